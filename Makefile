@@ -1,0 +1,33 @@
+# Entry points: `make run` (install what is missing, build, start) and `make test`.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: deps build test test-asan bench run clean
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+	ln -sfn $(BUILD)/compile_commands.json compile_commands.json
+
+test: build test-asan
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The core's tests once more, under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DREMENDO_SANITIZE=ON -DREMENDO_CORE_ONLY=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L core
+
+bench: build
+	$(BUILD)/bench/remendo_bench
+
+run: build
+	@echo "Construído: a biblioteca remendo_core ($(BUILD)/core) e seus testes. A janela chega em breve."
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) compile_commands.json

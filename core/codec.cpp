@@ -1,0 +1,154 @@
+// The game text codec: bytes of a slot to display text, translation text to bytes, and the
+// byte count of a translation.
+#include <array>
+#include <string_view>
+
+#include "funcoes.h"
+
+namespace funcoes {
+namespace {
+
+constexpr std::uint8_t kDuploByte = 1;
+
+// Double-byte kind, lead byte 0x81: the character of each listed second byte, 0 if unlisted.
+constexpr std::array<char16_t, 256> kPontuacao81 = [] {
+    std::array<char16_t, 256> t{};
+    const std::pair<std::uint8_t, char16_t> pares[] = {
+        {0x40, u'@'}, {0x42, u'.'}, {0x43, u','}, {0x44, u'.'}, {0x46, u':'}, {0x47, u';'},
+        {0x48, u'?'}, {0x49, u'!'}, {0x4F, u'^'}, {0x51, u'_'}, {0x5B, u'-'}, {0x5E, u'/'},
+        {0x66, u'\''}, {0x68, u' '}, {0x69, u'('}, {0x6A, u')'}, {0x6D, u'['}, {0x6E, u']'},
+        {0x7B, u'+'}, {0x7C, u'-'}, {0x80, u' '}, {0x81, u'='}, {0x83, u'<'}, {0x84, u'>'},
+        {0x90, u'$'}, {0x93, u'%'}, {0x95, u'&'}, {0x96, u'*'}, {0x9A, u'|'}, {0x9C, u'"'},
+        {0xA1, u'~'}, {0xA3, u'`'},
+    };
+    for (auto [segundo, caractere] : pares) t[segundo] = caractere;
+    return t;
+}();
+
+// Double-byte kind: the hex digits that each Windows-1252 character is written as; empty
+// for the characters that the kind cannot express.
+constexpr std::array<std::string_view, 256> kCodigosDuploByte = [] {
+    std::array<std::string_view, 256> t{};
+    const std::pair<unsigned char, std::string_view> pares[] = {
+        {'#', "0A"},   {'@', "8140"}, {'*', "0B"},   {0xC7, "81A1"}, {0xC1, "81A3"},
+        {0xD3, "819C"}, {0xC9, "819A"}, {' ', "20"},  {'=', "8181"},  {'<', "8183"},
+        {'>', "8184"}, {'$', "8190"}, {'%', "8193"}, {'&', "8195"},  {',', "8143"},
+        {'.', "8144"}, {';', "8147"}, {'/', "815E"}, {'?', "8148"},  {':', "8146"},
+        {'^', "814F"}, {'[', "816D"}, {']', "816E"}, {'+', "817B"},  {'-', "817C"},
+        {'_', "8151"}, {'(', "8169"}, {')', "816A"}, {'!', "8149"},  {'\'', "8166"},
+    };
+    for (auto [caractere, codigo] : pares) t[caractere] = codigo;
+    return t;
+}();
+
+constexpr char kDigitos[] = "0123456789ABCDEF";
+
+void acrescentaByte(std::string& hex, unsigned v) {
+    hex += kDigitos[(v >> 4) & 0xF];
+    hex += kDigitos[v & 0xF];
+}
+
+struct Unidade {
+    char16_t caractere;
+    std::size_t consumidos;
+};
+
+Unidade unidadeDuploByte(unsigned char lider, unsigned char segundo) {
+    switch (lider) {
+        case 0x00:
+        case 0x20:
+            return {u' ', 1};
+        case 0x0A:
+            return {u'#', 1};
+        case 0x0B:
+            return {u'*', 1};
+        case 0x81:
+            return {kPontuacao81[segundo] ? kPontuacao81[segundo] : u'?', 2};
+        case 0x82:
+            if ((segundo >= 0x4F && segundo <= 0x58) || (segundo >= 0x60 && segundo <= 0x79))
+                return {char16_t(segundo - 0x1F), 2};  // digits and capitals
+            if (segundo == 0x80) return {u' ', 2};
+            if (segundo >= 0x81 && segundo <= 0x9A) return {char16_t(segundo - 0x20), 2};
+            if (segundo >= 0xA0) return {char16_t(segundo + 0x64), 2};
+            return {u'?', 2};
+        case 0x83:
+            if (segundo >= 0x40 && segundo <= 0x96) return {char16_t(segundo + 0x116), 2};
+            return {u'?', 1};
+        default:
+            return {u'?', lider >= 0x84 ? std::size_t{2} : std::size_t{1}};
+    }
+}
+
+Unidade unidadeByteSimples(unsigned char byte, unsigned char segundo) {
+    if (byte == 0x81) {
+        switch (segundo) {
+            case 0x40: return {u'@', 2};
+            case 0x9A: return {u'|', 2};
+            case 0x9C: return {u'"', 2};
+            case 0xA1: return {u'~', 2};
+            case 0xA3: return {u'`', 2};
+            default: return {u'\x81', 1};
+        }
+    }
+    if (byte == 0x0A) return {u'#', 1};
+    if (byte == 0x0B) return {u'*', 1};
+    if ((byte >= 0xA0 && byte <= 0xA5) || byte == 0xB1 || byte >= 0xFA) return {u'\xA9', 1};
+    return {char16_t{byte}, 1};
+}
+
+}  // namespace
+
+void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto) {
+    const auto unidade = tipo == kDuploByte ? unidadeDuploByte : unidadeByteSimples;
+    std::u16string saida;
+    saida.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lider = static_cast<unsigned char>(bytes[i]);
+        // A unit cut off by the end of the slot reads as if a zero byte followed.
+        const auto segundo = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        const Unidade u = unidade(lider, segundo);
+        saida += u.caractere;
+        i += u.consumidos;
+    }
+    texto = std::move(saida);
+}
+
+void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex) {
+    std::string saida;
+    saida.reserve(texto.size() * 4);
+    for (char c : texto) {
+        const auto u = static_cast<unsigned char>(c);
+        if (tipo == kDuploByte) {
+            if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) {
+                saida += "82", acrescentaByte(saida, u + 0x1F);
+            } else if (u >= 'a' && u <= 'z') {
+                saida += "82", acrescentaByte(saida, u + 0x20);
+            } else {
+                saida += kCodigosDuploByte[u];
+            }
+        } else if (u == '#') {
+            saida += "0A";
+        } else if (u == '*') {
+            saida += "0B";
+        } else if (u == '@') {
+            saida += "8140";
+        } else {
+            acrescentaByte(saida, u);
+        }
+    }
+    hex = std::move(saida);
+}
+
+int contabytes(const std::string& texto, const std::string& tipo) {
+    int conta = 0;
+    const bool byteSimples = tipo == "0";
+    for (char c : texto) {
+        if (byteSimples)
+            conta += c == '@' ? 2 : 1;
+        else
+            conta += c == '#' || c == ' ' || c == '*' ? 1 : 2;
+    }
+    return conta;
+}
+
+}  // namespace funcoes

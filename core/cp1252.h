@@ -1,0 +1,25 @@
+// Windows-1252, the code page of translation text, and its conversions at the boundaries:
+// UTF-8 for the catalogue file and messages, UTF-16 for the widgets.
+//
+// Bytes 0x80..0x9F map as Windows maps them; the five bytes that Windows-1252 leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same value, so every
+// byte has exactly one character and the round trip byte -> character -> byte is exact.
+// A character that Windows-1252 lacks becomes '?', as does each byte of malformed UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cp1252 {
+
+char16_t paraUnicode(unsigned char byte);
+// The byte that stands for `caractere`, or nothing when Windows-1252 lacks it.
+std::optional<unsigned char> deUnicode(char32_t caractere);
+
+std::string paraUtf8(std::string_view texto);
+std::string deUtf8(std::string_view utf8);
+std::u16string paraUtf16(std::string_view texto);
+std::string deUtf16(std::u16string_view utf16);
+
+}  // namespace cp1252

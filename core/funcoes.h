@@ -1,0 +1,125 @@
+// Raw disc-image access and the game text codec.
+//
+// The image is a file of raw 2352-byte CD sectors. Only the 2048 data bytes of each sector
+// (in-sector bytes 24..2071) are ever addressed; a run of bytes that reaches the end of one
+// data area goes on at the first data byte of the next sector, stepping over the 304 bytes of
+// error correction, sync and header in between.
+//
+// Byte strings are std::string, one char per byte, never interpreted. Hex byte strings are two
+// hexadecimal digits per byte, high digit first. Display text is 16-bit, with the kana moved to
+// U+0104..U+01AC where the display font draws them. Translation text is Windows-1252.
+//
+// Every failure is raised as Erro, whose what() is the exact user-visible message in UTF-8.
+// Nothing here catches: an error ends the running command where it arises.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace funcoes {
+
+struct Erro : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Sector geometry of a raw image.
+inline constexpr std::int64_t kTamanhoSetor = 2352;   // bytes per raw sector
+inline constexpr std::int64_t kInicioDados = 24;      // first data byte within a sector
+inline constexpr std::int64_t kTamanhoDados = 2048;   // data bytes per sector
+inline constexpr std::int64_t kFimDados = kInicioDados + kTamanhoDados;  // 2072: first byte after
+inline constexpr std::int64_t kLacuna = kTamanhoSetor - kTamanhoDados;   // 304: the gap stepped over
+
+// True for a raw position that lies in some sector's data area.
+constexpr bool posicaoDeDados(std::int64_t p) {
+    return p >= 0 && p % kTamanhoSetor >= kInicioDados && p % kTamanhoSetor < kFimDados;
+}
+
+// Calls parte(posicao, tamanho) for each contiguous piece of the file that a run of
+// `quantidade` bytes starting at raw position `inicio` touches, in order. This is the exact
+// position mapping of a run: a position below 24 becomes 24, and a position at in-sector byte
+// 2072 becomes in-sector byte 24 of the next sector. A start that is not a data-area position
+// is taken unchanged, so its first piece runs on up to the next data area's end.
+template <typename Funcao>
+void paraCadaTrecho(std::int64_t inicio, std::int64_t quantidade, Funcao&& parte) {
+    std::int64_t p = inicio < kInicioDados ? kInicioDados : inicio;
+    while (quantidade > 0) {
+        std::int64_t r = p % kTamanhoSetor;
+        if (r == kFimDados) {
+            p += kLacuna;
+            r = kInicioDados;
+        }
+        const std::int64_t ateFim = r < kFimDados ? kFimDados - r : kTamanhoSetor - r + kFimDados;
+        const std::int64_t n = quantidade < ateFim ? quantidade : ateFim;
+        parte(p, n);
+        p += n;
+        quantidade -= n;
+    }
+}
+
+// The one image file of the program. It keeps the chosen name from one pass to the next;
+// every pass opens it at its start and closes it at its end.
+class ArquivoIso {
+public:
+    ArquivoIso() = default;
+    ArquivoIso(const ArquivoIso&) = delete;
+    ArquivoIso& operator=(const ArquivoIso&) = delete;
+    ~ArquivoIso();
+
+    // Chooses the file used by the next opening; an open file stays open until then.
+    void atribui(const std::string& nome);
+    const std::string& nome() const { return nome_; }
+
+    // Opens the named file for reading and writing, never creating or truncating it, without
+    // locking other programs out. An open file is closed first.
+    void abre();
+    bool aberto() const { return fd_ >= 0; }
+    // The size at the opening; the program's own writes never change it.
+    std::int64_t tamanho() const;
+    void fecha();
+
+    // Reads exactly `n` bytes at raw position `posicao`; fails past the end.
+    void le(std::int64_t posicao, char* destino, std::int64_t n) const;
+    // Writes `n` bytes at raw position `posicao`, straight to the file (no user-space buffer).
+    // On a failure, what the system already took stays written.
+    void escreve(std::int64_t posicao, const char* origem, std::int64_t n);
+
+private:
+    void exigeAberto() const;
+
+    std::string nome_;
+    int fd_ = -1;
+    std::int64_t tamanho_ = 0;
+};
+
+extern ArquivoIso arqiso;
+
+// The Portuguese message for a failure of the image file with system error number `erro`.
+std::string mensagemDoSistema(int erro);
+
+// Reads `quantidade` data bytes from `arqiso` starting at raw position `inicio` into `bytes`.
+// A quantity of 0 or less gives an empty string without touching the image. A read that
+// fails leaves `bytes` empty.
+void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes);
+
+// Writes the bytes of the hex byte string `hex` (an odd last digit is ignored) into `arqiso`
+// starting at raw position `inicio`. Refuses, before any byte is written, a run that would
+// reach past the end of the image or a start outside a data area (below 24 and at the first
+// byte after a data area excepted, which the mapping moves into one). A pair that is not two
+// hexadecimal digits stops the run: the bytes before it are written, none after.
+void gravaiso(std::int32_t inicio, const std::string& hex);
+
+// Decodes the bytes of a slot into display text; tipo 1 is the double-byte kind, every other
+// value the single-byte kind. Never fails.
+void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto);
+
+// Encodes a Windows-1252 translation text into a hex byte string with capital digits; tipo 1
+// is the double-byte kind, every other value the single-byte kind. Characters that the
+// double-byte kind cannot express are dropped. Never fails.
+void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex);
+
+// The number of bytes a translation text counts for: the single-byte rule when `tipo` is
+// exactly "0", the double-byte rule otherwise.
+int contabytes(const std::string& texto, const std::string& tipo);
+
+}  // namespace funcoes

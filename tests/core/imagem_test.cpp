@@ -1,0 +1,296 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "funcoes.h"
+#include "temporario.h"
+
+namespace {
+
+using funcoes::arqiso;
+using namespace std::string_literals;
+
+constexpr std::int64_t kSetores = 4;
+
+// A byte that differs between nearby positions, so that a wrong position shows.
+char marca(std::int64_t p) { return static_cast<char>((p * 7 + p / 251) & 0xFF); }
+
+std::string imagemMarcada(std::int64_t tamanho) {
+    std::string s(static_cast<std::size_t>(tamanho), '\0');
+    for (std::int64_t p = 0; p < tamanho; ++p) s[p] = marca(p);
+    return s;
+}
+
+// The positions a run touches, one byte at a time, exactly as the mapping rules state them.
+std::vector<std::int64_t> posicoesByteAByte(std::int64_t inicio, std::int64_t quantidade) {
+    std::vector<std::int64_t> posicoes;
+    std::int64_t p = inicio;
+    for (std::int64_t k = 0; k < quantidade; ++k) {
+        if (p < 24)
+            p = 24;
+        else if (p % 2352 == 2072)
+            p += 304;
+        posicoes.push_back(p);
+        ++p;
+    }
+    return posicoes;
+}
+
+class ImagemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original_ = imagemMarcada(kSetores * funcoes::kTamanhoSetor);
+        teste::gravaArquivo(caminho_, original_);
+        arqiso.atribui(caminho_.string());
+        arqiso.abre();
+    }
+    void TearDown() override { arqiso.fecha(); }
+
+    std::string conteudo() const { return teste::leArquivo(caminho_); }
+
+    teste::PastaTemporaria pasta_;
+    std::filesystem::path caminho_ = pasta_ / "jogo.bin";
+    std::string original_;
+};
+
+struct CasoDeTrecho {
+    std::int32_t inicio;
+    std::int32_t quantidade;
+    std::vector<std::int64_t> posicoes;
+};
+
+TEST_F(ImagemTest, LeisoStepsOverTheGapsBetweenDataAreas) {
+    const CasoDeTrecho casos[] = {
+        {4420, 6, {4420, 4421, 4422, 4423, 4728, 4729}},
+        {2070, 4, {2070, 2071, 2376, 2377}},
+        {5, 3, {24, 25, 26}},
+        {-100000, 2, {24, 25}},
+        {2071, 2, {2071, 2376}},
+        {2072, 2, {2376, 2377}},
+        {2352 + 2072, 1, {2 * 2352 + 24}},
+    };
+    for (const auto& caso : casos) {
+        std::string esperado;
+        for (auto p : caso.posicoes) esperado += marca(p);
+        std::string lido;
+        funcoes::leiso(caso.inicio, caso.quantidade, lido);
+        EXPECT_EQ(lido, esperado) << "inicio " << caso.inicio;
+    }
+}
+
+TEST_F(ImagemTest, LongRunsAndStartsOutsideADataAreaFollowTheByteByByteMapping) {
+    const std::pair<std::int32_t, std::int32_t> casos[] = {
+        {24, 2049}, {24, 4097}, {100, 6000}, {2100, 3000}, {0, 2352}, {2072, 4096}};
+    for (auto [inicio, quantidade] : casos) {
+        std::string esperado;
+        for (auto p : posicoesByteAByte(inicio, quantidade)) esperado += marca(p);
+        std::string lido;
+        funcoes::leiso(inicio, quantidade, lido);
+        EXPECT_EQ(lido, esperado) << "inicio " << inicio << ", " << quantidade << " bytes";
+    }
+}
+
+TEST(Leiso, ACountOfZeroOrLessReadsNothingEvenWithoutAnOpenImage) {
+    arqiso.fecha();
+    for (std::int32_t quantidade : {0, -1, INT32_MIN}) {
+        std::string bytes = "antigo";
+        funcoes::leiso(100, quantidade, bytes);
+        EXPECT_EQ(bytes, "");
+    }
+}
+
+TEST_F(ImagemTest, ReadingPastTheEndFailsAndGivesNoBytes) {
+    std::string bytes = "antigo";
+    try {
+        funcoes::leiso(3 * 2352 + 2000, 100, bytes);
+        FAIL() << "a leitura além do fim passou";
+    } catch (const funcoes::Erro& e) {
+        EXPECT_STREQ(e.what(), "Leitura além do fim do arquivo");
+    }
+    EXPECT_EQ(bytes, "");
+}
+
+TEST_F(ImagemTest, GravaisoWritesEachPairAsOneByteAndIgnoresAnOddLastDigit) {
+    const std::pair<std::string, std::string> casos[] = {
+        {"0a0B", "\x0A\x0B"}, {"ABC", "\xAB"}, {"ff00", "\xFF\x00"s}, {"7f", "\x7F"}};
+    for (const auto& [hex, bytes] : casos) {
+        funcoes::gravaiso(2070, hex);
+        std::string lido;
+        funcoes::leiso(2070, static_cast<std::int32_t>(bytes.size()), lido);
+        EXPECT_EQ(lido, bytes) << hex;
+    }
+}
+
+TEST_F(ImagemTest, GravaisoWithLessThanOnePairTouchesNothing) {
+    arqiso.fecha();  // not even an open image is needed
+    for (const std::string hex : {"", "A"}) funcoes::gravaiso(30, hex);
+    EXPECT_EQ(conteudo(), original_);
+}
+
+TEST_F(ImagemTest, AWriteAcrossGapsChangesOnlyDataBytes) {
+    const std::int32_t inicio = 2000;
+    const std::int32_t quantidade = 2200;  // over two gaps
+    funcoes::gravaiso(inicio, std::string(2 * quantidade, 'E'));
+    std::string esperado = original_;
+    for (auto p : posicoesByteAByte(inicio, quantidade)) esperado[p] = '\xEE';
+    EXPECT_EQ(conteudo(), esperado);
+}
+
+TEST_F(ImagemTest, ABadPairStopsTheRunAfterTheBytesBeforeIt) {
+    try {
+        funcoes::gravaiso(2070, "4142G1434\xC9");
+        FAIL() << "o par inválido passou";
+    } catch (const funcoes::Erro& e) {
+        EXPECT_STREQ(e.what(), "'$G1' não é um valor inteiro válido");
+    }
+    std::string esperado = original_;
+    esperado[2070] = 'A';
+    esperado[2071] = 'B';
+    EXPECT_EQ(conteudo(), esperado);
+}
+
+TEST_F(ImagemTest, WritesThatWouldLeaveTheDataAreasAreRefusedBeforeAnyByte) {
+    const std::int64_t tamanho = kSetores * 2352;
+    const std::pair<std::int32_t, std::string> casos[] = {
+        {2100, "A posição 2100 não fica na área de dados de um setor; nada foi gravado"},
+        {2351, "A posição 2351 não fica na área de dados de um setor; nada foi gravado"},
+        {3 * 2352 + 2070,
+         "A gravação em 9126 de 3 bytes passaria do fim da ISO (9408 bytes); nada foi gravado"},
+    };
+    for (const auto& [inicio, mensagem] : casos) {
+        try {
+            funcoes::gravaiso(inicio, "414243");
+            ADD_FAILURE() << "a gravação em " << inicio << " passou";
+        } catch (const funcoes::Erro& e) {
+            EXPECT_EQ(e.what(), mensagem);
+        }
+    }
+    EXPECT_EQ(conteudo(), original_);
+    EXPECT_EQ(arqiso.tamanho(), tamanho);
+}
+
+TEST_F(ImagemTest, StartsThatTheMappingMovesIntoADataAreaAreWritten) {
+    funcoes::gravaiso(-5, "61");
+    funcoes::gravaiso(2072, "62");
+    std::string esperado = original_;
+    esperado[24] = 'a';
+    esperado[2376] = 'b';
+    EXPECT_EQ(conteudo(), esperado);
+}
+
+TEST_F(ImagemTest, BytesWrittenAreReadBackInTheSamePass) {
+    funcoes::gravaiso(4420, "0102030405");
+    std::string lido;
+    funcoes::leiso(4420, 5, lido);
+    EXPECT_EQ(lido, "\x01\x02\x03\x04\x05");
+}
+
+TEST(ArquivoIso, OpeningFailuresGiveTheSystemsMessage) {
+    teste::PastaTemporaria pasta;
+    const std::pair<std::string, const char*> casos[] = {
+        {(pasta / "falta.bin").string(), "Arquivo não encontrado"},
+        {"", "Nome de arquivo inválido"},
+        {(pasta / std::string(300, 'x')).string(), "Nome de arquivo inválido"},
+        {pasta.caminho().string(), "Erro de I/O 21"},  // a folder
+    };
+    for (const auto& [nome, mensagem] : casos) {
+        funcoes::ArquivoIso arquivo;
+        arquivo.atribui(nome);
+        try {
+            arquivo.abre();
+            ADD_FAILURE() << nome << " abriu";
+        } catch (const funcoes::Erro& e) {
+            EXPECT_STREQ(e.what(), mensagem);
+        }
+        EXPECT_FALSE(arquivo.aberto());
+    }
+    EXPECT_FALSE(std::filesystem::exists(pasta / "falta.bin"));
+}
+
+TEST(ArquivoIso, OpeningNeitherCreatesNorTruncates) {
+    teste::PastaTemporaria pasta;
+    teste::gravaArquivo(pasta / "a.bin", "conteudo");
+    funcoes::ArquivoIso arquivo;
+    arquivo.atribui((pasta / "a.bin").string());
+    arquivo.abre();
+    arquivo.abre();  // opening again closes first
+    EXPECT_EQ(arquivo.tamanho(), 8);
+    arquivo.fecha();
+    EXPECT_EQ(arquivo.nome(), (pasta / "a.bin").string());
+    EXPECT_EQ(teste::leArquivo(pasta / "a.bin"), "conteudo");
+}
+
+// Opens a read-only file as an ordinary user: root may write to any file, so a root test run
+// drops its privileges in a child process first.
+std::string mensagemAoAbrirSomenteLeitura(const std::string& nome) {
+    const auto tenta = [&]() -> std::string {
+        funcoes::ArquivoIso arquivo;
+        arquivo.atribui(nome);
+        try {
+            arquivo.abre();
+            return "abriu";
+        } catch (const funcoes::Erro& e) {
+            return e.what();
+        }
+    };
+    if (::geteuid() != 0) return tenta();
+    int canal[2];
+    if (::pipe(canal) != 0) return "pipe falhou";
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(canal[0]);
+        std::string resposta = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? tenta() : "setuid";
+        [[maybe_unused]] auto n = ::write(canal[1], resposta.data(), resposta.size());
+        ::_exit(0);
+    }
+    ::close(canal[1]);
+    std::string resposta;
+    char bloco[256];
+    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;) resposta.append(bloco, n);
+    ::close(canal[0]);
+    ::waitpid(filho, nullptr, 0);
+    return resposta;
+}
+
+TEST(ArquivoIso, AReadOnlyImageCannotBeOpened) {
+    teste::PastaTemporaria pasta;
+    std::filesystem::permissions(pasta.caminho(), std::filesystem::perms::owner_all |
+                                                      std::filesystem::perms::others_exec);
+    teste::gravaArquivo(pasta / "ro.bin", std::string(2352, '\0'));
+    std::filesystem::permissions(pasta / "ro.bin", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::others_read);
+    EXPECT_EQ(mensagemAoAbrirSomenteLeitura((pasta / "ro.bin").string()),
+              "Acesso ao arquivo negado");
+}
+
+TEST(ArquivoIso, AFullDiskIsReported) {
+    funcoes::ArquivoIso arquivo;
+    arquivo.atribui("/dev/full");
+    arquivo.abre();
+    try {
+        arquivo.escreve(0, "x", 1);
+        FAIL() << "a gravação em /dev/full passou";
+    } catch (const funcoes::Erro& e) {
+        EXPECT_STREQ(e.what(), "Disco cheio");
+    }
+}
+
+TEST(ArquivoIso, SystemErrorNumbersMapToTheirMessages) {
+    const std::pair<int, const char*> casos[] = {
+        {ENOENT, "Arquivo não encontrado"},   {ENAMETOOLONG, "Nome de arquivo inválido"},
+        {EMFILE, "Muitos arquivos abertos"},  {ENFILE, "Muitos arquivos abertos"},
+        {EACCES, "Acesso ao arquivo negado"}, {EPERM, "Acesso ao arquivo negado"},
+        {EROFS, "Acesso ao arquivo negado"},  {ENOSPC, "Disco cheio"},
+        {EDQUOT, "Disco cheio"},              {EIO, "Erro de I/O 5"},
+    };
+    for (auto [erro, mensagem] : casos) EXPECT_EQ(funcoes::mensagemDoSistema(erro), mensagem);
+}
+
+}  // namespace
