@@ -43,7 +43,8 @@ struct Cenario {
         std::uniform_int_distribution<int> dentro(funcoes::kInicioDados, funcoes::kFimDados - 1);
         std::uniform_int_distribution<int> tamanho(8, 120);
         for (int k = 0; k < kSlots; ++k) {
-            Slot s{static_cast<std::int32_t>(setor(gerador) * funcoes::kTamanhoSetor + dentro(gerador)),
+            Slot s{static_cast<std::int32_t>(setor(gerador) * funcoes::kTamanhoSetor +
+                                             dentro(gerador)),
                    tamanho(gerador), 0};
             funcoes::paraCadaTrecho(s.inicio, s.tamanho,
                                     [&](std::int64_t p, std::int64_t n) { s.fimBruto = p + n; });
@@ -79,7 +80,8 @@ void BM_leiso(benchmark::State& state) {
     bancada::compara(
         state, [&] { chao(fd, false); },
         [&] {
-            for (const Slot& s : c.slots) funcoes::leiso(s.inicio, s.tamanho, bytes);
+            for (const Slot& s : c.slots)
+                funcoes::leiso(s.inicio, s.tamanho, bytes);
         });
     ::close(fd);
     funcoes::arqiso.fecha();
@@ -104,5 +106,3 @@ BENCHMARK(BM_leiso)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_gravaiso)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -14,14 +14,15 @@ constexpr std::uint8_t kDuploByte = 1;
 constexpr std::array<char16_t, 256> kPontuacao81 = [] {
     std::array<char16_t, 256> t{};
     const std::pair<std::uint8_t, char16_t> pares[] = {
-        {0x40, u'@'}, {0x42, u'.'}, {0x43, u','}, {0x44, u'.'}, {0x46, u':'}, {0x47, u';'},
-        {0x48, u'?'}, {0x49, u'!'}, {0x4F, u'^'}, {0x51, u'_'}, {0x5B, u'-'}, {0x5E, u'/'},
+        {0x40, u'@'},  {0x42, u'.'}, {0x43, u','}, {0x44, u'.'}, {0x46, u':'}, {0x47, u';'},
+        {0x48, u'?'},  {0x49, u'!'}, {0x4F, u'^'}, {0x51, u'_'}, {0x5B, u'-'}, {0x5E, u'/'},
         {0x66, u'\''}, {0x68, u' '}, {0x69, u'('}, {0x6A, u')'}, {0x6D, u'['}, {0x6E, u']'},
-        {0x7B, u'+'}, {0x7C, u'-'}, {0x80, u' '}, {0x81, u'='}, {0x83, u'<'}, {0x84, u'>'},
-        {0x90, u'$'}, {0x93, u'%'}, {0x95, u'&'}, {0x96, u'*'}, {0x9A, u'|'}, {0x9C, u'"'},
-        {0xA1, u'~'}, {0xA3, u'`'},
+        {0x7B, u'+'},  {0x7C, u'-'}, {0x80, u' '}, {0x81, u'='}, {0x83, u'<'}, {0x84, u'>'},
+        {0x90, u'$'},  {0x93, u'%'}, {0x95, u'&'}, {0x96, u'*'}, {0x9A, u'|'}, {0x9C, u'"'},
+        {0xA1, u'~'},  {0xA3, u'`'},
     };
-    for (auto [segundo, caractere] : pares) t[segundo] = caractere;
+    for (auto [segundo, caractere] : pares)
+        t[segundo] = caractere;
     return t;
 }();
 
@@ -30,14 +31,15 @@ constexpr std::array<char16_t, 256> kPontuacao81 = [] {
 constexpr std::array<std::string_view, 256> kCodigosDuploByte = [] {
     std::array<std::string_view, 256> t{};
     const std::pair<unsigned char, std::string_view> pares[] = {
-        {'#', "0A"},   {'@', "8140"}, {'*', "0B"},   {0xC7, "81A1"}, {0xC1, "81A3"},
-        {0xD3, "819C"}, {0xC9, "819A"}, {' ', "20"},  {'=', "8181"},  {'<', "8183"},
-        {'>', "8184"}, {'$', "8190"}, {'%', "8193"}, {'&', "8195"},  {',', "8143"},
-        {'.', "8144"}, {';', "8147"}, {'/', "815E"}, {'?', "8148"},  {':', "8146"},
-        {'^', "814F"}, {'[', "816D"}, {']', "816E"}, {'+', "817B"},  {'-', "817C"},
-        {'_', "8151"}, {'(', "8169"}, {')', "816A"}, {'!', "8149"},  {'\'', "8166"},
+        {'#', "0A"},    {'@', "8140"},  {'*', "0B"},   {0xC7, "81A1"}, {0xC1, "81A3"},
+        {0xD3, "819C"}, {0xC9, "819A"}, {' ', "20"},   {'=', "8181"},  {'<', "8183"},
+        {'>', "8184"},  {'$', "8190"},  {'%', "8193"}, {'&', "8195"},  {',', "8143"},
+        {'.', "8144"},  {';', "8147"},  {'/', "815E"}, {'?', "8148"},  {':', "8146"},
+        {'^', "814F"},  {'[', "816D"},  {']', "816E"}, {'+', "817B"},  {'-', "817C"},
+        {'_', "8151"},  {'(', "8169"},  {')', "816A"}, {'!', "8149"},  {'\'', "8166"},
     };
-    for (auto [caractere, codigo] : pares) t[caractere] = codigo;
+    for (auto [caractere, codigo] : pares)
+        t[caractere] = codigo;
     return t;
 }();
 
@@ -82,12 +84,18 @@ Unidade unidadeDuploByte(unsigned char lider, unsigned char segundo) {
 Unidade unidadeByteSimples(unsigned char byte, unsigned char segundo) {
     if (byte == 0x81) {
         switch (segundo) {
-            case 0x40: return {u'@', 2};
-            case 0x9A: return {u'|', 2};
-            case 0x9C: return {u'"', 2};
-            case 0xA1: return {u'~', 2};
-            case 0xA3: return {u'`', 2};
-            default: return {u'\x81', 1};
+            case 0x40:
+                return {u'@', 2};
+            case 0x9A:
+                return {u'|', 2};
+            case 0x9C:
+                return {u'"', 2};
+            case 0xA1:
+                return {u'~', 2};
+            case 0xA3:
+                return {u'`', 2};
+            default:
+                return {u'\x81', 1};
         }
     }
     if (byte == 0x0A) return {u'#', 1};

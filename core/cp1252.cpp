@@ -7,13 +7,14 @@ namespace {
 
 // Characters of bytes 0x80..0x9F; the rest equal their byte value.
 constexpr std::array<char16_t, 32> kFaixa80 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-unsigned char deUnicodeOuInterrogacao(char32_t c) { return deUnicode(c).value_or('?'); }
+unsigned char deUnicodeOuInterrogacao(char32_t c) {
+    return deUnicode(c).value_or('?');
+}
 
 void acrescentaUtf8(std::string& saida, char32_t c) {
     if (c < 0x80) {
@@ -81,7 +82,8 @@ std::optional<unsigned char> deUnicode(char32_t c) {
 std::string paraUtf8(std::string_view texto) {
     std::string saida;
     saida.reserve(texto.size());
-    for (char c : texto) acrescentaUtf8(saida, paraUnicode(static_cast<unsigned char>(c)));
+    for (char c : texto)
+        acrescentaUtf8(saida, paraUnicode(static_cast<unsigned char>(c)));
     return saida;
 }
 
@@ -96,7 +98,8 @@ std::string deUtf8(std::string_view utf8) {
 std::u16string paraUtf16(std::string_view texto) {
     std::u16string saida;
     saida.reserve(texto.size());
-    for (char c : texto) saida += paraUnicode(static_cast<unsigned char>(c));
+    for (char c : texto)
+        saida += paraUnicode(static_cast<unsigned char>(c));
     return saida;
 }
 

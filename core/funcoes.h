@@ -24,11 +24,11 @@ struct Erro : std::runtime_error {
 };
 
 // Sector geometry of a raw image.
-inline constexpr std::int64_t kTamanhoSetor = 2352;   // bytes per raw sector
-inline constexpr std::int64_t kInicioDados = 24;      // first data byte within a sector
-inline constexpr std::int64_t kTamanhoDados = 2048;   // data bytes per sector
+inline constexpr std::int64_t kTamanhoSetor = 2352;  // bytes per raw sector
+inline constexpr std::int64_t kInicioDados = 24;     // first data byte within a sector
+inline constexpr std::int64_t kTamanhoDados = 2048;  // data bytes per sector
 inline constexpr std::int64_t kFimDados = kInicioDados + kTamanhoDados;  // 2072: first byte after
-inline constexpr std::int64_t kLacuna = kTamanhoSetor - kTamanhoDados;   // 304: the gap stepped over
+inline constexpr std::int64_t kLacuna = kTamanhoSetor - kTamanhoDados;  // 304: the gap stepped over
 
 // True for a raw position that lies in some sector's data area.
 constexpr bool posicaoDeDados(std::int64_t p) {

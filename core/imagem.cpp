@@ -16,7 +16,9 @@ ArquivoIso arqiso;
 
 namespace {
 
-[[noreturn]] void falhaDoSistema(int erro) { throw Erro(mensagemDoSistema(erro)); }
+[[noreturn]] void falhaDoSistema(int erro) {
+    throw Erro(mensagemDoSistema(erro));
+}
 
 int valorHex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -83,13 +85,18 @@ std::string mensagemDoSistema(int erro) {
     }
 }
 
-ArquivoIso::~ArquivoIso() { fecha(); }
+ArquivoIso::~ArquivoIso() {
+    fecha();
+}
 
-void ArquivoIso::atribui(const std::string& nome) { nome_ = nome; }
+void ArquivoIso::atribui(const std::string& nome) {
+    nome_ = nome;
+}
 
 void ArquivoIso::abre() {
     fecha();
-    if (nome_.empty() || nome_.find('\0') != std::string::npos) throw Erro(std::string(mensagens::kNomeInvalido));
+    if (nome_.empty() || nome_.find('\0') != std::string::npos)
+        throw Erro(std::string(mensagens::kNomeInvalido));
     // POSIX takes no share locks, so other programs keep their access to the file.
     const int fd = ::open(nome_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) falhaDoSistema(errno);

@@ -6,8 +6,9 @@ std::string formata(std::string_view modelo, std::initializer_list<std::string> 
     std::string saida;
     auto proximo = valores.begin();
     for (std::size_t i = 0; i < modelo.size(); ++i) {
-        const bool marcador = modelo[i] == '%' && i + 1 < modelo.size() &&
-                              (modelo[i + 1] == 'd' || modelo[i + 1] == 's' || modelo[i + 1] == 'g');
+        const bool marcador =
+            modelo[i] == '%' && i + 1 < modelo.size() &&
+            (modelo[i + 1] == 'd' || modelo[i + 1] == 's' || modelo[i + 1] == 'g');
         if (marcador && proximo != valores.end()) {
             saida += *proximo++;
             ++i;

@@ -23,6 +23,13 @@ inline constexpr std::string_view kGravacaoAlemDoFim =
 inline constexpr std::string_view kForaDaAreaDeDados =
     "A posição %d não fica na área de dados de um setor; nada foi gravado";
 
+// Catalogue.
+inline constexpr std::string_view kFaltandoPropriedade = "Faltando propriedade %s";
+inline constexpr std::string_view kArquivoFechadoConsulta =
+    "Não é possível realizar esta operação em um arquivo fechado";
+inline constexpr std::string_view kForaDaFaixa =
+    "%g Não é um valor válido para o campo '%s'. A faixa permitida é de %g até %g";
+
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);
 

@@ -57,7 +57,9 @@ TEST(Decodifica, Examples) {
         {"\x0A\x0B", kDuplo, u"#*"},
         {"\x0A\x0B", kSimples, u"#*"},
         {"\xB1\xA0\xFF\xE9", kSimples, u"\xA9\xA9\xA9\xE9"},
-        {"\x81\x40\x81\x9A\x81\x9C\x81\xA3\x81\x41", kSimples, u"@|\"`\x81" u"A"},
+        {"\x81\x40\x81\x9A\x81\x9C\x81\xA3\x81\x41", kSimples,
+         u"@|\"`\x81"
+         u"A"},
         {"\x82\x9F\x82\xA0\x82\xF1\x82\xF2\x82\xFF", kDuplo, u"?\u0104\u0155\u0156\u0163"},
         {"\x83\x40\x83\x7F\x83\x96\x83\x97", kDuplo, u"\u0156\u0195\u01AC??"},
         {"\x82\x4E\x82\x58\x82\x59\x82\x5F\x82\x79\x82\x7A", kDuplo, u"?9??Z?"},
@@ -71,17 +73,19 @@ TEST(Decodifica, Examples) {
 
 TEST(Decodifica, PunctuationAfterLeadByte81) {
     const std::pair<unsigned char, char16_t> tabela[] = {
-        {0x40, u'@'}, {0x42, u'.'}, {0x43, u','}, {0x44, u'.'}, {0x46, u':'}, {0x47, u';'},
-        {0x48, u'?'}, {0x49, u'!'}, {0x4F, u'^'}, {0x51, u'_'}, {0x5B, u'-'}, {0x5E, u'/'},
+        {0x40, u'@'},  {0x42, u'.'}, {0x43, u','}, {0x44, u'.'}, {0x46, u':'}, {0x47, u';'},
+        {0x48, u'?'},  {0x49, u'!'}, {0x4F, u'^'}, {0x51, u'_'}, {0x5B, u'-'}, {0x5E, u'/'},
         {0x66, u'\''}, {0x68, u' '}, {0x69, u'('}, {0x6A, u')'}, {0x6D, u'['}, {0x6E, u']'},
-        {0x7B, u'+'}, {0x7C, u'-'}, {0x80, u' '}, {0x81, u'='}, {0x83, u'<'}, {0x84, u'>'},
-        {0x90, u'$'}, {0x93, u'%'}, {0x95, u'&'}, {0x96, u'*'}, {0x9A, u'|'}, {0x9C, u'"'},
-        {0xA1, u'~'}, {0xA3, u'`'},
+        {0x7B, u'+'},  {0x7C, u'-'}, {0x80, u' '}, {0x81, u'='}, {0x83, u'<'}, {0x84, u'>'},
+        {0x90, u'$'},  {0x93, u'%'}, {0x95, u'&'}, {0x96, u'*'}, {0x9A, u'|'}, {0x9C, u'"'},
+        {0xA1, u'~'},  {0xA3, u'`'},
     };
     std::u16string esperado(256, u'?');
-    for (auto [segundo, caractere] : tabela) esperado[segundo] = caractere;
+    for (auto [segundo, caractere] : tabela)
+        esperado[segundo] = caractere;
     for (int segundo = 0; segundo < 256; ++segundo)
-        EXPECT_EQ(decodificado("\x81"s + char(segundo), kDuplo), std::u16string(1, esperado[segundo]))
+        EXPECT_EQ(decodificado("\x81"s + char(segundo), kDuplo),
+                  std::u16string(1, esperado[segundo]))
             << "0x81 0x" << std::hex << segundo;
 }
 
@@ -92,18 +96,33 @@ TEST(Decodifica, EveryLeadByteInBothKinds) {
         const std::string bytes = {char(b), '\x0A'};
         std::u16string duplo;
         switch (b) {
-            case 0x00: case 0x20: duplo = u" #"; break;
-            case 0x0A: duplo = u"##"; break;
-            case 0x0B: duplo = u"*#"; break;
-            case 0x81: case 0x82: duplo = u"?"; break;
-            default: duplo = b >= 0x84 ? u"?" : u"?#";
+            case 0x00:
+            case 0x20:
+                duplo = u" #";
+                break;
+            case 0x0A:
+                duplo = u"##";
+                break;
+            case 0x0B:
+                duplo = u"*#";
+                break;
+            case 0x81:
+            case 0x82:
+                duplo = u"?";
+                break;
+            default:
+                duplo = b >= 0x84 ? u"?" : u"?#";
         }
         EXPECT_EQ(decodificado(bytes, kDuplo), duplo) << "0x" << std::hex << b;
 
         const bool copyright = (b >= 0xA0 && b <= 0xA5) || b == 0xB1 || b >= 0xFA;
-        const char16_t simples = b == 0x0A ? u'#' : b == 0x0B ? u'*' : copyright ? u'\xA9' : char16_t(b);
+        const char16_t simples = b == 0x0A   ? u'#'
+                                 : b == 0x0B ? u'*'
+                                 : copyright ? u'\xA9'
+                                             : char16_t(b);
         for (std::uint8_t tipo : {kSimples, std::uint8_t{2}, std::uint8_t{255}})
-            EXPECT_EQ(decodificado(bytes, tipo), (std::u16string{simples, u'#'})) << "0x" << std::hex << b;
+            EXPECT_EQ(decodificado(bytes, tipo), (std::u16string{simples, u'#'}))
+                << "0x" << std::hex << b;
     }
 }
 
@@ -146,20 +165,28 @@ TEST(Codifica, EveryCharacterWrittenAndReadBack) {
     const std::string punctuation = "=<>$%&,.;/?:^[]+-_()!'";
     for (int c = 0; c < 256; ++c) {
         const std::string texto(1, char(c));
-        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        const bool alnum =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         std::u16string duplo;
         if (alnum || c == '#' || c == '*' || c == '@' || c == ' ' ||
             punctuation.find(char(c)) != std::string::npos)
             duplo = std::u16string(1, char16_t(c));
-        else if (c == 0xC7) duplo = u"~";
-        else if (c == 0xC1) duplo = u"`";
-        else if (c == 0xD3) duplo = u"\"";
-        else if (c == 0xC9) duplo = u"|";
+        else if (c == 0xC7)
+            duplo = u"~";
+        else if (c == 0xC1)
+            duplo = u"`";
+        else if (c == 0xD3)
+            duplo = u"\"";
+        else if (c == 0xC9)
+            duplo = u"|";
         const std::string hexDuplo = codificado(texto, kDuplo);
         EXPECT_EQ(decodificado(bytesDe(hexDuplo), kDuplo), duplo) << "caractere " << c;
 
         const bool copyright = (c >= 0xA0 && c <= 0xA5) || c == 0xB1 || c >= 0xFA;
-        const char16_t simples = c == 0x0A ? u'#' : c == 0x0B ? u'*' : copyright ? u'\xA9' : char16_t(c);
+        const char16_t simples = c == 0x0A   ? u'#'
+                                 : c == 0x0B ? u'*'
+                                 : copyright ? u'\xA9'
+                                             : char16_t(c);
         const std::string hexSimples = codificado(texto, kSimples);
         EXPECT_EQ(decodificado(bytesDe(hexSimples), kSimples), std::u16string(1, simples))
             << "caractere " << c;
@@ -178,11 +205,9 @@ TEST(Codifica, OnlyKindOneIsDoubleByte) {
 
 TEST(Contabytes, CountsEachCharacterByItsKindsRule) {
     const std::tuple<std::string, std::string, int> casos[] = {
-        {"", "1", 0},          {"", "0", 0},        {"A B", "1", 5},
-        {"A B", "0", 3},       {"A@", "0", 3},      {"\"", "1", 2},
-        {"\xC7", "1", 2},      {"\xC7", "0", 1},    {"AAAAAA", "1", 12},
-        {"#*", "1", 2},        {"A B", "2", 5},     {"A B", "", 5},
-        {"A B", "00", 5},
+        {"", "1", 0},    {"", "0", 0},     {"A B", "1", 5},  {"A B", "0", 3},     {"A@", "0", 3},
+        {"\"", "1", 2},  {"\xC7", "1", 2}, {"\xC7", "0", 1}, {"AAAAAA", "1", 12}, {"#*", "1", 2},
+        {"A B", "2", 5}, {"A B", "", 5},   {"A B", "00", 5},
     };
     for (const auto& [texto, tipo, bytes] : casos)
         EXPECT_EQ(funcoes::contabytes(texto, tipo), bytes) << texto << " tipo '" << tipo << "'";

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 
 #include "funcoes.h"
 #include "temporario.h"
+#include "usuario.h"
 
 namespace {
 
@@ -20,11 +20,14 @@ using namespace std::string_literals;
 constexpr std::int64_t kSetores = 4;
 
 // A byte that differs between nearby positions, so that a wrong position shows.
-char marca(std::int64_t p) { return static_cast<char>((p * 7 + p / 251) & 0xFF); }
+char marca(std::int64_t p) {
+    return static_cast<char>((p * 7 + p / 251) & 0xFF);
+}
 
 std::string imagemMarcada(std::int64_t tamanho) {
     std::string s(static_cast<std::size_t>(tamanho), '\0');
-    for (std::int64_t p = 0; p < tamanho; ++p) s[p] = marca(p);
+    for (std::int64_t p = 0; p < tamanho; ++p)
+        s[p] = marca(p);
     return s;
 }
 
@@ -78,7 +81,8 @@ TEST_F(ImagemTest, LeisoStepsOverTheGapsBetweenDataAreas) {
     };
     for (const auto& caso : casos) {
         std::string esperado;
-        for (auto p : caso.posicoes) esperado += marca(p);
+        for (auto p : caso.posicoes)
+            esperado += marca(p);
         std::string lido;
         funcoes::leiso(caso.inicio, caso.quantidade, lido);
         EXPECT_EQ(lido, esperado) << "inicio " << caso.inicio;
@@ -86,11 +90,12 @@ TEST_F(ImagemTest, LeisoStepsOverTheGapsBetweenDataAreas) {
 }
 
 TEST_F(ImagemTest, LongRunsAndStartsOutsideADataAreaFollowTheByteByByteMapping) {
-    const std::pair<std::int32_t, std::int32_t> casos[] = {
-        {24, 2049}, {24, 4097}, {100, 6000}, {2100, 3000}, {0, 2352}, {2072, 4096}};
+    const std::pair<std::int32_t, std::int32_t> casos[] = {{24, 2049},   {24, 4097}, {100, 6000},
+                                                           {2100, 3000}, {0, 2352},  {2072, 4096}};
     for (auto [inicio, quantidade] : casos) {
         std::string esperado;
-        for (auto p : posicoesByteAByte(inicio, quantidade)) esperado += marca(p);
+        for (auto p : posicoesByteAByte(inicio, quantidade))
+            esperado += marca(p);
         std::string lido;
         funcoes::leiso(inicio, quantidade, lido);
         EXPECT_EQ(lido, esperado) << "inicio " << inicio << ", " << quantidade << " bytes";
@@ -130,7 +135,8 @@ TEST_F(ImagemTest, GravaisoWritesEachPairAsOneByteAndIgnoresAnOddLastDigit) {
 
 TEST_F(ImagemTest, GravaisoWithLessThanOnePairTouchesNothing) {
     arqiso.fecha();  // not even an open image is needed
-    for (const std::string hex : {"", "A"}) funcoes::gravaiso(30, hex);
+    for (const std::string hex : {"", "A"})
+        funcoes::gravaiso(30, hex);
     EXPECT_EQ(conteudo(), original_);
 }
 
@@ -139,7 +145,8 @@ TEST_F(ImagemTest, AWriteAcrossGapsChangesOnlyDataBytes) {
     const std::int32_t quantidade = 2200;  // over two gaps
     funcoes::gravaiso(inicio, std::string(2 * quantidade, 'E'));
     std::string esperado = original_;
-    for (auto p : posicoesByteAByte(inicio, quantidade)) esperado[p] = '\xEE';
+    for (auto p : posicoesByteAByte(inicio, quantidade))
+        esperado[p] = '\xEE';
     EXPECT_EQ(conteudo(), esperado);
 }
 
@@ -192,6 +199,17 @@ TEST_F(ImagemTest, BytesWrittenAreReadBackInTheSamePass) {
     EXPECT_EQ(lido, "\x01\x02\x03\x04\x05");
 }
 
+std::string mensagemAoAbrir(const std::string& nome) {
+    funcoes::ArquivoIso arquivo;
+    arquivo.atribui(nome);
+    try {
+        arquivo.abre();
+        return "abriu";
+    } catch (const funcoes::Erro& e) {
+        return e.what();
+    }
+}
+
 TEST(ArquivoIso, OpeningFailuresGiveTheSystemsMessage) {
     teste::PastaTemporaria pasta;
     const std::pair<std::string, const char*> casos[] = {
@@ -200,17 +218,8 @@ TEST(ArquivoIso, OpeningFailuresGiveTheSystemsMessage) {
         {(pasta / std::string(300, 'x')).string(), "Nome de arquivo inválido"},
         {pasta.caminho().string(), "Erro de I/O 21"},  // a folder
     };
-    for (const auto& [nome, mensagem] : casos) {
-        funcoes::ArquivoIso arquivo;
-        arquivo.atribui(nome);
-        try {
-            arquivo.abre();
-            ADD_FAILURE() << nome << " abriu";
-        } catch (const funcoes::Erro& e) {
-            EXPECT_STREQ(e.what(), mensagem);
-        }
-        EXPECT_FALSE(arquivo.aberto());
-    }
+    for (const auto& [nome, mensagem] : casos)
+        EXPECT_EQ(mensagemAoAbrir(nome), mensagem) << nome;
     EXPECT_FALSE(std::filesystem::exists(pasta / "falta.bin"));
 }
 
@@ -227,46 +236,14 @@ TEST(ArquivoIso, OpeningNeitherCreatesNorTruncates) {
     EXPECT_EQ(teste::leArquivo(pasta / "a.bin"), "conteudo");
 }
 
-// Opens a read-only file as an ordinary user: root may write to any file, so a root test run
-// drops its privileges in a child process first.
-std::string mensagemAoAbrirSomenteLeitura(const std::string& nome) {
-    const auto tenta = [&]() -> std::string {
-        funcoes::ArquivoIso arquivo;
-        arquivo.atribui(nome);
-        try {
-            arquivo.abre();
-            return "abriu";
-        } catch (const funcoes::Erro& e) {
-            return e.what();
-        }
-    };
-    if (::geteuid() != 0) return tenta();
-    int canal[2];
-    if (::pipe(canal) != 0) return "pipe falhou";
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        ::close(canal[0]);
-        std::string resposta = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? tenta() : "setuid";
-        [[maybe_unused]] auto n = ::write(canal[1], resposta.data(), resposta.size());
-        ::_exit(0);
-    }
-    ::close(canal[1]);
-    std::string resposta;
-    char bloco[256];
-    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;) resposta.append(bloco, n);
-    ::close(canal[0]);
-    ::waitpid(filho, nullptr, 0);
-    return resposta;
-}
-
 TEST(ArquivoIso, AReadOnlyImageCannotBeOpened) {
     teste::PastaTemporaria pasta;
-    std::filesystem::permissions(pasta.caminho(), std::filesystem::perms::owner_all |
-                                                      std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        pasta.caminho(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
     teste::gravaArquivo(pasta / "ro.bin", std::string(2352, '\0'));
-    std::filesystem::permissions(pasta / "ro.bin", std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::others_read);
-    EXPECT_EQ(mensagemAoAbrirSomenteLeitura((pasta / "ro.bin").string()),
+    std::filesystem::permissions(
+        pasta / "ro.bin", std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    EXPECT_EQ(teste::comoUsuarioComum([&] { return mensagemAoAbrir((pasta / "ro.bin").string()); }),
               "Acesso ao arquivo negado");
 }
 
@@ -284,13 +261,19 @@ TEST(ArquivoIso, AFullDiskIsReported) {
 
 TEST(ArquivoIso, SystemErrorNumbersMapToTheirMessages) {
     const std::pair<int, const char*> casos[] = {
-        {ENOENT, "Arquivo não encontrado"},   {ENAMETOOLONG, "Nome de arquivo inválido"},
-        {EMFILE, "Muitos arquivos abertos"},  {ENFILE, "Muitos arquivos abertos"},
-        {EACCES, "Acesso ao arquivo negado"}, {EPERM, "Acesso ao arquivo negado"},
-        {EROFS, "Acesso ao arquivo negado"},  {ENOSPC, "Disco cheio"},
-        {EDQUOT, "Disco cheio"},              {EIO, "Erro de I/O 5"},
+        {ENOENT, "Arquivo não encontrado"},
+        {ENAMETOOLONG, "Nome de arquivo inválido"},
+        {EMFILE, "Muitos arquivos abertos"},
+        {ENFILE, "Muitos arquivos abertos"},
+        {EACCES, "Acesso ao arquivo negado"},
+        {EPERM, "Acesso ao arquivo negado"},
+        {EROFS, "Acesso ao arquivo negado"},
+        {ENOSPC, "Disco cheio"},
+        {EDQUOT, "Disco cheio"},
+        {EIO, "Erro de I/O 5"},
     };
-    for (auto [erro, mensagem] : casos) EXPECT_EQ(funcoes::mensagemDoSistema(erro), mensagem);
+    for (auto [erro, mensagem] : casos)
+        EXPECT_EQ(funcoes::mensagemDoSistema(erro), mensagem);
 }
 
 }  // namespace
