@@ -459,53 +459,64 @@ std::string Campo::comoTexto() const {
     return textoDoValor(valor());
 }
 
-double Campo::comoNumero() const {
+std::optional<double> Campo::numeroSePossivel() const {
     const Valor& v = valor();
     if (const auto* inteiro = std::get_if<std::int64_t>(&v)) return static_cast<double>(*inteiro);
     if (const auto* real = std::get_if<double>(&v)) return *real;
-    if (const auto* texto = std::get_if<std::string>(&v))
-        if (auto numero = numeroDoTexto(*texto)) return *numero;
+    if (const auto* texto = std::get_if<std::string>(&v)) return numeroDoTexto(*texto);
+    return std::nullopt;
+}
+
+double Campo::comoNumero() const {
+    if (auto numero = numeroSePossivel()) return *numero;
     falhaConversao("número");
 }
 
-std::int64_t Campo::comoInteiro() const {
-    const Valor& v = valor();
-    std::optional<std::int64_t> inteiro;
-    if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        inteiro = *i;
-    } else if (!vazio() && !std::holds_alternative<Blob>(v)) {
-        const std::optional<double> numero = std::holds_alternative<double>(v)
-                                                 ? std::get<double>(v)
-                                                 : numeroDoTexto(std::get<std::string>(v));
-        if (numero && std::trunc(*numero) == *numero && std::abs(*numero) < 9.0e18)
-            inteiro = static_cast<std::int64_t>(*numero);
-    }
-    if (!inteiro) falhaConversao("número inteiro");
+std::optional<std::int64_t> Campo::inteiroSemFaixa() const {
+    if (const auto* inteiro = std::get_if<std::int64_t>(&valor())) return *inteiro;
+    const std::optional<double> numero = numeroSePossivel();
+    if (numero && std::trunc(*numero) == *numero && std::abs(*numero) < 9.0e18)
+        return static_cast<std::int64_t>(*numero);
+    return std::nullopt;
+}
+
+bool Campo::dentroDaFaixa(std::int64_t inteiro) const {
     const DefinicaoDeCampo* definicao = consulta_.definicao(coluna_);
-    if (definicao && (*inteiro < definicao->minimo || *inteiro > definicao->maximo))
+    return !definicao || (inteiro >= definicao->minimo && inteiro <= definicao->maximo);
+}
+
+std::optional<std::int64_t> Campo::inteiroSePossivel() const {
+    const auto inteiro = inteiroSemFaixa();
+    return inteiro && dentroDaFaixa(*inteiro) ? inteiro : std::nullopt;
+}
+
+std::int64_t Campo::comoInteiro() const {
+    const auto inteiro = inteiroSemFaixa();
+    if (!inteiro) falhaConversao("número inteiro");
+    if (!dentroDaFaixa(*inteiro)) {
+        const DefinicaoDeCampo* definicao = consulta_.definicao(coluna_);
         consulta_.falha("o valor " + std::to_string(*inteiro) + " do campo '" + definicao->nome +
                         "' está fora da faixa de " + std::to_string(definicao->minimo) + " até " +
                         std::to_string(definicao->maximo));
+    }
     return *inteiro;
 }
 
 bool Campo::comoBooleano() const {
     if (vazio()) return false;
-    const Valor& v = valor();
-    if (std::holds_alternative<Blob>(v)) falhaConversao("sim ou não");
-    if (const auto* texto = std::get_if<std::string>(&v); texto && !numeroDoTexto(*texto))
-        falhaConversao("sim ou não");
-    return comoNumero() != 0;
+    if (const auto numero = numeroSePossivel()) return *numero != 0;
+    falhaConversao("sim ou não");
 }
 
 void Campo::defineValor(Valor valor) {
-    const DefinicaoDeCampo* definicao = consulta_.definicao(coluna_);
     const auto* inteiro = std::get_if<std::int64_t>(&valor);
-    if (definicao && inteiro && (*inteiro < definicao->minimo || *inteiro > definicao->maximo))
+    if (inteiro && !dentroDaFaixa(*inteiro)) {
+        const DefinicaoDeCampo* definicao = consulta_.definicao(coluna_);
         throw Erro(mensagens::formata(
             mensagens::kForaDaFaixa,
             {std::to_string(*inteiro), definicao->nome, std::to_string(definicao->minimo),
              std::to_string(definicao->maximo)}));
+    }
     consulta_.valorEmEdicao(coluna_) = std::move(valor);
 }
 

@@ -58,6 +58,10 @@ public:
     std::int64_t comoInteiro() const;
     double comoNumero() const;
     bool comoBooleano() const;  // no value reads as no
+    // The same reads without an error: nothing when the value cannot be read so, or when an
+    // integer lies outside the field's range.
+    std::optional<std::int64_t> inteiroSePossivel() const;
+    std::optional<double> numeroSePossivel() const;
 
     void defineValor(Valor valor);
     void defineTexto(const std::string& cp1252);
@@ -68,6 +72,8 @@ private:
     friend class Consulta;
     Campo(Consulta& consulta, std::size_t coluna) : consulta_(consulta), coluna_(coluna) {}
     [[noreturn]] void falhaConversao(const char* comoQue) const;
+    std::optional<std::int64_t> inteiroSemFaixa() const;
+    bool dentroDaFaixa(std::int64_t inteiro) const;
 
     Consulta& consulta_;
     std::size_t coluna_;

@@ -30,6 +30,33 @@ inline constexpr std::string_view kArquivoFechadoConsulta =
 inline constexpr std::string_view kForaDaFaixa =
     "%g Não é um valor válido para o campo '%s'. A faixa permitida é de %g até %g";
 
+inline constexpr std::string_view kCatalogoJaExiste = "O arquivo %s já existe; nada foi criado";
+inline constexpr std::string_view kCatalogoNaoCriado = "Não foi possível criar o catálogo %s: %s";
+inline constexpr std::string_view kArquivoNaoGravado = "Não foi possível gravar o arquivo %s";
+
+// Patching.
+inline constexpr std::string_view kFiltroIso = "Arquivo ISO (*.bin)";
+inline constexpr std::string_view kTrabalhandoCom = "Trabalhando com a ISO : %s  (%d  bytes)";
+inline constexpr std::string_view kConfirmacao = "Confirmação";
+inline constexpr std::string_view kConfirmaGravacao = "Confirma Gravação?";
+inline constexpr std::string_view kConfirmaConversao = "Tem Certeza que Deseja Converter a ISO?";
+inline constexpr std::string_view kNenhumaLinha =
+    "Escolha na lista o texto a gravar: nenhuma linha está selecionada. Nada foi gravado.";
+inline constexpr std::string_view kTraducaoLonga =
+    "A tradução tem %d bytes, %d a mais que os %d bytes do espaço. Nada foi gravado.";
+inline constexpr std::string_view kPassagemRecusada = "Nada foi gravado: %d entrada(s) com problema.";
+inline constexpr std::string_view kMaisProblemas = "... e mais %d.";
+inline constexpr std::string_view kNaPosicao = "Offset %d";
+inline constexpr std::string_view kNaEntrada = "Entrada %d";
+inline constexpr std::string_view kVazio = "vazio";
+inline constexpr std::string_view kCampoInvalido = "%s inválido (%s)";
+inline constexpr std::string_view kTraducaoLongaNaLista = "a tradução tem %d bytes, mais que os %d do espaço";
+inline constexpr std::string_view kOriginalLongo = "o texto original tem %d bytes, mais que os %d do espaço";
+inline constexpr std::string_view kDigitosImpares = "o texto original tem um número ímpar de dígitos";
+inline constexpr std::string_view kParNaoHexadecimal = "o texto original tem o par '%s', que não é hexadecimal";
+inline constexpr std::string_view kForaDosDados = "o espaço começa fora da área de dados de um setor";
+inline constexpr std::string_view kAlemDoFimDaIso = "o espaço passa do fim da ISO";
+
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);
 

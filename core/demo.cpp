@@ -1,0 +1,126 @@
+#include "demo.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "cp1252.h"
+#include "criacao.h"
+#include "funcoes.h"
+#include "mensagens.h"
+
+namespace demo {
+namespace {
+
+constexpr int kSetores = 30;
+constexpr int kPrimeiroSetorLogico = 150;  // sector 0 of the image lies at 00:02:00 on the disc
+
+// One text slot of the demo game: where it lies, its kind and size, the game's own bytes (hex)
+// and its translations (UTF-8 here, Windows-1252 in the catalogue).
+struct Slot {
+    int setor;
+    int deslocamento;  // within the sector's data area
+    const char* tipo;
+    int tamanho;
+    const char* original;
+    const char* portugues;
+    const char* espanhol;
+};
+
+// "ニューゲーム", "つづきから", full-width digits and punctuation, the circle and cross
+// button codes, hiragana and katakana; single-byte English; two slots that cross the end of
+// a sector's data area.
+const Slot kSlots[] = {
+    {20, 0, "1", 24, "836A8385815B8351815B8380", "NOVO JOGO", "NUEVO JUEGO"},
+    {20, 32, "1", 20, "82C282C382AB82A982E7", "Continuar", "Continuar"},
+    {20, 64, "1", 34, "826B827581448258825881408267826F814682508251824F815E82508251824F",
+     "NV.99 PV:120/120", "NV.99 PV:120/120"},
+    {20, 112, "1", 40, "819C814682AF82C182C482A20A819A814682E082C782E9", "Ó:Confirmar#É:Voltar",
+     "Ó:Aceptar#É:Volver"},
+    {20, 160, "1", 24, "835A815B837582B582DC82B782A98148", "Salvar jogo?", "Guardar?"},
+    {21, 2030, "1", 32, "834183438365838082F082C482C982A282EA82BD8149", "Pegou o item!", "Obtuviste algo!"},
+    {22, 64, "1", 24, "8351815B83808349815B836F815B", "FIM DE JOGO", "FIN DEL JUEGO"},
+    {22, 128, "0", 24, "505245535320535441525420425554544F4E", "APERTE START", "PULSA START"},
+    {22, 160, "0", 48,
+     "4D656D6F72792063617264206E6F7420666F756E642E0A496E736572742061206D656D6F727920636172642E",
+     "Cartão não encontrado.#Insira um cartão.", "Tarjeta no encontrada.#Inserte una tarjeta."},
+    {23, 2036, "0", 24, "5468616E6B7320666F7220706C6179696E6721", "Obrigado por jogar!", "Gracias por jugar!"},
+};
+
+int bcd(int valor) { return (valor / 10) << 4 | (valor % 10); }
+
+// A Mode 2 Form 1 sector: sync pattern, header with its disc address, subheader, empty data.
+std::string setor(int numero) {
+    std::string s(funcoes::kTamanhoSetor, '\0');
+    for (int k = 1; k <= 10; ++k) s[k] = '\xFF';
+    const int endereco = numero + kPrimeiroSetorLogico;
+    s[12] = static_cast<char>(bcd(endereco / (60 * 75)));
+    s[13] = static_cast<char>(bcd(endereco / 75 % 60));
+    s[14] = static_cast<char>(bcd(endereco % 75));
+    s[15] = 2;  // mode 2
+    for (int copia : {16, 20}) s[copia + 2] = 0x08;  // submode: data, form 1
+    return s;
+}
+
+std::string bytesDe(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+    return bytes;
+}
+
+std::int32_t posicao(const Slot& slot) {
+    return static_cast<std::int32_t>(slot.setor * funcoes::kTamanhoSetor + funcoes::kInicioDados + slot.deslocamento);
+}
+
+// The slot's bytes as the game holds them: its text, then zeros to the slot's size.
+std::string bytesDoSlot(const Slot& slot) {
+    std::string bytes = bytesDe(slot.original);
+    bytes.resize(static_cast<std::size_t>(slot.tamanho), '\0');
+    return bytes;
+}
+
+std::string hexDe(const std::string& bytes) {
+    static const char digitos[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char b : bytes) hex += {digitos[b >> 4], digitos[b & 15]};
+    return hex;
+}
+
+}  // namespace
+
+void cria(const std::filesystem::path& pasta) {
+    std::filesystem::create_directories(pasta);
+    const std::filesystem::path imagem = pasta / kImagem;
+    const std::filesystem::path catalogo = pasta / catalogo::kArquivoCatalogo;
+    for (const auto& arquivo : {imagem, catalogo})
+        if (std::filesystem::exists(arquivo))
+            throw funcoes::Erro(mensagens::formata(mensagens::kCatalogoJaExiste, {arquivo.string()}));
+
+    std::string bruto;
+    for (int k = 0; k < kSetores; ++k) bruto += setor(k);
+    catalogo::CatalogoNovo novo(catalogo.string());
+    for (const Slot& slot : kSlots) {
+        const std::string bytes = bytesDoSlot(slot);
+        const char* origem = bytes.data();
+        funcoes::paraCadaTrecho(posicao(slot), slot.tamanho, [&](std::int64_t p, std::int64_t n) {
+            bruto.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(n), origem, static_cast<std::size_t>(n));
+            origem += n;
+        });
+        novo.entrada("port", posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.portugues));
+        novo.entrada("Esp", posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.espanhol));
+        novo.entrada("Orig", posicao(slot), slot.tipo, slot.tamanho, hexDe(bytes));
+    }
+    catalogo::ConfiguracoesEmMemoria configuracoes;
+    configuracoes.defineGuardaEdicoes(true);
+    configuracoes.defineIdioma(0);
+    novo.config(configuracoes);
+
+    std::ofstream saida(imagem, std::ios::binary);
+    saida.write(bruto.data(), static_cast<std::streamsize>(bruto.size()));
+    if (!saida.flush()) throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {imagem.string()}));
+    novo.conclui();
+}
+
+}  // namespace demo

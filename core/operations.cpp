@@ -1,0 +1,292 @@
+#include "operations.h"
+
+#include <exception>
+
+#include "cp1252.h"
+#include "funcoes.h"
+#include "mensagens.h"
+
+namespace operacoes {
+namespace {
+
+using funcoes::arqiso;
+using funcoes::Erro;
+
+constexpr std::size_t kProblemasMostrados = 20;
+
+// The busy cursor for the length of a pass, taken back on every way out.
+class CursorOcupado {
+public:
+    explicit CursorOcupado(Janela& janela) : janela_(janela) { janela_.cursorOcupado(true); }
+    ~CursorOcupado() { janela_.cursorOcupado(false); }
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+
+private:
+    Janela& janela_;
+};
+
+// The rows of a list rebuild, handed to the window when the rebuild ends, also when it ends in
+// an error: the list then holds the rows read so far.
+class LinhasNovas {
+public:
+    explicit LinhasNovas(Janela& janela) : janela_(janela) {}
+    ~LinhasNovas() { janela_.acrescentaLinhas(std::move(linhas_)); }
+    LinhasNovas(const LinhasNovas&) = delete;
+    LinhasNovas& operator=(const LinhasNovas&) = delete;
+    void acrescenta(std::u16string linha) { linhas_.push_back(std::move(linha)); }
+
+private:
+    Janela& janela_;
+    std::vector<std::u16string> linhas_;
+};
+
+// One slot's bytes, checked, ready to be written.
+struct Gravacao {
+    std::int32_t offset;
+    std::string hex;
+};
+
+// What a check of every entry finds: the writes, or the problems that stop them all.
+struct Plano {
+    std::vector<Gravacao> gravacoes;
+    std::vector<std::string> problemas;
+
+    void problema(const std::string& onde, const std::string& oque) { problemas.push_back(onde + ": " + oque); }
+
+    // Refuses the pass with one message that lists the problems, or does nothing.
+    void exigeSemProblemas() const {
+        if (problemas.empty()) return;
+        std::string mensagem =
+            mensagens::formata(mensagens::kPassagemRecusada, {std::to_string(problemas.size())});
+        for (std::size_t k = 0; k < problemas.size() && k < kProblemasMostrados; ++k)
+            mensagem += "\n" + problemas[k];
+        if (problemas.size() > kProblemasMostrados)
+            mensagem += "\n" + mensagens::formata(mensagens::kMaisProblemas,
+                                                  {std::to_string(problemas.size() - kProblemasMostrados)});
+        throw Erro(mensagem);
+    }
+
+    void grava() const {
+        for (const Gravacao& g : gravacoes) funcoes::gravaiso(g.offset, g.hex);
+    }
+};
+
+std::string ondeEsta(std::size_t indice, const std::optional<std::int64_t>& offset) {
+    return offset ? mensagens::formata(mensagens::kNaPosicao, {std::to_string(*offset)})
+                  : mensagens::formata(mensagens::kNaEntrada, {std::to_string(indice + 1)});
+}
+
+std::string valorMostrado(const catalogo::Campo& campo) {
+    return campo.vazio() ? std::string(mensagens::kVazio) : "'" + cp1252::paraUtf8(campo.comoTexto()) + "'";
+}
+
+// Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
+std::optional<std::string> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho) {
+    if (tamanho <= 0) return std::nullopt;
+    const bool movidaParaDados = offset < funcoes::kInicioDados || offset % funcoes::kTamanhoSetor == funcoes::kFimDados;
+    if (!movidaParaDados && !funcoes::posicaoDeDados(offset)) return std::string(mensagens::kForaDosDados);
+    std::int64_t fim = 0;
+    funcoes::paraCadaTrecho(offset, tamanho, [&](std::int64_t p, std::int64_t n) { fim = p + n; });
+    if (fim > arqiso.tamanho()) return std::string(mensagens::kAlemDoFimDaIso);
+    return std::nullopt;
+}
+
+// Why a hex byte string of the original text cannot be written, if it cannot.
+std::optional<std::string> defeitoDoHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) return std::string(mensagens::kDigitosImpares);
+    const auto hexadecimal = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    };
+    for (std::size_t k = 0; k < hex.size(); k += 2)
+        if (!hexadecimal(hex[k]) || !hexadecimal(hex[k + 1]))
+            return mensagens::formata(mensagens::kParNaoHexadecimal, {hex.substr(k, 2)});
+    return std::nullopt;
+}
+
+}  // namespace
+
+void preenche(std::string& hex, int tamanho, const catalogo::Configuracoes& configuracoes) {
+    const long faltam = static_cast<long>(tamanho) - static_cast<long>(hex.size() / 2);
+    const char* par = configuracoes.preencheEspacos() ? "20" : "00";
+    for (long k = 0; k < faltam; ++k) hex += par;
+}
+
+Operacoes::Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes, Janela& janela)
+    : catalogo_(catalogo), configuracoes_(configuracoes), janela_(janela) {}
+
+void Operacoes::abreIso() {
+    const std::optional<std::string> nome = janela_.escolheImagem(std::string(mensagens::kFiltroIso));
+    if (!nome) return;
+    janela_.preparaLista();
+    arqiso.atribui(*nome);
+    arqiso.abre();
+    janela_.defineStatus(mensagens::formata(mensagens::kTrabalhandoCom, {*nome, std::to_string(arqiso.tamanho())}));
+    carregalista();
+    arqiso.fecha();
+    janela_.habilitaGravacao();
+    janela_.selecionaLinha(0);
+    escolheLinha();
+}
+
+void Operacoes::carregalista() {
+    catalogo::Consulta& tabela = catalogo_.ADOQuery1();
+    tabela.primeiro();
+    janela_.limpaLista();
+    LinhasNovas linhas(janela_);
+    std::string bytes;
+    std::u16string texto;
+    for (; !tabela.fim(); tabela.proximo()) {
+        const std::int32_t tamanho = catalogo_.tamanhoAtual();
+        funcoes::leiso(catalogo_.offsetAtual(), tamanho, bytes);
+        funcoes::decodifica(bytes, catalogo_.tipoComoVerdade(), texto);
+        linhas.acrescenta(std::move(texto));
+    }
+}
+
+void Operacoes::escolheLinha() {
+    const int linha = janela_.linhaSelecionada();
+    if (linha < 0) return;
+    catalogo_.posiciona(linha);
+    janela_.mostraTraducao(catalogo_.textoAtual());
+}
+
+void Operacoes::traduzEste() {
+    const int linha = janela_.linhaSelecionada();
+    if (linha < 0) throw Erro(std::string(mensagens::kNenhumaLinha));
+    if (configuracoes_.confirmaUm() &&
+        !janela_.confirma(std::string(mensagens::kConfirmacao), std::string(mensagens::kConfirmaGravacao)))
+        return;
+    catalogo_.posiciona(linha);
+    const std::uint8_t tipo = catalogo_.tipoIgualA1();
+    const std::int32_t tamanho = catalogo_.tamanhoAtual();
+    const std::int32_t offset = catalogo_.offsetAtual();
+    std::string hex;
+    funcoes::codifica(janela_.textoDaEdicao(), tipo, hex);
+    const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
+    if (bytes > tamanho)
+        throw Erro(mensagens::formata(mensagens::kTraducaoLonga, {std::to_string(bytes), std::to_string(bytes - tamanho),
+                                                                 std::to_string(tamanho)}));
+    preenche(hex, tamanho, configuracoes_);
+    arqiso.abre();
+    funcoes::gravaiso(offset, hex);
+    janela_.mostraConclusao();
+    catalogo_.posiciona(linha);
+    std::string lidos;
+    funcoes::leiso(catalogo_.offsetAtual(), catalogo_.tamanhoAtual(), lidos);
+    std::u16string texto;
+    funcoes::decodifica(lidos, catalogo_.tipoComoVerdade(), texto);
+    janela_.trocaLinha(linha, texto);
+    arqiso.fecha();
+}
+
+namespace {
+
+// The current entry's position, size and (for a text table) kind, or its problems in `plano`.
+struct EntradaLida {
+    std::int32_t offset;
+    std::int32_t tamanho;
+    std::uint8_t tipo;
+    std::string onde;
+};
+
+std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t indice, bool comTipo, Plano& plano) {
+    const auto offset = tabela.campo("Offset").inteiroSePossivel();
+    const auto tamanho = tabela.campo("Tamanho").inteiroSePossivel();
+    const auto tipo = comTipo ? tabela.campo("Tipo").numeroSePossivel() : std::optional<double>(0);
+    const std::string onde = ondeEsta(indice, offset);
+    bool bom = true;
+    for (auto [nome, lido] : {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()},
+                              std::pair{"Tipo", tipo.has_value()}}) {
+        if (lido) continue;
+        plano.problema(onde, mensagens::formata(mensagens::kCampoInvalido, {nome, valorMostrado(tabela.campo(nome))}));
+        bom = false;
+    }
+    if (!bom) return std::nullopt;
+    return EntradaLida{static_cast<std::int32_t>(*offset), static_cast<std::int32_t>(*tamanho),
+                       static_cast<std::uint8_t>(*tipo == 1 ? 1 : 0), onde};
+}
+
+// Adds the write of `hex` into the entry's slot, padded, or the reason it cannot be written.
+void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::string_view excesso,
+             const catalogo::Configuracoes& configuracoes) {
+    const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
+    if (bytes > entrada.tamanho) {
+        plano.problema(entrada.onde, mensagens::formata(excesso, {std::to_string(bytes), std::to_string(entrada.tamanho)}));
+        return;
+    }
+    if (auto defeito = defeitoDoEspaco(entrada.offset, entrada.tamanho)) {
+        plano.problema(entrada.onde, *defeito);
+        return;
+    }
+    preenche(hex, entrada.tamanho, configuracoes);
+    plano.gravacoes.push_back({entrada.offset, std::move(hex)});
+}
+
+}  // namespace
+
+void Operacoes::traduzTudo() {
+    if (configuracoes_.confirmaTodos() &&
+        !janela_.confirma(std::string(mensagens::kConfirmacao), std::string(mensagens::kConfirmaGravacao)))
+        return;
+    CursorOcupado cursor(janela_);
+    arqiso.abre();
+    Plano plano;
+    catalogo::Consulta& tabela = catalogo_.ADOQuery1();
+    std::size_t indice = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        const auto entrada = leEntrada(tabela, indice, true, plano);
+        if (!entrada) continue;
+        std::string hex;
+        funcoes::codifica(catalogo_.textoAtual(), entrada->tipo, hex);
+        planeja(plano, *entrada, std::move(hex), mensagens::kTraducaoLongaNaLista, configuracoes_);
+    }
+    plano.exigeSemProblemas();
+    plano.grava();
+    carregalista();
+    arqiso.fecha();
+}
+
+void Operacoes::gravaOriginais() {
+    arqiso.abre();
+    Plano plano;
+    catalogo::Consulta& tabela = catalogo_.ADOQuery1();
+    std::size_t indice = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        const auto entrada = leEntrada(tabela, indice, false, plano);
+        if (!entrada) continue;
+        std::string hex = catalogo_.textoAtual();
+        if (auto defeito = defeitoDoHex(hex))
+            plano.problema(entrada->onde, *defeito);
+        else
+            planeja(plano, *entrada, std::move(hex), mensagens::kOriginalLongo, configuracoes_);
+    }
+    plano.exigeSemProblemas();
+    plano.grava();
+}
+
+void Operacoes::voltaOriginal() {
+    if (!janela_.confirma(std::string(mensagens::kConfirmacao), std::string(mensagens::kConfirmaConversao))) return;
+    CursorOcupado cursor(janela_);
+    catalogo_.selecionaOrig();
+    std::string falha;
+    try {
+        gravaOriginais();
+    } catch (const std::exception& e) {
+        falha = e.what();
+    }
+    if (!falha.empty()) {
+        // The language's table is shown again however the writes ended.
+        try {
+            catalogo_.selecionatabela(configuracoes_.idioma());
+        } catch (const std::exception& e) {
+            falha += "\n" + std::string(e.what());
+        }
+        throw Erro(falha);
+    }
+    catalogo_.selecionatabela(configuracoes_.idioma());
+    carregalista();
+    arqiso.fecha();
+}
+
+}  // namespace operacoes

@@ -1,0 +1,363 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "Unit2.h"
+#include "Unit3.h"
+#include "aplicacao.h"
+#include "campo.h"
+#include "cp1252.h"
+#include "filtro.h"
+#include "funcoes.h"
+#include "imagens.h"
+#include "lista.h"
+#include "previa.h"
+#include "visual.h"
+
+namespace {
+
+constexpr int kIntervaloDaConclusao = 1500;  // ms the completion notice stays
+const QString kArquivoDaFonte = QStringLiteral("kofana.let");
+const QString kFaceDaLista = QStringLiteral("Zembra Font");
+constexpr int kPontosDaLista = 14;
+
+QFont fonteDosTitulos() { return aplicacao::fonte(QStringLiteral("Tahoma"), 13, true); }
+
+}  // namespace
+
+TForm1::TForm1(catalogo::Catalogo& catalogo) : catalogo_(catalogo) {
+    setObjectName(QStringLiteral("Form1"));
+    visual::aplicaJanela(this, QStringLiteral("Remendo"), 725, 550);
+    constroiBarra();
+    constroiListaEEdicao();
+    constroiPrevia();
+    constroiLegendaEStatus();
+    setTabOrder(txtedit, lista);
+
+    tempo_.setObjectName(QStringLiteral("tempo"));
+    tempo_.setInterval(kIntervaloDaConclusao);
+    connect(&tempo_, &QTimer::timeout, this, [this] { tempoTimer(); });
+
+    protegido([this] { catalogo_.abreTextos(); });
+    protegido([this] { catalogo_.abreConfig(); });
+    FormCreate();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::defineDialogos(TForm2* sobre, TForm3* opcoes) {
+    form2_ = sobre;
+    form3_ = opcoes;
+    operacoes_ = std::make_unique<operacoes::Operacoes>(catalogo_, *form3_, *this);
+}
+
+// --- building the window --------------------------------------------------------------------
+
+void TForm1::constroiBarra() {
+    barramenu = new QFrame(this);
+    barramenu->setObjectName(QStringLiteral("barramenu"));
+    barramenu->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    barramenu->setLineWidth(1);
+    barramenu->setGeometry(5, 0, 713, 45);
+    const auto botao = [this](const char* nome, const char* legenda, const QImage& figura, int esquerda, int largura,
+                              void (TForm1::*clique)()) {
+        QToolButton* b = visual::botaoRapido(barramenu, QString::fromLatin1(nome), QString::fromUtf8(legenda), figura,
+                                             QRect(esquerda, 4, largura, 37));
+        connect(b, &QToolButton::clicked, this, [this, clique] { (this->*clique)(); });
+        return b;
+    };
+    SpeedButton6 = botao("SpeedButton6", "Abir ISO", imagens::abrir(), 8, 65, &TForm1::SpeedButton6Click);
+    SpeedButton5 = botao("SpeedButton5", "Opções", imagens::opcoes(), 80, 57, &TForm1::SpeedButton5Click);
+    SpeedButton4 = botao("SpeedButton4", "Traduz Tudo", imagens::traduzTudo(), 144, 89, &TForm1::SpeedButton4Click);
+    SpeedButton3 = botao("SpeedButton3", "Traduz Este", imagens::traduzEste(), 240, 89, &TForm1::SpeedButton3Click);
+    SpeedButton7 = botao("SpeedButton7", "Voltar ao Original", imagens::voltar(), 336, 113, &TForm1::SpeedButton7Click);
+    SpeedButton2 = botao("SpeedButton2", "Sobre", imagens::sobre(), 456, 49, &TForm1::SpeedButton2Click);
+    SpeedButton1 = botao("SpeedButton1", "Sair", imagens::sair(), 513, 40, &TForm1::SpeedButton1Click);
+    for (QToolButton* b : {SpeedButton4, SpeedButton3, SpeedButton7}) b->setEnabled(false);
+}
+
+void TForm1::constroiListaEEdicao() {
+    visual::rotulo(this, QStringLiteral("Label1"), QStringLiteral("Texto Original"), QRect(5, 48, 713, 16),
+                   fonteDosTitulos(), aplicacao::kVerdeClaro, aplicacao::kVerde, true);
+    modelo_ = new ModeloDaLista(this);
+    modelo_->acrescenta({std::u16string()});  // one empty row until an image is opened
+    lista = new QListView(this);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setAccessibleName(QStringLiteral("Textos da ISO"));
+    lista->setAccessibleDescription(QStringLiteral("O texto que cada espaço da ISO guarda agora"));
+    lista->setModel(modelo_);
+    lista->setUniformItemSizes(true);
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lista->viewport()->setCursor(Qt::PointingHandCursor);
+    lista->setGeometry(5, 64, 713, 177);
+    lista->setEnabled(false);
+    connect(lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!selecionandoPorCodigo_) listaClick();
+    });
+
+    visual::rotulo(this, QStringLiteral("Label5"), QStringLiteral("Tradução"), QRect(5, 248, 713, 16),
+                   fonteDosTitulos(), aplicacao::kVerdeClaro, aplicacao::kVerde, true);
+    txtedit = new CampoDeTraducao(this);
+    txtedit->setObjectName(QStringLiteral("txtedit"));
+    txtedit->setAccessibleName(QStringLiteral("Tradução"));
+    txtedit->setAccessibleDescription(QStringLiteral("A tradução do texto escolhido na lista"));
+    txtedit->setFont(aplicacao::fonte(QStringLiteral("Tahoma"), 16, true));
+    txtedit->setGeometry(5, 264, 713, 41);
+    txtedit->filtro = [this](char tecla) { return txteditKeyPress(tecla); };
+    connect(txtedit, &QPlainTextEdit::textChanged, this, [this] { txteditChange(); });
+}
+
+void TForm1::constroiPrevia() {
+    visual::figura(this, QStringLiteral("Image2"), imagens::faixaPreview(), QRect(7, 318, 17, 209), false);
+    fundo_ = imagens::fundoDaPrevia();
+    superficie_ = fundo_;
+    visualiza = visual::figura(this, QStringLiteral("visualiza"), superficie_, QRect(24, 317, 365, 210), false);
+    visualiza->setAccessibleName(QStringLiteral("Prévia"));
+    visualiza->setAccessibleDescription(QStringLiteral("A tradução como o jogo a mostra"));
+    visual::figura(this, QStringLiteral("apaga"), fundo_, QRect(8, 104, 365, 210), false)->hide();
+
+    Label2 = visual::rotulo(this, QStringLiteral("Label2"), QStringLiteral("000"), QRect(557, 304, 36, 17),
+                            fonteDosTitulos(), aplicacao::kAmarelo, aplicacao::kVerde, true);
+    visual::rotulo(this, QStringLiteral("Label3"), QStringLiteral("Bytes Restantes"), QRect(605, 304, 108, 16),
+                   fonteDosTitulos(), aplicacao::kVerde, QColor(), false);
+
+    const std::pair<const char*, QImage> botoes[] = {{"graficoc", imagens::botaoCirculo()},
+                                                     {"graficot", imagens::botaoTriangulo()},
+                                                     {"graficox", imagens::botaoXis()},
+                                                     {"graficoq", imagens::botaoQuadrado()}};
+    int esquerda = 400;
+    for (const auto& [nome, imagem] : botoes) {
+        visual::figura(this, QString::fromLatin1(nome), imagem, QRect(esquerda, 304, 18, 18), true)->hide();
+        esquerda += 16;
+    }
+    botoes_[0] = aplicacao::transparente(imagens::botaoQuadrado());
+    botoes_[1] = aplicacao::transparente(imagens::botaoTriangulo());
+    botoes_[2] = aplicacao::transparente(imagens::botaoCirculo());
+    botoes_[3] = aplicacao::transparente(imagens::botaoXis());
+}
+
+void TForm1::constroiLegendaEStatus() {
+    menstrad = visual::rotulo(this, QStringLiteral("menstrad"), QStringLiteral("Tradução Concluída"),
+                              QRect(398, 323, 321, 19), aplicacao::fonte(QStringLiteral("Tahoma"), 15, true),
+                              aplicacao::kVerde, aplicacao::kAmarelo, true);
+    menstrad->hide();
+    visual::rotulo(this, QStringLiteral("Label4"), QStringLiteral("Legenda"), QRect(400, 344, 318, 16),
+                   fonteDosTitulos(), aplicacao::kVerdeClaro, aplicacao::kVerde, true);
+    auto* moldura = new QFrame(this);
+    moldura->setObjectName(QStringLiteral("Shape1"));
+    moldura->setGeometry(400, 360, 318, 167);
+    moldura->setStyleSheet(QStringLiteral("#Shape1 { background: rgb(198, 232, 213); border: 3px solid rgb(0, 128, 0); }"));
+    QLabel* legenda = visual::figura(this, QStringLiteral("Image1"), imagens::legenda(), QRect(433, 367, 254, 153), true);
+    legenda->setAccessibleName(QStringLiteral("Legenda: Á triângulo, Ó círculo, É xis, Ç quadrado; "
+                                              "# Enter, * Enter 2x, @ Espaço 3x"));
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setGeometry(0, 529, 725, 21);
+    QPalette paleta = StatusBar1->palette();
+    paleta.setColor(QPalette::Window, QColor(212, 208, 200));
+    StatusBar1->setPalette(paleta);
+    StatusBar1->setAutoFillBackground(true);
+    StatusBar1->showMessage(QStringLiteral("Nenhuma ISO Carregada."));
+}
+
+// --- start, activation, end -----------------------------------------------------------------
+
+void TForm1::FormCreate() {
+    // The display font ships beside the executable; without it the list falls back silently.
+    const QString caminho = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kArquivoDaFonte;
+    fonteDaLista_ = QFile::exists(caminho) ? QFontDatabase::addApplicationFont(caminho) : -1;
+    primeiraativacao = true;
+}
+
+void TForm1::FormDestroy() {
+    if (fonteDaLista_ >= 0) QFontDatabase::removeApplicationFont(fonteDaLista_);
+    fonteDaLista_ = -1;
+}
+
+bool TForm1::event(QEvent* evento) {
+    if (evento->type() == QEvent::WindowActivate) primeiraAtivacao();
+    return QWidget::event(evento);
+}
+
+void TForm1::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    if (ativado_) return;
+    visual::centraNaTela(this);
+    txtedit->setFocus();
+    // Where no window manager hands the window the focus (a bare X server, focus-stealing
+    // prevention), the first showing stands for the first activation.
+    QTimer::singleShot(0, this, [this] { primeiraAtivacao(); });
+}
+
+void TForm1::primeiraAtivacao() {
+    if (ativado_) return;
+    ativado_ = true;
+    protegido([this] { FormActivate(); });
+}
+
+void TForm1::FormActivate() {
+    barramenu->setGeometry(0, 0, frameGeometry().width() - 8, barramenu->height());
+    if (primeiraativacao) catalogo_.carregaconfig(*form3_, primeiraativacao);
+}
+
+void TForm1::closeEvent(QCloseEvent* evento) {
+    // A close request from the system ends the program as "Sair" does.
+    evento->accept();
+}
+
+void TForm1::protegido(const std::function<void()>& acao) { aplicacao::executaProtegido(this, acao); }
+
+// --- handlers -------------------------------------------------------------------------------
+
+void TForm1::SpeedButton1Click() { close(); }
+void TForm1::SpeedButton2Click() { aplicacao::dialogos().exibeModal(form2_); }
+void TForm1::SpeedButton5Click() { aplicacao::dialogos().exibeModal(form3_); }
+void TForm1::SpeedButton3Click() { protegido([this] { operacoes_->traduzEste(); }); }
+void TForm1::SpeedButton4Click() { protegido([this] { operacoes_->traduzTudo(); }); }
+void TForm1::SpeedButton6Click() { protegido([this] { operacoes_->abreIso(); }); }
+void TForm1::SpeedButton7Click() { protegido([this] { operacoes_->voltaOriginal(); }); }
+void TForm1::listaClick() { protegido([this] { operacoes_->escolheLinha(); }); }
+
+void TForm1::txteditChange() {
+    protegido([this] {
+        montapreview();
+        catalogo_.guardaEdicao(textoDaEdicao(), form3_->guardaEdicoes(), linhaSelecionada());
+    });
+}
+
+char TForm1::txteditKeyPress(char tecla) {
+    char resultado = 0;
+    protegido([&] {
+        resultado = filtro::txteditKeyPress(tecla, orcamento(),
+                                            [this] { return catalogo_.ADOQuery1().campo("Tipo").comoNumero(); });
+    });
+    return resultado;
+}
+
+void TForm1::tempoTimer() {
+    menstrad->hide();
+    tempo_.stop();
+}
+
+int TForm1::orcamento() const { return Label2->text().toInt(); }
+
+void TForm1::montapreview() {
+    const std::string texto = textoDaEdicao();
+    QImage superficie = fundo_.copy();
+    {
+        QPainter pintor(&superficie);
+        pintor.setFont(aplicacao::fonte(QStringLiteral("Courier New"), 13, true));
+        pintor.setPen(QColor(255, 255, 255));
+        const QFontMetrics medidas = pintor.fontMetrics();
+        const int h = medidas.size(Qt::TextSingleLine, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")).height();
+        const int w = medidas.horizontalAdvance(QLatin1Char('O'));
+        for (const previa::Marca& marca : previa::dispoe(texto, w, h)) {
+            if (marca.ehBotao)
+                pintor.drawPixmap(marca.x, marca.y, botoes_[static_cast<int>(marca.botao)]);
+            else
+                pintor.drawText(marca.x, marca.y + medidas.ascent(),
+                                QString(QChar(cp1252::paraUnicode(static_cast<unsigned char>(marca.caractere)))));
+        }
+    }
+    superficie_ = superficie;
+    visualiza->setPixmap(QPixmap::fromImage(superficie_));
+
+    const catalogo::Consulta& tabela = catalogo_.ADOQuery1();
+    if (tabela.ativa() && tabela.registros() == 0) {
+        Label2->setText(QStringLiteral("0"));  // no slot to write into
+        return;
+    }
+    const int tamanho = catalogo_.tamanhoAtual();
+    Label2->setText(QString::number(tamanho - funcoes::contabytes(texto, catalogo_.tipoAtual())));
+}
+
+// --- the window as the operations see it ----------------------------------------------------
+
+int TForm1::linhaSelecionada() const {
+    const QModelIndexList selecionadas = lista->selectionModel()->selectedRows();
+    return selecionadas.isEmpty() ? -1 : selecionadas.first().row();
+}
+
+void TForm1::defineTextoDaEdicao(const std::string& texto) {
+    // Setting the same text again raises no change event, so the autosave does not run.
+    const QString novo = aplicacao::deCp1252(texto);
+    if (txtedit->toPlainText() != novo) txtedit->setPlainText(novo);
+}
+
+void TForm1::mostraTraducao(const std::string& texto) {
+    defineTextoDaEdicao(texto);
+    montapreview();
+}
+
+void TForm1::limpaLista() {
+    selecionandoPorCodigo_ = true;
+    modelo_->limpa();
+    selecionandoPorCodigo_ = false;
+}
+
+void TForm1::acrescentaLinhas(std::vector<std::u16string> linhas) { modelo_->acrescenta(std::move(linhas)); }
+
+void TForm1::trocaLinha(int linha, const std::u16string& texto) {
+    modelo_->troca(linha, texto);
+    lista->viewport()->update();
+}
+
+void TForm1::selecionaLinha(int linha) {
+    if (linha < 0 || linha >= modelo_->rowCount()) return;
+    selecionandoPorCodigo_ = true;
+    lista->selectionModel()->setCurrentIndex(modelo_->index(linha), QItemSelectionModel::ClearAndSelect);
+    selecionandoPorCodigo_ = false;
+}
+
+void TForm1::preparaLista() {
+    lista->setEnabled(true);
+    QFont fonte(kFaceDaLista);
+    fonte.setPointSize(kPontosDaLista);
+    lista->setFont(fonte);
+}
+
+std::string TForm1::textoDaEdicao() const { return aplicacao::paraCp1252(txtedit->toPlainText()); }
+
+void TForm1::defineStatus(const std::string& texto) { StatusBar1->showMessage(aplicacao::deUtf8(texto)); }
+
+void TForm1::habilitaGravacao() {
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton7}) b->setEnabled(true);
+}
+
+void TForm1::mostraConclusao() {
+    menstrad->show();
+    if (!tempo_.isActive()) tempo_.start();  // a second write does not prolong the notice
+}
+
+void TForm1::cursorOcupado(bool ocupado) {
+    if (ocupado) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++cursoresOcupados_;
+    } else if (cursoresOcupados_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --cursoresOcupados_;
+    }
+}
+
+std::optional<std::string> TForm1::escolheImagem(const std::string& filtro) {
+    const std::optional<QString> nome = aplicacao::dialogos().escolheArquivo(this, aplicacao::deUtf8(filtro));
+    if (!nome) return std::nullopt;
+    return QFile::encodeName(*nome).toStdString();
+}
+
+bool TForm1::confirma(const std::string& titulo, const std::string& texto) {
+    return aplicacao::dialogos().pergunta(this, aplicacao::deUtf8(titulo), aplicacao::deUtf8(texto));
+}

@@ -1,0 +1,117 @@
+// The main window: the button bar, the entry list, the translation edit field, the preview
+// with the bytes left, the completion notice, the legend and the status bar. Its handlers run
+// the catalogue and the patching operations through the application's default handler.
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+#include "catalogue.h"
+#include "operations.h"
+
+class CampoDeTraducao;
+class ModeloDaLista;
+class QFrame;
+class QLabel;
+class QListView;
+class QStatusBar;
+class QToolButton;
+class TForm2;
+class TForm3;
+
+class TForm1 : public QWidget, public operacoes::Janela {
+    Q_OBJECT
+public:
+    explicit TForm1(catalogo::Catalogo& catalogo);
+    ~TForm1() override;
+
+    // The dialogs, created after the main window.
+    void defineDialogos(TForm2* sobre, TForm3* opcoes);
+
+    // Handlers.
+    void FormActivate();
+    void SpeedButton1Click();  // "Sair"
+    void SpeedButton2Click();  // "Sobre"
+    void SpeedButton3Click();  // "Traduz Este"
+    void SpeedButton4Click();  // "Traduz Tudo"
+    void SpeedButton5Click();  // "Opções"
+    void SpeedButton6Click();  // "Abir ISO"
+    void SpeedButton7Click();  // "Voltar ao Original"
+    void listaClick();
+    void txteditChange();
+    char txteditKeyPress(char tecla);
+    void tempoTimer();
+    // Draws the preview of the edit field's text, then the bytes left into Label2.
+    void montapreview();
+
+    bool primeiraativacao = false;
+    const QImage& superficie() const { return superficie_; }
+    QTimer& tempo() { return tempo_; }
+
+    // operacoes::Janela
+    int linhaSelecionada() const override;
+    void mostraTraducao(const std::string& texto) override;
+    void limpaLista() override;
+    void acrescentaLinhas(std::vector<std::u16string> linhas) override;
+    void trocaLinha(int linha, const std::u16string& texto) override;
+    void selecionaLinha(int linha) override;
+    void preparaLista() override;
+    std::string textoDaEdicao() const override;
+    void defineStatus(const std::string& texto) override;
+    void habilitaGravacao() override;
+    void mostraConclusao() override;
+    void cursorOcupado(bool ocupado) override;
+    std::optional<std::string> escolheImagem(const std::string& filtro) override;
+    bool confirma(const std::string& titulo, const std::string& texto) override;
+
+protected:
+    bool event(QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void constroiBarra();
+    void constroiListaEEdicao();
+    void constroiPrevia();
+    void constroiLegendaEStatus();
+    // Runs a handler through the application's default handler.
+    void protegido(const std::function<void()>& acao);
+    void primeiraAtivacao();
+    void defineTextoDaEdicao(const std::string& texto);
+    int orcamento() const;
+
+    catalogo::Catalogo& catalogo_;
+    TForm2* form2_ = nullptr;
+    TForm3* form3_ = nullptr;
+    std::unique_ptr<operacoes::Operacoes> operacoes_;
+    bool ativado_ = false;
+    bool selecionandoPorCodigo_ = false;
+    int fonteDaLista_ = -1;
+    int cursoresOcupados_ = 0;
+    QImage superficie_;
+    QImage fundo_;
+    QPixmap botoes_[4];  // in the order of previa::Botao
+    QTimer tempo_;
+
+    QFrame* barramenu;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    QToolButton* SpeedButton7;
+    QListView* lista;
+    ModeloDaLista* modelo_;
+    CampoDeTraducao* txtedit;
+    QLabel* visualiza;
+    QLabel* Label2;
+    QLabel* menstrad;
+    QStatusBar* StatusBar1;
+};

@@ -1,0 +1,56 @@
+// What every window of the program shares: the application's default handler for errors, the
+// modal pieces (which tests replace), the text conversions at the widget boundary, the fonts
+// and the look.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QDialog;
+class QWidget;
+
+namespace aplicacao {
+
+// The program's colours.
+inline const QColor kVerdeClaro(198, 232, 213);  // every window's background
+inline const QColor kVerde(0, 128, 0);
+inline const QColor kAmarelo(255, 255, 0);
+inline const QColor kAzulPetroleo(0, 128, 128);
+
+// A font by face, character height in pixels and weight.
+QFont fonte(const QString& face, int pixels, bool negrito = false);
+
+// The application's default handler: runs `acao` and shows the message of any error that it
+// raises in a message box. No exception leaves it.
+void executaProtegido(QWidget* janela, const std::function<void()>& acao);
+
+// The modal pieces of the program. The defaults show real dialogs; a test sets its answers.
+struct Dialogos {
+    std::function<void(QWidget* pai, const QString& mensagem)> mostraErro;
+    std::function<std::optional<QString>(QWidget* pai, const QString& filtro)> escolheArquivo;
+    std::function<bool(QWidget* pai, const QString& titulo, const QString& texto)> pergunta;
+    std::function<void(QDialog* dialogo)> exibeModal;
+};
+Dialogos& dialogos();
+
+// UTF-8 (the core's messages) and Windows-1252 (translation text) at the widget boundary.
+QString deUtf8(const std::string& texto);
+std::string paraUtf8(const QString& texto);
+QString deCp1252(const std::string& texto);
+std::string paraCp1252(const QString& texto);  // what the code page lacks becomes '?'
+
+// Loads the faces that the windows name (Tahoma, MS Sans Serif, Courier New) or their free
+// stand-ins, and Qt's own Brazilian Portuguese texts.
+void preparaAplicacao();
+
+// Makes a picture whose bottom-left pixel's colour is left out when it is drawn.
+QPixmap transparente(const QImage& imagem);
+
+}  // namespace aplicacao
