@@ -102,8 +102,8 @@ void TForm1::constroiListaEEdicao() {
     lista->viewport()->setCursor(Qt::PointingHandCursor);
     lista->setGeometry(5, 64, 713, 177);
     lista->setEnabled(false);
-    connect(lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!selecionandoPorCodigo_) listaClick();
+    connect(lista->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!selecionandoPorCodigo_ && linhaSelecionada() >= 0) listaClick();
     });
 
     visual::rotulo(this, QStringLiteral("Label5"), QStringLiteral("Tradução"), QRect(5, 248, 713, 16),

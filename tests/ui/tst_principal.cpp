@@ -1,0 +1,289 @@
+// The main window's own behaviour: the first activation, choosing a row, the key filter, the
+// preview, the options dialog and the completion notice.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "aplicacao.h"
+#include "ambiente.h"
+#include "catalogo_teste.h"
+
+class TestePrincipal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { aplicacao::preparaAplicacao(); }
+    void theFirstActivationLoadsTheSettingsOnce();
+    void choosingARowShowsItsTranslation();
+    void keyFilter_data();
+    void keyFilter();
+    void beforeAnImageOnlyDeletionPasses();
+    void previewLayout_data();
+    void previewLayout();
+    void optionsOkSavesOnlyWithSaveSettingsOn();
+    void optionsOkWithoutALanguageStaysOpen();
+    void aSavedLanguageSwitchShowsTheSelectedRowOfTheOtherTable();
+    void theNoticeHides1500msAfterTheFirstOfTwoWrites();
+};
+
+namespace {
+
+const QRgb kPainel = qRgb(0, 108, 0);
+
+QListView* lista(teste::Ambiente& a) { return a.controle<QListView>("lista"); }
+QPlainTextEdit* edicao(teste::Ambiente& a) { return a.controle<QPlainTextEdit>("txtedit"); }
+QString orcamento(teste::Ambiente& a) { return a.controle<QLabel>("Label2")->text(); }
+
+void clicaNaLinha(teste::Ambiente& a, int linha) {
+    QListView* l = lista(a);
+    l->scrollTo(l->model()->index(linha, 0));
+    QCoreApplication::processEvents();  // the view lays its rows out later
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(linha, 0)).center());
+}
+
+// Whether any pixel of `area` differs from the panel's colour, or has exactly `cor`.
+bool temTinta(const QImage& imagem, const QRect& area, std::optional<QRgb> cor = std::nullopt) {
+    for (int y = std::max(0, area.top()); y <= std::min(imagem.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(imagem.width() - 1, area.right()); ++x) {
+            const QRgb p = imagem.pixel(x, y) | 0xFF000000;
+            if (cor ? p == (*cor | 0xFF000000) : p != (kPainel | 0xFF000000)) return true;
+        }
+    return false;
+}
+
+std::string banco(const teste::Ambiente& a, const std::string& sql) {
+    teste::BancoDeTeste b(a.arquivoCatalogo(), false);
+    return b.valor(sql);
+}
+
+}  // namespace
+
+void TestePrincipal::theFirstActivationLoadsTheSettingsOnce() {
+    teste::Ambiente ambiente;  // the demo's record: store edits on, Portuguese
+    auto* guarda = ambiente.controle<QAbstractButton>("CheckBox1");
+    QVERIFY(!guarda->isChecked());
+    ambiente.mostra();
+    QVERIFY(guarda->isChecked());
+    QCOMPARE(ambiente.controle<QComboBox>("ComboBox1")->currentText(), QStringLiteral("Português"));
+    QVERIFY(!ambiente.form1->primeiraativacao);
+    QCOMPARE(ambiente.controle<QWidget>("barramenu")->geometry(),
+             QRect(0, 0, ambiente.form1->frameGeometry().width() - 8, 45));
+
+    guarda->setChecked(false);  // the user's change, not saved
+    ambiente.form1->SpeedButton5Click();
+    ambiente.form1->SpeedButton2Click();
+    QCOMPARE(ambiente.modais.size(), std::size_t{2});
+    QEvent ativacao(QEvent::WindowActivate);
+    QApplication::sendEvent(ambiente.form1.get(), &ativacao);
+    QVERIFY(!guarda->isChecked());
+    QVERIFY(ambiente.erros.empty());
+}
+
+void TestePrincipal::choosingARowShowsItsTranslation() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.abreIso();
+    QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("NOVO JOGO"));
+    clicaNaLinha(ambiente, 3);
+    QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("Ó:Confirmar#É:Voltar"));
+    QCOMPARE(orcamento(ambiente), QStringLiteral("1"));  // 40 bytes, 39 counted
+    QVERIFY(temTinta(ambiente.form1->superficie(), QRect(0, 0, 365, 210)));
+
+    // The arrow keys choose a row as a click does.
+    lista(ambiente)->setFocus();
+    QTest::keyClick(lista(ambiente), Qt::Key_Down);
+    QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("Salvar jogo?"));
+    QCOMPARE(orcamento(ambiente), QStringLiteral("1"));
+    QVERIFY(ambiente.erros.empty());
+}
+
+void TestePrincipal::keyFilter_data() {
+    QTest::addColumn<int>("linha");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("tecla");  // a character, or a Qt::Key for Enter and Backspace
+    QTest::addColumn<QString>("depois");
+    // Row 0: Tipo "1", 24 bytes. Row 7: Tipo "0", 24 bytes. Row 1 is given Tipo "2", 20 bytes.
+    const QString doze = QStringLiteral("AAAAAAAAAAAA");  // 24 bytes double-byte
+    const QString onzeEEspaco = QStringLiteral("AAAAAAAAAAA ");
+    const QString onze = QStringLiteral("AAAAAAAAAAA");
+    const QString a24(24, QLatin1Char('a')), a23(23, QLatin1Char('a'));
+    QTest::newRow("0, tipo 1, letra") << 0 << doze << int('b') << doze;
+    QTest::newRow("0, tipo 1, espaço") << 0 << doze << int(' ') << doze;
+    QTest::newRow("0, tipo 1, Enter") << 0 << doze << int(Qt::Key_Return) << doze;
+    QTest::newRow("0, tipo 1, retrocesso") << 0 << doze << int(Qt::Key_Backspace) << doze.left(11);
+    QTest::newRow("0, tipo 0, letra") << 7 << a24 << int('b') << a24;
+    QTest::newRow("1, tipo 1, #") << 0 << onzeEEspaco << int('#') << onzeEEspaco + QLatin1Char('#');
+    QTest::newRow("1, tipo 1, *") << 0 << onzeEEspaco << int('*') << onzeEEspaco + QLatin1Char('*');
+    QTest::newRow("1, tipo 1, espaço") << 0 << onzeEEspaco << int(' ') << onzeEEspaco + QLatin1Char(' ');
+    QTest::newRow("1, tipo 1, letra") << 0 << onzeEEspaco << int('b') << onzeEEspaco;
+    QTest::newRow("1, tipo 1, Enter") << 0 << onzeEEspaco << int(Qt::Key_Return) << onzeEEspaco;
+    QTest::newRow("1, tipo 1, retrocesso") << 0 << onzeEEspaco << int(Qt::Key_Backspace) << onze;
+    QTest::newRow("1, tipo 0, @") << 7 << a23 << int('@') << a23;
+    QTest::newRow("1, tipo 0, letra") << 7 << a23 << int('b') << a23 + QLatin1Char('b');
+    QTest::newRow("1, tipo 0, Enter vira #") << 7 << a23 << int(Qt::Key_Return) << a23 + QLatin1Char('#');
+    QTest::newRow("2, tipo 1, maiúscula") << 0 << onze << int('B') << onze + QLatin1Char('B');
+    QTest::newRow("1, tipo 2, letra") << 1 << QStringLiteral("AAAAAAAAA ") << int('b') << QStringLiteral("AAAAAAAAA b");
+}
+
+void TestePrincipal::keyFilter() {
+    QFETCH(int, linha);
+    QFETCH(QString, texto);
+    QFETCH(int, tecla);
+    QFETCH(QString, depois);
+    teste::Ambiente ambiente([](const std::filesystem::path& arquivo) {
+        teste::BancoDeTeste(arquivo, false).executa("update port set Tipo = '2' where Offset = 47096");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    clicaNaLinha(ambiente, linha);
+    edicao(ambiente)->setPlainText(texto);
+    edicao(ambiente)->moveCursor(QTextCursor::End);
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Backspace)
+        QTest::keyClick(edicao(ambiente), Qt::Key(tecla));
+    else
+        QTest::keyClick(edicao(ambiente), char(tecla));
+    QCOMPARE(edicao(ambiente)->toPlainText(), depois);
+    if (QTest::currentDataTag() == QByteArray("2, tipo 1, maiúscula")) QCOMPARE(orcamento(ambiente), QStringLiteral("0"));
+    QVERIFY(ambiente.erros.empty());
+}
+
+void TestePrincipal::beforeAnImageOnlyDeletionPasses() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    QCOMPARE(orcamento(ambiente), QStringLiteral("000"));
+    QTest::keyClicks(edicao(ambiente), QStringLiteral("ab #"));
+    QTest::keyClick(edicao(ambiente), Qt::Key_Return);
+    QCOMPARE(edicao(ambiente)->toPlainText(), QString());
+}
+
+void TestePrincipal::previewLayout_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("AB#CD") << QStringLiteral("AB#CD");
+    QTest::newRow("A*B") << QStringLiteral("A*B");
+    QTest::newRow("A@B") << QStringLiteral("A@B");
+    QTest::newRow("ÇA") << QStringLiteral("ÇA");
+    QTest::newRow("çA") << QStringLiteral("çA");
+    QTest::newRow("É") << QStringLiteral("É");
+    QTest::newRow("long line") << QString(60, QLatin1Char('W'));
+}
+
+void TestePrincipal::previewLayout() {
+    QFETCH(QString, texto);
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.abreIso();
+    edicao(ambiente)->setPlainText(texto);
+    const QImage superficie = ambiente.form1->superficie();
+    const QFontMetrics medidas(aplicacao::fonte(QStringLiteral("Courier New"), 13, true));
+    const int w = medidas.horizontalAdvance(QLatin1Char('O'));
+    const int h = medidas.height();
+    const auto celula = [&](int x, int y) { return QRect(x, y, w, h); };
+    const QRgb branco = qRgb(255, 255, 255);
+    const QByteArray caso = QTest::currentDataTag();
+    if (caso == "AB#CD") {
+        for (QPoint p : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h + 1), QPoint(w, h + 1)})
+            QVERIFY(temTinta(superficie, celula(p.x(), p.y()), branco));
+        QVERIFY(!temTinta(superficie, QRect(2 * w, 0, 365, 210)));
+    } else if (caso == "A*B") {
+        QVERIFY(temTinta(superficie, celula(0, 2 * h + 1), branco));
+        QVERIFY(!temTinta(superficie, QRect(w, 0, 365, 210)));
+        QVERIFY(!temTinta(superficie, QRect(0, h + 2, w, h - 2)));
+    } else if (caso == "A@B") {
+        QVERIFY(temTinta(superficie, celula(3 * w, 0), branco));
+        QVERIFY(!temTinta(superficie, QRect(w + 1, 0, 2 * w - 2, 210)));
+    } else if (caso == "ÇA") {
+        QCOMPARE(superficie.pixel(0, 0) | 0xFF000000, kPainel | 0xFF000000);  // white corner left out
+        QCOMPARE(superficie.pixel(9, 2) | 0xFF000000, qRgb(0, 0, 0) | 0xFF000000);  // the button's face
+        QVERIFY(temTinta(superficie, celula(w, 0), branco));
+    } else if (caso == "çA") {
+        QVERIFY(temTinta(superficie, celula(0, 0), branco));
+        QVERIFY(!temTinta(superficie, QRect(0, 0, 365, 210), qRgb(0, 0, 0)));
+    } else if (caso == "É") {
+        for (QPoint canto : {QPoint(0, 0), QPoint(17, 0), QPoint(0, 17), QPoint(17, 17)})
+            QCOMPARE(superficie.pixel(canto) | 0xFF000000, kPainel | 0xFF000000);
+        QCOMPARE(superficie.pixel(9, 2) | 0xFF000000, qRgb(0, 0, 0) | 0xFF000000);
+    } else {
+        QVERIFY(temTinta(superficie, QRect(360, 0, 5, h), branco));   // drawn up to the edge
+        QVERIFY(!temTinta(superficie, QRect(0, h, 365, 210 - h)));     // and not wrapped
+    }
+}
+
+void TestePrincipal::optionsOkSavesOnlyWithSaveSettingsOn() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    auto* confirmaUm = ambiente.controle<QAbstractButton>("CheckBox2");
+    auto* salva = ambiente.controle<QAbstractButton>("CheckBox4");
+    QSignalSpy fechou(ambiente.form3.get(), &QDialog::accepted);
+
+    confirmaUm->setChecked(true);
+    salva->setChecked(false);
+    ambiente.form3->SpeedButton1Click();
+    QCOMPARE(fechou.count(), 1);
+    QCOMPARE(banco(ambiente, "select Banco2 || Geral1 from config"), std::string("01"));
+
+    salva->setChecked(true);
+    ambiente.controle<QAbstractButton>("RadioButton2")->click();
+    ambiente.form3->SpeedButton1Click();
+    QCOMPARE(fechou.count(), 2);
+    QCOMPARE(banco(ambiente, "select Banco2 || Geral1 || Preenc1 || Preenc2 from config"), std::string("1101"));
+
+    // Clicking the chosen radio button again leaves it on.
+    ambiente.controle<QAbstractButton>("RadioButton2")->click();
+    QVERIFY(ambiente.controle<QAbstractButton>("RadioButton2")->isChecked());
+    QVERIFY(ambiente.erros.empty());
+}
+
+void TestePrincipal::optionsOkWithoutALanguageStaysOpen() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    auto* idioma = ambiente.controle<QComboBox>("ComboBox1");
+    idioma->setEditText(QStringLiteral("Alemão"));
+    ambiente.controle<QAbstractButton>("CheckBox1")->setChecked(false);
+    QSignalSpy fechou(ambiente.form3.get(), &QDialog::accepted);
+    ambiente.form3->SpeedButton1Click();
+    QCOMPARE(fechou.count(), 0);
+    QCOMPARE(ambiente.erros, std::vector<QString>{QStringLiteral(
+                                 "-1 Não é um valor válido para o campo 'Banco4'. A faixa permitida é de 0 até 65535")});
+    QCOMPARE(banco(ambiente, "select Banco1 || Banco4 from config"), std::string("10"));
+}
+
+void TestePrincipal::aSavedLanguageSwitchShowsTheSelectedRowOfTheOtherTable() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.abreIso();
+    clicaNaLinha(ambiente, 5);
+    QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("Pegou o item!"));
+    const QString linha = lista(ambiente)->model()->index(5, 0).data().toString();
+    ambiente.controle<QComboBox>("ComboBox1")->setCurrentIndex(1);
+    ambiente.form3->SpeedButton1Click();
+    QCOMPARE(banco(ambiente, "select Banco4 from config"), std::string("1"));
+    QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("Obtuviste algo!"));
+    QCOMPARE(orcamento(ambiente), QStringLiteral("3"));  // 32 bytes, 29 counted
+    QCOMPARE(lista(ambiente)->model()->index(5, 0).data().toString(), linha);  // still the image's text
+    QVERIFY(ambiente.erros.empty());
+}
+
+void TestePrincipal::theNoticeHides1500msAfterTheFirstOfTwoWrites() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.abreIso();
+    auto* aviso = ambiente.controle<QLabel>("menstrad");
+    QElapsedTimer relogio;
+    relogio.start();
+    ambiente.form1->SpeedButton3Click();
+    QVERIFY(aviso->isVisible());
+    QTest::qWait(700);
+    ambiente.form1->SpeedButton3Click();
+    QVERIFY(ambiente.form1->tempo().remainingTime() <= 1500 - 600);
+    QTRY_VERIFY_WITH_TIMEOUT(!aviso->isVisible(), 3000);
+    QVERIFY(relogio.elapsed() < 2100);
+    QVERIFY(!ambiente.form1->tempo().isActive());
+    QVERIFY(ambiente.erros.empty());
+}
+
+QTEST_MAIN(TestePrincipal)
+#include "tst_principal.moc"
