@@ -26,8 +26,11 @@ test-asan: deps
 bench: build
 	$(BUILD)/bench/remendo_bench
 
+# The program on the demo workspace, which is made once and then kept with your edits.
+DEMO := $(BUILD)/demo
 run: build
-	@echo "Construído: a biblioteca remendo_core ($(BUILD)/core) e seus testes. A janela chega em breve."
+	@[ -f $(DEMO)/traduz.dat ] || $(BUILD)/cli/remendo-cli demo $(DEMO)
+	cd $(DEMO) && $(CURDIR)/$(BUILD)/ui/remendo
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) compile_commands.json
