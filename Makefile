@@ -25,6 +25,7 @@ test-asan: deps
 
 bench: build
 	$(BUILD)/bench/remendo_bench
+	$(BUILD)/bench/remendo_bench_ui
 
 # The program on the demo workspace, which is made once and then kept with your edits.
 DEMO := $(BUILD)/demo

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     cmdNovo->callback([&] { novo(arquivo); });
 
     std::string pasta;
-    CLI::App* cmdDemo = app.add_subcommand("demo", "Cria a área de demonstração (demo.bin e traduz.dat)");
+    CLI::App* cmdDemo =
+        app.add_subcommand("demo", "Cria a área de demonstração (demo.bin e traduz.dat)");
     cmdDemo->add_option("PASTA", pasta, "A pasta onde criá-la")->required();
     cmdDemo->callback([&] { demo::cria(pasta); });
 

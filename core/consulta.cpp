@@ -59,6 +59,7 @@ InstrucaoPreparada prepara(const std::string& sql) {
     return {"select _rowid_, * from " + partes[1].str() + " order by " + ordem, partes[1].str()};
 }
 
+// The value of one column of the current row.
 Valor leValor(sqlite3_stmt* instrucao, int coluna) {
     switch (sqlite3_column_type(instrucao, coluna)) {
         case SQLITE_INTEGER:
@@ -209,9 +210,11 @@ void Consulta::defineSql(const std::string& sql) {
 void Consulta::fecha() {
     ativa_ = false;
     editando_ = novo_ = false;
+    // The snapshot's memory goes back at once, so that reopening never holds two of them.
     colunas_.clear();
-    valores_.clear();
-    rowids_.clear();
+    std::vector<Celula>().swap(celulas_);
+    std::string().swap(bytes_);
+    std::vector<std::int64_t>().swap(rowids_);
     tabela_.clear();
     cursor_ = 0;
     fim_ = true;
@@ -236,19 +239,18 @@ void Consulta::abre() {
     for (int c = primeiraColuna; c < total; ++c)
         colunas.emplace_back(sqlite3_column_name(bruta, c));
 
-    std::vector<Valor> valores;
-    std::vector<std::int64_t> rowids;
+    colunas_ = std::move(colunas);
     int passo;
     while ((passo = sqlite3_step(bruta)) == SQLITE_ROW) {
-        if (primeiraColuna) rowids.push_back(sqlite3_column_int64(bruta, 0));
+        if (primeiraColuna) rowids_.push_back(sqlite3_column_int64(bruta, 0));
         for (int c = primeiraColuna; c < total; ++c)
-            valores.push_back(leValor(bruta, c));
+            celulas_.push_back(celula(leValor(bruta, c)));
     }
-    if (passo != SQLITE_DONE) falhaDoMotor(sqlite3_extended_errcode(db), preparada.tabela);
-
-    colunas_ = std::move(colunas);
-    valores_ = std::move(valores);
-    rowids_ = std::move(rowids);
+    if (passo != SQLITE_DONE) {
+        const int codigo = sqlite3_extended_errcode(db);
+        fecha();
+        falhaDoMotor(codigo, preparada.tabela);
+    }
     tabela_ = preparada.tabela;
     ativa_ = true;
     cursor_ = 0;
@@ -289,6 +291,36 @@ void Consulta::verificaCampos(sqlite3_stmt* instrucao) {
             falha("a coluna " + definicao.nome + " da tabela " + tabela + " é do tipo '" +
                   (declarado ? declarado : "") + "'; esperava-se um tipo " + esperado);
         }
+    }
+}
+
+Consulta::Celula Consulta::celula(const Valor& valor) {
+    Celula c{};
+    c.tipo = static_cast<std::uint8_t>(valor.index());
+    const auto guarda = [&](const std::string& bytes) {
+        c.inicio = bytes_.size();
+        c.tamanho = static_cast<std::uint32_t>(bytes.size());
+        bytes_ += bytes;
+    };
+    if (const auto* i = std::get_if<std::int64_t>(&valor)) c.inteiro = *i;
+    if (const auto* r = std::get_if<double>(&valor)) c.real = *r;
+    if (const auto* t = std::get_if<std::string>(&valor)) guarda(*t);
+    if (const auto* b = std::get_if<Blob>(&valor)) guarda(b->bytes);
+    return c;
+}
+
+Valor Consulta::valorDe(const Celula& c) const {
+    switch (c.tipo) {
+        case 1:
+            return c.inteiro;
+        case 2:
+            return c.real;
+        case 3:
+            return bytes_.substr(c.inicio, c.tamanho);
+        case 4:
+            return Blob{bytes_.substr(c.inicio, c.tamanho)};
+        default:
+            return std::monostate{};
     }
 }
 
@@ -334,7 +366,7 @@ bool Consulta::fim() const {
 }
 
 std::size_t Consulta::registros() const {
-    return colunas_.empty() ? 0 : valores_.size() / colunas_.size();
+    return colunas_.empty() ? 0 : celulas_.size() / colunas_.size();
 }
 
 std::int64_t Consulta::posicao() const {
@@ -360,11 +392,11 @@ Campo Consulta::campo(const std::string& nome) {
     return Campo(*this, coluna(nome));
 }
 
-const Valor& Consulta::valorAtual(std::size_t c) const {
+Valor Consulta::valorAtual(std::size_t c) const {
     exigeAtiva();
     if (editando_) return edicao_[c];
     exigeRegistro();
-    return valores_[cursor_ * colunas_.size() + c];
+    return valorDe(celulas_[cursor_ * colunas_.size() + c]);
 }
 
 Valor& Consulta::valorEmEdicao(std::size_t c) {
@@ -381,9 +413,10 @@ void Consulta::edita() {
     if (editando_) return;
     if (tabela_.empty()) falha("esta consulta não pode ser alterada");
     novo_ = registros() == 0;
-    edicao_ = novo_ ? std::vector<Valor>(colunas_.size())
-                    : std::vector<Valor>(valores_.begin() + cursor_ * colunas_.size(),
-                                         valores_.begin() + (cursor_ + 1) * colunas_.size());
+    edicao_.assign(colunas_.size(), Valor{});
+    if (!novo_)
+        for (std::size_t c = 0; c < colunas_.size(); ++c)
+            edicao_[c] = valorDe(celulas_[cursor_ * colunas_.size() + c]);
     alterados_.assign(colunas_.size(), false);
     editando_ = true;
 }
@@ -426,12 +459,14 @@ void Consulta::grava() {
     }
 
     if (novo_) {
-        valores_.insert(valores_.end(), edicao_.begin(), edicao_.end());
+        for (const Valor& v : edicao_)
+            celulas_.push_back(celula(v));
         rowids_.push_back(sqlite3_last_insert_rowid(conexao_->db));
         cursor_ = registros() - 1;
         fim_ = false;
     } else {
-        std::move(edicao_.begin(), edicao_.end(), valores_.begin() + cursor_ * colunas_.size());
+        for (std::size_t c = 0; c < colunas_.size(); ++c)
+            if (alterados_[c]) celulas_[cursor_ * colunas_.size() + c] = celula(edicao_[c]);
     }
     editando_ = novo_ = false;
 }
@@ -443,7 +478,7 @@ void Consulta::cancela() {
 
 // --- field reads and writes ----------------------------------------------------------------
 
-const Valor& Campo::valor() const {
+Valor Campo::valor() const {
     return consulta_.valorAtual(coluna_);
 }
 
@@ -460,7 +495,7 @@ std::string Campo::comoTexto() const {
 }
 
 std::optional<double> Campo::numeroSePossivel() const {
-    const Valor& v = valor();
+    const Valor v = valor();
     if (const auto* inteiro = std::get_if<std::int64_t>(&v)) return static_cast<double>(*inteiro);
     if (const auto* real = std::get_if<double>(&v)) return *real;
     if (const auto* texto = std::get_if<std::string>(&v)) return numeroDoTexto(*texto);
@@ -473,7 +508,8 @@ double Campo::comoNumero() const {
 }
 
 std::optional<std::int64_t> Campo::inteiroSemFaixa() const {
-    if (const auto* inteiro = std::get_if<std::int64_t>(&valor())) return *inteiro;
+    const Valor v = valor();
+    if (const auto* inteiro = std::get_if<std::int64_t>(&v)) return *inteiro;
     const std::optional<double> numero = numeroSePossivel();
     if (numero && std::trunc(*numero) == *numero && std::abs(*numero) < 9.0e18)
         return static_cast<std::int64_t>(*numero);

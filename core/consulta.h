@@ -52,7 +52,7 @@ class Consulta;
 // so raises a conversion error.
 class Campo {
 public:
-    const Valor& valor() const;
+    Valor valor() const;
     bool vazio() const { return std::holds_alternative<std::monostate>(valor()); }
     std::string comoTexto() const;  // Windows-1252; no value reads as the empty text
     std::int64_t comoInteiro() const;
@@ -132,7 +132,7 @@ private:
     void verificaCampos(sqlite3_stmt* instrucao);
     std::size_t coluna(const std::string& nome) const;
     const DefinicaoDeCampo* definicao(std::size_t coluna) const;
-    const Valor& valorAtual(std::size_t coluna) const;
+    Valor valorAtual(std::size_t coluna) const;
     Valor& valorEmEdicao(std::size_t coluna);
     [[noreturn]] void falha(const std::string& texto) const;
     [[noreturn]] void falhaDoMotor(int codigo, const std::string& tabela) const;
@@ -146,7 +146,21 @@ private:
     bool ativa_ = false;
     std::string tabela_;  // the table of an updatable statement; empty otherwise
     std::vector<std::string> colunas_;
-    std::vector<Valor> valores_;  // row after row, colunas_.size() values each
+    // The snapshot, compact: one cell per value, row after row, colunas_.size() cells each;
+    // the bytes of texts and blobs lie one after another in `bytes_`.
+    struct Celula {
+        union {
+            std::int64_t inteiro;
+            double real;
+            std::uint64_t inicio;  // of a text or blob in bytes_
+        };
+        std::uint32_t tamanho;
+        std::uint8_t tipo;  // the index of the alternative in Valor
+    };
+    Celula celula(const Valor& valor);
+    Valor valorDe(const Celula& celula) const;
+    std::vector<Celula> celulas_;
+    std::string bytes_;
     std::vector<std::int64_t> rowids_;
     std::size_t cursor_ = 0;
     bool fim_ = true;

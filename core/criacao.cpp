@@ -11,7 +11,8 @@ namespace catalogo {
 CatalogoNovo::CatalogoNovo(std::string arquivo) : arquivo_(std::move(arquivo)) {
     if (std::filesystem::exists(arquivo_))
         throw funcoes::Erro(mensagens::formata(mensagens::kCatalogoJaExiste, {arquivo_}));
-    if (sqlite3_open_v2(arquivo_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(arquivo_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
         falha();
     executa("begin");
     executa(kEsquema);
@@ -34,10 +35,11 @@ void CatalogoNovo::executa(const std::string& sql) {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) falha();
 }
 
-void CatalogoNovo::entrada(const std::string& tabela, std::int32_t offset, const std::string& tipo, int tamanho,
-                           const std::string& texto) {
+void CatalogoNovo::entrada(const std::string& tabela, std::int32_t offset, const std::string& tipo,
+                           int tamanho, const std::string& texto) {
     sqlite3_stmt* s = nullptr;
-    const std::string sql = "insert into \"" + tabela + "\" (Offset, Tipo, Tamanho, Texto) values (?, ?, ?, ?)";
+    const std::string sql =
+        "insert into \"" + tabela + "\" (Offset, Tipo, Tamanho, Texto) values (?, ?, ?, ?)";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) falha();
     const std::string utf8 = cp1252::paraUtf8(texto);
     sqlite3_bind_int(s, 1, offset);
@@ -52,10 +54,11 @@ void CatalogoNovo::entrada(const std::string& tabela, std::int32_t offset, const
 void CatalogoNovo::config(const Configuracoes& c) {
     const auto sn = [](bool v) { return std::string(v ? "1" : "0"); };
     executa("delete from config");
-    executa("insert into config (Banco1, Banco2, Banco3, Banco4, Preenc1, Preenc2, Geral1) values (" +
-            sn(c.guardaEdicoes()) + ", " + sn(c.confirmaUm()) + ", " + sn(c.confirmaTodos()) + ", " +
-            std::to_string(c.idioma() < 0 ? 0 : c.idioma()) + ", " + sn(c.preencheEspacos()) + ", " +
-            sn(c.preencheZeros()) + ", " + sn(c.salvaConfiguracoes()) + ")");
+    executa(
+        "insert into config (Banco1, Banco2, Banco3, Banco4, Preenc1, Preenc2, Geral1) values (" +
+        sn(c.guardaEdicoes()) + ", " + sn(c.confirmaUm()) + ", " + sn(c.confirmaTodos()) + ", " +
+        std::to_string(c.idioma() < 0 ? 0 : c.idioma()) + ", " + sn(c.preencheEspacos()) + ", " +
+        sn(c.preencheZeros()) + ", " + sn(c.salvaConfiguracoes()) + ")");
 }
 
 void CatalogoNovo::conclui() {

@@ -22,8 +22,8 @@ public:
     CatalogoNovo& operator=(const CatalogoNovo&) = delete;
 
     // Adds an entry to `tabela` (port, Esp or Orig); `texto` is Windows-1252.
-    void entrada(const std::string& tabela, std::int32_t offset, const std::string& tipo, int tamanho,
-                 const std::string& texto);
+    void entrada(const std::string& tabela, std::int32_t offset, const std::string& tipo,
+                 int tamanho, const std::string& texto);
     // Writes the settings record from `configuracoes` (the language -1 is stored as 0).
     void config(const Configuracoes& configuracoes);
     void conclui();

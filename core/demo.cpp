@@ -39,27 +39,33 @@ const Slot kSlots[] = {
     {20, 112, "1", 40, "819C814682AF82C182C482A20A819A814682E082C782E9", "Ó:Confirmar#É:Voltar",
      "Ó:Aceptar#É:Volver"},
     {20, 160, "1", 24, "835A815B837582B582DC82B782A98148", "Salvar jogo?", "Guardar?"},
-    {21, 2030, "1", 32, "834183438365838082F082C482C982A282EA82BD8149", "Pegou o item!", "Obtuviste algo!"},
+    {21, 2030, "1", 32, "834183438365838082F082C482C982A282EA82BD8149", "Pegou o item!",
+     "Obtuviste algo!"},
     {22, 64, "1", 24, "8351815B83808349815B836F815B", "FIM DE JOGO", "FIN DEL JUEGO"},
     {22, 128, "0", 24, "505245535320535441525420425554544F4E", "APERTE START", "PULSA START"},
     {22, 160, "0", 48,
      "4D656D6F72792063617264206E6F7420666F756E642E0A496E736572742061206D656D6F727920636172642E",
      "Cartão não encontrado.#Insira um cartão.", "Tarjeta no encontrada.#Inserte una tarjeta."},
-    {23, 2036, "0", 24, "5468616E6B7320666F7220706C6179696E6721", "Obrigado por jogar!", "Gracias por jugar!"},
+    {23, 2036, "0", 24, "5468616E6B7320666F7220706C6179696E6721", "Obrigado por jogar!",
+     "Gracias por jugar!"},
 };
 
-int bcd(int valor) { return (valor / 10) << 4 | (valor % 10); }
+int bcd(int valor) {
+    return (valor / 10) << 4 | (valor % 10);
+}
 
 // A Mode 2 Form 1 sector: sync pattern, header with its disc address, subheader, empty data.
 std::string setor(int numero) {
     std::string s(funcoes::kTamanhoSetor, '\0');
-    for (int k = 1; k <= 10; ++k) s[k] = '\xFF';
+    for (int k = 1; k <= 10; ++k)
+        s[k] = '\xFF';
     const int endereco = numero + kPrimeiroSetorLogico;
     s[12] = static_cast<char>(bcd(endereco / (60 * 75)));
     s[13] = static_cast<char>(bcd(endereco / 75 % 60));
     s[14] = static_cast<char>(bcd(endereco % 75));
     s[15] = 2;  // mode 2
-    for (int copia : {16, 20}) s[copia + 2] = 0x08;  // submode: data, form 1
+    for (int copia : {16, 20})
+        s[copia + 2] = 0x08;  // submode: data, form 1
     return s;
 }
 
@@ -71,7 +77,8 @@ std::string bytesDe(const std::string& hex) {
 }
 
 std::int32_t posicao(const Slot& slot) {
-    return static_cast<std::int32_t>(slot.setor * funcoes::kTamanhoSetor + funcoes::kInicioDados + slot.deslocamento);
+    return static_cast<std::int32_t>(slot.setor * funcoes::kTamanhoSetor + funcoes::kInicioDados +
+                                     slot.deslocamento);
 }
 
 // The slot's bytes as the game holds them: its text, then zeros to the slot's size.
@@ -84,7 +91,8 @@ std::string bytesDoSlot(const Slot& slot) {
 std::string hexDe(const std::string& bytes) {
     static const char digitos[] = "0123456789ABCDEF";
     std::string hex;
-    for (unsigned char b : bytes) hex += {digitos[b >> 4], digitos[b & 15]};
+    for (unsigned char b : bytes)
+        hex += {digitos[b >> 4], digitos[b & 15]};
     return hex;
 }
 
@@ -96,19 +104,23 @@ void cria(const std::filesystem::path& pasta) {
     const std::filesystem::path catalogo = pasta / catalogo::kArquivoCatalogo;
     for (const auto& arquivo : {imagem, catalogo})
         if (std::filesystem::exists(arquivo))
-            throw funcoes::Erro(mensagens::formata(mensagens::kCatalogoJaExiste, {arquivo.string()}));
+            throw funcoes::Erro(
+                mensagens::formata(mensagens::kCatalogoJaExiste, {arquivo.string()}));
 
     std::string bruto;
-    for (int k = 0; k < kSetores; ++k) bruto += setor(k);
+    for (int k = 0; k < kSetores; ++k)
+        bruto += setor(k);
     catalogo::CatalogoNovo novo(catalogo.string());
     for (const Slot& slot : kSlots) {
         const std::string bytes = bytesDoSlot(slot);
         const char* origem = bytes.data();
         funcoes::paraCadaTrecho(posicao(slot), slot.tamanho, [&](std::int64_t p, std::int64_t n) {
-            bruto.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(n), origem, static_cast<std::size_t>(n));
+            bruto.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(n), origem,
+                          static_cast<std::size_t>(n));
             origem += n;
         });
-        novo.entrada("port", posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.portugues));
+        novo.entrada("port", posicao(slot), slot.tipo, slot.tamanho,
+                     cp1252::deUtf8(slot.portugues));
         novo.entrada("Esp", posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.espanhol));
         novo.entrada("Orig", posicao(slot), slot.tipo, slot.tamanho, hexDe(bytes));
     }
@@ -119,7 +131,8 @@ void cria(const std::filesystem::path& pasta) {
 
     std::ofstream saida(imagem, std::ios::binary);
     saida.write(bruto.data(), static_cast<std::streamsize>(bruto.size()));
-    if (!saida.flush()) throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {imagem.string()}));
+    if (!saida.flush())
+        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {imagem.string()}));
     novo.conclui();
 }
 

@@ -44,17 +44,23 @@ inline constexpr std::string_view kNenhumaLinha =
     "Escolha na lista o texto a gravar: nenhuma linha está selecionada. Nada foi gravado.";
 inline constexpr std::string_view kTraducaoLonga =
     "A tradução tem %d bytes, %d a mais que os %d bytes do espaço. Nada foi gravado.";
-inline constexpr std::string_view kPassagemRecusada = "Nada foi gravado: %d entrada(s) com problema.";
+inline constexpr std::string_view kPassagemRecusada =
+    "Nada foi gravado: %d entrada(s) com problema.";
 inline constexpr std::string_view kMaisProblemas = "... e mais %d.";
 inline constexpr std::string_view kNaPosicao = "Offset %d";
 inline constexpr std::string_view kNaEntrada = "Entrada %d";
 inline constexpr std::string_view kVazio = "vazio";
 inline constexpr std::string_view kCampoInvalido = "%s inválido (%s)";
-inline constexpr std::string_view kTraducaoLongaNaLista = "a tradução tem %d bytes, mais que os %d do espaço";
-inline constexpr std::string_view kOriginalLongo = "o texto original tem %d bytes, mais que os %d do espaço";
-inline constexpr std::string_view kDigitosImpares = "o texto original tem um número ímpar de dígitos";
-inline constexpr std::string_view kParNaoHexadecimal = "o texto original tem o par '%s', que não é hexadecimal";
-inline constexpr std::string_view kForaDosDados = "o espaço começa fora da área de dados de um setor";
+inline constexpr std::string_view kTraducaoLongaNaLista =
+    "a tradução tem %d bytes, mais que os %d do espaço";
+inline constexpr std::string_view kOriginalLongo =
+    "o texto original tem %d bytes, mais que os %d do espaço";
+inline constexpr std::string_view kDigitosImpares =
+    "o texto original tem um número ímpar de dígitos";
+inline constexpr std::string_view kParNaoHexadecimal =
+    "o texto original tem o par '%s', que não é hexadecimal";
+inline constexpr std::string_view kForaDosDados =
+    "o espaço começa fora da área de dados de um setor";
 inline constexpr std::string_view kAlemDoFimDaIso = "o espaço passa do fim da ISO";
 
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.

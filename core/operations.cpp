@@ -26,17 +26,26 @@ private:
     Janela& janela_;
 };
 
-// The rows of a list rebuild, handed to the window when the rebuild ends, also when it ends in
-// an error: the list then holds the rows read so far.
+// The rows of a list rebuild, handed to the window a block at a time and at the end, also when
+// the rebuild ends in an error: the list then holds the rows read so far.
 class LinhasNovas {
 public:
     explicit LinhasNovas(Janela& janela) : janela_(janela) {}
-    ~LinhasNovas() { janela_.acrescentaLinhas(std::move(linhas_)); }
+    ~LinhasNovas() { entrega(); }
     LinhasNovas(const LinhasNovas&) = delete;
     LinhasNovas& operator=(const LinhasNovas&) = delete;
-    void acrescenta(std::u16string linha) { linhas_.push_back(std::move(linha)); }
+    void acrescenta(std::u16string linha) {
+        linhas_.push_back(std::move(linha));
+        if (linhas_.size() == kBloco) entrega();
+    }
 
 private:
+    static constexpr std::size_t kBloco = 4096;
+    void entrega() {
+        janela_.acrescentaLinhas(std::move(linhas_));
+        linhas_.clear();
+    }
+
     Janela& janela_;
     std::vector<std::u16string> linhas_;
 };
@@ -52,7 +61,9 @@ struct Plano {
     std::vector<Gravacao> gravacoes;
     std::vector<std::string> problemas;
 
-    void problema(const std::string& onde, const std::string& oque) { problemas.push_back(onde + ": " + oque); }
+    void problema(const std::string& onde, const std::string& oque) {
+        problemas.push_back(onde + ": " + oque);
+    }
 
     // Refuses the pass with one message that lists the problems, or does nothing.
     void exigeSemProblemas() const {
@@ -62,13 +73,15 @@ struct Plano {
         for (std::size_t k = 0; k < problemas.size() && k < kProblemasMostrados; ++k)
             mensagem += "\n" + problemas[k];
         if (problemas.size() > kProblemasMostrados)
-            mensagem += "\n" + mensagens::formata(mensagens::kMaisProblemas,
-                                                  {std::to_string(problemas.size() - kProblemasMostrados)});
+            mensagem +=
+                "\n" + mensagens::formata(mensagens::kMaisProblemas,
+                                          {std::to_string(problemas.size() - kProblemasMostrados)});
         throw Erro(mensagem);
     }
 
     void grava() const {
-        for (const Gravacao& g : gravacoes) funcoes::gravaiso(g.offset, g.hex);
+        for (const Gravacao& g : gravacoes)
+            funcoes::gravaiso(g.offset, g.hex);
     }
 };
 
@@ -78,14 +91,17 @@ std::string ondeEsta(std::size_t indice, const std::optional<std::int64_t>& offs
 }
 
 std::string valorMostrado(const catalogo::Campo& campo) {
-    return campo.vazio() ? std::string(mensagens::kVazio) : "'" + cp1252::paraUtf8(campo.comoTexto()) + "'";
+    return campo.vazio() ? std::string(mensagens::kVazio)
+                         : "'" + cp1252::paraUtf8(campo.comoTexto()) + "'";
 }
 
 // Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
 std::optional<std::string> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho) {
     if (tamanho <= 0) return std::nullopt;
-    const bool movidaParaDados = offset < funcoes::kInicioDados || offset % funcoes::kTamanhoSetor == funcoes::kFimDados;
-    if (!movidaParaDados && !funcoes::posicaoDeDados(offset)) return std::string(mensagens::kForaDosDados);
+    const bool movidaParaDados =
+        offset < funcoes::kInicioDados || offset % funcoes::kTamanhoSetor == funcoes::kFimDados;
+    if (!movidaParaDados && !funcoes::posicaoDeDados(offset))
+        return std::string(mensagens::kForaDosDados);
     std::int64_t fim = 0;
     funcoes::paraCadaTrecho(offset, tamanho, [&](std::int64_t p, std::int64_t n) { fim = p + n; });
     if (fim > arqiso.tamanho()) return std::string(mensagens::kAlemDoFimDaIso);
@@ -109,19 +125,23 @@ std::optional<std::string> defeitoDoHex(const std::string& hex) {
 void preenche(std::string& hex, int tamanho, const catalogo::Configuracoes& configuracoes) {
     const long faltam = static_cast<long>(tamanho) - static_cast<long>(hex.size() / 2);
     const char* par = configuracoes.preencheEspacos() ? "20" : "00";
-    for (long k = 0; k < faltam; ++k) hex += par;
+    for (long k = 0; k < faltam; ++k)
+        hex += par;
 }
 
-Operacoes::Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes, Janela& janela)
+Operacoes::Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
+                     Janela& janela)
     : catalogo_(catalogo), configuracoes_(configuracoes), janela_(janela) {}
 
 void Operacoes::abreIso() {
-    const std::optional<std::string> nome = janela_.escolheImagem(std::string(mensagens::kFiltroIso));
+    const std::optional<std::string> nome =
+        janela_.escolheImagem(std::string(mensagens::kFiltroIso));
     if (!nome) return;
     janela_.preparaLista();
     arqiso.atribui(*nome);
     arqiso.abre();
-    janela_.defineStatus(mensagens::formata(mensagens::kTrabalhandoCom, {*nome, std::to_string(arqiso.tamanho())}));
+    janela_.defineStatus(
+        mensagens::formata(mensagens::kTrabalhandoCom, {*nome, std::to_string(arqiso.tamanho())}));
     carregalista();
     arqiso.fecha();
     janela_.habilitaGravacao();
@@ -154,8 +174,8 @@ void Operacoes::escolheLinha() {
 void Operacoes::traduzEste() {
     const int linha = janela_.linhaSelecionada();
     if (linha < 0) throw Erro(std::string(mensagens::kNenhumaLinha));
-    if (configuracoes_.confirmaUm() &&
-        !janela_.confirma(std::string(mensagens::kConfirmacao), std::string(mensagens::kConfirmaGravacao)))
+    if (configuracoes_.confirmaUm() && !janela_.confirma(std::string(mensagens::kConfirmacao),
+                                                         std::string(mensagens::kConfirmaGravacao)))
         return;
     catalogo_.posiciona(linha);
     const std::uint8_t tipo = catalogo_.tipoIgualA1();
@@ -165,8 +185,9 @@ void Operacoes::traduzEste() {
     funcoes::codifica(janela_.textoDaEdicao(), tipo, hex);
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
     if (bytes > tamanho)
-        throw Erro(mensagens::formata(mensagens::kTraducaoLonga, {std::to_string(bytes), std::to_string(bytes - tamanho),
-                                                                 std::to_string(tamanho)}));
+        throw Erro(mensagens::formata(
+            mensagens::kTraducaoLonga,
+            {std::to_string(bytes), std::to_string(bytes - tamanho), std::to_string(tamanho)}));
     preenche(hex, tamanho, configuracoes_);
     arqiso.abre();
     funcoes::gravaiso(offset, hex);
@@ -190,16 +211,19 @@ struct EntradaLida {
     std::string onde;
 };
 
-std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t indice, bool comTipo, Plano& plano) {
+std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t indice, bool comTipo,
+                                     Plano& plano) {
     const auto offset = tabela.campo("Offset").inteiroSePossivel();
     const auto tamanho = tabela.campo("Tamanho").inteiroSePossivel();
     const auto tipo = comTipo ? tabela.campo("Tipo").numeroSePossivel() : std::optional<double>(0);
     const std::string onde = ondeEsta(indice, offset);
     bool bom = true;
-    for (auto [nome, lido] : {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()},
-                              std::pair{"Tipo", tipo.has_value()}}) {
+    for (auto [nome, lido] :
+         {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()},
+          std::pair{"Tipo", tipo.has_value()}}) {
         if (lido) continue;
-        plano.problema(onde, mensagens::formata(mensagens::kCampoInvalido, {nome, valorMostrado(tabela.campo(nome))}));
+        plano.problema(onde, mensagens::formata(mensagens::kCampoInvalido,
+                                                {nome, valorMostrado(tabela.campo(nome))}));
         bom = false;
     }
     if (!bom) return std::nullopt;
@@ -212,7 +236,9 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
              const catalogo::Configuracoes& configuracoes) {
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
     if (bytes > entrada.tamanho) {
-        plano.problema(entrada.onde, mensagens::formata(excesso, {std::to_string(bytes), std::to_string(entrada.tamanho)}));
+        plano.problema(
+            entrada.onde,
+            mensagens::formata(excesso, {std::to_string(bytes), std::to_string(entrada.tamanho)}));
         return;
     }
     if (auto defeito = defeitoDoEspaco(entrada.offset, entrada.tamanho)) {
@@ -227,7 +253,8 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
 
 void Operacoes::traduzTudo() {
     if (configuracoes_.confirmaTodos() &&
-        !janela_.confirma(std::string(mensagens::kConfirmacao), std::string(mensagens::kConfirmaGravacao)))
+        !janela_.confirma(std::string(mensagens::kConfirmacao),
+                          std::string(mensagens::kConfirmaGravacao)))
         return;
     CursorOcupado cursor(janela_);
     arqiso.abre();
@@ -266,7 +293,9 @@ void Operacoes::gravaOriginais() {
 }
 
 void Operacoes::voltaOriginal() {
-    if (!janela_.confirma(std::string(mensagens::kConfirmacao), std::string(mensagens::kConfirmaConversao))) return;
+    if (!janela_.confirma(std::string(mensagens::kConfirmacao),
+                          std::string(mensagens::kConfirmaConversao)))
+        return;
     CursorOcupado cursor(janela_);
     catalogo_.selecionaOrig();
     std::string falha;

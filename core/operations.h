@@ -49,14 +49,15 @@ void preenche(std::string& hex, int tamanho, const catalogo::Configuracoes& conf
 
 class Operacoes {
 public:
-    Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes, Janela& janela);
+    Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
+              Janela& janela);
 
-    void abreIso();         // "Abir ISO"
-    void carregalista();    // rebuilds the list from the image, which must be open
-    void escolheLinha();    // the entry of the selected row becomes current, its text is shown
-    void traduzEste();      // "Traduz Este"
-    void traduzTudo();      // "Traduz Tudo"
-    void voltaOriginal();   // "Voltar ao Original"
+    void abreIso();        // "Abir ISO"
+    void carregalista();   // rebuilds the list from the image, which must be open
+    void escolheLinha();   // the entry of the selected row becomes current, its text is shown
+    void traduzEste();     // "Traduz Este"
+    void traduzTudo();     // "Traduz Tudo"
+    void voltaOriginal();  // "Voltar ao Original"
 
 private:
     void gravaOriginais();

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QRawFont>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -21,6 +23,7 @@
 #include "imagens.h"
 #include "lista.h"
 #include "previa.h"
+#include "superficie.h"
 #include "visual.h"
 
 namespace {
@@ -30,7 +33,9 @@ const QString kArquivoDaFonte = QStringLiteral("kofana.let");
 const QString kFaceDaLista = QStringLiteral("Zembra Font");
 constexpr int kPontosDaLista = 14;
 
-QFont fonteDosTitulos() { return aplicacao::fonte(QStringLiteral("Tahoma"), 13, true); }
+QFont fonteDosTitulos() {
+    return aplicacao::fonte(QStringLiteral("Tahoma"), 13, true);
+}
 
 }  // namespace
 
@@ -52,7 +57,9 @@ TForm1::TForm1(catalogo::Catalogo& catalogo) : catalogo_(catalogo) {
     FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
 void TForm1::defineDialogos(TForm2* sobre, TForm3* opcoes) {
     form2_ = sobre;
@@ -68,26 +75,36 @@ void TForm1::constroiBarra() {
     barramenu->setFrameStyle(QFrame::Panel | QFrame::Raised);
     barramenu->setLineWidth(1);
     barramenu->setGeometry(5, 0, 713, 45);
-    const auto botao = [this](const char* nome, const char* legenda, const QImage& figura, int esquerda, int largura,
-                              void (TForm1::*clique)()) {
-        QToolButton* b = visual::botaoRapido(barramenu, QString::fromLatin1(nome), QString::fromUtf8(legenda), figura,
-                                             QRect(esquerda, 4, largura, 37));
+    const auto botao = [this](const char* nome, const char* legenda, const QImage& figura,
+                              int esquerda, int largura, void (TForm1::*clique)()) {
+        QToolButton* b =
+            visual::botaoRapido(barramenu, QString::fromLatin1(nome), QString::fromUtf8(legenda),
+                                figura, QRect(esquerda, 4, largura, 37));
         connect(b, &QToolButton::clicked, this, [this, clique] { (this->*clique)(); });
         return b;
     };
-    SpeedButton6 = botao("SpeedButton6", "Abir ISO", imagens::abrir(), 8, 65, &TForm1::SpeedButton6Click);
-    SpeedButton5 = botao("SpeedButton5", "Opções", imagens::opcoes(), 80, 57, &TForm1::SpeedButton5Click);
-    SpeedButton4 = botao("SpeedButton4", "Traduz Tudo", imagens::traduzTudo(), 144, 89, &TForm1::SpeedButton4Click);
-    SpeedButton3 = botao("SpeedButton3", "Traduz Este", imagens::traduzEste(), 240, 89, &TForm1::SpeedButton3Click);
-    SpeedButton7 = botao("SpeedButton7", "Voltar ao Original", imagens::voltar(), 336, 113, &TForm1::SpeedButton7Click);
-    SpeedButton2 = botao("SpeedButton2", "Sobre", imagens::sobre(), 456, 49, &TForm1::SpeedButton2Click);
-    SpeedButton1 = botao("SpeedButton1", "Sair", imagens::sair(), 513, 40, &TForm1::SpeedButton1Click);
-    for (QToolButton* b : {SpeedButton4, SpeedButton3, SpeedButton7}) b->setEnabled(false);
+    SpeedButton6 =
+        botao("SpeedButton6", "Abir ISO", imagens::abrir(), 8, 65, &TForm1::SpeedButton6Click);
+    SpeedButton5 =
+        botao("SpeedButton5", "Opções", imagens::opcoes(), 80, 57, &TForm1::SpeedButton5Click);
+    SpeedButton4 = botao("SpeedButton4", "Traduz Tudo", imagens::traduzTudo(), 144, 89,
+                         &TForm1::SpeedButton4Click);
+    SpeedButton3 = botao("SpeedButton3", "Traduz Este", imagens::traduzEste(), 240, 89,
+                         &TForm1::SpeedButton3Click);
+    SpeedButton7 = botao("SpeedButton7", "Voltar ao Original", imagens::voltar(), 336, 113,
+                         &TForm1::SpeedButton7Click);
+    SpeedButton2 =
+        botao("SpeedButton2", "Sobre", imagens::sobre(), 456, 49, &TForm1::SpeedButton2Click);
+    SpeedButton1 =
+        botao("SpeedButton1", "Sair", imagens::sair(), 513, 40, &TForm1::SpeedButton1Click);
+    for (QToolButton* b : {SpeedButton4, SpeedButton3, SpeedButton7})
+        b->setEnabled(false);
 }
 
 void TForm1::constroiListaEEdicao() {
-    visual::rotulo(this, QStringLiteral("Label1"), QStringLiteral("Texto Original"), QRect(5, 48, 713, 16),
-                   fonteDosTitulos(), aplicacao::kVerdeClaro, aplicacao::kVerde, true);
+    visual::rotulo(this, QStringLiteral("Label1"), QStringLiteral("Texto Original"),
+                   QRect(5, 48, 713, 16), fonteDosTitulos(), aplicacao::kVerdeClaro,
+                   aplicacao::kVerde, true);
     modelo_ = new ModeloDaLista(this);
     modelo_->acrescenta({std::u16string()});  // one empty row until an image is opened
     lista = new QListView(this);
@@ -106,8 +123,9 @@ void TForm1::constroiListaEEdicao() {
         if (!selecionandoPorCodigo_ && linhaSelecionada() >= 0) listaClick();
     });
 
-    visual::rotulo(this, QStringLiteral("Label5"), QStringLiteral("Tradução"), QRect(5, 248, 713, 16),
-                   fonteDosTitulos(), aplicacao::kVerdeClaro, aplicacao::kVerde, true);
+    visual::rotulo(this, QStringLiteral("Label5"), QStringLiteral("Tradução"),
+                   QRect(5, 248, 713, 16), fonteDosTitulos(), aplicacao::kVerdeClaro,
+                   aplicacao::kVerde, true);
     txtedit = new CampoDeTraducao(this);
     txtedit->setObjectName(QStringLiteral("txtedit"));
     txtedit->setAccessibleName(QStringLiteral("Tradução"));
@@ -119,18 +137,22 @@ void TForm1::constroiListaEEdicao() {
 }
 
 void TForm1::constroiPrevia() {
-    visual::figura(this, QStringLiteral("Image2"), imagens::faixaPreview(), QRect(7, 318, 17, 209), false);
+    visual::figura(this, QStringLiteral("Image2"), imagens::faixaPreview(), QRect(7, 318, 17, 209),
+                   false);
     fundo_ = imagens::fundoDaPrevia();
-    superficie_ = fundo_;
-    visualiza = visual::figura(this, QStringLiteral("visualiza"), superficie_, QRect(24, 317, 365, 210), false);
+    fontePrevia_ = aplicacao::fonte(QStringLiteral("Courier New"), 13, true);
+    visualiza = new Superficie(this, fundo_.copy());
+    visualiza->setObjectName(QStringLiteral("visualiza"));
+    visualiza->setGeometry(24, 317, 365, 210);
     visualiza->setAccessibleName(QStringLiteral("Prévia"));
     visualiza->setAccessibleDescription(QStringLiteral("A tradução como o jogo a mostra"));
     visual::figura(this, QStringLiteral("apaga"), fundo_, QRect(8, 104, 365, 210), false)->hide();
 
-    Label2 = visual::rotulo(this, QStringLiteral("Label2"), QStringLiteral("000"), QRect(557, 304, 36, 17),
-                            fonteDosTitulos(), aplicacao::kAmarelo, aplicacao::kVerde, true);
-    visual::rotulo(this, QStringLiteral("Label3"), QStringLiteral("Bytes Restantes"), QRect(605, 304, 108, 16),
-                   fonteDosTitulos(), aplicacao::kVerde, QColor(), false);
+    Label2 = visual::rotulo(this, QStringLiteral("Label2"), QStringLiteral("000"),
+                            QRect(557, 304, 36, 17), fonteDosTitulos(), aplicacao::kAmarelo,
+                            aplicacao::kVerde, true);
+    visual::rotulo(this, QStringLiteral("Label3"), QStringLiteral("Bytes Restantes"),
+                   QRect(605, 304, 108, 16), fonteDosTitulos(), aplicacao::kVerde, QColor(), false);
 
     const std::pair<const char*, QImage> botoes[] = {{"graficoc", imagens::botaoCirculo()},
                                                      {"graficot", imagens::botaoTriangulo()},
@@ -138,7 +160,8 @@ void TForm1::constroiPrevia() {
                                                      {"graficoq", imagens::botaoQuadrado()}};
     int esquerda = 400;
     for (const auto& [nome, imagem] : botoes) {
-        visual::figura(this, QString::fromLatin1(nome), imagem, QRect(esquerda, 304, 18, 18), true)->hide();
+        visual::figura(this, QString::fromLatin1(nome), imagem, QRect(esquerda, 304, 18, 18), true)
+            ->hide();
         esquerda += 16;
     }
     botoes_[0] = aplicacao::transparente(imagens::botaoQuadrado());
@@ -148,19 +171,24 @@ void TForm1::constroiPrevia() {
 }
 
 void TForm1::constroiLegendaEStatus() {
-    menstrad = visual::rotulo(this, QStringLiteral("menstrad"), QStringLiteral("Tradução Concluída"),
-                              QRect(398, 323, 321, 19), aplicacao::fonte(QStringLiteral("Tahoma"), 15, true),
+    menstrad = visual::rotulo(this, QStringLiteral("menstrad"),
+                              QStringLiteral("Tradução Concluída"), QRect(398, 323, 321, 19),
+                              aplicacao::fonte(QStringLiteral("Tahoma"), 15, true),
                               aplicacao::kVerde, aplicacao::kAmarelo, true);
     menstrad->hide();
-    visual::rotulo(this, QStringLiteral("Label4"), QStringLiteral("Legenda"), QRect(400, 344, 318, 16),
-                   fonteDosTitulos(), aplicacao::kVerdeClaro, aplicacao::kVerde, true);
+    visual::rotulo(this, QStringLiteral("Label4"), QStringLiteral("Legenda"),
+                   QRect(400, 344, 318, 16), fonteDosTitulos(), aplicacao::kVerdeClaro,
+                   aplicacao::kVerde, true);
     auto* moldura = new QFrame(this);
     moldura->setObjectName(QStringLiteral("Shape1"));
     moldura->setGeometry(400, 360, 318, 167);
-    moldura->setStyleSheet(QStringLiteral("#Shape1 { background: rgb(198, 232, 213); border: 3px solid rgb(0, 128, 0); }"));
-    QLabel* legenda = visual::figura(this, QStringLiteral("Image1"), imagens::legenda(), QRect(433, 367, 254, 153), true);
-    legenda->setAccessibleName(QStringLiteral("Legenda: Á triângulo, Ó círculo, É xis, Ç quadrado; "
-                                              "# Enter, * Enter 2x, @ Espaço 3x"));
+    moldura->setStyleSheet(QStringLiteral(
+        "#Shape1 { background: rgb(198, 232, 213); border: 3px solid rgb(0, 128, 0); }"));
+    QLabel* legenda = visual::figura(this, QStringLiteral("Image1"), imagens::legenda(),
+                                     QRect(433, 367, 254, 153), true);
+    legenda->setAccessibleName(
+        QStringLiteral("Legenda: Á triângulo, Ó círculo, É xis, Ç quadrado; "
+                       "# Enter, * Enter 2x, @ Espaço 3x"));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -177,7 +205,8 @@ void TForm1::constroiLegendaEStatus() {
 
 void TForm1::FormCreate() {
     // The display font ships beside the executable; without it the list falls back silently.
-    const QString caminho = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kArquivoDaFonte;
+    const QString caminho =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + kArquivoDaFonte;
     fonteDaLista_ = QFile::exists(caminho) ? QFontDatabase::addApplicationFont(caminho) : -1;
     primeiraativacao = true;
 }
@@ -218,18 +247,36 @@ void TForm1::closeEvent(QCloseEvent* evento) {
     evento->accept();
 }
 
-void TForm1::protegido(const std::function<void()>& acao) { aplicacao::executaProtegido(this, acao); }
+void TForm1::protegido(const std::function<void()>& acao) {
+    aplicacao::executaProtegido(this, acao);
+}
 
 // --- handlers -------------------------------------------------------------------------------
 
-void TForm1::SpeedButton1Click() { close(); }
-void TForm1::SpeedButton2Click() { aplicacao::dialogos().exibeModal(form2_); }
-void TForm1::SpeedButton5Click() { aplicacao::dialogos().exibeModal(form3_); }
-void TForm1::SpeedButton3Click() { protegido([this] { operacoes_->traduzEste(); }); }
-void TForm1::SpeedButton4Click() { protegido([this] { operacoes_->traduzTudo(); }); }
-void TForm1::SpeedButton6Click() { protegido([this] { operacoes_->abreIso(); }); }
-void TForm1::SpeedButton7Click() { protegido([this] { operacoes_->voltaOriginal(); }); }
-void TForm1::listaClick() { protegido([this] { operacoes_->escolheLinha(); }); }
+void TForm1::SpeedButton1Click() {
+    close();
+}
+void TForm1::SpeedButton2Click() {
+    aplicacao::dialogos().exibeModal(form2_);
+}
+void TForm1::SpeedButton5Click() {
+    aplicacao::dialogos().exibeModal(form3_);
+}
+void TForm1::SpeedButton3Click() {
+    protegido([this] { operacoes_->traduzEste(); });
+}
+void TForm1::SpeedButton4Click() {
+    protegido([this] { operacoes_->traduzTudo(); });
+}
+void TForm1::SpeedButton6Click() {
+    protegido([this] { operacoes_->abreIso(); });
+}
+void TForm1::SpeedButton7Click() {
+    protegido([this] { operacoes_->voltaOriginal(); });
+}
+void TForm1::listaClick() {
+    protegido([this] { operacoes_->escolheLinha(); });
+}
 
 void TForm1::txteditChange() {
     protegido([this] {
@@ -241,8 +288,9 @@ void TForm1::txteditChange() {
 char TForm1::txteditKeyPress(char tecla) {
     char resultado = 0;
     protegido([&] {
-        resultado = filtro::txteditKeyPress(tecla, orcamento(),
-                                            [this] { return catalogo_.ADOQuery1().campo("Tipo").comoNumero(); });
+        resultado = filtro::txteditKeyPress(tecla, orcamento(), [this] {
+            return catalogo_.ADOQuery1().campo("Tipo").comoNumero();
+        });
     });
     return resultado;
 }
@@ -252,28 +300,53 @@ void TForm1::tempoTimer() {
     tempo_.stop();
 }
 
-int TForm1::orcamento() const { return Label2->text().toInt(); }
+const QImage& TForm1::superficie() const {
+    return visualiza->imagem();
+}
+
+int TForm1::orcamento() const {
+    return Label2->text().toInt();
+}
 
 void TForm1::montapreview() {
     const std::string texto = textoDaEdicao();
-    QImage superficie = fundo_.copy();
     {
-        QPainter pintor(&superficie);
-        pintor.setFont(aplicacao::fonte(QStringLiteral("Courier New"), 13, true));
+        QPainter pintor(&visualiza->imagem());
+        pintor.drawImage(0, 0, fundo_);  // erases the previous preview
+        pintor.setFont(fontePrevia_);
         pintor.setPen(QColor(255, 255, 255));
         const QFontMetrics medidas = pintor.fontMetrics();
-        const int h = medidas.size(Qt::TextSingleLine, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")).height();
+        const int h =
+            medidas.size(Qt::TextSingleLine, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")).height();
         const int w = medidas.horizontalAdvance(QLatin1Char('O'));
+        // The characters go out as glyph runs, each cut where a button picture is drawn, so that
+        // what is drawn later still lies on top.
+        const QRawFont bruta = QRawFont::fromFont(fontePrevia_);
+        QString caracteres;
+        QList<QPointF> posicoes;
+        const auto desenhaPendentes = [&] {
+            if (caracteres.isEmpty()) return;
+            QGlyphRun corrida;
+            corrida.setRawFont(bruta);
+            corrida.setGlyphIndexes(bruta.glyphIndexesForString(caracteres));
+            corrida.setPositions(posicoes);
+            pintor.drawGlyphRun(QPointF(0, medidas.ascent()), corrida);
+            caracteres.clear();
+            posicoes.clear();
+        };
         for (const previa::Marca& marca : previa::dispoe(texto, w, h)) {
-            if (marca.ehBotao)
+            if (marca.ehBotao) {
+                desenhaPendentes();
                 pintor.drawPixmap(marca.x, marca.y, botoes_[static_cast<int>(marca.botao)]);
-            else
-                pintor.drawText(marca.x, marca.y + medidas.ascent(),
-                                QString(QChar(cp1252::paraUnicode(static_cast<unsigned char>(marca.caractere)))));
+            } else {
+                caracteres +=
+                    QChar(cp1252::paraUnicode(static_cast<unsigned char>(marca.caractere)));
+                posicoes.append(QPointF(marca.x, marca.y));
+            }
         }
+        desenhaPendentes();
     }
-    superficie_ = superficie;
-    visualiza->setPixmap(QPixmap::fromImage(superficie_));
+    visualiza->update();
 
     const catalogo::Consulta& tabela = catalogo_.ADOQuery1();
     if (tabela.ativa() && tabela.registros() == 0) {
@@ -308,7 +381,9 @@ void TForm1::limpaLista() {
     selecionandoPorCodigo_ = false;
 }
 
-void TForm1::acrescentaLinhas(std::vector<std::u16string> linhas) { modelo_->acrescenta(std::move(linhas)); }
+void TForm1::acrescentaLinhas(std::vector<std::u16string> linhas) {
+    modelo_->acrescenta(std::move(linhas));
+}
 
 void TForm1::trocaLinha(int linha, const std::u16string& texto) {
     modelo_->troca(linha, texto);
@@ -318,7 +393,8 @@ void TForm1::trocaLinha(int linha, const std::u16string& texto) {
 void TForm1::selecionaLinha(int linha) {
     if (linha < 0 || linha >= modelo_->rowCount()) return;
     selecionandoPorCodigo_ = true;
-    lista->selectionModel()->setCurrentIndex(modelo_->index(linha), QItemSelectionModel::ClearAndSelect);
+    lista->selectionModel()->setCurrentIndex(modelo_->index(linha),
+                                             QItemSelectionModel::ClearAndSelect);
     selecionandoPorCodigo_ = false;
 }
 
@@ -329,12 +405,17 @@ void TForm1::preparaLista() {
     lista->setFont(fonte);
 }
 
-std::string TForm1::textoDaEdicao() const { return aplicacao::paraCp1252(txtedit->toPlainText()); }
+std::string TForm1::textoDaEdicao() const {
+    return aplicacao::paraCp1252(txtedit->toPlainText());
+}
 
-void TForm1::defineStatus(const std::string& texto) { StatusBar1->showMessage(aplicacao::deUtf8(texto)); }
+void TForm1::defineStatus(const std::string& texto) {
+    StatusBar1->showMessage(aplicacao::deUtf8(texto));
+}
 
 void TForm1::habilitaGravacao() {
-    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton7}) b->setEnabled(true);
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton7})
+        b->setEnabled(true);
 }
 
 void TForm1::mostraConclusao() {
@@ -353,11 +434,13 @@ void TForm1::cursorOcupado(bool ocupado) {
 }
 
 std::optional<std::string> TForm1::escolheImagem(const std::string& filtro) {
-    const std::optional<QString> nome = aplicacao::dialogos().escolheArquivo(this, aplicacao::deUtf8(filtro));
+    const std::optional<QString> nome =
+        aplicacao::dialogos().escolheArquivo(this, aplicacao::deUtf8(filtro));
     if (!nome) return std::nullopt;
     return QFile::encodeName(*nome).toStdString();
 }
 
 bool TForm1::confirma(const std::string& titulo, const std::string& texto) {
-    return aplicacao::dialogos().pergunta(this, aplicacao::deUtf8(titulo), aplicacao::deUtf8(texto));
+    return aplicacao::dialogos().pergunta(this, aplicacao::deUtf8(titulo),
+                                          aplicacao::deUtf8(texto));
 }

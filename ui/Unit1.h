@@ -3,6 +3,7 @@
 // the catalogue and the patching operations through the application's default handler.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
@@ -20,6 +21,7 @@ class QLabel;
 class QListView;
 class QStatusBar;
 class QToolButton;
+class Superficie;
 class TForm2;
 class TForm3;
 
@@ -49,7 +51,7 @@ public:
     void montapreview();
 
     bool primeiraativacao = false;
-    const QImage& superficie() const { return superficie_; }
+    const QImage& superficie() const;
     QTimer& tempo() { return tempo_; }
 
     // operacoes::Janela
@@ -94,8 +96,8 @@ private:
     bool selecionandoPorCodigo_ = false;
     int fonteDaLista_ = -1;
     int cursoresOcupados_ = 0;
-    QImage superficie_;
     QImage fundo_;
+    QFont fontePrevia_;
     QPixmap botoes_[4];  // in the order of previa::Botao
     QTimer tempo_;
 
@@ -110,7 +112,7 @@ private:
     QListView* lista;
     ModeloDaLista* modelo_;
     CampoDeTraducao* txtedit;
-    QLabel* visualiza;
+    Superficie* visualiza;
     QLabel* Label2;
     QLabel* menstrad;
     QStatusBar* StatusBar1;

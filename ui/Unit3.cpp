@@ -18,7 +18,9 @@ namespace {
 const QString kPortugues = QStringLiteral("Português");
 const QString kEspanhol = QStringLiteral("Espanhol");
 
-QFont fonteDosControles() { return aplicacao::fonte(QStringLiteral("Tahoma"), 13, true); }
+QFont fonteDosControles() {
+    return aplicacao::fonte(QStringLiteral("Tahoma"), 13, true);
+}
 
 void pinta(QWidget* controle, const QColor& texto) {
     QPalette paleta = controle->palette();
@@ -35,15 +37,20 @@ TForm3::TForm3(catalogo::Catalogo& catalogo, catalogo::Edicao& edicao, QWidget* 
     setModal(true);
     visual::aplicaJanela(this, QStringLiteral("Configurações"), 377, 470);
 
-    QGroupBox* banco = grupo(QStringLiteral("GroupBox1"), QStringLiteral("Banco de Dados"), QRect(8, 8, 361, 193));
-    CheckBox1 = caixa(banco, QStringLiteral("CheckBox1"), QStringLiteral("Guardar Nova Tradução no Banco de Dados"),
+    QGroupBox* banco =
+        grupo(QStringLiteral("GroupBox1"), QStringLiteral("Banco de Dados"), QRect(8, 8, 361, 193));
+    CheckBox1 = caixa(banco, QStringLiteral("CheckBox1"),
+                      QStringLiteral("Guardar Nova Tradução no Banco de Dados"),
                       QRect(24, 40, 321, 17), false);
-    CheckBox2 = caixa(banco, QStringLiteral("CheckBox2"), QStringLiteral("Confirma Antes de Gravar em \"Traduzir Este\""),
+    CheckBox2 = caixa(banco, QStringLiteral("CheckBox2"),
+                      QStringLiteral("Confirma Antes de Gravar em \"Traduzir Este\""),
                       QRect(24, 72, 321, 17), false);
-    CheckBox3 = caixa(banco, QStringLiteral("CheckBox3"), QStringLiteral("Confirma Antes de Gravar em \"Traduzir Tudo\""),
+    CheckBox3 = caixa(banco, QStringLiteral("CheckBox3"),
+                      QStringLiteral("Confirma Antes de Gravar em \"Traduzir Tudo\""),
                       QRect(24, 104, 329, 17), true);
-    QLabel* linguagem = visual::rotulo(banco, QStringLiteral("Label1"), QStringLiteral("Linguagem para Tradução:"),
-                                       QRect(24, 144, 172, 16), fonteDosControles(), aplicacao::kVerde, QColor(), false);
+    QLabel* linguagem = visual::rotulo(
+        banco, QStringLiteral("Label1"), QStringLiteral("Linguagem para Tradução:"),
+        QRect(24, 144, 172, 16), fonteDosControles(), aplicacao::kVerde, QColor(), false);
     ComboBox1 = new QComboBox(banco);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
@@ -55,18 +62,22 @@ TForm3::TForm3(catalogo::Catalogo& catalogo, catalogo::Edicao& edicao, QWidget* 
     ComboBox1->setAccessibleName(linguagem->text());
     linguagem->setBuddy(ComboBox1);
 
-    QGroupBox* preenchimento = grupo(QStringLiteral("GroupBox2"), QStringLiteral("Preenchimento"), QRect(8, 216, 361, 97));
+    QGroupBox* preenchimento =
+        grupo(QStringLiteral("GroupBox2"), QStringLiteral("Preenchimento"), QRect(8, 216, 361, 97));
     RadioButton1 = opcao(preenchimento, QStringLiteral("RadioButton1"),
-                         QStringLiteral("Preencher Espaços Restantes com Espaço"), QRect(24, 32, 313, 17), true);
+                         QStringLiteral("Preencher Espaços Restantes com Espaço"),
+                         QRect(24, 32, 313, 17), true);
     RadioButton2 = opcao(preenchimento, QStringLiteral("RadioButton2"),
-                         QStringLiteral("Preencher Espaços Restantes com Zeros"), QRect(24, 64, 305, 17), false);
+                         QStringLiteral("Preencher Espaços Restantes com Zeros"),
+                         QRect(24, 64, 305, 17), false);
 
-    QGroupBox* geral = grupo(QStringLiteral("GroupBox3"), QStringLiteral("Geral"), QRect(8, 328, 361, 65));
-    CheckBox4 = caixa(geral, QStringLiteral("CheckBox4"), QStringLiteral("Salvar Configurações ao Sair"),
-                      QRect(24, 32, 241, 17), true);
+    QGroupBox* geral =
+        grupo(QStringLiteral("GroupBox3"), QStringLiteral("Geral"), QRect(8, 328, 361, 65));
+    CheckBox4 = caixa(geral, QStringLiteral("CheckBox4"),
+                      QStringLiteral("Salvar Configurações ao Sair"), QRect(24, 32, 241, 17), true);
 
-    SpeedButton1 = visual::botaoRapido(this, QStringLiteral("SpeedButton1"), QStringLiteral("OK"), imagens::ok(),
-                                       QRect(144, 416, 81, 41));
+    SpeedButton1 = visual::botaoRapido(this, QStringLiteral("SpeedButton1"), QStringLiteral("OK"),
+                                       imagens::ok(), QRect(144, 416, 81, 41));
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 
     setTabOrder(CheckBox1, CheckBox2);
@@ -87,7 +98,8 @@ QGroupBox* TForm3::grupo(const QString& nome, const QString& titulo, const QRect
     return g;
 }
 
-QCheckBox* TForm3::caixa(QWidget* pai, const QString& nome, const QString& legenda, const QRect& lugar, bool marcada) {
+QCheckBox* TForm3::caixa(QWidget* pai, const QString& nome, const QString& legenda,
+                         const QRect& lugar, bool marcada) {
     auto* c = new QCheckBox(legenda, pai);
     c->setObjectName(nome);
     c->setAccessibleName(legenda);
@@ -98,7 +110,8 @@ QCheckBox* TForm3::caixa(QWidget* pai, const QString& nome, const QString& legen
     return c;
 }
 
-QRadioButton* TForm3::opcao(QWidget* pai, const QString& nome, const QString& legenda, const QRect& lugar, bool ligada) {
+QRadioButton* TForm3::opcao(QWidget* pai, const QString& nome, const QString& legenda,
+                            const QRect& lugar, bool ligada) {
     auto* r = new QRadioButton(legenda, pai);
     r->setObjectName(nome);
     r->setAccessibleName(legenda);
@@ -121,20 +134,42 @@ void TForm3::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
 }
 
-bool TForm3::guardaEdicoes() const { return CheckBox1->isChecked(); }
-bool TForm3::confirmaUm() const { return CheckBox2->isChecked(); }
-bool TForm3::confirmaTodos() const { return CheckBox3->isChecked(); }
-bool TForm3::preencheEspacos() const { return RadioButton1->isChecked(); }
-bool TForm3::preencheZeros() const { return RadioButton2->isChecked(); }
-bool TForm3::salvaConfiguracoes() const { return CheckBox4->isChecked(); }
+bool TForm3::guardaEdicoes() const {
+    return CheckBox1->isChecked();
+}
+bool TForm3::confirmaUm() const {
+    return CheckBox2->isChecked();
+}
+bool TForm3::confirmaTodos() const {
+    return CheckBox3->isChecked();
+}
+bool TForm3::preencheEspacos() const {
+    return RadioButton1->isChecked();
+}
+bool TForm3::preencheZeros() const {
+    return RadioButton2->isChecked();
+}
+bool TForm3::salvaConfiguracoes() const {
+    return CheckBox4->isChecked();
+}
 
 // The chosen item, or -1 while the text field shows a text that is not one of the items.
-int TForm3::idioma() const { return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly); }
+int TForm3::idioma() const {
+    return ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
+}
 
-void TForm3::defineGuardaEdicoes(bool valor) { CheckBox1->setChecked(valor); }
-void TForm3::defineConfirmaUm(bool valor) { CheckBox2->setChecked(valor); }
-void TForm3::defineConfirmaTodos(bool valor) { CheckBox3->setChecked(valor); }
-void TForm3::defineSalvaConfiguracoes(bool valor) { CheckBox4->setChecked(valor); }
+void TForm3::defineGuardaEdicoes(bool valor) {
+    CheckBox1->setChecked(valor);
+}
+void TForm3::defineConfirmaUm(bool valor) {
+    CheckBox2->setChecked(valor);
+}
+void TForm3::defineConfirmaTodos(bool valor) {
+    CheckBox3->setChecked(valor);
+}
+void TForm3::defineSalvaConfiguracoes(bool valor) {
+    CheckBox4->setChecked(valor);
+}
 
 void TForm3::defineIdioma(int valor) {
     ComboBox1->setCurrentIndex(valor == 0 || valor == 1 ? valor : -1);

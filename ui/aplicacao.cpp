@@ -21,7 +21,8 @@ namespace aplicacao {
 namespace {
 
 void mostraErroReal(QWidget* pai, const QString& mensagem) {
-    QMessageBox caixa(QMessageBox::Critical, QStringLiteral("Remendo"), mensagem, QMessageBox::Ok, pai);
+    QMessageBox caixa(QMessageBox::Critical, QStringLiteral("Remendo"), mensagem, QMessageBox::Ok,
+                      pai);
     caixa.exec();
 }
 
@@ -31,7 +32,8 @@ std::optional<QString> escolheArquivoReal(QWidget* pai, const QString& filtro) {
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
     dialogo.setFileMode(QFileDialog::AnyFile);
     dialogo.setNameFilter(filtro);
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return std::nullopt;
     return dialogo.selectedFiles().first();
 }
 
@@ -58,7 +60,8 @@ QFont fonte(const QString& face, int pixels, bool negrito) {
 }
 
 Dialogos& dialogos() {
-    static Dialogos d{mostraErroReal, escolheArquivoReal, perguntaReal, [](QDialog* dialogo) { dialogo->exec(); }};
+    static Dialogos d{mostraErroReal, escolheArquivoReal, perguntaReal,
+                      [](QDialog* dialogo) { dialogo->exec(); }};
     return d;
 }
 
@@ -70,8 +73,12 @@ void executaProtegido(QWidget* janela, const std::function<void()>& acao) {
     }
 }
 
-QString deUtf8(const std::string& texto) { return QString::fromStdString(texto); }
-std::string paraUtf8(const QString& texto) { return texto.toStdString(); }
+QString deUtf8(const std::string& texto) {
+    return QString::fromStdString(texto);
+}
+std::string paraUtf8(const QString& texto) {
+    return texto.toStdString();
+}
 
 QString deCp1252(const std::string& texto) {
     const std::u16string utf16 = cp1252::paraUtf16(texto);
@@ -95,7 +102,8 @@ void preparaAplicacao() {
 
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     auto* traducoes = new QTranslator(qApp);
-    if (traducoes->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (traducoes->load(QStringLiteral("qtbase_pt_BR"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(traducoes);
 }
 

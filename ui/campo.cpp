@@ -38,8 +38,11 @@ void CampoDeTraducao::keyPressEvent(QKeyEvent* evento) {
         insertPlainText(aplicacao::deCp1252(std::string(1, inserido)));
 }
 
-bool CampoDeTraducao::canInsertFromMimeData(const QMimeData* dados) const { return dados->hasText(); }
+bool CampoDeTraducao::canInsertFromMimeData(const QMimeData* dados) const {
+    return dados->hasText();
+}
 
 void CampoDeTraducao::insertFromMimeData(const QMimeData* dados) {
-    if (dados->hasText()) insertPlainText(aplicacao::deCp1252(aplicacao::paraCp1252(dados->text())));
+    if (dados->hasText())
+        insertPlainText(aplicacao::deCp1252(aplicacao::paraCp1252(dados->text())));
 }

@@ -23,7 +23,9 @@ QImage tela(int largura, int altura, const QColor& fundo = kBranco) {
 
 // A painter without antialiasing, so that every edge is the same on every machine.
 struct Pincel : QPainter {
-    explicit Pincel(QImage* imagem) : QPainter(imagem) { setRenderHint(QPainter::Antialiasing, false); }
+    explicit Pincel(QImage* imagem) : QPainter(imagem) {
+        setRenderHint(QPainter::Antialiasing, false);
+    }
 };
 
 QImage botao(const QColor& cor, const std::function<void(QPainter&)>& simbolo) {
@@ -58,10 +60,10 @@ QImage opcoes() {
     QImage imagem = tela(16, 14);
     Pincel p(&imagem);
     p.setPen(QPen(QColor(96, 96, 112), 2));
-    p.drawLine(2, 12, 13, 1);   // the wrench's handle
+    p.drawLine(2, 12, 13, 1);  // the wrench's handle
     p.drawEllipse(11, 0, 4, 4);
     p.setPen(QPen(QColor(140, 80, 20), 2));
-    p.drawLine(2, 1, 13, 12);   // the hammer's handle
+    p.drawLine(2, 1, 13, 12);  // the hammer's handle
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(64, 64, 64));
     p.drawRect(0, 0, 6, 3);
@@ -72,7 +74,8 @@ QImage traduzTudo() {
     QImage imagem = tela(14, 15);
     Pincel p(&imagem);
     p.setPen(QColor(0, 0, 128));
-    for (int y = 4; y <= 13; y += 3) p.drawLine(1, y, 10, y);
+    for (int y = 4; y <= 13; y += 3)
+        p.drawLine(1, y, 10, y);
     p.setPen(QColor(255, 200, 0));
     p.drawLine(11, 0, 11, 6);
     p.drawLine(8, 3, 13, 3);
@@ -84,7 +87,8 @@ QImage traduzEste() {
     QImage imagem = tela(14, 15);
     Pincel p(&imagem);
     p.setPen(QColor(0, 0, 128));
-    for (int y = 3; y <= 13; y += 3) p.drawLine(8, y, 13, y);
+    for (int y = 3; y <= 13; y += 3)
+        p.drawLine(8, y, 13, y);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 160, 0));
     p.drawRect(0, 6, 4, 3);
@@ -149,7 +153,9 @@ QImage botaoQuadrado() {
     return botao(QColor(255, 120, 200), [](QPainter& p) { p.drawRect(5, 5, 7, 7); });
 }
 
-QImage fundoDaPrevia() { return tela(365, 210, kFundoDaPrevia); }
+QImage fundoDaPrevia() {
+    return tela(365, 210, kFundoDaPrevia);
+}
 
 QImage faixaPreview() {
     QImage imagem = tela(16, 209);
@@ -197,7 +203,8 @@ QImage legenda() {
     p.setFont(aplicacao::fonte(QStringLiteral("Tahoma"), 13, true));
     const QString linhas[] = {QStringLiteral("# Enter"), QStringLiteral("* Enter 2x"),
                               QStringLiteral("@ Espaço 3x")};
-    for (int k = 0; k < 3; ++k) p.drawText(QRect(0, 100 + 17 * k, 254, 17), Qt::AlignCenter, linhas[k]);
+    for (int k = 0; k < 3; ++k)
+        p.drawText(QRect(0, 100 + 17 * k, 254, 17), Qt::AlignCenter, linhas[k]);
     return imagem;
 }
 
@@ -205,7 +212,8 @@ QImage logotipo(const QString& versao) {
     QImage imagem = tela(400, 100, QColor(250, 252, 246));
     Pincel p(&imagem);
     QPainterPath nome;
-    nome.addText(0, 0, aplicacao::fonte(QStringLiteral("Tahoma"), 48, true), QStringLiteral("Remendo"));
+    nome.addText(0, 0, aplicacao::fonte(QStringLiteral("Tahoma"), 48, true),
+                 QStringLiteral("Remendo"));
     nome.translate(QPointF(196, 40) - nome.boundingRect().center());
     // Striped lettering: yellow and green bands across the name.
     QLinearGradient listras(0, 0, 0, 12);
@@ -219,7 +227,8 @@ QImage logotipo(const QString& versao) {
     p.drawPath(nome);
     p.setPen(QColor(0, 100, 0));
     p.setFont(aplicacao::fonte(QStringLiteral("Tahoma"), 12, true));
-    p.drawText(QRect(0, 74, 388, 18), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("versão ") + versao);
+    p.drawText(QRect(0, 74, 388, 18), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("versão ") + versao);
     return imagem;
 }
 

@@ -5,16 +5,39 @@ int ModeloDaLista::rowCount(const QModelIndex& pai) const {
 }
 
 QVariant ModeloDaLista::data(const QModelIndex& indice, int papel) const {
-    if (!indice.isValid() || indice.row() >= rowCount() || (papel != Qt::DisplayRole && papel != Qt::AccessibleTextRole))
+    if (!indice.isValid() || indice.row() >= rowCount() ||
+        (papel != Qt::DisplayRole && papel != Qt::AccessibleTextRole))
         return {};
-    const std::u16string& texto = linha(indice.row());
+    const std::u16string_view texto = linha(indice.row());
     return QString::fromUtf16(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+namespace {
+constexpr std::size_t kCaracteresPorBloco = 1 << 20;
+}
+
+std::u16string_view ModeloDaLista::linha(int linha) const {
+    const Linha& l = linhas_[static_cast<std::size_t>(linha)];
+    return {blocos_[l.bloco].data() + l.inicio, l.tamanho};
+}
+
+ModeloDaLista::Linha ModeloDaLista::guarda(std::u16string_view texto) {
+    if (blocos_.empty() || blocos_.back().size() + texto.size() > blocos_.back().capacity()) {
+        blocos_.emplace_back();
+        blocos_.back().reserve(std::max(kCaracteresPorBloco, texto.size()));
+    }
+    std::vector<char16_t>& bloco = blocos_.back();
+    const Linha l{static_cast<std::uint32_t>(blocos_.size() - 1),
+                  static_cast<std::uint32_t>(bloco.size()),
+                  static_cast<std::uint32_t>(texto.size())};
+    bloco.insert(bloco.end(), texto.begin(), texto.end());
+    return l;
 }
 
 void ModeloDaLista::limpa() {
     beginResetModel();
-    linhas_.clear();
-    linhas_.shrink_to_fit();
+    std::vector<Linha>().swap(linhas_);
+    std::vector<std::vector<char16_t>>().swap(blocos_);
     endResetModel();
 }
 
@@ -22,16 +45,16 @@ void ModeloDaLista::acrescenta(std::vector<std::u16string> linhas) {
     if (linhas.empty()) return;
     const int primeira = rowCount();
     beginInsertRows(QModelIndex(), primeira, primeira + static_cast<int>(linhas.size()) - 1);
-    if (linhas_.empty())
-        linhas_ = std::move(linhas);
-    else
-        linhas_.insert(linhas_.end(), std::make_move_iterator(linhas.begin()), std::make_move_iterator(linhas.end()));
+    for (const std::u16string& texto : linhas)
+        linhas_.push_back(guarda(texto));
     endInsertRows();
 }
 
 void ModeloDaLista::troca(int linha, const std::u16string& texto) {
     if (linha < 0 || linha >= rowCount()) return;
-    linhas_[static_cast<std::size_t>(linha)] = texto;
+    // The new text goes after the others; the old characters stay unused until the list is
+    // rebuilt.
+    linhas_[static_cast<std::size_t>(linha)] = guarda(texto);
     const QModelIndex indice = index(linha);
     emit dataChanged(indice, indice);
 }

@@ -5,7 +5,9 @@
 
 #include <QAbstractListModel>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ModeloDaLista : public QAbstractListModel {
@@ -19,8 +21,17 @@ public:
     void limpa();
     void acrescenta(std::vector<std::u16string> linhas);
     void troca(int linha, const std::u16string& texto);
-    const std::u16string& linha(int linha) const { return linhas_[static_cast<std::size_t>(linha)]; }
+    std::u16string_view linha(int linha) const;
 
 private:
-    std::vector<std::u16string> linhas_;
+    // The rows' characters lie one after another in large blocks, so that a million rows cost
+    // little more than their characters and growing never copies them.
+    struct Linha {
+        std::uint32_t bloco;
+        std::uint32_t inicio;
+        std::uint32_t tamanho;
+    };
+    Linha guarda(std::u16string_view texto);
+    std::vector<std::vector<char16_t>> blocos_;
+    std::vector<Linha> linhas_;
 };

@@ -31,8 +31,8 @@ void centraNaTela(QWidget* janela) {
     janela->move(moldura.topLeft());
 }
 
-QToolButton* botaoRapido(QWidget* pai, const QString& nome, const QString& legenda, const QImage& imagem,
-                         const QRect& lugar) {
+QToolButton* botaoRapido(QWidget* pai, const QString& nome, const QString& legenda,
+                         const QImage& imagem, const QRect& lugar) {
     auto* botao = new QToolButton(pai);
     botao->setObjectName(nome);
     botao->setText(legenda);
@@ -52,8 +52,8 @@ QToolButton* botaoRapido(QWidget* pai, const QString& nome, const QString& legen
     return botao;
 }
 
-QLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, const QRect& lugar, const QFont& fonte,
-               const QColor& cor, const QColor& fundo, bool centrado) {
+QLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, const QRect& lugar,
+               const QFont& fonte, const QColor& cor, const QColor& fundo, bool centrado) {
     auto* label = new QLabel(texto, pai);
     label->setObjectName(nome);
     label->setAccessibleName(texto);
@@ -70,7 +70,8 @@ QLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, const QR
     return label;
 }
 
-QLabel* figura(QWidget* pai, const QString& nome, const QImage& imagem, const QRect& lugar, bool transparente) {
+QLabel* figura(QWidget* pai, const QString& nome, const QImage& imagem, const QRect& lugar,
+               bool transparente) {
     auto* label = new QLabel(pai);
     label->setObjectName(nome);
     label->setPixmap(transparente ? aplicacao::transparente(imagem) : QPixmap::fromImage(imagem));

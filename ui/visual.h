@@ -21,14 +21,15 @@ void centraNaTela(QWidget* janela);
 
 // A flat speed button: no border until the pointer is over it, no keyboard focus, the hand
 // pointer, its picture (bottom-left colour left out) above the caption in Tahoma bold green.
-QToolButton* botaoRapido(QWidget* pai, const QString& nome, const QString& legenda, const QImage& figura,
-                         const QRect& lugar);
+QToolButton* botaoRapido(QWidget* pai, const QString& nome, const QString& legenda,
+                         const QImage& figura, const QRect& lugar);
 
 // A label with its text, font and colours; `fundo` invalid for the parent's background.
-QLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, const QRect& lugar, const QFont& fonte,
-               const QColor& cor, const QColor& fundo, bool centrado);
+QLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, const QRect& lugar,
+               const QFont& fonte, const QColor& cor, const QColor& fundo, bool centrado);
 
 // A picture shown at its own size from its top-left corner, optionally hidden.
-QLabel* figura(QWidget* pai, const QString& nome, const QImage& imagem, const QRect& lugar, bool transparente);
+QLabel* figura(QWidget* pai, const QString& nome, const QImage& imagem, const QRect& lugar,
+               bool transparente);
 
 }  // namespace visual

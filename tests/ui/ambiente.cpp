@@ -50,7 +50,8 @@ void Ambiente::mostra() {
 }
 
 void Ambiente::abreIso(const std::optional<std::string>& nome) {
-    arquivos.push_back(nome ? std::optional<QString>(QString::fromStdString(nome->empty() ? imagem().string() : *nome))
+    arquivos.push_back(nome ? std::optional<QString>(
+                                  QString::fromStdString(nome->empty() ? imagem().string() : *nome))
                             : std::nullopt);
     form1->SpeedButton6Click();
 }

@@ -31,7 +31,8 @@ struct Pergunta {
 class Ambiente {
 public:
     // Makes the demo workspace; `ajusta` may change its catalogue before the windows open.
-    explicit Ambiente(const std::function<void(const std::filesystem::path& catalogo)>& ajusta = {});
+    explicit Ambiente(
+        const std::function<void(const std::filesystem::path& catalogo)>& ajusta = {});
     ~Ambiente();
 
     // Shows the main window and lets its first activation happen.
@@ -45,8 +46,9 @@ public:
 
     template <typename T>
     T* controle(const char* nome) const {
-        for (QObject* janela : {static_cast<QObject*>(form1.get()), static_cast<QObject*>(form2.get()),
-                                static_cast<QObject*>(form3.get())})
+        for (QObject* janela :
+             {static_cast<QObject*>(form1.get()), static_cast<QObject*>(form2.get()),
+              static_cast<QObject*>(form3.get())})
             if (auto* c = janela->findChild<T*>(QString::fromLatin1(nome))) return c;
         return nullptr;
     }

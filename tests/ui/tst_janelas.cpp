@@ -69,8 +69,16 @@ void TesteJanelas::layoutAtStart() {
         {"StatusBar1", {0, 529, 725, 21}, "Nenhuma ISO Carregada.", true, true},
         {"GroupBox1", {8, 8, 361, 193}, "Banco de Dados", true, true},
         {"CheckBox1", {24, 40, 321, 17}, "Guardar Nova Tradução no Banco de Dados", true, true},
-        {"CheckBox2", {24, 72, 321, 17}, "Confirma Antes de Gravar em \"Traduzir Este\"", true, true},
-        {"CheckBox3", {24, 104, 329, 17}, "Confirma Antes de Gravar em \"Traduzir Tudo\"", true, true},
+        {"CheckBox2",
+         {24, 72, 321, 17},
+         "Confirma Antes de Gravar em \"Traduzir Este\"",
+         true,
+         true},
+        {"CheckBox3",
+         {24, 104, 329, 17},
+         "Confirma Antes de Gravar em \"Traduzir Tudo\"",
+         true,
+         true},
         {"ComboBox1", {208, 144, 129, 24}, "ComboBox1", true, true},
         {"GroupBox2", {8, 216, 361, 97}, "Preenchimento", true, true},
         {"RadioButton1", {24, 32, 313, 17}, "Preencher Espaços Restantes com Espaço", true, true},
@@ -85,9 +93,12 @@ void TesteJanelas::layoutAtStart() {
         if (c.texto) QCOMPARE(textoDe(w), QString::fromUtf8(c.texto));
         QCOMPARE(!w->isHidden(), c.visivel);
         QCOMPARE(w->isEnabled(), c.habilitado);
-        QVERIFY2(!w->accessibleName().isEmpty() || !c.visivel || qobject_cast<QWidget*>(w->parent()) == nullptr ||
-                     QByteArray(c.nome).startsWith("barra") || QByteArray(c.nome).startsWith("Shape") ||
-                     QByteArray(c.nome).startsWith("Image2") || QByteArray(c.nome).startsWith("StatusBar"),
+        QVERIFY2(!w->accessibleName().isEmpty() || !c.visivel ||
+                     qobject_cast<QWidget*>(w->parent()) == nullptr ||
+                     QByteArray(c.nome).startsWith("barra") ||
+                     QByteArray(c.nome).startsWith("Shape") ||
+                     QByteArray(c.nome).startsWith("Image2") ||
+                     QByteArray(c.nome).startsWith("StatusBar"),
                  c.nome);
     }
     // The about box and the options dialog each have their own "OK" and Label1.
@@ -127,7 +138,8 @@ void TesteJanelas::windowsHaveFixedFramesAndTheirCaptions() {
         QCOMPARE(janela->minimumSize(), tamanho);
         QCOMPARE(janela->maximumSize(), tamanho);
         const Qt::WindowFlags flags = janela->windowFlags();
-        QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)));
+        QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint)));
     }
 }
 

@@ -8,8 +8,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "aplicacao.h"
 #include "ambiente.h"
+#include "aplicacao.h"
 #include "catalogo_teste.h"
 #include "funcoes.h"
 #include "temporario.h"
@@ -36,35 +36,49 @@ namespace {
 
 using teste::Ambiente;
 
-QListView* lista(Ambiente& a) { return a.controle<QListView>("lista"); }
-QPlainTextEdit* edicao(Ambiente& a) { return a.controle<QPlainTextEdit>("txtedit"); }
-QString linha(Ambiente& a, int n) { return lista(a)->model()->index(n, 0).data().toString(); }
-int linhaSelecionada(Ambiente& a) { return a.form1->linhaSelecionada(); }
+QListView* lista(Ambiente& a) {
+    return a.controle<QListView>("lista");
+}
+QPlainTextEdit* edicao(Ambiente& a) {
+    return a.controle<QPlainTextEdit>("txtedit");
+}
+QString linha(Ambiente& a, int n) {
+    return lista(a)->model()->index(n, 0).data().toString();
+}
+int linhaSelecionada(Ambiente& a) {
+    return a.form1->linhaSelecionada();
+}
 
 void clicaNaLinha(Ambiente& a, int n) {
     QListView* l = lista(a);
     l->scrollTo(l->model()->index(n, 0));
     QCoreApplication::processEvents();
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(n, 0)).center());
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                      l->visualRect(l->model()->index(n, 0)).center());
 }
 
 // The image with `bytes` put at raw position `inicio`, stepping over the gaps as a run does.
 std::string comBytes(std::string imagem, std::int32_t inicio, const std::string& bytes) {
     const char* origem = bytes.data();
-    funcoes::paraCadaTrecho(inicio, static_cast<std::int64_t>(bytes.size()), [&](std::int64_t p, std::int64_t n) {
-        imagem.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(n), origem, static_cast<std::size_t>(n));
-        origem += n;
-    });
+    funcoes::paraCadaTrecho(
+        inicio, static_cast<std::int64_t>(bytes.size()), [&](std::int64_t p, std::int64_t n) {
+            imagem.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(n), origem,
+                           static_cast<std::size_t>(n));
+            origem += n;
+        });
     return imagem;
 }
 
 std::string hexParaBytes(const std::string& hex) {
     std::string bytes;
-    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+    for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
     return bytes;
 }
 
-std::string imagem(const Ambiente& a) { return teste::leArquivo(a.imagem()); }
+std::string imagem(const Ambiente& a) {
+    return teste::leArquivo(a.imagem());
+}
 
 void executa(const std::filesystem::path& catalogo, const std::string& sql) {
     teste::BancoDeTeste(catalogo, false).executa(sql);
@@ -73,7 +87,8 @@ void executa(const std::filesystem::path& catalogo, const std::string& sql) {
 const QString kConfirmaGravacao = QStringLiteral("Confirma Gravação?");
 // The first slot of the demo as the list shows it: katakana at the display font's code points,
 // the long-vowel mark as '-', and the slot's twelve zero bytes as spaces.
-const QString kNovoJogo = QString::fromUtf16(u"\u0180\u019B-\u0167-\u0196") + QString(12, QLatin1Char(' '));
+const QString kNovoJogo =
+    QString::fromUtf16(u"\u0180\u019B-\u0167-\u0196") + QString(12, QLatin1Char(' '));
 
 }  // namespace
 
@@ -92,7 +107,8 @@ void TesteOperacoes::openingListsEverySlotInOffsetOrder() {
     QCOMPARE(linhaSelecionada(ambiente), 0);
     QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("primeiro"));
     QCOMPARE(ambiente.controle<QStatusBar>("StatusBar1")->currentMessage(),
-             QStringLiteral("Trabalhando com a ISO : ") + QString::fromStdString(ambiente.imagem().string()) +
+             QStringLiteral("Trabalhando com a ISO : ") +
+                 QString::fromStdString(ambiente.imagem().string()) +
                  QStringLiteral("  (70560  bytes)"));
     QVERIFY(lista(ambiente)->isEnabled());
     QCOMPARE(lista(ambiente)->font().family(), QStringLiteral("Zembra Font"));
@@ -108,7 +124,8 @@ void TesteOperacoes::cancellingTheFileChoiceChangesNothing() {
     ambiente.abreIso(std::nullopt);
     QVERIFY(!lista(ambiente)->isEnabled());
     QCOMPARE(lista(ambiente)->model()->rowCount(), 1);
-    QCOMPARE(ambiente.controle<QStatusBar>("StatusBar1")->currentMessage(), QStringLiteral("Nenhuma ISO Carregada."));
+    QCOMPARE(ambiente.controle<QStatusBar>("StatusBar1")->currentMessage(),
+             QStringLiteral("Nenhuma ISO Carregada."));
     QVERIFY(!ambiente.controle<QAbstractButton>("SpeedButton4")->isEnabled());
 
     ambiente.abreIso();
@@ -139,7 +156,9 @@ void TesteOperacoes::openingErrorsKeepTheList() {
     ambiente.abreIso((ambiente.pasta() / "curta.bin").string());
     QCOMPARE(ambiente.erros.back(), QStringLiteral("Leitura além do fim do arquivo"));
     QCOMPARE(lista(ambiente)->model()->rowCount(), 5);  // the rows read before the failure
-    QVERIFY(ambiente.controle<QStatusBar>("StatusBar1")->currentMessage().contains(QStringLiteral("curta.bin")));
+    QVERIFY(ambiente.controle<QStatusBar>("StatusBar1")
+                ->currentMessage()
+                .contains(QStringLiteral("curta.bin")));
     QCOMPARE(teste::leArquivo(ambiente.pasta() / "curta.bin"), curta);
 }
 
@@ -149,20 +168,25 @@ void TesteOperacoes::writeOne_data() {
     QTest::addColumn<bool>("espacos");
     QTest::addColumn<QByteArray>("bytes");  // what the slot then holds
     QTest::addColumn<QString>("relido");
-    const QByteArray olaDuplo = QByteArray::fromHex("826E828C81498140");  // O l ! @: the á is dropped
-    QTest::newRow("duplo, espaços") << 0 << QStringLiteral("Olá!@") << true
-                                    << olaDuplo + QByteArray(16, ' ') << QStringLiteral("Ol!@") + QString(16, QLatin1Char(' '));
-    QTest::newRow("duplo, zeros") << 0 << QStringLiteral("Olá!@") << false << olaDuplo + QByteArray(16, '\0')
+    const QByteArray olaDuplo =
+        QByteArray::fromHex("826E828C81498140");  // O l ! @: the á is dropped
+    QTest::newRow("duplo, espaços")
+        << 0 << QStringLiteral("Olá!@") << true << olaDuplo + QByteArray(16, ' ')
+        << QStringLiteral("Ol!@") + QString(16, QLatin1Char(' '));
+    QTest::newRow("duplo, zeros") << 0 << QStringLiteral("Olá!@") << false
+                                  << olaDuplo + QByteArray(16, '\0')
                                   << QStringLiteral("Ol!@") + QString(16, QLatin1Char(' '));
-    QTest::newRow("duplo, botões") << 0 << QStringLiteral("ÇÁÓÉ#*") << true
-                                   << QByteArray::fromHex("81A181A3819C819A0A0B") + QByteArray(14, ' ')
-                                   << QStringLiteral("~`\"|#*") + QString(14, QLatin1Char(' '));
+    QTest::newRow("duplo, botões")
+        << 0 << QStringLiteral("ÇÁÓÉ#*") << true
+        << QByteArray::fromHex("81A181A3819C819A0A0B") + QByteArray(14, ' ')
+        << QStringLiteral("~`\"|#*") + QString(14, QLatin1Char(' '));
     QTest::newRow("simples, espaços") << 7 << QStringLiteral("Olá#Ç") << true
                                       << QByteArray("Ol\xE1\x0A\xC7") + QByteArray(19, ' ')
                                       << QStringLiteral("Olá#Ç") + QString(19, QLatin1Char(' '));
-    QTest::newRow("simples, zeros, exato") << 7 << QString(24, QLatin1Char('x')) << false << QByteArray(24, 'x')
-                                           << QString(24, QLatin1Char('x'));
-    QTest::newRow("vazio, zeros") << 0 << QString() << false << QByteArray(24, '\0') << QString(24, QLatin1Char(' '));
+    QTest::newRow("simples, zeros, exato") << 7 << QString(24, QLatin1Char('x')) << false
+                                           << QByteArray(24, 'x') << QString(24, QLatin1Char('x'));
+    QTest::newRow("vazio, zeros") << 0 << QString() << false << QByteArray(24, '\0')
+                                  << QString(24, QLatin1Char(' '));
     QTest::newRow("através de setores") << 5 << QStringLiteral("ABC") << true
                                         << QByteArray::fromHex("826082618262") + QByteArray(26, ' ')
                                         << QStringLiteral("ABC") + QString(26, QLatin1Char(' '));
@@ -199,8 +223,10 @@ void TesteOperacoes::writeOneRefusesOverlongTextsAndNoRow() {
     const std::string antes = imagem(ambiente);
     edicao(ambiente)->setPlainText(QString(13, QLatin1Char('A')));  // 26 bytes in a 24-byte slot
     ambiente.form1->SpeedButton3Click();
-    QCOMPARE(ambiente.erros, std::vector<QString>{QStringLiteral(
-                                 "A tradução tem 26 bytes, 2 a mais que os 24 bytes do espaço. Nada foi gravado.")});
+    QCOMPARE(
+        ambiente.erros,
+        std::vector<QString>{QStringLiteral(
+            "A tradução tem 26 bytes, 2 a mais que os 24 bytes do espaço. Nada foi gravado.")});
     QCOMPARE(imagem(ambiente), antes);
 
     edicao(ambiente)->setPlainText(QStringLiteral("NOVO"));  // stored by the autosave
@@ -209,8 +235,8 @@ void TesteOperacoes::writeOneRefusesOverlongTextsAndNoRow() {
     QCOMPARE(linhaSelecionada(ambiente), -1);
     const std::string depoisDeTudo = imagem(ambiente);
     ambiente.form1->SpeedButton3Click();
-    QCOMPARE(ambiente.erros.back(),
-             QStringLiteral("Escolha na lista o texto a gravar: nenhuma linha está selecionada. Nada foi gravado."));
+    QCOMPARE(ambiente.erros.back(), QStringLiteral("Escolha na lista o texto a gravar: nenhuma "
+                                                   "linha está selecionada. Nada foi gravado."));
     QCOMPARE(ambiente.erros.size(), std::size_t{2});
     QCOMPARE(imagem(ambiente), depoisDeTudo);
 }
@@ -227,7 +253,8 @@ void TesteOperacoes::answeringNoWritesNothing() {
     ambiente.form1->SpeedButton4Click();
     ambiente.form1->SpeedButton7Click();
     QCOMPARE(ambiente.perguntas.size(), std::size_t{3});
-    const QString esperadas[] = {kConfirmaGravacao, kConfirmaGravacao, QStringLiteral("Tem Certeza que Deseja Converter a ISO?")};
+    const QString esperadas[] = {kConfirmaGravacao, kConfirmaGravacao,
+                                 QStringLiteral("Tem Certeza que Deseja Converter a ISO?")};
     for (std::size_t k = 0; k < 3; ++k) {
         QCOMPARE(ambiente.perguntas[k].titulo, QStringLiteral("Confirmação"));
         QCOMPARE(ambiente.perguntas[k].texto, esperadas[k]);
@@ -236,7 +263,8 @@ void TesteOperacoes::answeringNoWritesNothing() {
     QCOMPARE(edicao(ambiente)->toPlainText(), texto);
     QCOMPARE(linhaSelecionada(ambiente), 0);
     QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(ambiente.catalogo->ADOQuery1().sql(), std::string("select * from Port order by [offset]"));
+    QCOMPARE(ambiente.catalogo->ADOQuery1().sql(),
+             std::string("select * from Port order by [offset]"));
     QVERIFY(ambiente.erros.empty());
 }
 
@@ -251,7 +279,8 @@ void TesteOperacoes::writeAllWritesEverySlotTheLaterEntryLast() {
     std::string esperado = imagem(ambiente);
     catalogo::Catalogo leitura(ambiente.arquivoCatalogo().string());
     leitura.abreTextos();
-    for (leitura.ADOQuery1().primeiro(); !leitura.ADOQuery1().fim(); leitura.ADOQuery1().proximo()) {
+    for (leitura.ADOQuery1().primeiro(); !leitura.ADOQuery1().fim();
+         leitura.ADOQuery1().proximo()) {
         std::string hex;
         funcoes::codifica(leitura.textoAtual(), leitura.tipoIgualA1(), hex);
         hex.resize(2 * static_cast<std::size_t>(leitura.tamanhoAtual()), '0');
@@ -287,22 +316,25 @@ void TesteOperacoes::writeAllChecksEveryEntryFirst() {
     ambiente.respostas = {true};
     ambiente.form1->SpeedButton4Click();
     QCOMPARE(ambiente.erros.size(), std::size_t{1});
-    QCOMPARE(ambiente.erros[0], QStringLiteral("Nada foi gravado: 5 entrada(s) com problema.\n"
-                                               "Entrada 1: Offset inválido (vazio)\n"
-                                               "Offset 2100: o espaço começa fora da área de dados de um setor\n"
-                                               "Offset 47064: a tradução tem 39 bytes, mais que os 24 do espaço\n"
-                                               "Offset 47096: Tipo inválido ('x')\n"
-                                               "Offset 70000: o espaço passa do fim da ISO"));
+    QCOMPARE(ambiente.erros[0],
+             QStringLiteral("Nada foi gravado: 5 entrada(s) com problema.\n"
+                            "Entrada 1: Offset inválido (vazio)\n"
+                            "Offset 2100: o espaço começa fora da área de dados de um setor\n"
+                            "Offset 47064: a tradução tem 39 bytes, mais que os 24 do espaço\n"
+                            "Offset 47096: Tipo inválido ('x')\n"
+                            "Offset 70000: o espaço passa do fim da ISO"));
     QCOMPARE(imagem(ambiente), antes);
     QVERIFY(!QApplication::overrideCursor());
 
     // After a pass that ended in an error, typing stores nothing until a row is chosen again.
     edicao(ambiente)->setPlainText(QStringLiteral("digitado"));
-    QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false).valor("select count(*) from port where Texto = 'digitado'"),
+    QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false)
+                 .valor("select count(*) from port where Texto = 'digitado'"),
              std::string("0"));
     clicaNaLinha(ambiente, 4);
     edicao(ambiente)->setPlainText(QStringLiteral("digitado"));
-    QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false).valor("select Offset from port where Texto = 'digitado'"),
+    QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false)
+                 .valor("select Offset from port where Texto = 'digitado'"),
              std::string("47128"));
 }
 
@@ -323,7 +355,8 @@ void TesteOperacoes::restorePutsTheOriginalBytesBack() {
     QVERIFY(ambiente.erros.empty());
     QCOMPARE(linha(ambiente, 0), kNovoJogo);
     QCOMPARE(linhaSelecionada(ambiente), -1);
-    QCOMPARE(ambiente.catalogo->ADOQuery1().sql(), std::string("select * from Port order by [offset]"));
+    QCOMPARE(ambiente.catalogo->ADOQuery1().sql(),
+             std::string("select * from Port order by [offset]"));
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -339,12 +372,15 @@ void TesteOperacoes::restoreRefusesBadOriginalTexts() {
     ambiente.respostas = {true};
     ambiente.form1->SpeedButton7Click();
     QCOMPARE(ambiente.erros.size(), std::size_t{1});
-    QCOMPARE(ambiente.erros[0], QStringLiteral("Nada foi gravado: 3 entrada(s) com problema.\n"
-                                               "Offset 47064: o texto original tem o par 'G1', que não é hexadecimal\n"
-                                               "Offset 47096: o texto original tem um número ímpar de dígitos\n"
-                                               "Offset 47128: o texto original tem 40 bytes, mais que os 34 do espaço"));
+    QCOMPARE(
+        ambiente.erros[0],
+        QStringLiteral("Nada foi gravado: 3 entrada(s) com problema.\n"
+                       "Offset 47064: o texto original tem o par 'G1', que não é hexadecimal\n"
+                       "Offset 47096: o texto original tem um número ímpar de dígitos\n"
+                       "Offset 47128: o texto original tem 40 bytes, mais que os 34 do espaço"));
     QCOMPARE(imagem(ambiente), antes);
-    QCOMPARE(ambiente.catalogo->ADOQuery1().sql(), std::string("select * from Port order by [offset]"));
+    QCOMPARE(ambiente.catalogo->ADOQuery1().sql(),
+             std::string("select * from Port order by [offset]"));
     QVERIFY(!QApplication::overrideCursor());
 }
 

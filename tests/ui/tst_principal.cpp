@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "aplicacao.h"
 #include "ambiente.h"
+#include "aplicacao.h"
 #include "catalogo_teste.h"
 
 class TestePrincipal : public QObject {
@@ -34,21 +34,29 @@ namespace {
 
 const QRgb kPainel = qRgb(0, 108, 0);
 
-QListView* lista(teste::Ambiente& a) { return a.controle<QListView>("lista"); }
-QPlainTextEdit* edicao(teste::Ambiente& a) { return a.controle<QPlainTextEdit>("txtedit"); }
-QString orcamento(teste::Ambiente& a) { return a.controle<QLabel>("Label2")->text(); }
+QListView* lista(teste::Ambiente& a) {
+    return a.controle<QListView>("lista");
+}
+QPlainTextEdit* edicao(teste::Ambiente& a) {
+    return a.controle<QPlainTextEdit>("txtedit");
+}
+QString orcamento(teste::Ambiente& a) {
+    return a.controle<QLabel>("Label2")->text();
+}
 
 void clicaNaLinha(teste::Ambiente& a, int linha) {
     QListView* l = lista(a);
     l->scrollTo(l->model()->index(linha, 0));
     QCoreApplication::processEvents();  // the view lays its rows out later
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(linha, 0)).center());
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                      l->visualRect(l->model()->index(linha, 0)).center());
 }
 
 // Whether any pixel of `area` differs from the panel's colour, or has exactly `cor`.
 bool temTinta(const QImage& imagem, const QRect& area, std::optional<QRgb> cor = std::nullopt) {
     for (int y = std::max(0, area.top()); y <= std::min(imagem.height() - 1, area.bottom()); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(imagem.width() - 1, area.right()); ++x) {
+        for (int x = std::max(0, area.left()); x <= std::min(imagem.width() - 1, area.right());
+             ++x) {
             const QRgb p = imagem.pixel(x, y) | 0xFF000000;
             if (cor ? p == (*cor | 0xFF000000) : p != (kPainel | 0xFF000000)) return true;
         }
@@ -118,15 +126,18 @@ void TestePrincipal::keyFilter_data() {
     QTest::newRow("0, tipo 0, letra") << 7 << a24 << int('b') << a24;
     QTest::newRow("1, tipo 1, #") << 0 << onzeEEspaco << int('#') << onzeEEspaco + QLatin1Char('#');
     QTest::newRow("1, tipo 1, *") << 0 << onzeEEspaco << int('*') << onzeEEspaco + QLatin1Char('*');
-    QTest::newRow("1, tipo 1, espaço") << 0 << onzeEEspaco << int(' ') << onzeEEspaco + QLatin1Char(' ');
+    QTest::newRow("1, tipo 1, espaço")
+        << 0 << onzeEEspaco << int(' ') << onzeEEspaco + QLatin1Char(' ');
     QTest::newRow("1, tipo 1, letra") << 0 << onzeEEspaco << int('b') << onzeEEspaco;
     QTest::newRow("1, tipo 1, Enter") << 0 << onzeEEspaco << int(Qt::Key_Return) << onzeEEspaco;
     QTest::newRow("1, tipo 1, retrocesso") << 0 << onzeEEspaco << int(Qt::Key_Backspace) << onze;
     QTest::newRow("1, tipo 0, @") << 7 << a23 << int('@') << a23;
     QTest::newRow("1, tipo 0, letra") << 7 << a23 << int('b') << a23 + QLatin1Char('b');
-    QTest::newRow("1, tipo 0, Enter vira #") << 7 << a23 << int(Qt::Key_Return) << a23 + QLatin1Char('#');
+    QTest::newRow("1, tipo 0, Enter vira #")
+        << 7 << a23 << int(Qt::Key_Return) << a23 + QLatin1Char('#');
     QTest::newRow("2, tipo 1, maiúscula") << 0 << onze << int('B') << onze + QLatin1Char('B');
-    QTest::newRow("1, tipo 2, letra") << 1 << QStringLiteral("AAAAAAAAA ") << int('b') << QStringLiteral("AAAAAAAAA b");
+    QTest::newRow("1, tipo 2, letra")
+        << 1 << QStringLiteral("AAAAAAAAA ") << int('b') << QStringLiteral("AAAAAAAAA b");
 }
 
 void TestePrincipal::keyFilter() {
@@ -135,7 +146,8 @@ void TestePrincipal::keyFilter() {
     QFETCH(int, tecla);
     QFETCH(QString, depois);
     teste::Ambiente ambiente([](const std::filesystem::path& arquivo) {
-        teste::BancoDeTeste(arquivo, false).executa("update port set Tipo = '2' where Offset = 47096");
+        teste::BancoDeTeste(arquivo, false)
+            .executa("update port set Tipo = '2' where Offset = 47096");
     });
     ambiente.mostra();
     ambiente.abreIso();
@@ -147,7 +159,8 @@ void TestePrincipal::keyFilter() {
     else
         QTest::keyClick(edicao(ambiente), char(tecla));
     QCOMPARE(edicao(ambiente)->toPlainText(), depois);
-    if (QTest::currentDataTag() == QByteArray("2, tipo 1, maiúscula")) QCOMPARE(orcamento(ambiente), QStringLiteral("0"));
+    if (QTest::currentDataTag() == QByteArray("2, tipo 1, maiúscula"))
+        QCOMPARE(orcamento(ambiente), QStringLiteral("0"));
     QVERIFY(ambiente.erros.empty());
 }
 
@@ -196,8 +209,10 @@ void TestePrincipal::previewLayout() {
         QVERIFY(temTinta(superficie, celula(3 * w, 0), branco));
         QVERIFY(!temTinta(superficie, QRect(w + 1, 0, 2 * w - 2, 210)));
     } else if (caso == "ÇA") {
-        QCOMPARE(superficie.pixel(0, 0) | 0xFF000000, kPainel | 0xFF000000);  // white corner left out
-        QCOMPARE(superficie.pixel(9, 2) | 0xFF000000, qRgb(0, 0, 0) | 0xFF000000);  // the button's face
+        QCOMPARE(superficie.pixel(0, 0) | 0xFF000000,
+                 kPainel | 0xFF000000);  // white corner left out
+        QCOMPARE(superficie.pixel(9, 2) | 0xFF000000,
+                 qRgb(0, 0, 0) | 0xFF000000);  // the button's face
         QVERIFY(temTinta(superficie, celula(w, 0), branco));
     } else if (caso == "çA") {
         QVERIFY(temTinta(superficie, celula(0, 0), branco));
@@ -207,8 +222,8 @@ void TestePrincipal::previewLayout() {
             QCOMPARE(superficie.pixel(canto) | 0xFF000000, kPainel | 0xFF000000);
         QCOMPARE(superficie.pixel(9, 2) | 0xFF000000, qRgb(0, 0, 0) | 0xFF000000);
     } else {
-        QVERIFY(temTinta(superficie, QRect(360, 0, 5, h), branco));   // drawn up to the edge
-        QVERIFY(!temTinta(superficie, QRect(0, h, 365, 210 - h)));     // and not wrapped
+        QVERIFY(temTinta(superficie, QRect(360, 0, 5, h), branco));  // drawn up to the edge
+        QVERIFY(!temTinta(superficie, QRect(0, h, 365, 210 - h)));   // and not wrapped
     }
 }
 
@@ -229,7 +244,8 @@ void TestePrincipal::optionsOkSavesOnlyWithSaveSettingsOn() {
     ambiente.controle<QAbstractButton>("RadioButton2")->click();
     ambiente.form3->SpeedButton1Click();
     QCOMPARE(fechou.count(), 2);
-    QCOMPARE(banco(ambiente, "select Banco2 || Geral1 || Preenc1 || Preenc2 from config"), std::string("1101"));
+    QCOMPARE(banco(ambiente, "select Banco2 || Geral1 || Preenc1 || Preenc2 from config"),
+             std::string("1101"));
 
     // Clicking the chosen radio button again leaves it on.
     ambiente.controle<QAbstractButton>("RadioButton2")->click();
@@ -246,8 +262,10 @@ void TestePrincipal::optionsOkWithoutALanguageStaysOpen() {
     QSignalSpy fechou(ambiente.form3.get(), &QDialog::accepted);
     ambiente.form3->SpeedButton1Click();
     QCOMPARE(fechou.count(), 0);
-    QCOMPARE(ambiente.erros, std::vector<QString>{QStringLiteral(
-                                 "-1 Não é um valor válido para o campo 'Banco4'. A faixa permitida é de 0 até 65535")});
+    QCOMPARE(
+        ambiente.erros,
+        std::vector<QString>{QStringLiteral(
+            "-1 Não é um valor válido para o campo 'Banco4'. A faixa permitida é de 0 até 65535")});
     QCOMPARE(banco(ambiente, "select Banco1 || Banco4 from config"), std::string("10"));
 }
 
@@ -263,7 +281,8 @@ void TestePrincipal::aSavedLanguageSwitchShowsTheSelectedRowOfTheOtherTable() {
     QCOMPARE(banco(ambiente, "select Banco4 from config"), std::string("1"));
     QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("Obtuviste algo!"));
     QCOMPARE(orcamento(ambiente), QStringLiteral("3"));  // 32 bytes, 29 counted
-    QCOMPARE(lista(ambiente)->model()->index(5, 0).data().toString(), linha);  // still the image's text
+    QCOMPARE(lista(ambiente)->model()->index(5, 0).data().toString(),
+             linha);  // still the image's text
     QVERIFY(ambiente.erros.empty());
 }
 

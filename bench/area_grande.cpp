@@ -1,0 +1,71 @@
+#include "area_grande.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "criacao.h"
+#include "funcoes.h"
+
+namespace bancada {
+
+AreaGrande::AreaGrande(int entradas, std::int64_t tamanhoDaImagem) {
+    pasta = std::filesystem::temp_directory_path() /
+            ("remendo-bench-" + std::to_string(::getpid()) + "-" + std::to_string(entradas));
+    std::filesystem::remove_all(pasta);
+    std::filesystem::create_directories(pasta);
+    imagem = pasta / "grande.bin";
+    catalogo = pasta / "traduz.dat";
+    const int fd = ::open(imagem.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::ftruncate(fd, tamanhoDaImagem) != 0) std::abort();
+    ::close(fd);
+
+    // Slots one after the other in the data areas, spread evenly over the image.
+    const std::int64_t dados =
+        (tamanhoDaImagem / funcoes::kTamanhoSetor - 1) * funcoes::kTamanhoDados;
+    const std::int64_t passo = dados / entradas;
+    std::mt19937 gerador(2072);
+    std::uniform_int_distribution<int> tamanho(
+        8, static_cast<int>(std::min<std::int64_t>(120, passo)));
+    catalogo::CatalogoNovo novo(catalogo.string());
+    for (int k = 0; k < entradas; ++k) {
+        const std::int64_t d = k * passo;
+        Slot s{static_cast<std::int32_t>(d / funcoes::kTamanhoDados * funcoes::kTamanhoSetor +
+                                         funcoes::kInicioDados + d % funcoes::kTamanhoDados),
+               tamanho(gerador), 0};
+        funcoes::paraCadaTrecho(s.offset, s.tamanho,
+                                [&](std::int64_t p, std::int64_t n) { s.fimBruto = p + n; });
+        espacos.push_back(s);
+        const bool duplo = k % 2 == 0;
+        const std::string texto(static_cast<std::size_t>(duplo ? s.tamanho / 2 - 1 : s.tamanho - 2),
+                                'T');
+        novo.entrada("port", s.offset, duplo ? "1" : "0", s.tamanho, texto);
+        novo.entrada("Esp", s.offset, duplo ? "1" : "0", s.tamanho, texto);
+        novo.entrada("Orig", s.offset, duplo ? "1" : "0", s.tamanho,
+                     std::string(2 * static_cast<std::size_t>(s.tamanho), '0'));
+    }
+    catalogo::ConfiguracoesEmMemoria configuracoes;
+    configuracoes.defineIdioma(0);
+    novo.config(configuracoes);
+    novo.conclui();
+}
+
+AreaGrande::~AreaGrande() {
+    std::error_code ignorado;
+    std::filesystem::remove_all(pasta, ignorado);
+}
+
+double picoDeMemoriaMB() {
+    rusage uso{};
+    ::getrusage(RUSAGE_SELF, &uso);
+    return static_cast<double>(uso.ru_maxrss) / 1024.0;
+}
+
+void JanelaMuda::acrescentaLinhas(std::vector<std::u16string> novas) {
+    linhas.insert(linhas.end(), std::make_move_iterator(novas.begin()),
+                  std::make_move_iterator(novas.end()));
+}
+
+}  // namespace bancada

@@ -1,0 +1,63 @@
+// A large workspace for benchmarks: a sparse raw image and a catalogue whose port, Esp and
+// Orig tables list the same espacos, spread over the whole image in Offset order.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "operations.h"
+
+namespace bancada {
+
+struct Slot {
+    std::int32_t offset;
+    std::int32_t tamanho;
+    std::int64_t fimBruto;  // one past the last raw byte the slot's run touches
+};
+
+class AreaGrande {
+public:
+    AreaGrande(int entradas, std::int64_t tamanhoDaImagem);
+    ~AreaGrande();
+    AreaGrande(const AreaGrande&) = delete;
+    AreaGrande& operator=(const AreaGrande&) = delete;
+
+    std::filesystem::path pasta;
+    std::filesystem::path imagem;
+    std::filesystem::path catalogo;
+    std::vector<Slot> espacos;
+};
+
+// The peak resident memory of this process so far, in MB.
+double picoDeMemoriaMB();
+
+// A window that only keeps what the operations hand it: the rows, and "yes" to every question.
+class JanelaMuda : public operacoes::Janela {
+public:
+    std::vector<std::u16string> linhas;
+    std::string imagem;
+
+    int linhaSelecionada() const override { return selecionada_; }
+    void mostraTraducao(const std::string&) override {}
+    void limpaLista() override { linhas.clear(), selecionada_ = -1; }
+    void acrescentaLinhas(std::vector<std::u16string> novas) override;
+    void trocaLinha(int linha, const std::u16string& texto) override {
+        linhas[static_cast<std::size_t>(linha)] = texto;
+    }
+    void selecionaLinha(int linha) override { selecionada_ = linha; }
+    void preparaLista() override {}
+    std::string textoDaEdicao() const override { return {}; }
+    void defineStatus(const std::string&) override {}
+    void habilitaGravacao() override {}
+    void mostraConclusao() override {}
+    void cursorOcupado(bool) override {}
+    std::optional<std::string> escolheImagem(const std::string&) override { return imagem; }
+    bool confirma(const std::string&, const std::string&) override { return true; }
+
+private:
+    int selecionada_ = -1;
+};
+
+}  // namespace bancada

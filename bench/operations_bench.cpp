@@ -1,0 +1,106 @@
+// The patching passes over 100,000 entries of a 300 MB image against their floor in the same
+// run: an SQLite scan of the same table plus one pread or pwrite per slot over its raw span.
+// Target: each at most 2 times its floor. With 1,000,000 entries, opening and listing reports
+// its time and the process's peak memory.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "area_grande.h"
+#include "comparacao.h"
+#include "funcoes.h"
+
+namespace {
+
+constexpr std::int64_t kImagem = 300LL * 1024 * 1024;
+
+bancada::AreaGrande& area() {
+    static bancada::AreaGrande a(100'000, kImagem);
+    return a;
+}
+
+// The floor: every row of the table read, and one system call per slot.
+void chao(const bancada::AreaGrande& a, const char* sql, bool gravando) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(a.catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    const int fd = ::open(a.imagem.c_str(), O_RDWR);
+    static std::string bloco(8192, ' ');
+    std::size_t k = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+        const bancada::Slot& slot = a.espacos[k++];
+        const auto n = static_cast<std::size_t>(slot.fimBruto - slot.offset);
+        benchmark::DoNotOptimize(gravando ? ::pwrite(fd, bloco.data(), n, slot.offset)
+                                          : ::pread(fd, bloco.data(), n, slot.offset));
+    }
+    ::close(fd);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+struct Sessao {
+    explicit Sessao(const bancada::AreaGrande& a)
+        : catalogo(a.catalogo.string()), operacoes(catalogo, configuracoes, janela) {
+        janela.imagem = a.imagem.string();
+        catalogo.abreTextos();
+        configuracoes.defineIdioma(0);
+    }
+    catalogo::Catalogo catalogo;
+    catalogo::ConfiguracoesEmMemoria configuracoes;
+    bancada::JanelaMuda janela;
+    operacoes::Operacoes operacoes;
+};
+
+void BM_abreELista(benchmark::State& state) {
+    Sessao sessao(area());
+    bancada::compara(
+        state, [&] { chao(area(), catalogo::kSqlPort, false); },
+        [&] {
+            sessao.catalogo.selecionatabela(0);  // the table's scan belongs to the pass
+            sessao.operacoes.abreIso();
+        });
+    if (sessao.janela.linhas.size() != area().espacos.size())
+        state.SkipWithError("lista incompleta");
+}
+
+void BM_traduzTudo(benchmark::State& state) {
+    Sessao sessao(area());
+    funcoes::arqiso.atribui(area().imagem.string());
+    bancada::compara(
+        state, [&] { chao(area(), catalogo::kSqlPort, true); },
+        [&] {
+            sessao.catalogo.selecionatabela(0);
+            sessao.operacoes.traduzTudo();
+        });
+}
+
+void BM_voltaOriginal(benchmark::State& state) {
+    Sessao sessao(area());
+    funcoes::arqiso.atribui(area().imagem.string());
+    bancada::compara(
+        state, [&] { chao(area(), catalogo::kSqlOrig, true); },
+        [&] { sessao.operacoes.voltaOriginal(); });
+}
+
+void BM_abreEListaUmMilhao(benchmark::State& state) {
+    bancada::AreaGrande milhao(1'000'000, kImagem);
+    Sessao sessao(milhao);
+    for (auto _ : state) {
+        sessao.catalogo.selecionatabela(0);
+        sessao.operacoes.abreIso();
+    }
+    state.counters["linhas"] = static_cast<double>(sessao.janela.linhas.size());
+    state.counters["pico_MB"] = bancada::picoDeMemoriaMB();
+}
+
+BENCHMARK(BM_abreELista)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_traduzTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_voltaOriginal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_abreEListaUmMilhao)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
