@@ -95,6 +95,14 @@ std::string deUtf8(std::string_view utf8) {
     return saida;
 }
 
+std::string utf16ParaUtf8(std::u16string_view utf16) {
+    std::string saida;
+    saida.reserve(utf16.size());
+    for (char16_t c : utf16)
+        acrescentaUtf8(saida, c);
+    return saida;
+}
+
 std::u16string paraUtf16(std::string_view texto) {
     std::u16string saida;
     saida.reserve(texto.size());

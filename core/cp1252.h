@@ -22,4 +22,7 @@ std::string deUtf8(std::string_view utf8);
 std::u16string paraUtf16(std::string_view texto);
 std::string deUtf16(std::u16string_view utf16);
 
+// UTF-8 of a text of 16-bit characters (display text holds no surrogates).
+std::string utf16ParaUtf8(std::u16string_view utf16);
+
 }  // namespace cp1252

@@ -63,6 +63,39 @@ inline constexpr std::string_view kForaDosDados =
     "o espaço começa fora da área de dados de um setor";
 inline constexpr std::string_view kAlemDoFimDaIso = "o espaço passa do fim da ISO";
 
+// Checks.
+inline constexpr std::string_view kTipoDesconhecido = "Tipo '%s' não é \"0\" nem \"1\"";
+inline constexpr std::string_view kTraducaoExcede =
+    "a tradução tem %d bytes, %d a mais que os %d do espaço";
+inline constexpr std::string_view kCaracteresDescartados =
+    "caracteres que o tipo de byte duplo não grava (sumiriam do jogo): %s";
+inline constexpr std::string_view kSemOriginal = "não há texto original em Orig";
+inline constexpr std::string_view kJaAlterado =
+    "os bytes na ISO diferem do texto original (já alterado)";
+inline constexpr std::string_view kSobreposto = "o espaço se sobrepõe ao de Offset %d";
+
+// Translation files.
+inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
+inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";
+inline constexpr std::string_view kOffsetDesconhecido =
+    "a tabela não tem esse Offset; não foi importada";
+inline constexpr std::string_view kArquivoMalformado =
+    "O arquivo %s está malformado (%s); nada foi importado";
+inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o arquivo %s";
+inline constexpr std::string_view kComentarioPo = "tamanho: %d bytes, tipo: %s";
+inline constexpr std::string_view kForaDoOrcamento =
+    "a tradução conta %d bytes, %d a mais que os %d do espaço";
+
+// The command line.
+inline constexpr std::string_view kErroDeUso = "Uso incorreto (%s). Veja remendo-cli --help.";
+inline constexpr std::string_view kGravaria = "gravaria em %d (%d bytes): %s";
+inline constexpr std::string_view kUseSim = "Nada foi gravado: use --sim para confirmar.";
+inline constexpr std::string_view kLinhaInexistente =
+    "A lista não tem a linha %d; nada foi gravado";
+inline constexpr std::string_view kNenhumProblema = "Nenhum problema encontrado.";
+inline constexpr std::string_view kProblemasEncontrados = "%d problema(s) encontrado(s).";
+inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s).";
+
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);
 

@@ -5,9 +5,13 @@
 #include "cp1252.h"
 #include "funcoes.h"
 #include "mensagens.h"
+#include "verificacao.h"
 
 namespace operacoes {
 namespace {
+
+using verificacao::defeitoDoEspaco;
+using verificacao::defeitoDoHex;
 
 using funcoes::arqiso;
 using funcoes::Erro;
@@ -93,31 +97,6 @@ std::string ondeEsta(std::size_t indice, const std::optional<std::int64_t>& offs
 std::string valorMostrado(const catalogo::Campo& campo) {
     return campo.vazio() ? std::string(mensagens::kVazio)
                          : "'" + cp1252::paraUtf8(campo.comoTexto()) + "'";
-}
-
-// Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
-std::optional<std::string> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho) {
-    if (tamanho <= 0) return std::nullopt;
-    const bool movidaParaDados =
-        offset < funcoes::kInicioDados || offset % funcoes::kTamanhoSetor == funcoes::kFimDados;
-    if (!movidaParaDados && !funcoes::posicaoDeDados(offset))
-        return std::string(mensagens::kForaDosDados);
-    std::int64_t fim = 0;
-    funcoes::paraCadaTrecho(offset, tamanho, [&](std::int64_t p, std::int64_t n) { fim = p + n; });
-    if (fim > arqiso.tamanho()) return std::string(mensagens::kAlemDoFimDaIso);
-    return std::nullopt;
-}
-
-// Why a hex byte string of the original text cannot be written, if it cannot.
-std::optional<std::string> defeitoDoHex(const std::string& hex) {
-    if (hex.size() % 2 != 0) return std::string(mensagens::kDigitosImpares);
-    const auto hexadecimal = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    };
-    for (std::size_t k = 0; k < hex.size(); k += 2)
-        if (!hexadecimal(hex[k]) || !hexadecimal(hex[k + 1]))
-            return mensagens::formata(mensagens::kParNaoHexadecimal, {hex.substr(k, 2)});
-    return std::nullopt;
 }
 
 }  // namespace

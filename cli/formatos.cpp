@@ -1,0 +1,208 @@
+#include "formatos.h"
+
+#include <csv.h>
+#include <gettext-po.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "cp1252.h"
+#include "funcoes.h"
+#include "kana.h"
+#include "mensagens.h"
+
+namespace formatos {
+namespace {
+
+using funcoes::Erro;
+
+std::string original(const intercambio::Linha& linha) {
+    return cp1252::utf16ParaUtf8(kana::comKanaReal(linha.original));
+}
+
+std::string comentario(const intercambio::Linha& linha) {
+    return mensagens::formata(mensagens::kComentarioPo,
+                              {std::to_string(linha.tamanho), linha.tipo});
+}
+
+[[noreturn]] void malformado(const std::string& arquivo, const std::string& motivo) {
+    throw Erro(mensagens::formata(mensagens::kArquivoMalformado, {arquivo, motivo}));
+}
+
+std::optional<std::int64_t> inteiro(const std::string& texto) {
+    if (texto.empty() || texto.size() > 18 ||
+        texto.find_first_not_of("-0123456789") != std::string::npos ||
+        texto.find('-', 1) != std::string::npos || texto == "-")
+        return std::nullopt;
+    return std::stoll(texto);
+}
+
+// --- CSV --------------------------------------------------------------------------------
+
+struct LeituraCsv {
+    std::vector<std::vector<std::string>> registros{1};
+};
+
+void campoCsv(void* dados, std::size_t tamanho, void* leitura) {
+    static_cast<LeituraCsv*>(leitura)->registros.back().emplace_back(
+        static_cast<const char*>(dados), tamanho);
+}
+
+void fimDeRegistroCsv(int, void* leitura) {
+    static_cast<LeituraCsv*>(leitura)->registros.emplace_back();
+}
+
+int semEspacos(unsigned char) {
+    return 0;
+}  // blanks belong to the field (RFC 4180)
+
+// --- PO ---------------------------------------------------------------------------------
+
+struct ErrosPo {
+    static thread_local std::string primeiro;
+    static void xerror(int severidade, po_message_t, const char*, size_t linha, size_t, int,
+                       const char* texto) {
+        if (severidade >= PO_SEVERITY_ERROR && primeiro.empty())
+            primeiro =
+                (linha != static_cast<size_t>(-1) ? "linha " + std::to_string(linha) + ": " : "") +
+                texto;
+        if (severidade == PO_SEVERITY_FATAL_ERROR) {
+            std::fprintf(stderr, "%s\n", primeiro.c_str());
+            std::exit(1);  // the library must not go on; nothing has been stored yet
+        }
+    }
+    static void xerror2(int severidade, po_message_t m, const char* f, size_t l, size_t c, int ml,
+                        const char* t, po_message_t, const char*, size_t, size_t, int,
+                        const char*) {
+        xerror(severidade, m, f, l, c, ml, t);
+    }
+};
+thread_local std::string ErrosPo::primeiro;
+const po_xerror_handler kErrosPo = {ErrosPo::xerror, ErrosPo::xerror2};
+
+struct LiberaPo {
+    void operator()(po_file_t arquivo) const { po_file_free(arquivo); }
+};
+using ArquivoPo = std::unique_ptr<std::remove_pointer_t<po_file_t>, LiberaPo>;
+
+}  // namespace
+
+void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas) {
+    std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(arquivo.c_str(), "wb"), std::fclose);
+    if (!saida) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+    const auto campos = [&](std::initializer_list<std::string> valores) {
+        bool primeiro = true;
+        for (const std::string& v : valores) {
+            if (!primeiro) std::fputc(',', saida.get());
+            csv_fwrite(saida.get(), v.data(), v.size());
+            primeiro = false;
+        }
+        std::fputs("\r\n", saida.get());
+    };
+    campos({"offset", "tipo", "tamanho", "original", "traducao"});
+    for (const auto& l : linhas)
+        campos({std::to_string(l.offset), cp1252::paraUtf8(l.tipo), std::to_string(l.tamanho),
+                original(l), cp1252::paraUtf8(l.traducao)});
+    if (std::fflush(saida.get()) != 0)
+        throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+}
+
+std::vector<intercambio::Traducao> leCsv(const std::string& arquivo) {
+    std::ifstream entrada(arquivo, std::ios::binary);
+    if (!entrada) throw Erro(mensagens::formata(mensagens::kArquivoNaoLido, {arquivo}));
+    const std::string conteudo{std::istreambuf_iterator<char>(entrada),
+                               std::istreambuf_iterator<char>()};
+
+    csv_parser leitor{};
+    csv_init(&leitor, CSV_STRICT | CSV_STRICT_FINI);
+    csv_set_space_func(&leitor, semEspacos);
+    LeituraCsv leitura;
+    const bool lido = csv_parse(&leitor, conteudo.data(), conteudo.size(), campoCsv,
+                                fimDeRegistroCsv, &leitura) == conteudo.size() &&
+                      csv_fini(&leitor, campoCsv, fimDeRegistroCsv, &leitura) == 0;
+    const std::string erro = csv_strerror(csv_error(&leitor));
+    csv_free(&leitor);
+    if (!lido) malformado(arquivo, erro);
+    auto& registros = leitura.registros;
+    if (registros.back().empty()) registros.pop_back();
+    if (registros.empty()) malformado(arquivo, "falta a linha de cabeçalho");
+
+    const auto coluna = [&](const char* nome) {
+        for (std::size_t c = 0; c < registros[0].size(); ++c)
+            if (registros[0][c] == nome) return c;
+        malformado(arquivo, std::string("falta a coluna ") + nome);
+    };
+    const std::size_t colunaOffset = coluna("offset");
+    const std::size_t colunaTraducao = coluna("traducao");
+    std::vector<intercambio::Traducao> traducoes;
+    for (std::size_t r = 1; r < registros.size(); ++r) {
+        const auto& campos = registros[r];
+        if (campos.size() != registros[0].size())
+            malformado(arquivo, "o registro " + std::to_string(r + 1) + " tem " +
+                                    std::to_string(campos.size()) + " campos, o cabeçalho " +
+                                    std::to_string(registros[0].size()));
+        const auto offset = inteiro(campos[colunaOffset]);
+        if (!offset)
+            malformado(arquivo,
+                       "o registro " + std::to_string(r + 1) + " não tem um offset inteiro");
+        traducoes.push_back({*offset, cp1252::deUtf8(campos[colunaTraducao]), r + 1});
+    }
+    return traducoes;
+}
+
+void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas) {
+    ArquivoPo po(po_file_create());
+    po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
+    po_message_t cabecalho = po_message_create();
+    po_message_set_msgid(cabecalho, "");
+    po_message_set_msgstr(
+        cabecalho, "Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n");
+    po_message_insert(iterador, cabecalho);
+    for (const auto& l : linhas) {
+        po_message_t m = po_message_create();
+        const std::string contexto = std::to_string(l.offset);
+        // An empty msgid is the header's: a slot without an original gets its position instead.
+        const std::string id = l.original.empty() ? "[" + contexto + "]" : original(l);
+        const std::string traducao = cp1252::paraUtf8(l.traducao);
+        po_message_set_msgctxt(m, contexto.c_str());
+        po_message_set_msgid(m, id.c_str());
+        po_message_set_msgstr(m, traducao.c_str());
+        po_message_set_comments(m, comentario(l).c_str());
+        po_message_insert(iterador, m);
+    }
+    po_message_iterator_free(iterador);
+    ErrosPo::primeiro.clear();
+    if (!po_file_write(po.get(), arquivo.c_str(), &kErrosPo) || !ErrosPo::primeiro.empty())
+        throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+}
+
+std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
+    ErrosPo::primeiro.clear();
+    ArquivoPo po(po_file_read(arquivo.c_str(), &kErrosPo));
+    if (!po || !ErrosPo::primeiro.empty())
+        malformado(arquivo, ErrosPo::primeiro.empty() ? "ilegível" : ErrosPo::primeiro);
+    std::vector<intercambio::Traducao> traducoes;
+    po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
+    std::size_t numero = 0;
+    for (po_message_t m; (m = po_next_message(iterador)) != nullptr;) {
+        ++numero;
+        if (po_message_is_obsolete(m)) continue;
+        const char* contexto = po_message_msgctxt(m);
+        if (!contexto && std::string(po_message_msgid(m)).empty()) continue;  // the header
+        const auto offset = inteiro(contexto ? contexto : "");
+        if (!offset) {
+            po_message_iterator_free(iterador);
+            malformado(arquivo, "a mensagem " + std::to_string(numero) +
+                                    " não tem um offset inteiro em msgctxt");
+        }
+        const std::string traducao = po_message_msgstr(m);
+        if (traducao.empty()) continue;  // untranslated: the catalogue keeps its text
+        traducoes.push_back({*offset, cp1252::deUtf8(traducao), numero});
+    }
+    po_message_iterator_free(iterador);
+    return traducoes;
+}
+
+}  // namespace formatos

@@ -1,0 +1,19 @@
+// Translation files: CSV (RFC 4180, UTF-8, a header row) and gettext PO.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "intercambio.h"
+
+namespace formatos {
+
+// Writes the entries; the original texts go out with real kana.
+void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas);
+void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas);
+
+// Reads the translations of a file; a malformed file raises funcoes::Erro and gives nothing.
+std::vector<intercambio::Traducao> leCsv(const std::string& arquivo);
+std::vector<intercambio::Traducao> lePo(const std::string& arquivo);
+
+}  // namespace formatos
