@@ -1,12 +1,14 @@
 // The patching passes over 100,000 entries of a 300 MB image against their floor in the same
 // run: an SQLite scan of the same table plus one pread or pwrite per slot over its raw span.
-// Target: each at most 2 times its floor. With 1,000,000 entries, opening and listing reports
-// its time and the process's peak memory.
+// Target: each at most 2 times its floor, and `remendo-cli listar --json` too. With 1,000,000
+// entries, opening and listing reports its time and the process's peak memory.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "area_grande.h"
 #include "comparacao.h"
@@ -21,7 +23,7 @@ bancada::AreaGrande& area() {
     return a;
 }
 
-// The floor: every row of the table read, and one system call per slot.
+// One part of a floor: every row of the table read, and one system call per slot.
 void chao(const bancada::AreaGrande& a, const char* sql, bool gravando) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(a.catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -72,7 +74,11 @@ void BM_traduzTudo(benchmark::State& state) {
     Sessao sessao(area());
     funcoes::arqiso.atribui(area().imagem.string());
     bancada::compara(
-        state, [&] { chao(area(), catalogo::kSqlPort, true); },
+        state,
+        [&] {  // the writes, then the list read back
+            chao(area(), catalogo::kSqlPort, true);
+            chao(area(), catalogo::kSqlPort, false);
+        },
         [&] {
             sessao.catalogo.selecionatabela(0);
             sessao.operacoes.traduzTudo();
@@ -85,6 +91,18 @@ void BM_voltaOriginal(benchmark::State& state) {
     bancada::compara(
         state, [&] { chao(area(), catalogo::kSqlOrig, true); },
         [&] { sessao.operacoes.voltaOriginal(); });
+}
+
+// The command line's listing as JSON, the whole program run, against the same floor.
+void BM_listarJson(benchmark::State& state) {
+    const std::string comando = "cd '" + area().pasta.string() +
+                                "' && '" REMENDO_CLI "' listar --json '" + area().imagem.string() +
+                                "' > /dev/null";
+    bancada::compara(
+        state, [&] { chao(area(), catalogo::kSqlPort, false); },
+        [&] {
+            if (std::system(comando.c_str()) != 0) state.SkipWithError("listar falhou");
+        });
 }
 
 void BM_abreEListaUmMilhao(benchmark::State& state) {
@@ -101,6 +119,7 @@ void BM_abreEListaUmMilhao(benchmark::State& state) {
 BENCHMARK(BM_abreELista)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_traduzTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_voltaOriginal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_listarJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_abreEListaUmMilhao)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

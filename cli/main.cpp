@@ -1,6 +1,5 @@
 // remendo-cli: the program's work from the command line, on the same core as the window.
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <exception>
 #include <iostream>
@@ -50,13 +49,14 @@ struct Sessao {
         : catalogo(o.catalogo),
           janela(o.imagem, o.sim),
           operacoes(catalogo, configuracoes, janela) {
-        catalogo.abreTextos();
         catalogo.abreConfig();
-        bool primeiraativacao = true;
-        catalogo.carregaconfig(configuracoes, primeiraativacao);
-        if (o.tabela == Tabela::Port) configuracoes.defineIdioma(0), catalogo.selecionatabela(0);
-        if (o.tabela == Tabela::Esp) configuracoes.defineIdioma(1), catalogo.selecionatabela(1);
-        if (o.tabela == Tabela::Orig) catalogo.selecionaOrig();
+        catalogo.carregaConfiguracoes(configuracoes);
+        if (o.tabela == Tabela::Port) configuracoes.defineIdioma(0);
+        if (o.tabela == Tabela::Esp) configuracoes.defineIdioma(1);
+        if (o.tabela == Tabela::Orig)
+            catalogo.selecionaOrig();
+        else
+            catalogo.selecionatabela(configuracoes.idioma());
         if (o.preenchimento == Preenchimento::Espaco) configuracoes.definePreencheEspacos(true);
         if (o.preenchimento == Preenchimento::Zero) configuracoes.definePreencheZeros(true);
         funcoes::arqiso.atribui(o.imagem);
@@ -82,6 +82,28 @@ std::string legivel(const std::u16string& texto) {
     return cp1252::utf16ParaUtf8(saida);
 }
 
+// A JSON string. Slot texts are full of zero bytes, which the JSON library escapes through
+// snprintf one by one; this does the same escapes at a fraction of the cost.
+std::string jsonTexto(const std::string& utf8) {
+    static const char digitos[] = "0123456789abcdef";
+    std::string saida;
+    saida.reserve(utf8.size() + 8);
+    saida.push_back('"');
+    for (unsigned char c : utf8) {
+        if (c == '"' || c == '\\') {
+            const char escape[] = {'\\', static_cast<char>(c)};
+            saida.append(escape, 2);
+        } else if (c < 0x20) {
+            const char escape[] = {'\\', 'u', '0', '0', digitos[c >> 4], digitos[c & 15]};
+            saida.append(escape, 6);
+        } else {
+            saida.push_back(static_cast<char>(c));
+        }
+    }
+    saida.push_back('"');
+    return saida;
+}
+
 int listar(const Opcoes& o) {
     Sessao sessao(o);
     sessao.operacoes.abreIso();
@@ -93,14 +115,10 @@ int listar(const Opcoes& o) {
         const auto offset = sessao.catalogo.offsetAtual();
         const auto tamanho = sessao.catalogo.tamanhoAtual();
         const std::string tipo = cp1252::paraUtf8(sessao.catalogo.tipoAtual());
-        if (o.json)
-            std::cout << nlohmann::json{{"linha", linha},
-                                        {"offset", offset},
-                                        {"tipo", tipo},
-                                        {"tamanho", tamanho},
-                                        {"texto", cp1252::utf16ParaUtf8(texto)}}
-                             .dump()
-                      << '\n';
+        if (o.json)  // keys in a fixed order; the library escapes the strings
+            std::cout << "{\"linha\":" << linha << ",\"offset\":" << offset
+                      << ",\"tipo\":" << jsonTexto(tipo) << ",\"tamanho\":" << tamanho
+                      << ",\"texto\":" << jsonTexto(cp1252::utf16ParaUtf8(texto)) << "}\n";
         else
             std::cout << linha << '\t' << offset << '\t' << tipo << '\t' << tamanho << '\t'
                       << legivel(texto) << '\n';
@@ -244,6 +262,7 @@ void opcaoDePreenchimento(CLI::App* comando, Opcoes& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
     CLI::App app{"remendo-cli: põe traduções em imagens de CD de jogos, pela linha de comando."};
     app.option_defaults()->group("Opções");
     app.set_help_flag("-h,--help", "Mostra esta ajuda e sai");

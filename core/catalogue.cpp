@@ -91,6 +91,12 @@ void Catalogo::guardaEdicao(const std::string& texto, bool guardaEdicoes, int li
 }
 
 void Catalogo::carregaconfig(Configuracoes& configuracoes, bool& primeiraativacao) {
+    carregaConfiguracoes(configuracoes);
+    primeiraativacao = false;
+    selecionatabela(configuracoes.idioma());
+}
+
+void Catalogo::carregaConfiguracoes(Configuracoes& configuracoes) {
     config_.primeiro();
     configuracoes.defineGuardaEdicoes(config_.campo("Banco1").comoBooleano());
     configuracoes.defineConfirmaUm(config_.campo("Banco2").comoBooleano());
@@ -99,8 +105,6 @@ void Catalogo::carregaconfig(Configuracoes& configuracoes, bool& primeiraativaca
     configuracoes.defineIdioma(static_cast<int>(config_.campo("Banco4").comoInteiro()));
     configuracoes.definePreencheEspacos(config_.campo("Preenc1").comoBooleano());
     configuracoes.definePreencheZeros(config_.campo("Preenc2").comoBooleano());
-    primeiraativacao = false;
-    selecionatabela(configuracoes.idioma());
 }
 
 void Catalogo::salvaconfig(const Configuracoes& configuracoes, Edicao& edicao) {

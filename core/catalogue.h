@@ -125,6 +125,8 @@ public:
     // Loads the settings record into `configuracoes`, clears `primeiraativacao`, then opens the
     // text table of the loaded language.
     void carregaconfig(Configuracoes& configuracoes, bool& primeiraativacao);
+    // Only the first part of it: the settings record into `configuracoes`.
+    void carregaConfiguracoes(Configuracoes& configuracoes);
     // Stores the settings when save-settings is on; a saved change of language switches the
     // text table and shows the selected row's translation from the new table.
     void salvaconfig(const Configuracoes& configuracoes, Edicao& edicao);

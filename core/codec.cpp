@@ -106,8 +106,10 @@ Unidade unidadeByteSimples(unsigned char byte, unsigned char segundo) {
 
 }  // namespace
 
-void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto) {
-    const auto unidade = tipo == kDuploByte ? unidadeDuploByte : unidadeByteSimples;
+namespace {
+
+template <Unidade (*unidade)(unsigned char, unsigned char)>
+std::u16string decodificaCom(const std::string& bytes) {
     std::u16string saida;
     saida.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
@@ -118,7 +120,14 @@ void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& tex
         saida += u.caractere;
         i += u.consumidos;
     }
-    texto = std::move(saida);
+    return saida;
+}
+
+}  // namespace
+
+void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto) {
+    texto = tipo == kDuploByte ? decodificaCom<unidadeDuploByte>(bytes)
+                               : decodificaCom<unidadeByteSimples>(bytes);
 }
 
 void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex) {

@@ -24,6 +24,14 @@ std::string minusculas(std::string s) {
     return s;
 }
 
+// Names of tables and columns compare without regard to case, as SQL's do.
+bool mesmoNome(std::string_view a, std::string_view b) {
+    const auto baixa = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](unsigned char x, unsigned char y) { return baixa(x) == baixa(y); });
+}
+
 bool contem(const std::string& texto, const std::string& parte) {
     return minusculas(texto).find(minusculas(parte)) != std::string::npos;
 }
@@ -282,8 +290,7 @@ void Consulta::verificaCampos(sqlite3_stmt* instrucao) {
     for (const auto& definicao : definicoes_) {
         int achada = -1;
         for (int c = 0; c < total && achada < 0; ++c)
-            if (minusculas(sqlite3_column_name(instrucao, c)) == minusculas(definicao.nome))
-                achada = c;
+            if (mesmoNome(sqlite3_column_name(instrucao, c), definicao.nome)) achada = c;
         if (achada < 0) falha("a tabela " + tabela + " não tem a coluna " + definicao.nome);
         const char* declarado = sqlite3_column_decltype(instrucao, achada);
         if (afinidadeDe(declarado ? declarado : "") != definicao.afinidade) {
@@ -377,13 +384,13 @@ std::int64_t Consulta::posicao() const {
 
 std::size_t Consulta::coluna(const std::string& nome) const {
     for (std::size_t c = 0; c < colunas_.size(); ++c)
-        if (minusculas(colunas_[c]) == minusculas(nome)) return c;
+        if (mesmoNome(colunas_[c], nome)) return c;
     falha("campo '" + nome + "' não encontrado");
 }
 
 const DefinicaoDeCampo* Consulta::definicao(std::size_t c) const {
     for (const auto& d : definicoes_)
-        if (minusculas(d.nome) == minusculas(colunas_[c])) return &d;
+        if (mesmoNome(d.nome, colunas_[c])) return &d;
     return nullptr;
 }
 

@@ -97,7 +97,7 @@ std::string deUtf8(std::string_view utf8) {
 
 std::string utf16ParaUtf8(std::u16string_view utf16) {
     std::string saida;
-    saida.reserve(utf16.size());
+    saida.reserve(utf16.size() * 2);
     for (char16_t c : utf16)
         acrescentaUtf8(saida, c);
     return saida;

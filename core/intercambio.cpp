@@ -141,6 +141,7 @@ std::vector<std::string> importa(const std::string& arquivoCatalogo, int idioma,
         sqlite3_bind_int64(grava, 2, t.offset);
         transacao.passo(grava, SQLITE_DONE);
     }
+    sqlite3_reset(le);
     transacao.conclui();
     return problemas;
 }

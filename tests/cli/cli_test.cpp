@@ -86,7 +86,7 @@ TEST_F(CliTest, ErrorsAndUsage) {
     const std::tuple<std::string, int, std::string> casos[] = {
         {"listar falta.bin", 1, "Arquivo não encontrado\n"},
         {"--catalogo falta.dat listar demo.bin", 1,
-         "ADOQuery1: o catálogo falta.dat não foi encontrado\n"},
+         "ADOQuery2: o catálogo falta.dat não foi encontrado\n"},
         {"", 2, "Uso incorreto"},
         {"listar", 2, "Uso incorreto"},
         {"listar demo.bin --tabela fra", 2, "Uso incorreto"},
