@@ -9,6 +9,7 @@
 #include "cp1252.h"
 #include "criacao.h"
 #include "demo.h"
+#include "edc.h"
 #include "formatos.h"
 #include "funcoes.h"
 #include "intercambio.h"
@@ -39,6 +40,9 @@ struct Opcoes {
     bool json = false;
     bool kana = false;
     int linha = -1;
+    bool corrigeEdc = false;
+    bool verificaEdc = false;
+    std::string setores;
     std::string formato;
     std::string arquivo;
 };
@@ -139,6 +143,16 @@ void descreve(Sessao& sessao, int linha) {
                       << '\n';
 }
 
+// After a pass, the error correction of exactly the sectors that it wrote.
+void corrigeSetoresGravados(const Opcoes& o) {
+    if (!o.corrigeEdc) return;
+    const auto& gravados = funcoes::arqiso.setoresGravados();
+    funcoes::arqiso.abre();
+    const std::size_t n = edc::corrigeSetores(funcoes::arqiso, {gravados.begin(), gravados.end()});
+    funcoes::arqiso.fecha();
+    std::cout << mensagens::formata(mensagens::kSetoresRecalculados, {std::to_string(n)}) << '\n';
+}
+
 int gravar(const Opcoes& o) {
     Sessao sessao(o);
     const bool pergunta =
@@ -148,8 +162,10 @@ int gravar(const Opcoes& o) {
         std::cerr << mensagens::kConfirmaGravacao << ' ' << mensagens::kUseSim << '\n';
         return kFalha;
     }
+    funcoes::arqiso.esqueceSetoresGravados();
     if (o.linha < 0) {
         sessao.operacoes.traduzTudo();
+        corrigeSetoresGravados(o);
         return kSucesso;
     }
     sessao.operacoes.abreIso();
@@ -159,6 +175,7 @@ int gravar(const Opcoes& o) {
     sessao.janela.selecionaLinha(o.linha);
     sessao.operacoes.escolheLinha();  // the entry's stored translation stands in the edit field
     sessao.operacoes.traduzEste();
+    corrigeSetoresGravados(o);
     std::cout << o.linha << '\t'
               << legivel(sessao.janela.linhas().at(static_cast<std::size_t>(o.linha))) << '\n';
     return kSucesso;
@@ -172,8 +189,10 @@ int restaurar(const Opcoes& o) {
         std::cerr << mensagens::kConfirmaConversao << ' ' << mensagens::kUseSim << '\n';
         return kFalha;
     }
+    funcoes::arqiso.esqueceSetoresGravados();
     sessao.operacoes.voltaOriginal();
-    return sessao.janela.recusou() ? kFalha : kSucesso;
+    corrigeSetoresGravados(o);
+    return kSucesso;
 }
 
 int verificar(const Opcoes& o) {
@@ -191,6 +210,53 @@ int verificar(const Opcoes& o) {
                                     {std::to_string(problemas.size())})
               << '\n';
     return kFalha;
+}
+
+// "A-B" or "A": the sectors from A to B.
+std::vector<std::int64_t> faixaDeSetores(const std::string& texto, std::int64_t total) {
+    std::int64_t primeiro = 0, ultimo = total - 1;
+    if (!texto.empty()) {
+        const auto traco = texto.find('-');
+        try {
+            primeiro = std::stoll(texto.substr(0, traco));
+            ultimo = traco == std::string::npos ? primeiro : std::stoll(texto.substr(traco + 1));
+        } catch (const std::exception&) {
+            throw funcoes::Erro(mensagens::formata(mensagens::kFaixaInvalida, {texto}));
+        }
+        if (primeiro < 0 || ultimo < primeiro)
+            throw funcoes::Erro(mensagens::formata(mensagens::kFaixaInvalida, {texto}));
+    }
+    std::vector<std::int64_t> setores;
+    for (std::int64_t s = primeiro; s <= ultimo && s < total; ++s)
+        setores.push_back(s);
+    return setores;
+}
+
+int corrigeEdc(const Opcoes& o) {
+    funcoes::arqiso.atribui(o.imagem);
+    funcoes::arqiso.abre();
+    if (o.verificaEdc) {
+        const auto problemas = edc::verificaImagem(funcoes::arqiso);
+        for (const auto& p : problemas) {
+            std::string falhas;
+            for (auto [falhou, nome] : {std::pair{!p.verificacao.edc, "EDC"},
+                                        {!p.verificacao.eccP, "ECC P"},
+                                        {!p.verificacao.eccQ, "ECC Q"}})
+                if (falhou) falhas += (falhas.empty() ? "" : ", ") + std::string(nome);
+            std::cout << mensagens::formata(
+                             mensagens::kSetorComProblema,
+                             {std::to_string(p.setor), edc::nomeDoTipo(p.verificacao.tipo), falhas})
+                      << '\n';
+        }
+        if (problemas.empty()) std::cout << mensagens::kSetoresConferem << '\n';
+        return problemas.empty() ? kSucesso : kFalha;
+    }
+    const auto setores =
+        faixaDeSetores(o.setores, funcoes::arqiso.tamanho() / funcoes::kTamanhoSetor);
+    const std::size_t n = edc::corrigeSetores(funcoes::arqiso, setores);
+    funcoes::arqiso.fecha();
+    std::cout << mensagens::formata(mensagens::kSetoresRecalculados, {std::to_string(n)}) << '\n';
+    return kSucesso;
 }
 
 int idiomaDe(const Opcoes& o) {
@@ -304,12 +370,32 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     opcaoDePreenchimento(cGravar, o);
     cGravar->add_flag("--sim", o.sim, "Confirma a gravação");
+    cGravar->add_flag("--corrigir-edc", o.corrigeEdc, "Recalcula o EDC/ECC dos setores gravados");
 
     CLI::App* cRestaurar =
         comando("restaurar", "Volta ao texto original em todos os espaços", restaurar);
     cRestaurar->add_option("IMAGEM", o.imagem, "A imagem (.bin)")->required();
     opcaoDePreenchimento(cRestaurar, o);
     cRestaurar->add_flag("--sim", o.sim, "Confirma a conversão");
+    cRestaurar->add_flag("--corrigir-edc", o.corrigeEdc,
+                         "Recalcula o EDC/ECC dos setores gravados");
+
+    CLI::App* cEdc =
+        comando("edc", "Confere ou recalcula o EDC/ECC dos setores da ISO", corrigeEdc);
+    cEdc->add_option("IMAGEM", o.imagem, "A imagem (.bin)")->required();
+    CLI::Option* opcaoVerificar =
+        cEdc->add_flag("--verificar", o.verificaEdc, "Lista os setores cujo EDC/ECC não confere");
+    CLI::Option* opcaoCorrigir =
+        cEdc->add_flag("--corrigir", o.corrigeEdc, "Recalcula o EDC/ECC dos setores");
+    cEdc->add_option("--setores", o.setores, "Só os setores de A a B (com --corrigir)")
+        ->option_text("A-B")
+        ->needs(opcaoCorrigir);
+    opcaoVerificar->excludes(opcaoCorrigir);
+    cEdc->callback([&] {
+        if (!o.verificaEdc && !o.corrigeEdc)
+            throw CLI::ValidationError("edc", "use --verificar ou --corrigir");
+        acao = corrigeEdc;
+    });
 
     CLI::App* cVerificar =
         comando("verificar", "Procura problemas no catálogo e na ISO, sem gravar", verificar);

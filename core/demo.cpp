@@ -7,6 +7,7 @@
 #include "catalogue.h"
 #include "cp1252.h"
 #include "criacao.h"
+#include "edc.h"
 #include "funcoes.h"
 #include "mensagens.h"
 
@@ -124,6 +125,10 @@ void cria(const std::filesystem::path& pasta) {
         novo.entrada("Esp", posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.espanhol));
         novo.entrada("Orig", posicao(slot), slot.tipo, slot.tamanho, hexDe(bytes));
     }
+    // Every sector's error correction as a disc would carry it.
+    for (int k = 0; k < kSetores; ++k)
+        edc::recalcula(reinterpret_cast<unsigned char*>(bruto.data() + k * funcoes::kTamanhoSetor));
+
     catalogo::ConfiguracoesEmMemoria configuracoes;
     configuracoes.defineGuardaEdicoes(true);
     configuracoes.defineIdioma(0);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -84,12 +85,18 @@ public:
     // On a failure, what the system already took stays written.
     void escreve(std::int64_t posicao, const char* origem, std::int64_t n);
 
+    // The sectors that writes have touched since the last call to esqueceSetoresGravados,
+    // for recomputing their error correction afterwards.
+    const std::set<std::int64_t>& setoresGravados() const { return setoresGravados_; }
+    void esqueceSetoresGravados() { setoresGravados_.clear(); }
+
 private:
     void exigeAberto() const;
 
     std::string nome_;
     int fd_ = -1;
     std::int64_t tamanho_ = 0;
+    std::set<std::int64_t> setoresGravados_;
 };
 
 extern ArquivoIso arqiso;

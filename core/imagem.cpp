@@ -139,6 +139,9 @@ void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
 
 void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t n) {
     exigeAberto();
+    for (std::int64_t setor = posicao / kTamanhoSetor;
+         n > 0 && setor <= (posicao + n - 1) / kTamanhoSetor; ++setor)
+        setoresGravados_.insert(setor);
     while (n > 0) {
         const ssize_t gravados = ::pwrite(fd_, origem, static_cast<std::size_t>(n), posicao);
         if (gravados < 0 && errno == EINTR) continue;

@@ -96,6 +96,12 @@ inline constexpr std::string_view kNenhumProblema = "Nenhum problema encontrado.
 inline constexpr std::string_view kProblemasEncontrados = "%d problema(s) encontrado(s).";
 inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s).";
 
+// Error correction.
+inline constexpr std::string_view kSetoresRecalculados = "%d setor(es) com EDC/ECC recalculado.";
+inline constexpr std::string_view kSetorComProblema = "setor %d: %s: %s";
+inline constexpr std::string_view kSetoresConferem = "O EDC/ECC de todos os setores confere.";
+inline constexpr std::string_view kFaixaInvalida = "Faixa de setores inválida: %s (use A-B)";
+
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);
 

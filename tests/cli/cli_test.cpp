@@ -237,4 +237,49 @@ TEST_F(CliTest, NovoMakesAnEmptyCatalogueWithTheStartingSettings) {
         "0010101");
 }
 
+TEST_F(CliTest, EdcListsTheFailingSectorsAndFixesThemAsTheReference) {
+    const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    Resultado r = executa("edc x.bin --verificar");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.saida,
+              "setor 23: Modo 2 Forma 1: EDC, ECC P, ECC Q\nsetor 24: Modo 2 Forma 1: EDC, ECC P, "
+              "ECC Q\n");
+    r = executa("edc x.bin --corrigir --setores 23-24");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
+    EXPECT_EQ(executa("edc x.bin --verificar").codigo, 0);
+    EXPECT_EQ(executa("edc x.bin").codigo, 2);
+}
+
+TEST_F(CliTest, GravarCorrigirEdcTouchesOnlyTheWrittenSectors) {
+    const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
+    const std::string valida = teste::leArquivo(fixtures / "valid.bin");
+    ASSERT_EQ(executa("novo c.dat").codigo, 0);
+    {
+        // A slot across the end of sector 23's data area, 8 bytes in each sector.
+        teste::BancoDeTeste c(pasta_ / "c.dat", false);
+        c.entrada("port", 23 * 2352 + 24 + 2040, "0", 16, "ABCDEFGHIJKLMNOP");
+        c.entrada("Orig", 23 * 2352 + 24 + 2040, "0", 16, "NULL");
+    }
+    for (const bool corrige : {false, true}) {
+        teste::gravaArquivo(pasta_ / "v.bin", valida);
+        const Resultado r = executa(std::string("--catalogo c.dat gravar v.bin --sim") +
+                                    (corrige ? " --corrigir-edc" : ""));
+        ASSERT_EQ(r.codigo, 0) << r.erros;
+        const std::string gravada = teste::leArquivo(pasta_ / "v.bin");
+        ASSERT_EQ(gravada.size(), valida.size());
+        bool correcaoMudou = false;
+        for (std::size_t k = 0; k < valida.size(); ++k) {
+            if (gravada[k] == valida[k]) continue;
+            const std::size_t setor = k / 2352, dentro = k % 2352;
+            ASSERT_TRUE(setor == 23 || setor == 24) << "byte " << k;
+            ASSERT_GE(dentro, 24u) << "byte " << k;  // never the sync, header or subheader
+            correcaoMudou = correcaoMudou || dentro >= 2072;
+        }
+        EXPECT_EQ(correcaoMudou, corrige);
+        EXPECT_EQ(executa("edc v.bin --verificar").codigo, corrige ? 0 : 1);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,115 @@
+// Sector error correction against images made by independent tools (tests/fixtures/edc).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "edc.h"
+#include "temporario.h"
+
+namespace {
+
+constexpr std::size_t kSetor = 2352;
+
+std::string fixture(const char* nome) {
+    return teste::leArquivo(std::filesystem::path(REMENDO_FIXTURES) / "edc" / nome);
+}
+
+unsigned char* setor(std::string& imagem, std::size_t numero) {
+    return reinterpret_cast<unsigned char*>(imagem.data() + numero * kSetor);
+}
+
+TEST(Edc, EverySectorOfAValidImageChecksAndRecomputesToItself) {
+    std::string imagem = fixture("valid.bin");
+    ASSERT_EQ(imagem.size(), 26 * kSetor);
+    const std::string original = imagem;
+    for (std::size_t k = 0; k < 26; ++k) {
+        const edc::Verificacao v = edc::verifica(setor(imagem, k));
+        EXPECT_EQ(v.tipo, k < 16 ? edc::Tipo::Modo2Forma2 : edc::Tipo::Modo2Forma1) << k;
+        EXPECT_TRUE(v.valida()) << k;
+        EXPECT_TRUE(edc::recalcula(setor(imagem, k)));
+    }
+    EXPECT_EQ(imagem, original);
+}
+
+TEST(Edc, AStaleImageFailsInTheTouchedSectorsAndFixingThemGivesTheReference) {
+    teste::PastaTemporaria pasta;
+    teste::gravaArquivo(pasta / "a.bin", fixture("patched-stale.bin"));
+    funcoes::ArquivoIso imagem;
+    imagem.atribui((pasta / "a.bin").string());
+    imagem.abre();
+    const auto problemas = edc::verificaImagem(imagem);
+    ASSERT_EQ(problemas.size(), 2u);
+    EXPECT_EQ(problemas[0].setor, 23);
+    EXPECT_EQ(problemas[1].setor, 24);
+    for (const auto& p : problemas) {
+        EXPECT_EQ(p.verificacao.tipo, edc::Tipo::Modo2Forma1);
+        EXPECT_FALSE(p.verificacao.edc);
+        EXPECT_FALSE(p.verificacao.eccP);
+        EXPECT_FALSE(p.verificacao.eccQ);
+    }
+    EXPECT_EQ(edc::corrigeSetores(imagem, {23, 24}), 2u);
+    imagem.fecha();
+    EXPECT_EQ(teste::leArquivo(pasta / "a.bin"), fixture("patched-fixed.bin"));
+}
+
+TEST(Edc, EachDamagedFieldIsDetected) {
+    struct Caso {
+        const char* campo;
+        std::size_t byte;
+        bool edc, p, q;
+    };
+    // P covers everything from the header to the EDC; Q is checked against the P computed anew.
+    const Caso casos[] = {
+        {"EDC", 2072, false, false, false},   {"P", 2100, true, false, true},
+        {"Q", 2300, true, true, false},       {"subcabeçalho", 18, false, false, false},
+        {"dados", 1000, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        std::string imagem = fixture("valid.bin");
+        setor(imagem, 20)[c.byte] ^= 0x01;
+        const edc::Verificacao v = edc::verifica(setor(imagem, 20));
+        EXPECT_EQ(v.edc, c.edc) << c.campo;
+        EXPECT_EQ(v.eccP, c.p) << c.campo;
+        EXPECT_EQ(v.eccQ, c.q) << c.campo;
+    }
+    // The header takes no part in Mode 2's ECC, and the EDC does not cover it.
+    std::string imagem = fixture("valid.bin");
+    setor(imagem, 20)[12] ^= 0x01;
+    EXPECT_TRUE(edc::verifica(setor(imagem, 20)).valida());
+}
+
+TEST(Edc, AForm2SectorWithoutEdcIsLeftAlone) {
+    std::string imagem = fixture("valid.bin");
+    unsigned char* s = setor(imagem, 3);
+    std::memset(s + 2348, 0, 4);
+    s[100] = 0x55;  // changed data: an EDC would have to change, but there is none
+    const std::string antes = imagem;
+    EXPECT_TRUE(edc::verifica(s).valida());
+    EXPECT_FALSE(edc::recalcula(s));
+    EXPECT_EQ(imagem, antes);
+}
+
+TEST(Edc, OtherSectorsAreNeverChanged) {
+    std::string audio(kSetor, '\x5A');
+    const std::string antes = audio;
+    auto* s = reinterpret_cast<unsigned char*>(audio.data());
+    EXPECT_EQ(edc::tipoDoSetor(s), edc::Tipo::Outro);
+    EXPECT_TRUE(edc::verifica(s).valida());
+    EXPECT_FALSE(edc::recalcula(s));
+    EXPECT_EQ(audio, antes);
+}
+
+TEST(Edc, Mode1SectorsCarryTheirOwnEdcAndEcc) {
+    std::string imagem = fixture("valid.bin");
+    unsigned char* s = setor(imagem, 20);
+    s[15] = 1;  // the same bytes as a Mode 1 sector: its EDC and ECC cover the header
+    EXPECT_FALSE(edc::verifica(s).valida());
+    ASSERT_TRUE(edc::recalcula(s));
+    EXPECT_TRUE(edc::verifica(s).valida());
+    s[13] ^= 0x01;  // in Mode 1 the header is protected
+    const edc::Verificacao v = edc::verifica(s);
+    EXPECT_FALSE(v.edc);
+    EXPECT_FALSE(v.eccP);
+}
+
+}  // namespace
