@@ -156,6 +156,14 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex) {
     hex = std::move(saida);
 }
 
+std::string hexDosBytes(const std::string& bytes) {
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (char b : bytes)
+        acrescentaByte(hex, static_cast<unsigned char>(b));
+    return hex;
+}
+
 int contabytes(const std::string& texto, const std::string& tipo) {
     int conta = 0;
     const bool byteSimples = tipo == "0";

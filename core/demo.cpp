@@ -70,13 +70,6 @@ std::string setor(int numero) {
     return s;
 }
 
-std::string bytesDe(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
-    return bytes;
-}
-
 std::int32_t posicao(const Slot& slot) {
     return static_cast<std::int32_t>(slot.setor * funcoes::kTamanhoSetor + funcoes::kInicioDados +
                                      slot.deslocamento);
@@ -84,17 +77,9 @@ std::int32_t posicao(const Slot& slot) {
 
 // The slot's bytes as the game holds them: its text, then zeros to the slot's size.
 std::string bytesDoSlot(const Slot& slot) {
-    std::string bytes = bytesDe(slot.original);
+    std::string bytes = funcoes::bytesDoHex(slot.original).value();
     bytes.resize(static_cast<std::size_t>(slot.tamanho), '\0');
     return bytes;
-}
-
-std::string hexDe(const std::string& bytes) {
-    static const char digitos[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char b : bytes)
-        hex += {digitos[b >> 4], digitos[b & 15]};
-    return hex;
 }
 
 }  // namespace
@@ -123,7 +108,7 @@ void cria(const std::filesystem::path& pasta) {
         novo.entrada("port", posicao(slot), slot.tipo, slot.tamanho,
                      cp1252::deUtf8(slot.portugues));
         novo.entrada("Esp", posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.espanhol));
-        novo.entrada("Orig", posicao(slot), slot.tipo, slot.tamanho, hexDe(bytes));
+        novo.entrada("Orig", posicao(slot), slot.tipo, slot.tamanho, funcoes::hexDosBytes(bytes));
     }
     // Every sector's error correction as a disc would carry it.
     for (int k = 0; k < kSetores; ++k)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,11 @@ void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes);
 // byte after a data area excepted, which the mapping moves into one). A pair that is not two
 // hexadecimal digits stops the run: the bytes before it are written, none after.
 void gravaiso(std::int32_t inicio, const std::string& hex);
+
+// The bytes of a hex byte string (an odd last digit ignored), or nothing when a pair is not
+// two hexadecimal digits; and the hex byte string of some bytes, with capital digits.
+std::optional<std::string> bytesDoHex(const std::string& hex);
+std::string hexDosBytes(const std::string& bytes);
 
 // Decodes the bytes of a slot into display text; tipo 1 is the double-byte kind, every other
 // value the single-byte kind. Never fails.

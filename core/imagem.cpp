@@ -153,6 +153,12 @@ void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t 
     }
 }
 
+std::optional<std::string> bytesDoHex(const std::string& hex) {
+    std::string bytes;
+    if (converteHex(hex, bytes) < hex.size() / 2) return std::nullopt;
+    return bytes;
+}
+
 void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {
     bytes.clear();
     if (quantidade <= 0) return;

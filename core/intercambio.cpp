@@ -18,14 +18,9 @@ const char* tabelaDe(int idioma) {
 }
 
 std::u16string decodificaOriginal(const std::string& hex, const std::string& tipo) {
-    std::string bytes;
-    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) {
-        const auto par = hex.substr(k, 2);
-        if (par.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) return {};
-        bytes += static_cast<char>(std::stoi(par, nullptr, 16));
-    }
     std::u16string texto;
-    funcoes::decodifica(bytes, tipo == "1" ? 1 : 0, texto);
+    if (const auto bytes = funcoes::bytesDoHex(hex))
+        funcoes::decodifica(*bytes, tipo == "1" ? 1 : 0, texto);
     return texto;
 }
 

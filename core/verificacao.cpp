@@ -20,13 +20,6 @@ std::int64_t posicaoNosDados(std::int64_t p) {
            (p % funcoes::kTamanhoSetor - funcoes::kInicioDados);
 }
 
-std::string bytesDoHex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
-    return bytes;
-}
-
 // The characters of a double-byte translation that the encoder drops.
 std::string descartados(const std::string& texto) {
     std::string vistos;
@@ -135,7 +128,7 @@ std::vector<std::string> verifica(catalogo::Catalogo& catalogo) {
                 mensagens::kOriginalLongo,
                 {std::to_string(original->second.size() / 2), std::to_string(*tamanho)}));
         } else if (!defeito && !original->second.empty()) {
-            const std::string esperados = bytesDoHex(original->second);
+            const std::string esperados = funcoes::bytesDoHex(original->second).value_or("");
             std::string lidos;
             funcoes::leiso(o, static_cast<std::int32_t>(esperados.size()), lidos);
             if (lidos != esperados) problema(std::string(mensagens::kJaAlterado));

@@ -9,23 +9,17 @@
 
 #include "catalogo_teste.h"
 #include "catalogue.h"
+#include "erros.h"
 #include "funcoes.h"
 #include "temporario.h"
 #include "usuario.h"
 
 namespace {
 
+using teste::mensagemDe;
+
 using catalogo::Catalogo;
 using catalogo::ConfiguracoesEmMemoria;
-
-std::string mensagemDe(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const funcoes::Erro& e) {
-        return e.what();
-    }
-    return "sem erro";
-}
 
 // The selected row and the edit field, as a test sees them.
 struct EdicaoDeTeste : catalogo::Edicao {

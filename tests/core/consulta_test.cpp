@@ -5,22 +5,16 @@
 #include "catalogo_teste.h"
 #include "catalogue.h"
 #include "consulta.h"
+#include "erros.h"
 #include "funcoes.h"
 #include "temporario.h"
 
 namespace {
 
+using teste::mensagemDe;
+
 using catalogo::Afinidade;
 using catalogo::Consulta;
-
-std::string mensagemDe(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const funcoes::Erro& e) {
-        return e.what();
-    }
-    return "sem erro";
-}
 
 const std::vector<catalogo::DefinicaoDeCampo> kCamposDeTexto = {
     {"Offset", Afinidade::Inteiro, INT32_MIN, INT32_MAX},
