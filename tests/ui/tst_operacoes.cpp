@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <unistd.h>
+
 #include "ambiente.h"
 #include "aplicacao.h"
 #include "catalogo_teste.h"
@@ -149,6 +151,19 @@ void TesteOperacoes::openingErrorsKeepTheList() {
     QCOMPARE(lista(ambiente)->model()->rowCount(), 10);
     QCOMPARE(ambiente.controle<QStatusBar>("StatusBar1")->currentMessage(), status);
     QVERIFY(!std::filesystem::exists(ambiente.pasta() / "falta.bin"));
+
+    // An image that cannot be written. Root may write any file whatever its permissions, but
+    // not this one of the kernel's.
+    std::filesystem::path somenteLeitura = ambiente.pasta() / "ro.bin";
+    teste::gravaArquivo(somenteLeitura, imagem(ambiente));
+    std::filesystem::permissions(somenteLeitura, std::filesystem::perms::owner_read);
+    if (::geteuid() == 0) somenteLeitura = "/sys/kernel/notes";
+    if (std::filesystem::exists(somenteLeitura)) {
+        ambiente.abreIso(somenteLeitura.string());
+        QCOMPARE(ambiente.erros.back(), QStringLiteral("Acesso ao arquivo negado"));
+        QCOMPARE(lista(ambiente)->model()->rowCount(), 10);
+        QCOMPARE(ambiente.controle<QStatusBar>("StatusBar1")->currentMessage(), status);
+    }
 
     // A shorter image: the slots of its last sectors lie past its end.
     const std::string curta = imagem(ambiente).substr(0, 22 * 2352);
