@@ -42,6 +42,8 @@ inline constexpr std::string_view kConfirmaGravacao = "Confirma Gravação?";
 inline constexpr std::string_view kConfirmaConversao = "Tem Certeza que Deseja Converter a ISO?";
 inline constexpr std::string_view kNenhumaLinha =
     "Escolha na lista o texto a gravar: nenhuma linha está selecionada. Nada foi gravado.";
+inline constexpr std::string_view kLinhaSemEntrada =
+    "A linha %d não tem entrada na tabela desta linguagem. Nada foi gravado.";
 inline constexpr std::string_view kTraducaoLonga =
     "A tradução tem %d bytes, %d a mais que os %d bytes do espaço. Nada foi gravado.";
 inline constexpr std::string_view kPassagemRecusada =

@@ -156,6 +156,10 @@ void Operacoes::traduzEste() {
     if (configuracoes_.confirmaUm() && !janela_.confirma(std::string(mensagens::kConfirmacao),
                                                          std::string(mensagens::kConfirmaGravacao)))
         return;
+    // After a switch to a shorter table a row can stand for no entry: writing it into the last
+    // one would put the text into a slot that the user did not choose.
+    if (static_cast<std::size_t>(linha) >= catalogo_.ADOQuery1().registros())
+        throw Erro(mensagens::formata(mensagens::kLinhaSemEntrada, {std::to_string(linha)}));
     catalogo_.posiciona(linha);
     const std::uint8_t tipo = catalogo_.tipoIgualA1();
     const std::int32_t tamanho = catalogo_.tamanhoAtual();

@@ -2,6 +2,7 @@
 // through the real window with the file choice and the answers given by the test.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@ private slots:
     void writeOne();
     void writeOneRefusesOverlongTextsAndNoRow();
     void answeringNoWritesNothing();
+    void aRowWithoutAnEntryInTheOtherLanguageIsNotWritten();
     void writeAllWritesEverySlotTheLaterEntryLast();
     void writeAllChecksEveryEntryFirst();
     void restorePutsTheOriginalBytesBack();
@@ -281,6 +283,20 @@ void TesteOperacoes::answeringNoWritesNothing() {
     QCOMPARE(ambiente.catalogo->ADOQuery1().sql(),
              std::string("select * from Port order by [offset]"));
     QVERIFY(ambiente.erros.empty());
+}
+
+void TesteOperacoes::aRowWithoutAnEntryInTheOtherLanguageIsNotWritten() {
+    Ambiente ambiente([](const std::filesystem::path& c) { executa(c, "delete from Esp where Offset > 51000"); });
+    ambiente.mostra();
+    ambiente.abreIso();
+    clicaNaLinha(ambiente, 8);
+    ambiente.controle<QComboBox>("ComboBox1")->setCurrentIndex(1);  // Spanish, which has 5 entries
+    ambiente.form3->SpeedButton1Click();
+    const std::string antes = imagem(ambiente);
+    ambiente.form1->SpeedButton3Click();
+    QCOMPARE(ambiente.erros.back(),
+             QStringLiteral("A linha 8 não tem entrada na tabela desta linguagem. Nada foi gravado."));
+    QCOMPARE(imagem(ambiente), antes);
 }
 
 void TesteOperacoes::writeAllWritesEverySlotTheLaterEntryLast() {
