@@ -86,12 +86,10 @@ std::string legivel(const std::u16string& texto) {
     return cp1252::utf16ParaUtf8(saida);
 }
 
-// A JSON string. Slot texts are full of zero bytes, which the JSON library escapes through
-// snprintf one by one; this does the same escapes at a fraction of the cost.
-std::string jsonTexto(const std::string& utf8) {
+// Appends a JSON string. Slot texts are full of zero bytes, which the JSON library escapes
+// through snprintf one by one; this does the same escapes at a fraction of the cost.
+void acrescentaJson(std::string& saida, const std::string& utf8) {
     static const char digitos[] = "0123456789abcdef";
-    std::string saida;
-    saida.reserve(utf8.size() + 8);
     saida.push_back('"');
     for (unsigned char c : utf8) {
         if (c == '"' || c == '\\') {
@@ -105,13 +103,13 @@ std::string jsonTexto(const std::string& utf8) {
         }
     }
     saida.push_back('"');
-    return saida;
 }
 
 int listar(const Opcoes& o) {
     Sessao sessao(o);
     sessao.operacoes.abreIso();
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
+    std::string linhaDeSaida;
     std::size_t linha = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++linha) {
         std::u16string texto = sessao.janela.linhas().at(linha);
@@ -119,13 +117,19 @@ int listar(const Opcoes& o) {
         const auto offset = sessao.catalogo.offsetAtual();
         const auto tamanho = sessao.catalogo.tamanhoAtual();
         const std::string tipo = cp1252::paraUtf8(sessao.catalogo.tipoAtual());
-        if (o.json)  // keys in a fixed order; the library escapes the strings
-            std::cout << "{\"linha\":" << linha << ",\"offset\":" << offset
-                      << ",\"tipo\":" << jsonTexto(tipo) << ",\"tamanho\":" << tamanho
-                      << ",\"texto\":" << jsonTexto(cp1252::utf16ParaUtf8(texto)) << "}\n";
-        else
-            std::cout << linha << '\t' << offset << '\t' << tipo << '\t' << tamanho << '\t'
-                      << legivel(texto) << '\n';
+        linhaDeSaida.clear();
+        if (o.json) {  // the keys in a fixed order
+            linhaDeSaida += "{\"linha\":" + std::to_string(linha) +
+                            ",\"offset\":" + std::to_string(offset) + ",\"tipo\":";
+            acrescentaJson(linhaDeSaida, tipo);
+            linhaDeSaida += ",\"tamanho\":" + std::to_string(tamanho) + ",\"texto\":";
+            acrescentaJson(linhaDeSaida, cp1252::utf16ParaUtf8(texto));
+            linhaDeSaida += "}\n";
+        } else {
+            linhaDeSaida += std::to_string(linha) + '\t' + std::to_string(offset) + '\t' + tipo +
+                            '\t' + std::to_string(tamanho) + '\t' + legivel(texto) + '\n';
+        }
+        std::cout.write(linhaDeSaida.data(), static_cast<std::streamsize>(linhaDeSaida.size()));
     }
     return kSucesso;
 }

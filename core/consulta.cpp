@@ -67,28 +67,6 @@ InstrucaoPreparada prepara(const std::string& sql) {
     return {"select _rowid_, * from " + partes[1].str() + " order by " + ordem, partes[1].str()};
 }
 
-// The value of one column of the current row.
-Valor leValor(sqlite3_stmt* instrucao, int coluna) {
-    switch (sqlite3_column_type(instrucao, coluna)) {
-        case SQLITE_INTEGER:
-            return std::int64_t{sqlite3_column_int64(instrucao, coluna)};
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(instrucao, coluna);
-        case SQLITE_TEXT:
-            return std::string(
-                reinterpret_cast<const char*>(sqlite3_column_text(instrucao, coluna)),
-                static_cast<std::size_t>(sqlite3_column_bytes(instrucao, coluna)));
-        case SQLITE_BLOB: {
-            const auto* dados = static_cast<const char*>(sqlite3_column_blob(instrucao, coluna));
-            return Blob{
-                std::string(dados ? dados : "",
-                            static_cast<std::size_t>(sqlite3_column_bytes(instrucao, coluna)))};
-        }
-        default:
-            return std::monostate{};
-    }
-}
-
 int ligaValor(sqlite3_stmt* instrucao, int indice, const Valor& valor) {
     struct Ligacao {
         sqlite3_stmt* s;
@@ -252,7 +230,7 @@ void Consulta::abre() {
     while ((passo = sqlite3_step(bruta)) == SQLITE_ROW) {
         if (primeiraColuna) rowids_.push_back(sqlite3_column_int64(bruta, 0));
         for (int c = primeiraColuna; c < total; ++c)
-            celulas_.push_back(celula(leValor(bruta, c)));
+            celulas_.push_back(celulaDaColuna(bruta, c));
     }
     if (passo != SQLITE_DONE) {
         const int codigo = sqlite3_extended_errcode(db);
@@ -314,6 +292,39 @@ Consulta::Celula Consulta::celula(const Valor& valor) {
     if (const auto* t = std::get_if<std::string>(&valor)) guarda(*t);
     if (const auto* b = std::get_if<Blob>(&valor)) guarda(b->bytes);
     return c;
+}
+
+Consulta::Celula Consulta::celulaDaColuna(sqlite3_stmt* instrucao, int coluna) {
+    Celula c{};
+    switch (sqlite3_column_type(instrucao, coluna)) {
+        case SQLITE_INTEGER:
+            c.tipo = 1, c.inteiro = sqlite3_column_int64(instrucao, coluna);
+            break;
+        case SQLITE_FLOAT:
+            c.tipo = 2, c.real = sqlite3_column_double(instrucao, coluna);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool texto = sqlite3_column_type(instrucao, coluna) == SQLITE_TEXT;
+            const void* dados =
+                texto ? static_cast<const void*>(sqlite3_column_text(instrucao, coluna))
+                      : sqlite3_column_blob(instrucao, coluna);
+            c.tipo = texto ? 3 : 4;
+            c.inicio = bytes_.size();
+            c.tamanho = static_cast<std::uint32_t>(sqlite3_column_bytes(instrucao, coluna));
+            if (dados) bytes_.append(static_cast<const char*>(dados), c.tamanho);
+            break;
+        }
+        default:
+            c.tipo = 0;
+    }
+    return c;
+}
+
+std::optional<std::int64_t> Consulta::inteiroGuardado(std::size_t coluna) const {
+    if (!ativa_ || editando_ || registros() == 0) return std::nullopt;
+    const Celula& c = celulas_[cursor_ * colunas_.size() + coluna];
+    return c.tipo == 1 ? std::optional<std::int64_t>(c.inteiro) : std::nullopt;
 }
 
 Valor Consulta::valorDe(const Celula& c) const {
@@ -384,7 +395,7 @@ std::int64_t Consulta::posicao() const {
 
 std::size_t Consulta::coluna(const std::string& nome) const {
     for (std::size_t c = 0; c < colunas_.size(); ++c)
-        if (mesmoNome(colunas_[c], nome)) return c;
+        if (colunas_[c] == nome || mesmoNome(colunas_[c], nome)) return c;
     falha("campo '" + nome + "' não encontrado");
 }
 
@@ -515,6 +526,8 @@ double Campo::comoNumero() const {
 }
 
 std::optional<std::int64_t> Campo::inteiroSemFaixa() const {
+    if (const auto guardado = consulta_.inteiroGuardado(coluna_))
+        return guardado;  // the usual case
     const Valor v = valor();
     if (const auto* inteiro = std::get_if<std::int64_t>(&v)) return *inteiro;
     const std::optional<double> numero = numeroSePossivel();

@@ -158,6 +158,9 @@ private:
         std::uint8_t tipo;  // the index of the alternative in Valor
     };
     Celula celula(const Valor& valor);
+    Celula celulaDaColuna(sqlite3_stmt* instrucao, int coluna);
+    // The current record's integer in `coluna` as stored, without building a Valor.
+    std::optional<std::int64_t> inteiroGuardado(std::size_t coluna) const;
     Valor valorDe(const Celula& celula) const;
     std::vector<Celula> celulas_;
     std::string bytes_;
