@@ -166,7 +166,7 @@ int gravar(const Opcoes& o) {
         std::cerr << mensagens::kConfirmaGravacao << ' ' << mensagens::kUseSim << '\n';
         return kFalha;
     }
-    funcoes::arqiso.esqueceSetoresGravados();
+    if (o.corrigeEdc) funcoes::arqiso.registraSetoresGravados();
     if (o.linha < 0) {
         sessao.operacoes.traduzTudo();
         corrigeSetoresGravados(o);
@@ -193,7 +193,7 @@ int restaurar(const Opcoes& o) {
         std::cerr << mensagens::kConfirmaConversao << ' ' << mensagens::kUseSim << '\n';
         return kFalha;
     }
-    funcoes::arqiso.esqueceSetoresGravados();
+    if (o.corrigeEdc) funcoes::arqiso.registraSetoresGravados();
     sessao.operacoes.voltaOriginal();
     corrigeSetoresGravados(o);
     return kSucesso;

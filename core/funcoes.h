@@ -86,10 +86,13 @@ public:
     // On a failure, what the system already took stays written.
     void escreve(std::int64_t posicao, const char* origem, std::int64_t n);
 
-    // The sectors that writes have touched since the last call to esqueceSetoresGravados,
-    // for recomputing their error correction afterwards.
+    // From this call on, the sectors that writes touch are kept, for recomputing their error
+    // correction afterwards; by default nothing is kept.
+    void registraSetoresGravados() {
+        registrando_ = true;
+        setoresGravados_.clear();
+    }
     const std::set<std::int64_t>& setoresGravados() const { return setoresGravados_; }
-    void esqueceSetoresGravados() { setoresGravados_.clear(); }
 
 private:
     void exigeAberto() const;
@@ -97,6 +100,7 @@ private:
     std::string nome_;
     int fd_ = -1;
     std::int64_t tamanho_ = 0;
+    bool registrando_ = false;
     std::set<std::int64_t> setoresGravados_;
 };
 

@@ -140,7 +140,7 @@ void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
 void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t n) {
     exigeAberto();
     for (std::int64_t setor = posicao / kTamanhoSetor;
-         n > 0 && setor <= (posicao + n - 1) / kTamanhoSetor; ++setor)
+         registrando_ && n > 0 && setor <= (posicao + n - 1) / kTamanhoSetor; ++setor)
         setoresGravados_.insert(setor);
     while (n > 0) {
         const ssize_t gravados = ::pwrite(fd_, origem, static_cast<std::size_t>(n), posicao);
