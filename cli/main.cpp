@@ -1,6 +1,7 @@
 // remendo-cli: the program's work from the command line, on the same core as the window.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <exception>
 #include <iostream>
 
@@ -105,31 +106,55 @@ void acrescentaJson(std::string& saida, const std::string& utf8) {
     saida.push_back('"');
 }
 
+// Standard output in large blocks: a listing has one line per slot of the game.
+class Saida {
+public:
+    ~Saida() { esvazia(); }
+    std::string& texto() { return texto_; }
+    void numero(std::int64_t n) {
+        char bloco[24];
+        const auto fim = std::to_chars(bloco, bloco + sizeof bloco, n).ptr;
+        texto_.append(bloco, fim);
+    }
+    void linhaConcluida() {
+        if (texto_.size() > (1 << 20)) esvazia();
+    }
+
+private:
+    void esvazia() {
+        std::cout.write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
+        texto_.clear();
+    }
+    std::string texto_;
+};
+
 int listar(const Opcoes& o) {
     Sessao sessao(o);
     sessao.operacoes.abreIso();
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
-    std::string linhaDeSaida;
+    Saida saida;
+    std::string& s = saida.texto();
     std::size_t linha = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++linha) {
-        std::u16string texto = sessao.janela.linhas().at(linha);
-        if (o.kana) texto = kana::comKanaReal(texto);
-        const auto offset = sessao.catalogo.offsetAtual();
-        const auto tamanho = sessao.catalogo.tamanhoAtual();
+        const std::u16string& lido = sessao.janela.linhas().at(linha);
+        const std::u16string texto = o.kana ? kana::comKanaReal(lido) : std::u16string();
+        const std::u16string& mostrado = o.kana ? texto : lido;
         const std::string tipo = cp1252::paraUtf8(sessao.catalogo.tipoAtual());
-        linhaDeSaida.clear();
         if (o.json) {  // the keys in a fixed order
-            linhaDeSaida += "{\"linha\":" + std::to_string(linha) +
-                            ",\"offset\":" + std::to_string(offset) + ",\"tipo\":";
-            acrescentaJson(linhaDeSaida, tipo);
-            linhaDeSaida += ",\"tamanho\":" + std::to_string(tamanho) + ",\"texto\":";
-            acrescentaJson(linhaDeSaida, cp1252::utf16ParaUtf8(texto));
-            linhaDeSaida += "}\n";
+            s += "{\"linha\":", saida.numero(static_cast<std::int64_t>(linha));
+            s += ",\"offset\":", saida.numero(sessao.catalogo.offsetAtual());
+            s += ",\"tipo\":", acrescentaJson(s, tipo);
+            s += ",\"tamanho\":", saida.numero(sessao.catalogo.tamanhoAtual());
+            s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(mostrado));
+            s += "}\n";
         } else {
-            linhaDeSaida += std::to_string(linha) + '\t' + std::to_string(offset) + '\t' + tipo +
-                            '\t' + std::to_string(tamanho) + '\t' + legivel(texto) + '\n';
+            saida.numero(static_cast<std::int64_t>(linha)), s += '\t';
+            saida.numero(sessao.catalogo.offsetAtual()), s += '\t';
+            s += tipo, s += '\t';
+            saida.numero(sessao.catalogo.tamanhoAtual()), s += '\t';
+            s += legivel(mostrado), s += '\n';
         }
-        std::cout.write(linhaDeSaida.data(), static_cast<std::streamsize>(linhaDeSaida.size()));
+        saida.linhaConcluida();
     }
     return kSucesso;
 }
