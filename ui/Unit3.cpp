@@ -29,6 +29,20 @@ void pinta(QWidget* controle, const QColor& texto) {
     controle->setPalette(paleta);
 }
 
+// A check box or a radio button with its caption in the dialog's look.
+template <typename Botao>
+Botao* marcavel(QWidget* pai, const QString& nome, const QString& legenda, const QRect& lugar,
+                bool marcado) {
+    auto* b = new Botao(legenda, pai);
+    b->setObjectName(nome);
+    b->setAccessibleName(legenda);
+    b->setGeometry(lugar);
+    b->setFont(fonteDosControles());
+    b->setChecked(marcado);
+    pinta(b, aplicacao::kVerde);
+    return b;
+}
+
 }  // namespace
 
 TForm3::TForm3(catalogo::Catalogo& catalogo, catalogo::Edicao& edicao, QWidget* pai)
@@ -39,15 +53,15 @@ TForm3::TForm3(catalogo::Catalogo& catalogo, catalogo::Edicao& edicao, QWidget* 
 
     QGroupBox* banco =
         grupo(QStringLiteral("GroupBox1"), QStringLiteral("Banco de Dados"), QRect(8, 8, 361, 193));
-    CheckBox1 = caixa(banco, QStringLiteral("CheckBox1"),
-                      QStringLiteral("Guardar Nova Tradução no Banco de Dados"),
-                      QRect(24, 40, 321, 17), false);
-    CheckBox2 = caixa(banco, QStringLiteral("CheckBox2"),
-                      QStringLiteral("Confirma Antes de Gravar em \"Traduzir Este\""),
-                      QRect(24, 72, 321, 17), false);
-    CheckBox3 = caixa(banco, QStringLiteral("CheckBox3"),
-                      QStringLiteral("Confirma Antes de Gravar em \"Traduzir Tudo\""),
-                      QRect(24, 104, 329, 17), true);
+    CheckBox1 = marcavel<QCheckBox>(banco, QStringLiteral("CheckBox1"),
+                                    QStringLiteral("Guardar Nova Tradução no Banco de Dados"),
+                                    QRect(24, 40, 321, 17), false);
+    CheckBox2 = marcavel<QCheckBox>(banco, QStringLiteral("CheckBox2"),
+                                    QStringLiteral("Confirma Antes de Gravar em \"Traduzir Este\""),
+                                    QRect(24, 72, 321, 17), false);
+    CheckBox3 = marcavel<QCheckBox>(banco, QStringLiteral("CheckBox3"),
+                                    QStringLiteral("Confirma Antes de Gravar em \"Traduzir Tudo\""),
+                                    QRect(24, 104, 329, 17), true);
     QLabel* linguagem = visual::rotulo(
         banco, QStringLiteral("Label1"), QStringLiteral("Linguagem para Tradução:"),
         QRect(24, 144, 172, 16), fonteDosControles(), aplicacao::kVerde, QColor(), false);
@@ -64,17 +78,18 @@ TForm3::TForm3(catalogo::Catalogo& catalogo, catalogo::Edicao& edicao, QWidget* 
 
     QGroupBox* preenchimento =
         grupo(QStringLiteral("GroupBox2"), QStringLiteral("Preenchimento"), QRect(8, 216, 361, 97));
-    RadioButton1 = opcao(preenchimento, QStringLiteral("RadioButton1"),
-                         QStringLiteral("Preencher Espaços Restantes com Espaço"),
-                         QRect(24, 32, 313, 17), true);
-    RadioButton2 = opcao(preenchimento, QStringLiteral("RadioButton2"),
-                         QStringLiteral("Preencher Espaços Restantes com Zeros"),
-                         QRect(24, 64, 305, 17), false);
+    RadioButton1 = marcavel<QRadioButton>(preenchimento, QStringLiteral("RadioButton1"),
+                                          QStringLiteral("Preencher Espaços Restantes com Espaço"),
+                                          QRect(24, 32, 313, 17), true);
+    RadioButton2 = marcavel<QRadioButton>(preenchimento, QStringLiteral("RadioButton2"),
+                                          QStringLiteral("Preencher Espaços Restantes com Zeros"),
+                                          QRect(24, 64, 305, 17), false);
 
     QGroupBox* geral =
         grupo(QStringLiteral("GroupBox3"), QStringLiteral("Geral"), QRect(8, 328, 361, 65));
-    CheckBox4 = caixa(geral, QStringLiteral("CheckBox4"),
-                      QStringLiteral("Salvar Configurações ao Sair"), QRect(24, 32, 241, 17), true);
+    CheckBox4 = marcavel<QCheckBox>(geral, QStringLiteral("CheckBox4"),
+                                    QStringLiteral("Salvar Configurações ao Sair"),
+                                    QRect(24, 32, 241, 17), true);
 
     SpeedButton1 = visual::botaoRapido(this, QStringLiteral("SpeedButton1"), QStringLiteral("OK"),
                                        imagens::ok(), QRect(144, 416, 81, 41));
@@ -96,30 +111,6 @@ QGroupBox* TForm3::grupo(const QString& nome, const QString& titulo, const QRect
     g->setFont(aplicacao::fonte(QStringLiteral("Tahoma"), 13, true));
     pinta(g, aplicacao::kAzulPetroleo);
     return g;
-}
-
-QCheckBox* TForm3::caixa(QWidget* pai, const QString& nome, const QString& legenda,
-                         const QRect& lugar, bool marcada) {
-    auto* c = new QCheckBox(legenda, pai);
-    c->setObjectName(nome);
-    c->setAccessibleName(legenda);
-    c->setGeometry(lugar);
-    c->setFont(fonteDosControles());
-    c->setChecked(marcada);
-    pinta(c, aplicacao::kVerde);
-    return c;
-}
-
-QRadioButton* TForm3::opcao(QWidget* pai, const QString& nome, const QString& legenda,
-                            const QRect& lugar, bool ligada) {
-    auto* r = new QRadioButton(legenda, pai);
-    r->setObjectName(nome);
-    r->setAccessibleName(legenda);
-    r->setGeometry(lugar);
-    r->setFont(fonteDosControles());
-    r->setChecked(ligada);
-    pinta(r, aplicacao::kVerde);
-    return r;
 }
 
 void TForm3::SpeedButton1Click() {

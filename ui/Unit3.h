@@ -41,10 +41,6 @@ protected:
 
 private:
     QGroupBox* grupo(const QString& nome, const QString& titulo, const QRect& lugar);
-    QCheckBox* caixa(QWidget* pai, const QString& nome, const QString& legenda, const QRect& lugar,
-                     bool marcada);
-    QRadioButton* opcao(QWidget* pai, const QString& nome, const QString& legenda,
-                        const QRect& lugar, bool ligada);
     void defineOpcao(QRadioButton* botao, bool ligada);
 
     catalogo::Catalogo& catalogo_;

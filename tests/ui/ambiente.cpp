@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QListView>
 #include <QTest>
 
 #include "aplicacao.h"
@@ -54,6 +55,14 @@ void Ambiente::abreIso(const std::optional<std::string>& nome) {
                                   QString::fromStdString(nome->empty() ? imagem().string() : *nome))
                             : std::nullopt);
     form1->SpeedButton6Click();
+}
+
+void Ambiente::clicaNaLinha(int linha) {
+    auto* lista = controle<QListView>("lista");
+    const QModelIndex indice = lista->model()->index(linha, 0);
+    lista->scrollTo(indice);
+    QCoreApplication::processEvents();  // the view lays its rows out later
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(indice).center());
 }
 
 void guardaImagem(QWidget* janela, const QString& nome) {

@@ -39,6 +39,8 @@ public:
     void mostra();
     // Opens an image through "Abir ISO" (the demo's own by default).
     void abreIso(const std::optional<std::string>& nome = std::string());
+    // Chooses row `linha` of the entry list with the mouse.
+    void clicaNaLinha(int linha);
 
     std::filesystem::path pasta() const { return pasta_.caminho(); }
     std::filesystem::path imagem() const { return pasta_ / "demo.bin"; }

@@ -53,14 +53,6 @@ int linhaSelecionada(Ambiente& a) {
     return a.form1->linhaSelecionada();
 }
 
-void clicaNaLinha(Ambiente& a, int n) {
-    QListView* l = lista(a);
-    l->scrollTo(l->model()->index(n, 0));
-    QCoreApplication::processEvents();
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
-                      l->visualRect(l->model()->index(n, 0)).center());
-}
-
 // The image with `bytes` put at raw position `inicio`, stepping over the gaps as a run does.
 std::string comBytes(std::string imagem, std::int32_t inicio, const std::string& bytes) {
     const char* origem = bytes.data();
@@ -133,7 +125,7 @@ void TesteOperacoes::cancellingTheFileChoiceChangesNothing() {
     QVERIFY(!ambiente.controle<QAbstractButton>("SpeedButton4")->isEnabled());
 
     ambiente.abreIso();
-    clicaNaLinha(ambiente, 2);
+    ambiente.clicaNaLinha(2);
     const QString status = ambiente.controle<QStatusBar>("StatusBar1")->currentMessage();
     ambiente.abreIso(std::nullopt);
     QCOMPARE(lista(ambiente)->model()->rowCount(), 10);
@@ -220,7 +212,7 @@ void TesteOperacoes::writeOne() {
     ambiente.controle<QAbstractButton>(espacos ? "RadioButton1" : "RadioButton2")->click();
     ambiente.abreIso();
     const std::string antes = imagem(ambiente);
-    clicaNaLinha(ambiente, linha);
+    ambiente.clicaNaLinha(linha);
     ambiente.catalogo->posiciona(linha);
     const std::int32_t offset = ambiente.catalogo->offsetAtual();
     edicao(ambiente)->setPlainText(texto);
@@ -286,16 +278,18 @@ void TesteOperacoes::answeringNoWritesNothing() {
 }
 
 void TesteOperacoes::aRowWithoutAnEntryInTheOtherLanguageIsNotWritten() {
-    Ambiente ambiente([](const std::filesystem::path& c) { executa(c, "delete from Esp where Offset > 51000"); });
+    Ambiente ambiente(
+        [](const std::filesystem::path& c) { executa(c, "delete from Esp where Offset > 51000"); });
     ambiente.mostra();
     ambiente.abreIso();
-    clicaNaLinha(ambiente, 8);
+    ambiente.clicaNaLinha(8);
     ambiente.controle<QComboBox>("ComboBox1")->setCurrentIndex(1);  // Spanish, which has 5 entries
     ambiente.form3->SpeedButton1Click();
     const std::string antes = imagem(ambiente);
     ambiente.form1->SpeedButton3Click();
-    QCOMPARE(ambiente.erros.back(),
-             QStringLiteral("A linha 8 não tem entrada na tabela desta linguagem. Nada foi gravado."));
+    QCOMPARE(
+        ambiente.erros.back(),
+        QStringLiteral("A linha 8 não tem entrada na tabela desta linguagem. Nada foi gravado."));
     QCOMPARE(imagem(ambiente), antes);
 }
 
@@ -362,7 +356,7 @@ void TesteOperacoes::writeAllChecksEveryEntryFirst() {
     QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false)
                  .valor("select count(*) from port where Texto = 'digitado'"),
              std::string("0"));
-    clicaNaLinha(ambiente, 4);
+    ambiente.clicaNaLinha(4);
     edicao(ambiente)->setPlainText(QStringLiteral("digitado"));
     QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false)
                  .valor("select Offset from port where Texto = 'digitado'"),

@@ -44,14 +44,6 @@ QString orcamento(teste::Ambiente& a) {
     return a.controle<QLabel>("Label2")->text();
 }
 
-void clicaNaLinha(teste::Ambiente& a, int linha) {
-    QListView* l = lista(a);
-    l->scrollTo(l->model()->index(linha, 0));
-    QCoreApplication::processEvents();  // the view lays its rows out later
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
-                      l->visualRect(l->model()->index(linha, 0)).center());
-}
-
 // Whether any pixel of `area` differs from the panel's colour, or has exactly `cor`.
 bool temTinta(const QImage& imagem, const QRect& area, std::optional<QRgb> cor = std::nullopt) {
     for (int y = std::max(0, area.top()); y <= std::min(imagem.height() - 1, area.bottom()); ++y)
@@ -96,7 +88,7 @@ void TestePrincipal::choosingARowShowsItsTranslation() {
     ambiente.mostra();
     ambiente.abreIso();
     QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("NOVO JOGO"));
-    clicaNaLinha(ambiente, 3);
+    ambiente.clicaNaLinha(3);
     QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("Ó:Confirmar#É:Voltar"));
     QCOMPARE(orcamento(ambiente), QStringLiteral("1"));  // 40 bytes, 39 counted
     QVERIFY(temTinta(ambiente.form1->superficie(), QRect(0, 0, 365, 210)));
@@ -151,7 +143,7 @@ void TestePrincipal::keyFilter() {
     });
     ambiente.mostra();
     ambiente.abreIso();
-    clicaNaLinha(ambiente, linha);
+    ambiente.clicaNaLinha(linha);
     edicao(ambiente)->setPlainText(texto);
     edicao(ambiente)->moveCursor(QTextCursor::End);
     if (tecla == Qt::Key_Return || tecla == Qt::Key_Backspace)
@@ -273,7 +265,7 @@ void TestePrincipal::aSavedLanguageSwitchShowsTheSelectedRowOfTheOtherTable() {
     teste::Ambiente ambiente;
     ambiente.mostra();
     ambiente.abreIso();
-    clicaNaLinha(ambiente, 5);
+    ambiente.clicaNaLinha(5);
     QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("Pegou o item!"));
     const QString linha = lista(ambiente)->model()->index(5, 0).data().toString();
     ambiente.controle<QComboBox>("ComboBox1")->setCurrentIndex(1);
