@@ -232,6 +232,24 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
     plano.gravacoes.push_back({entrada.offset, std::move(hex)});
 }
 
+// Checks every entry of the table shown, then writes them all into the open image, or none.
+// `hexDe` gives an entry's hex byte string, or records why it has none and gives nothing.
+template <typename HexDe>
+void checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
+                 bool comTipo, std::string_view excesso, HexDe&& hexDe) {
+    Plano plano;
+    catalogo::Consulta& tabela = catalogo.ADOQuery1();
+    std::size_t indice = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        const auto entrada = leEntrada(tabela, indice, comTipo, plano);
+        if (!entrada) continue;
+        if (std::optional<std::string> hex = hexDe(*entrada, plano))
+            planeja(plano, *entrada, std::move(*hex), excesso, configuracoes);
+    }
+    plano.exigeSemProblemas();
+    plano.grava();
+}
+
 }  // namespace
 
 void Operacoes::traduzTudo() {
@@ -241,38 +259,27 @@ void Operacoes::traduzTudo() {
         return;
     CursorOcupado cursor(janela_);
     arqiso.abre();
-    Plano plano;
-    catalogo::Consulta& tabela = catalogo_.ADOQuery1();
-    std::size_t indice = 0;
-    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
-        const auto entrada = leEntrada(tabela, indice, true, plano);
-        if (!entrada) continue;
-        std::string hex;
-        funcoes::codifica(catalogo_.textoAtual(), entrada->tipo, hex);
-        planeja(plano, *entrada, std::move(hex), mensagens::kTraducaoLongaNaLista, configuracoes_);
-    }
-    plano.exigeSemProblemas();
-    plano.grava();
+    checaEGrava(catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
+                [&](const EntradaLida& entrada, Plano&) {
+                    std::string hex;
+                    funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex);
+                    return std::optional<std::string>(std::move(hex));
+                });
     carregalista();
     arqiso.fecha();
 }
 
 void Operacoes::gravaOriginais() {
     arqiso.abre();
-    Plano plano;
-    catalogo::Consulta& tabela = catalogo_.ADOQuery1();
-    std::size_t indice = 0;
-    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
-        const auto entrada = leEntrada(tabela, indice, false, plano);
-        if (!entrada) continue;
-        std::string hex = catalogo_.textoAtual();
-        if (auto defeito = defeitoDoHex(hex))
-            plano.problema(entrada->onde, *defeito);
-        else
-            planeja(plano, *entrada, std::move(hex), mensagens::kOriginalLongo, configuracoes_);
-    }
-    plano.exigeSemProblemas();
-    plano.grava();
+    checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongo,
+                [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
+                    std::string hex = catalogo_.textoAtual();
+                    if (auto defeito = defeitoDoHex(hex)) {
+                        plano.problema(entrada.onde, *defeito);
+                        return std::nullopt;
+                    }
+                    return hex;
+                });
 }
 
 void Operacoes::voltaOriginal() {
