@@ -1,5 +1,6 @@
 // The data-access layer over the catalogue file: a named query with one statement, a snapshot
-// of its whole result, a cursor over it, fields by name, and editing of the current record.
+// of its whole result, a cursor over it, fields by name (campo.h), and editing of the current
+// record. The statements' text is in instrucoes.h.
 //
 // Needs: an SQLite 3 database file that already exists; it is opened read-write and never
 // created. Each query holds its own connection to the file.
@@ -16,68 +17,22 @@
 // the next commit tries again.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "campo.h"
+
+namespace sqlite {
+class Conexao;
+struct Falha;
+}  // namespace sqlite
 
 namespace catalogo {
 
-// How a column's declared type stores its values (SQLite's type affinity).
-enum class Afinidade { Inteiro, Texto, Real, Numerica, Nenhuma };
-Afinidade afinidadeDe(const std::string& tipoDeclarado);
-
-// A field that a query expects of its result, with the range its values may take.
-struct DefinicaoDeCampo {
-    std::string nome;
-    Afinidade afinidade;
-    std::int64_t minimo = INT64_MIN;
-    std::int64_t maximo = INT64_MAX;
-};
-
-struct Blob {
-    std::string bytes;
-    bool operator==(const Blob&) const = default;
-};
-// A stored value; text is held as the file holds it, UTF-8.
-using Valor = std::variant<std::monostate, std::int64_t, double, std::string, Blob>;
-
-class Consulta;
-
-// One field of the current record. Reads convert as a caller asks; a value that cannot be read
-// so raises a conversion error.
-class Campo {
-public:
-    Valor valor() const;
-    bool vazio() const { return std::holds_alternative<std::monostate>(valor()); }
-    std::string comoTexto() const;  // Windows-1252; no value reads as the empty text
-    std::int64_t comoInteiro() const;
-    double comoNumero() const;
-    bool comoBooleano() const;  // no value reads as no
-    // The same reads without an error: nothing when the value cannot be read so, or when an
-    // integer lies outside the field's range.
-    std::optional<std::int64_t> inteiroSePossivel() const;
-    std::optional<double> numeroSePossivel() const;
-
-    void defineValor(Valor valor);
-    void defineTexto(const std::string& cp1252);
-    void defineInteiro(std::int64_t valor);
-    void defineBooleano(bool valor);
-
-private:
-    friend class Consulta;
-    Campo(Consulta& consulta, std::size_t coluna) : consulta_(consulta), coluna_(coluna) {}
-    [[noreturn]] void falhaConversao(const char* comoQue) const;
-    std::optional<std::int64_t> inteiroSemFaixa() const;
-    bool dentroDaFaixa(std::int64_t inteiro) const;
-
-    Consulta& consulta_;
-    std::size_t coluna_;
-};
+class Instantaneo;
 
 class Consulta {
 public:
@@ -122,49 +77,32 @@ public:
 
 private:
     friend class Campo;
-    struct Conexao;
 
-    sqlite3* conecta();
+    sqlite::Conexao& conecta();
+    std::string mensagemDoMotor(const sqlite::Falha& falha) const;
     void exigeAtiva() const;
     void exigeRegistro() const;
     // Before the cursor moves, a record in editing is committed.
     void antesDeMover();
-    void verificaCampos(sqlite3_stmt* instrucao);
     std::size_t coluna(const std::string& nome) const;
+    const std::string& nomeDaColuna(std::size_t coluna) const { return colunas_[coluna]; }
     const DefinicaoDeCampo* definicao(std::size_t coluna) const;
     Valor valorAtual(std::size_t coluna) const;
     Valor& valorEmEdicao(std::size_t coluna);
+    // The current record's integer in `coluna` as stored, without building a Valor.
+    std::optional<std::int64_t> inteiroGuardado(std::size_t coluna) const;
     [[noreturn]] void falha(const std::string& texto) const;
-    [[noreturn]] void falhaDoMotor(int codigo, const std::string& tabela) const;
 
     std::string nome_;
     std::string arquivo_;
     std::vector<DefinicaoDeCampo> definicoes_;
     std::string sql_;
-    std::unique_ptr<Conexao> conexao_;
+    std::unique_ptr<sqlite::Conexao> conexao_;
 
     bool ativa_ = false;
     std::string tabela_;  // the table of an updatable statement; empty otherwise
     std::vector<std::string> colunas_;
-    // The snapshot, compact: one cell per value, row after row, colunas_.size() cells each;
-    // the bytes of texts and blobs lie one after another in `bytes_`.
-    struct Celula {
-        union {
-            std::int64_t inteiro;
-            double real;
-            std::uint64_t inicio;  // of a text or blob in bytes_
-        };
-        std::uint32_t tamanho;
-        std::uint8_t tipo;  // the index of the alternative in Valor
-    };
-    Celula celula(const Valor& valor);
-    Celula celulaDaColuna(sqlite3_stmt* instrucao, int coluna);
-    // The current record's integer in `coluna` as stored, without building a Valor.
-    std::optional<std::int64_t> inteiroGuardado(std::size_t coluna) const;
-    Valor valorDe(const Celula& celula) const;
-    std::vector<Celula> celulas_;
-    std::string bytes_;
-    std::vector<std::int64_t> rowids_;
+    std::unique_ptr<Instantaneo> instantaneo_;
     std::size_t cursor_ = 0;
     bool fim_ = true;
     std::uint64_t geracao_ = 0;

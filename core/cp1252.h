@@ -15,7 +15,7 @@ namespace cp1252 {
 
 char16_t paraUnicode(unsigned char byte);
 // The byte that stands for `caractere`, or nothing when Windows-1252 lacks it.
-std::optional<unsigned char> deUnicode(char32_t caractere);
+[[nodiscard]] std::optional<unsigned char> deUnicode(char32_t caractere);
 
 std::string paraUtf8(std::string_view texto);
 std::string deUtf8(std::string_view utf8);

@@ -5,12 +5,13 @@
 // catalogue left unfinished is removed. On failure: funcoes::Erro, and no file is left behind.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "catalogue.h"
+#include "sqlite.h"
 
 namespace catalogo {
 
@@ -29,12 +30,26 @@ public:
     void conclui();
 
 private:
-    void executa(const std::string& sql);
-    [[noreturn]] void falha() const;
+    // The file being made, removed when the catalogue is left unfinished. It is the first
+    // member, so that it goes last, after the connection has closed the file.
+    class ArquivoNovo {
+    public:
+        explicit ArquivoNovo(std::string caminho);
+        ~ArquivoNovo();
+        ArquivoNovo(const ArquivoNovo&) = delete;
+        ArquivoNovo& operator=(const ArquivoNovo&) = delete;
+        const std::string& caminho() const { return caminho_; }
+        void mantem() { mantido_ = true; }
 
-    std::string arquivo_;
-    sqlite3* db_ = nullptr;
-    bool concluido_ = false;
+    private:
+        std::string caminho_;
+        bool mantido_ = false;
+    };
+
+    ArquivoNovo arquivo_;
+    sqlite::Conexao conexao_;
+    sqlite::Transacao transacao_;
+    std::map<std::string, std::unique_ptr<sqlite::Instrucao>> insercoes_;  // one per table
 };
 
 }  // namespace catalogo

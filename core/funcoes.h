@@ -33,7 +33,7 @@ inline constexpr std::int64_t kFimDados = kInicioDados + kTamanhoDados;  // 2072
 inline constexpr std::int64_t kLacuna = kTamanhoSetor - kTamanhoDados;  // 304: the gap stepped over
 
 // True for a raw position that lies in some sector's data area.
-constexpr bool posicaoDeDados(std::int64_t p) {
+[[nodiscard]] constexpr bool posicaoDeDados(std::int64_t p) {
     return p >= 0 && p % kTamanhoSetor >= kInicioDados && p % kTamanhoSetor < kFimDados;
 }
 
@@ -123,8 +123,8 @@ void gravaiso(std::int32_t inicio, const std::string& hex);
 
 // The bytes of a hex byte string (an odd last digit ignored), or nothing when a pair is not
 // two hexadecimal digits; and the hex byte string of some bytes, with capital digits.
-std::optional<std::string> bytesDoHex(const std::string& hex);
-std::string hexDosBytes(const std::string& bytes);
+[[nodiscard]] std::optional<std::string> bytesDoHex(const std::string& hex);
+[[nodiscard]] std::string hexDosBytes(const std::string& bytes);
 
 // Decodes the bytes of a slot into display text; tipo 1 is the double-byte kind, every other
 // value the single-byte kind. Never fails.
@@ -137,6 +137,6 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex);
 
 // The number of bytes a translation text counts for: the single-byte rule when `tipo` is
 // exactly "0", the double-byte rule otherwise.
-int contabytes(const std::string& texto, const std::string& tipo);
+[[nodiscard]] int contabytes(const std::string& texto, const std::string& tipo);
 
 }  // namespace funcoes

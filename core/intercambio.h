@@ -28,10 +28,29 @@ struct Traducao {
     std::size_t linha;  // where it stands in its file, for messages
 };
 
-// Stores each translation into the entries of its Offset. Returns the problems: offsets that
-// the table does not hold (not stored) and texts that count more bytes than their slot holds
-// (stored all the same, as the edit field would).
-std::vector<std::string> importa(const std::string& arquivoCatalogo, int idioma,
-                                 const std::vector<Traducao>& traducoes);
+// What kept a translation from being stored as it is.
+struct Problema {
+    enum class Tipo {
+        OffsetDesconhecido,  // the table holds no entry of its Offset: not stored
+        ForaDoOrcamento,     // it counts more bytes than its slot holds: stored all the same
+    };
+    Tipo tipo;
+    std::size_t linha;    // of the translation in its file
+    std::int64_t offset;  // of the translation
+    int bytes = 0;    // ForaDoOrcamento: the bytes it counts
+    int tamanho = 0;  // ForaDoOrcamento: the bytes its slot holds      // ForaDoOrcamento: the bytes its slot holds
+};
+// The problem in the user's words: "linha 3 (Offset 47064): ...".
+std::string descreve(const Problema& problema);
+
+struct Importacao {
+    std::size_t gravadas = 0;  // translations stored
+    std::vector<Problema> problemas;
+};
+
+// Stores each translation into the entries of its Offset, as the edit field would (a text
+// longer than its slot is stored and reported).
+Importacao importa(const std::string& arquivoCatalogo, int idioma,
+                   const std::vector<Traducao>& traducoes);
 
 }  // namespace intercambio

@@ -1,10 +1,12 @@
 // The system's fixed user-visible messages, in UTF-8, and the one helper that fills their
-// placeholders. Every message that the program shows comes from here.
+// placeholders. Every message that the core and the command line show comes from here (the
+// window's captions are the window's own).
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mensagens {
 
@@ -29,6 +31,48 @@ inline constexpr std::string_view kArquivoFechadoConsulta =
     "Não é possível realizar esta operação em um arquivo fechado";
 inline constexpr std::string_view kForaDaFaixa =
     "%g Não é um valor válido para o campo '%s'. A faixa permitida é de %g até %g";
+inline constexpr std::string_view kForaDaFaixaNaLeitura =
+    "o valor %d do campo '%s' está fora da faixa de %d até %d";
+inline constexpr std::string_view kCampoVazio =
+    "o campo '%s' está vazio e não pode ser lido como %s";
+inline constexpr std::string_view kValorIlegivel =
+    "o valor '%s' do campo '%s' não pode ser lido como %s";
+inline constexpr std::string_view kComoNumero = "número";
+inline constexpr std::string_view kComoInteiro = "número inteiro";
+inline constexpr std::string_view kComoBooleano = "sim ou não";
+inline constexpr std::string_view kCampoNaoEncontrado = "campo '%s' não encontrado";
+inline constexpr std::string_view kTabelaVazia = "a tabela %s não tem nenhum registro";
+inline constexpr std::string_view kForaDeEdicao = "o registro não está em edição";
+inline constexpr std::string_view kConsultaSomenteLeitura = "esta consulta não pode ser alterada";
+inline constexpr std::string_view kColunaFaltando = "a tabela %s não tem a coluna %s";
+inline constexpr std::string_view kTipoDeColuna =
+    "a coluna %s da tabela %s é do tipo '%s'; esperava-se um tipo %s";
+inline constexpr std::string_view kTipoInteiro = "inteiro";
+inline constexpr std::string_view kTipoTexto = "texto";
+
+// The engine's failures, as the queries word them.
+inline constexpr std::string_view kCatalogoNaoEncontrado = "o catálogo %s não foi encontrado";
+inline constexpr std::string_view kCatalogoNaoAbre = "não foi possível abrir o catálogo %s";
+inline constexpr std::string_view kNaoECatalogo =
+    "o arquivo %s não é um catálogo (banco de dados SQLite)";
+inline constexpr std::string_view kCatalogoDanificado = "o catálogo %s está danificado";
+inline constexpr std::string_view kCatalogoBloqueado =
+    "o catálogo %s está bloqueado por outro programa; a operação não foi feita";
+inline constexpr std::string_view kCatalogoSomenteLeitura =
+    "o catálogo %s não pode ser alterado (somente leitura); a alteração não foi gravada";
+inline constexpr std::string_view kDiscoCheioNoCatalogo =
+    "disco cheio: a alteração do catálogo %s não foi gravada";
+inline constexpr std::string_view kDiscoCheioNaTabela =
+    "disco cheio: a alteração da tabela %s do catálogo %s não foi gravada";
+inline constexpr std::string_view kErroDeIoNoCatalogo =
+    "erro de leitura ou gravação no catálogo %s";
+inline constexpr std::string_view kTabelaInexistente = "a tabela %s não existe no catálogo %s";
+inline constexpr std::string_view kColunaPedidaNoCatalogo =
+    "o catálogo %s não tem a coluna pedida (%s)";
+inline constexpr std::string_view kColunaPedidaNaTabela =
+    "a tabela %s do catálogo %s não tem a coluna pedida (%s)";
+inline constexpr std::string_view kErroNoCatalogo = "erro no catálogo %s: %s";
+inline constexpr std::string_view kErroNaTabela = "erro na tabela %s do catálogo %s: %s";
 
 inline constexpr std::string_view kCatalogoJaExiste = "O arquivo %s já existe; nada foi criado";
 inline constexpr std::string_view kCatalogoNaoCriado = "Não foi possível criar o catálogo %s: %s";
@@ -103,6 +147,55 @@ inline constexpr std::string_view kSetoresRecalculados = "%d setor(es) com EDC/E
 inline constexpr std::string_view kSetorComProblema = "setor %d: %s: %s";
 inline constexpr std::string_view kSetoresConferem = "O EDC/ECC de todos os setores confere.";
 inline constexpr std::string_view kFaixaInvalida = "Faixa de setores inválida: %s (use A-B)";
+
+// The command line's help.
+inline constexpr std::string_view kAjudaPrograma =
+    "remendo-cli: põe traduções em imagens de CD de jogos, pela linha de comando.";
+inline constexpr std::string_view kGrupoOpcoes = "Opções";
+inline constexpr std::string_view kGrupoComandos = "Comandos";
+inline constexpr std::string_view kAjudaAjuda = "Mostra esta ajuda e sai";
+// The help's own labels, in Portuguese.
+inline constexpr std::pair<std::string_view, std::string_view> kRotulosDaAjuda[] = {
+    {"Usage", "Uso"},           {"OPTIONS", "OPÇÕES"},       {"SUBCOMMAND", "COMANDO"},
+    {"SUBCOMMANDS", "COMANDOS"}, {"Positionals", "Argumentos"}, {"REQUIRED", "OBRIGATÓRIO"},
+    {"Needs", "Exige"},          {"Excludes", "Exclui"}};
+inline constexpr std::string_view kAjudaCatalogo =
+    "O catálogo (traduz.dat na pasta atual, se omitido)";
+inline constexpr std::string_view kAjudaImagem = "A imagem (.bin)";
+inline constexpr std::string_view kAjudaTabela = "A tabela: port ou esp";
+inline constexpr std::string_view kAjudaTabelaComOrig = "A tabela: port, esp ou orig";
+inline constexpr std::string_view kAjudaPreencher =
+    "O preenchimento do resto de cada espaço: espaco ou zero";
+inline constexpr std::string_view kAjudaJson = "Uma linha JSON por entrada";
+inline constexpr std::string_view kAjudaCorrigirEdc = "Recalcula o EDC/ECC dos setores gravados";
+inline constexpr std::string_view kAjudaListar =
+    "Lista o texto que cada espaço da ISO guarda agora";
+inline constexpr std::string_view kAjudaKana = "Mostra o kana como kana de verdade";
+inline constexpr std::string_view kAjudaGravar =
+    "Grava as traduções (todas, ou a da --linha) na ISO";
+inline constexpr std::string_view kAjudaLinha =
+    "Só a entrada desta linha da lista (a partir de 0)";
+inline constexpr std::string_view kAjudaSimGravar = "Confirma a gravação";
+inline constexpr std::string_view kAjudaRestaurar = "Volta ao texto original em todos os espaços";
+inline constexpr std::string_view kAjudaSimRestaurar = "Confirma a conversão";
+inline constexpr std::string_view kAjudaVerificar =
+    "Procura problemas no catálogo e na ISO, sem gravar";
+inline constexpr std::string_view kAjudaEdc = "Confere ou recalcula o EDC/ECC dos setores da ISO";
+inline constexpr std::string_view kAjudaEdcVerificar = "Lista os setores cujo EDC/ECC não confere";
+inline constexpr std::string_view kAjudaEdcCorrigir = "Recalcula o EDC/ECC dos setores";
+inline constexpr std::string_view kAjudaSetores = "Só os setores de A a B (com --corrigir)";
+inline constexpr std::string_view kEdcSemAcao = "use --verificar ou --corrigir";
+inline constexpr std::string_view kAjudaExportar = "Exporta as traduções para CSV ou PO";
+inline constexpr std::string_view kAjudaFormatoExportar = "csv ou po";
+inline constexpr std::string_view kAjudaArquivoExportar = "O arquivo a gravar";
+inline constexpr std::string_view kAjudaImportar = "Importa as traduções de um CSV ou PO";
+inline constexpr std::string_view kAjudaFormatoImportar = "csv ou po (pela extensão, se omitido)";
+inline constexpr std::string_view kAjudaArquivoImportar = "O arquivo a ler";
+inline constexpr std::string_view kAjudaNovo = "Cria um catálogo vazio";
+inline constexpr std::string_view kAjudaArquivoNovo = "O catálogo a criar";
+inline constexpr std::string_view kAjudaDemo =
+    "Cria a área de demonstração (demo.bin e traduz.dat)";
+inline constexpr std::string_view kAjudaPastaDemo = "A pasta onde criá-la";
 
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);

@@ -225,7 +225,7 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
         return;
     }
     if (auto defeito = defeitoDoEspaco(entrada.offset, entrada.tamanho)) {
-        plano.problema(entrada.onde, *defeito);
+        plano.problema(entrada.onde, verificacao::oque(*defeito));
         return;
     }
     preenche(hex, entrada.tamanho, configuracoes);
@@ -275,7 +275,7 @@ void Operacoes::gravaOriginais() {
                 [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
                     std::string hex = catalogo_.textoAtual();
                     if (auto defeito = defeitoDoHex(hex)) {
-                        plano.problema(entrada.onde, *defeito);
+                        plano.problema(entrada.onde, verificacao::oque(*defeito));
                         return std::nullopt;
                     }
                     return hex;

@@ -35,34 +35,87 @@ struct Espaco {
     std::int64_t inicio;
     std::int64_t fim;
     std::int32_t offset;
+    std::size_t entrada;
 };
+
+Problema so(Problema::Tipo tipo) {
+    Problema p;
+    p.tipo = tipo;
+    return p;
+}
 
 }  // namespace
 
-std::optional<std::string> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho) {
+std::string oque(const Problema& p) {
+    using mensagens::formata;
+    using Tipo = Problema::Tipo;
+    switch (p.tipo) {
+        case Tipo::CampoInvalido:
+            return formata(mensagens::kCampoInvalido, {p.campo, "'" + p.valor + "'"});
+        case Tipo::TipoDesconhecido:
+            return formata(mensagens::kTipoDesconhecido, {p.valor});
+        case Tipo::TraducaoLonga:
+            return formata(mensagens::kTraducaoExcede,
+                           {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
+                            std::to_string(p.tamanho)});
+        case Tipo::CaracteresDescartados:
+            return formata(mensagens::kCaracteresDescartados, {p.valor});
+        case Tipo::ForaDosDados:
+            return std::string(mensagens::kForaDosDados);
+        case Tipo::AlemDoFimDaIso:
+            return std::string(mensagens::kAlemDoFimDaIso);
+        case Tipo::SemOriginal:
+            return std::string(mensagens::kSemOriginal);
+        case Tipo::DigitosImpares:
+            return std::string(mensagens::kDigitosImpares);
+        case Tipo::ParNaoHexadecimal:
+            return formata(mensagens::kParNaoHexadecimal, {p.valor});
+        case Tipo::OriginalLongo:
+            return formata(mensagens::kOriginalLongo,
+                           {std::to_string(p.bytes), std::to_string(p.tamanho)});
+        case Tipo::JaAlterado:
+            return std::string(mensagens::kJaAlterado);
+        case Tipo::Sobreposto:
+            return formata(mensagens::kSobreposto, {std::to_string(p.outroOffset)});
+    }
+    return {};
+}
+
+std::string descreve(const Problema& p) {
+    const std::string onde =
+        p.offset ? mensagens::formata(mensagens::kNaPosicao, {std::to_string(*p.offset)})
+                 : mensagens::formata(mensagens::kNaEntrada, {std::to_string(p.entrada + 1)});
+    return onde + ": " + oque(p);
+}
+
+std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho) {
     if (tamanho <= 0) return std::nullopt;
     const bool movidaParaDados =
         offset < funcoes::kInicioDados || offset % funcoes::kTamanhoSetor == funcoes::kFimDados;
     if (!movidaParaDados && !funcoes::posicaoDeDados(offset))
-        return std::string(mensagens::kForaDosDados);
+        return so(Problema::Tipo::ForaDosDados);
     std::int64_t fim = 0;
     funcoes::paraCadaTrecho(offset, tamanho, [&](std::int64_t p, std::int64_t n) { fim = p + n; });
-    if (fim > arqiso.tamanho()) return std::string(mensagens::kAlemDoFimDaIso);
+    if (fim > arqiso.tamanho()) return so(Problema::Tipo::AlemDoFimDaIso);
     return std::nullopt;
 }
 
-std::optional<std::string> defeitoDoHex(const std::string& hex) {
-    if (hex.size() % 2 != 0) return std::string(mensagens::kDigitosImpares);
+std::optional<Problema> defeitoDoHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) return so(Problema::Tipo::DigitosImpares);
     const auto hexadecimal = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
     };
     for (std::size_t k = 0; k < hex.size(); k += 2)
-        if (!hexadecimal(hex[k]) || !hexadecimal(hex[k + 1]))
-            return mensagens::formata(mensagens::kParNaoHexadecimal, {hex.substr(k, 2)});
+        if (!hexadecimal(hex[k]) || !hexadecimal(hex[k + 1])) {
+            Problema p = so(Problema::Tipo::ParNaoHexadecimal);
+            p.valor = cp1252::paraUtf8(hex.substr(k, 2));
+            return p;
+        }
     return std::nullopt;
 }
 
-std::vector<std::string> verifica(catalogo::Catalogo& catalogo) {
+std::vector<Problema> verifica(catalogo::Catalogo& catalogo) {
+    using Tipo = Problema::Tipo;
     // The game's own text of every slot, by position.
     catalogo::Consulta orig("Orig", catalogo.ADOQuery1().arquivo());
     orig.defineSql(catalogo::kSqlOrig);
@@ -72,7 +125,7 @@ std::vector<std::string> verifica(catalogo::Catalogo& catalogo) {
         if (auto offset = orig.campo("Offset").inteiroSePossivel())
             originais.emplace(*offset, orig.campo("Texto").comoTexto());
 
-    std::vector<std::string> problemas;
+    std::vector<Problema> problemas;
     std::vector<Espaco> espacos;
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t indice = 0;
@@ -80,22 +133,25 @@ std::vector<std::string> verifica(catalogo::Catalogo& catalogo) {
         const auto offset = tabela.campo("Offset").inteiroSePossivel();
         const auto tamanho = tabela.campo("Tamanho").inteiroSePossivel();
         const std::string tipo = tabela.campo("Tipo").comoTexto();
-        const std::string onde =
-            offset ? mensagens::formata(mensagens::kNaPosicao, {std::to_string(*offset)})
-                   : mensagens::formata(mensagens::kNaEntrada, {std::to_string(indice + 1)});
-        const auto problema = [&](const std::string& oque) {
-            problemas.push_back(onde + ": " + oque);
+        // Each problem of this entry, with its place filled in.
+        const auto problema = [&](Problema p) {
+            p.entrada = indice;
+            p.offset = offset;
+            problemas.push_back(std::move(p));
         };
-        if (!offset)
-            problema(mensagens::formata(
-                mensagens::kCampoInvalido,
-                {"Offset", "'" + cp1252::paraUtf8(tabela.campo("Offset").comoTexto()) + "'"}));
-        if (!tamanho)
-            problema(mensagens::formata(
-                mensagens::kCampoInvalido,
-                {"Tamanho", "'" + cp1252::paraUtf8(tabela.campo("Tamanho").comoTexto()) + "'"}));
-        if (tipo != "0" && tipo != "1")
-            problema(mensagens::formata(mensagens::kTipoDesconhecido, {cp1252::paraUtf8(tipo)}));
+        for (auto [nome, lido] : {std::pair{"Offset", offset.has_value()},
+                                  std::pair{"Tamanho", tamanho.has_value()}}) {
+            if (lido) continue;
+            Problema p = so(Tipo::CampoInvalido);
+            p.campo = nome;
+            p.valor = cp1252::paraUtf8(tabela.campo(nome).comoTexto());
+            problema(std::move(p));
+        }
+        if (tipo != "0" && tipo != "1") {
+            Problema p = so(Tipo::TipoDesconhecido);
+            p.valor = cp1252::paraUtf8(tipo);
+            problema(std::move(p));
+        }
         if (!offset || !tamanho) continue;
 
         const std::string texto = tabela.campo("Texto").comoTexto();
@@ -103,47 +159,52 @@ std::vector<std::string> verifica(catalogo::Catalogo& catalogo) {
         std::string hex;
         funcoes::codifica(texto, kind, hex);
         const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
-        if (bytes > *tamanho)
-            problema(mensagens::formata(mensagens::kTraducaoExcede,
-                                        {std::to_string(bytes), std::to_string(bytes - *tamanho),
-                                         std::to_string(*tamanho)}));
+        if (bytes > *tamanho) {
+            Problema p = so(Tipo::TraducaoLonga);
+            p.bytes = bytes, p.tamanho = *tamanho;
+            problema(std::move(p));
+        }
         if (kind == 1)
-            if (const std::string fora = descartados(texto); !fora.empty())
-                problema(mensagens::formata(mensagens::kCaracteresDescartados,
-                                            {cp1252::paraUtf8(fora)}));
+            if (const std::string fora = descartados(texto); !fora.empty()) {
+                Problema p = so(Tipo::CaracteresDescartados);
+                p.valor = cp1252::paraUtf8(fora);
+                problema(std::move(p));
+            }
 
         const auto o = static_cast<std::int32_t>(*offset);
         const auto t = static_cast<std::int32_t>(*tamanho);
-        const std::optional<std::string> defeito = defeitoDoEspaco(o, t);
+        const std::optional<Problema> defeito = defeitoDoEspaco(o, t);
         if (defeito) problema(*defeito);
-        if (!defeito && t > 0) espacos.push_back({posicaoNosDados(o), posicaoNosDados(o) + t, o});
+        if (!defeito && t > 0)
+            espacos.push_back({posicaoNosDados(o), posicaoNosDados(o) + t, o, indice});
 
         const auto original = originais.find(*offset);
         if (original == originais.end()) {
-            problema(std::string(mensagens::kSemOriginal));
+            problema(so(Tipo::SemOriginal));
         } else if (auto ruim = defeitoDoHex(original->second)) {
             problema(*ruim);
         } else if (static_cast<std::int64_t>(original->second.size() / 2) > *tamanho) {
-            problema(mensagens::formata(
-                mensagens::kOriginalLongo,
-                {std::to_string(original->second.size() / 2), std::to_string(*tamanho)}));
+            Problema p = so(Tipo::OriginalLongo);
+            p.bytes = static_cast<std::int64_t>(original->second.size() / 2), p.tamanho = *tamanho;
+            problema(std::move(p));
         } else if (!defeito && !original->second.empty()) {
             const std::string esperados = funcoes::bytesDoHex(original->second).value_or("");
             std::string lidos;
             funcoes::leiso(o, static_cast<std::int32_t>(esperados.size()), lidos);
-            if (lidos != esperados) problema(std::string(mensagens::kJaAlterado));
+            if (lidos != esperados) problema(so(Tipo::JaAlterado));
         }
     }
 
     std::sort(espacos.begin(), espacos.end(),
               [](const Espaco& a, const Espaco& b) { return a.inicio < b.inicio; });
     for (std::size_t k = 1; k < espacos.size(); ++k)
-        if (espacos[k].inicio < espacos[k - 1].fim)
-            problemas.push_back(
-                mensagens::formata(mensagens::kNaPosicao, {std::to_string(espacos[k].offset)}) +
-                ": " +
-                mensagens::formata(mensagens::kSobreposto,
-                                   {std::to_string(espacos[k - 1].offset)}));
+        if (espacos[k].inicio < espacos[k - 1].fim) {
+            Problema p = so(Tipo::Sobreposto);
+            p.entrada = espacos[k].entrada;
+            p.offset = espacos[k].offset;
+            p.outroOffset = espacos[k - 1].offset;
+            problemas.push_back(std::move(p));
+        }
     return problemas;
 }
 

@@ -1,5 +1,6 @@
 // Checks of a catalogue against an image, without writing: what would keep a pass from
-// writing, and what would silently go wrong in the game.
+// writing, and what would silently go wrong in the game. Problems are data; `descreve` words
+// them for the user.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +12,45 @@
 
 namespace verificacao {
 
-// Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
-std::optional<std::string> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho);
-// Why a hex byte string of an original text cannot be written, if it cannot.
-std::optional<std::string> defeitoDoHex(const std::string& hex);
+struct Problema {
+    enum class Tipo {
+        CampoInvalido,          // Offset or Tamanho cannot be read as an integer
+        TipoDesconhecido,       // Tipo is neither "0" nor "1"
+        TraducaoLonga,          // the translation counts more bytes than the slot holds
+        CaracteresDescartados,  // characters that the double-byte kind drops
+        ForaDosDados,           // the slot starts outside the data area of a sector
+        AlemDoFimDaIso,         // the slot runs past the end of the image
+        SemOriginal,            // Orig has no entry at the slot's Offset
+        DigitosImpares,         // the original's hex text has an odd number of digits
+        ParNaoHexadecimal,      // the original's hex text holds a pair that is not hex
+        OriginalLongo,          // the original holds more bytes than the slot
+        JaAlterado,             // the image's bytes differ from the original
+        Sobreposto,             // the slot overlaps an earlier one
+    };
+    Tipo tipo = Tipo::CampoInvalido;
+    std::size_t entrada = 0;             // the entry's place in the table's order, from 0
+    std::optional<std::int64_t> offset;  // the entry's Offset, when it can be read
+    std::string campo;    // CampoInvalido: the field's name
+    std::string valor;    // UTF-8: the field's value (CampoInvalido), the Tipo, the characters
+                          // dropped, or the pair that is not hex
+    std::int64_t bytes = 0;    // TraducaoLonga, OriginalLongo: the bytes counted
+    std::int64_t tamanho = 0;  // TraducaoLonga, OriginalLongo: the bytes the slot holds
+    std::int64_t outroOffset = 0;  // Sobreposto: the Offset of the slot it overlaps
+};
 
-// Every problem of the entries of the table that ADOQuery1 shows, one message each, in the
-// table's order: fields that cannot be read, Tipo values other than "0" and "1", translations
-// longer than their slot, characters that the double-byte kind drops, slots past the image's
-// end or outside a data area, overlapping slots, missing or bad Orig texts, and slots whose
-// bytes in the image differ from Orig. Needs the image open in funcoes::arqiso.
-std::vector<std::string> verifica(catalogo::Catalogo& catalogo);
+// What is wrong, in the user's words ("o espaço passa do fim da ISO").
+std::string oque(const Problema& problema);
+// Where and what: "Offset 70000: o espaço passa do fim da ISO" ("Entrada 3: ..." when the
+// Offset cannot be read).
+std::string descreve(const Problema& problema);
+
+// Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
+[[nodiscard]] std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho);
+// Why a hex byte string of an original text cannot be written, if it cannot.
+[[nodiscard]] std::optional<Problema> defeitoDoHex(const std::string& hex);
+
+// Every problem of the entries of the table that ADOQuery1 shows, in the table's order, and
+// then the overlaps in the order of their positions. Needs the image open in funcoes::arqiso.
+std::vector<Problema> verifica(catalogo::Catalogo& catalogo);
 
 }  // namespace verificacao

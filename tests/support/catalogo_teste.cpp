@@ -1,5 +1,7 @@
 #include "catalogo_teste.h"
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 #include "catalogue.h"

@@ -2,10 +2,10 @@
 // them that goes around the code under test.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <string>
+
+struct sqlite3;
 
 namespace teste {
 

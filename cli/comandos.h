@@ -1,0 +1,13 @@
+// The command groups of remendo-cli; each registers its commands into the program.
+#pragma once
+
+#include "comum.h"
+
+namespace cli {
+
+void registraTextos(Programa& programa);     // listar, gravar, restaurar, verificar
+void registraTraducoes(Programa& programa);  // exportar, importar
+void registraCatalogos(Programa& programa);  // novo, demo
+void registraSetores(Programa& programa);    // edc
+
+}  // namespace cli

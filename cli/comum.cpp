@@ -1,0 +1,71 @@
+#include "comum.h"
+
+#include <map>
+
+#include "funcoes.h"
+#include "mensagens.h"
+
+namespace cli {
+
+CLI::Option* opcaoCatalogo(CLI::App& app, std::string& catalogo) {
+    return app.add_option("--catalogo", catalogo, std::string(mensagens::kAjudaCatalogo))
+        ->option_text("ARQUIVO");
+}
+
+CLI::Option* opcaoImagem(CLI::App* comando, std::string& imagem) {
+    return comando->add_option("IMAGEM", imagem, std::string(mensagens::kAjudaImagem))->required();
+}
+
+CLI::Option* opcaoTabela(CLI::App* comando, std::optional<Tabela>& tabela, bool comOrig) {
+    std::map<std::string, Tabela> tabelas = {{"port", Tabela::Port}, {"esp", Tabela::Esp}};
+    if (comOrig) tabelas.emplace("orig", Tabela::Orig);
+    return comando
+        ->add_option("--tabela", tabela,
+                     std::string(comOrig ? mensagens::kAjudaTabelaComOrig : mensagens::kAjudaTabela))
+        ->transform(CLI::CheckedTransformer(tabelas, CLI::ignore_case))
+        ->option_text(comOrig ? "port|esp|orig" : "port|esp");
+}
+
+CLI::Option* opcaoPreenchimento(CLI::App* comando, Preenchimento& preenchimento) {
+    const std::map<std::string, Preenchimento> preenchimentos = {{"espaco", Preenchimento::Espaco},
+                                                                 {"zero", Preenchimento::Zero}};
+    return comando
+        ->add_option("--preencher", preenchimento, std::string(mensagens::kAjudaPreencher))
+        ->transform(CLI::CheckedTransformer(preenchimentos, CLI::ignore_case))
+        ->option_text("espaco|zero");
+}
+
+CLI::Option* opcaoSim(CLI::App* comando, bool& sim, std::string_view descricao) {
+    return comando->add_flag("--sim", sim, std::string(descricao));
+}
+
+CLI::Option* opcaoJson(CLI::App* comando, bool& json) {
+    return comando->add_flag("--json", json, std::string(mensagens::kAjudaJson));
+}
+
+CLI::Option* opcaoCorrigirEdc(CLI::App* comando, bool& corrige) {
+    return comando->add_flag("--corrigir-edc", corrige, std::string(mensagens::kAjudaCorrigirEdc));
+}
+
+int idiomaDe(const std::optional<Tabela>& tabela) {
+    return tabela == Tabela::Esp ? 1 : 0;
+}
+
+Sessao::Sessao(const Geral& geral, const Alvo& alvo)
+    : catalogo(geral.catalogo),
+      janela(alvo.imagem, alvo.sim),
+      operacoes(catalogo, configuracoes, janela) {
+    catalogo.abreConfig();
+    catalogo.carregaConfiguracoes(configuracoes);
+    if (alvo.tabela == Tabela::Port) configuracoes.defineIdioma(0);
+    if (alvo.tabela == Tabela::Esp) configuracoes.defineIdioma(1);
+    if (alvo.tabela == Tabela::Orig)
+        catalogo.selecionaOrig();
+    else
+        catalogo.selecionatabela(configuracoes.idioma());
+    if (alvo.preenchimento == Preenchimento::Espaco) configuracoes.definePreencheEspacos(true);
+    if (alvo.preenchimento == Preenchimento::Zero) configuracoes.definePreencheZeros(true);
+    funcoes::arqiso.atribui(alvo.imagem);
+}
+
+}  // namespace cli

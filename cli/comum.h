@@ -1,0 +1,86 @@
+// What the commands of remendo-cli share: the exit codes, the program being put together, one
+// builder per option that several commands take, and the session over an image.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalogue.h"
+#include "console.h"
+#include "mensagens.h"
+#include "operations.h"
+
+namespace cli {
+
+inline constexpr int kSucesso = 0;
+inline constexpr int kFalha = 1;  // a command failed, or a check found problems
+inline constexpr int kErroDeUso = 2;
+
+// The options given for the whole program, before or after the command.
+struct Geral {
+    std::string catalogo = catalogo::kArquivoCatalogo;
+};
+
+// The program as the command groups register into it: the parser, the whole program's
+// options and, once the parse has chosen a command, the work to run.
+struct Programa {
+    CLI::App& app;
+    Geral geral;
+    std::function<int()> acao;
+};
+
+// Adds the command `nome`. Its options live in `opcoes`, held by the command's own callback;
+// when the parse chooses it, `valida` may refuse the options as a usage error
+// (CLI::ValidationError) and then `executa` becomes the work to run.
+template <typename Opcoes>
+CLI::App* comando(Programa& programa, const char* nome, std::string_view descricao,
+                  std::shared_ptr<Opcoes> opcoes, int (*executa)(const Opcoes&, const Geral&),
+                  void (*valida)(const Opcoes&) = nullptr) {
+    CLI::App* c = programa.app.add_subcommand(nome, std::string(descricao));
+    c->group(std::string(mensagens::kGrupoComandos));
+    c->set_help_flag("-h,--help", std::string(mensagens::kAjudaAjuda));
+    c->callback([&programa, opcoes, executa, valida] {
+        if (valida) valida(*opcoes);
+        programa.acao = [&programa, opcoes, executa] { return executa(*opcoes, programa.geral); };
+    });
+    return c;
+}
+
+enum class Tabela { Port, Esp, Orig };
+enum class Preenchimento { Configurado, Espaco, Zero };
+
+CLI::Option* opcaoCatalogo(CLI::App& app, std::string& catalogo);
+CLI::Option* opcaoImagem(CLI::App* comando, std::string& imagem);
+// --tabela port|esp, and orig when `comOrig`.
+CLI::Option* opcaoTabela(CLI::App* comando, std::optional<Tabela>& tabela, bool comOrig);
+CLI::Option* opcaoPreenchimento(CLI::App* comando, Preenchimento& preenchimento);
+CLI::Option* opcaoSim(CLI::App* comando, bool& sim, std::string_view descricao);
+CLI::Option* opcaoJson(CLI::App* comando, bool& json);
+CLI::Option* opcaoCorrigirEdc(CLI::App* comando, bool& corrige);
+
+// The language of a translation table: 1 for esp, 0 otherwise.
+int idiomaDe(const std::optional<Tabela>& tabela);
+
+// The image and the table that a session works on, and how it answers the passes.
+struct Alvo {
+    std::string imagem;
+    std::optional<Tabela> tabela;  // the settings' language when none is given
+    Preenchimento preenchimento = Preenchimento::Configurado;
+    bool sim = false;  // the answer to the passes' questions
+};
+
+// The catalogue, its settings and the operations, as the window has them after its start.
+struct Sessao {
+    Sessao(const Geral& geral, const Alvo& alvo);
+    catalogo::Catalogo catalogo;
+    catalogo::ConfiguracoesEmMemoria configuracoes;
+    JanelaDeConsole janela;
+    operacoes::Operacoes operacoes;
+};
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+#include "saida.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+
+#include "cp1252.h"
+
+namespace cli {
+
+void Saida::numero(std::int64_t n) {
+    char bloco[24];
+    const auto fim = std::to_chars(bloco, bloco + sizeof bloco, n).ptr;
+    texto_.append(bloco, fim);
+}
+
+void Saida::esvazia() {
+    std::cout.write(texto_.data(), static_cast<std::streamsize>(texto_.size()));
+    texto_.clear();
+}
+
+std::string legivel(const std::u16string& texto) {
+    std::u16string saida;
+    for (char16_t c : texto) {
+        if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
+            saida += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
+            saida.append(escape, escape + 4);
+        }
+    }
+    return cp1252::utf16ParaUtf8(saida);
+}
+
+void acrescentaJson(std::string& saida, const std::string& utf8) {
+    static const char digitos[] = "0123456789abcdef";
+    saida.push_back('"');
+    for (unsigned char c : utf8) {
+        if (c == '"' || c == '\\') {
+            const char escape[] = {'\\', static_cast<char>(c)};
+            saida.append(escape, 2);
+        } else if (c < 0x20) {
+            const char escape[] = {'\\', 'u', '0', '0', digitos[c >> 4], digitos[c & 15]};
+            saida.append(escape, 6);
+        } else {
+            saida.push_back(static_cast<char>(c));
+        }
+    }
+    saida.push_back('"');
+}
+
+}  // namespace cli
