@@ -129,42 +129,21 @@ TEST_F(CliTest, GravarAsksForSimThenWritesWhatListarShows) {
     EXPECT_EQ(imagem(), antes);
 }
 
-TEST_F(CliTest, VerificarFindsEachKindOfProblem) {
+// Each kind of problem is tested in the core; here, what the command prints and returns.
+TEST_F(CliTest, VerificarPrintsEachProblemAndACount) {
     Resultado r = executa("verificar demo.bin");
     EXPECT_EQ(r.codigo, 0) << r.saida;
     EXPECT_EQ(r.saida, "Nenhum problema encontrado.\n");
 
     executaSql(
         "update port set Texto = 'UM TEXTO LONGO DEMAIS' where Offset = 47064;"
-        "update port set Texto = 'Olá \"você\"' where Offset = 47096;"
-        "update port set Tipo = '2' where Offset = 47128;"
-        "update Orig set Texto = '41G1' where Offset = 47176;"
-        "update Orig set Texto = '414' where Offset = 47224;"
-        "delete from Orig where Offset = 51446;"
-        "insert into port values (2100, '0', 4, 'x');"
-        "insert into port values (70000, '0', 600, '');"
-        "insert into port values (51900, '0', 4, 'sobre');");
-    // A slot already changed in the image.
-    std::string bruto = imagem();
-    bruto[56156] = 'X';
-    teste::gravaArquivo(pasta_ / "demo.bin", bruto);
-
+        "update port set Tipo = '2' where Offset = 47128;");
     r = executa("verificar demo.bin");
     EXPECT_EQ(r.codigo, 1);
-    const std::string esperados[] = {
-        "Offset 2100: o espaço começa fora da área de dados de um setor",
-        "Offset 47064: a tradução tem 39 bytes, 15 a mais que os 24 do espaço",
-        "Offset 47096: caracteres que o tipo de byte duplo não grava (sumiriam do jogo): á\"ê",
-        "Offset 47128: Tipo '2' não é \"0\" nem \"1\"",
-        "Offset 47176: o texto original tem o par 'G1', que não é hexadecimal",
-        "Offset 47224: o texto original tem um número ímpar de dígitos",
-        "Offset 51446: não há texto original em Orig",
-        "Offset 51900: o espaço se sobrepõe ao de Offset 51896",
-        "Offset 56156: os bytes na ISO diferem do texto original (já alterado)",
-        "Offset 70000: o espaço passa do fim da ISO",
-    };
-    for (const auto& e : esperados)
-        EXPECT_NE(r.saida.find(e + "\n"), std::string::npos) << e << "\n" << r.saida;
+    EXPECT_EQ(r.saida,
+              "Offset 47064: a tradução tem 39 bytes, 15 a mais que os 24 do espaço\n"
+              "Offset 47128: Tipo '2' não é \"0\" nem \"1\"\n"
+              "2 problema(s) encontrado(s).\n");
 }
 
 TEST_F(CliTest, ExportEditImportRoundTrips) {

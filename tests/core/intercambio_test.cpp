@@ -1,0 +1,74 @@
+// Translations in and out of the catalogue, over the demo workspace.
+#include "intercambio.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogo_teste.h"
+#include "demo.h"
+#include "erros.h"
+#include "kana.h"
+#include "temporario.h"
+
+namespace {
+
+using teste::mensagemDe;
+using Tipo = intercambio::Problema::Tipo;
+
+class IntercambioTest : public ::testing::Test {
+protected:
+    IntercambioTest() { demo::cria(pasta_.caminho()); }
+    std::string texto(const std::string& tabela, int offset) {
+        return teste::BancoDeTeste(arquivo_, false)
+            .valor("select Texto from " + tabela + " where Offset = " + std::to_string(offset));
+    }
+    teste::PastaTemporaria pasta_;
+    std::string arquivo_ = (pasta_ / "traduz.dat").string();
+};
+
+TEST_F(IntercambioTest, ExportGivesEveryEntryInOffsetOrderWithTheGamesText) {
+    const auto linhas = intercambio::exporta(arquivo_, 1);
+    ASSERT_EQ(linhas.size(), 10u);
+    EXPECT_EQ(linhas[0].offset, 47064);
+    EXPECT_EQ(linhas[0].tipo, "1");
+    EXPECT_EQ(linhas[0].tamanho, 24);
+    EXPECT_EQ(linhas[0].traducao, "NUEVO JUEGO");
+    EXPECT_EQ(kana::comKanaReal(linhas[0].original), u"ニュ-ゲ-ム" + std::u16string(12, u' '));
+    EXPECT_EQ(linhas[7].original, u"PRESS START BUTTON" + std::u16string(6, u'\0'));
+    for (std::size_t k = 1; k < linhas.size(); ++k)
+        EXPECT_LT(linhas[k - 1].offset, linhas[k].offset);
+}
+
+TEST_F(IntercambioTest, ImportStoresWhatItCanAndReportsTheRestAsData) {
+    const std::vector<intercambio::Traducao> traducoes = {
+        {99, "perdido", 2}, {47064, "UM TEXTO LONGO DEMAIS", 3}, {47096, "Seguir", 4}};
+    const intercambio::Importacao importacao = intercambio::importa(arquivo_, 0, traducoes);
+    EXPECT_EQ(importacao.gravadas, 2u);
+    ASSERT_EQ(importacao.problemas.size(), 2u);
+    const intercambio::Problema& desconhecido = importacao.problemas[0];
+    const intercambio::Problema& longo = importacao.problemas[1];
+    EXPECT_EQ(desconhecido.tipo, Tipo::OffsetDesconhecido);
+    EXPECT_EQ(desconhecido.linha, 2u);
+    EXPECT_EQ(intercambio::descreve(desconhecido),
+              "linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada");
+    EXPECT_EQ(longo.tipo, Tipo::ForaDoOrcamento);
+    EXPECT_EQ(longo.bytes, 39);
+    EXPECT_EQ(longo.tamanho, 24);
+    EXPECT_EQ(intercambio::descreve(longo),
+              "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço");
+    EXPECT_EQ(texto("port", 47064), "UM TEXTO LONGO DEMAIS");
+    EXPECT_EQ(texto("port", 47096), "Seguir");
+    EXPECT_EQ(texto("Esp", 47096), "Continuar");
+}
+
+TEST_F(IntercambioTest, AFailureMidwayStoresNothing) {
+    teste::BancoDeTeste(arquivo_, false)
+        .executa(
+            "create trigger recusa before update on port when new.Texto = 'ruim' "
+            "begin select raise(abort, 'recusado'); end");
+    const std::vector<intercambio::Traducao> traducoes = {{47064, "bom", 2}, {47096, "ruim", 3}};
+    EXPECT_EQ(mensagemDe([&] { (void)intercambio::importa(arquivo_, 0, traducoes); }),
+              "Nada foi importado para o catálogo " + arquivo_ + ": recusado");
+    EXPECT_EQ(texto("port", 47064), "NOVO JOGO");
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The patching operations over the demo workspace, through a test window.
+#include "operations.h"
+
+#include <gtest/gtest.h>
+
+#include "erros.h"
+#include "funcoes.h"
+#include "sessao_demo.h"
+
+namespace {
+
+using teste::mensagemDe;
+using teste::PerguntaFeita;
+
+const PerguntaFeita kConfirmaGravacao{"Confirmação", "Confirma Gravação?"};
+const PerguntaFeita kConfirmaConversao{"Confirmação", "Tem Certeza que Deseja Converter a ISO?"};
+
+class OperacoesTest : public ::testing::Test {
+protected:
+    // The raw positions of the image that differ from `antes` outside every slot of port.
+    std::vector<std::size_t> mudancasForaDosEspacos(const std::string& antes) {
+        const std::string depois = sessao_.bytesDaImagem();
+        std::vector<bool> emEspaco(antes.size(), false);
+        catalogo::Consulta& tabela = sessao_.catalogo.ADOQuery1();
+        for (tabela.primeiro(); !tabela.fim(); tabela.proximo())
+            funcoes::paraCadaTrecho(sessao_.catalogo.offsetAtual(),
+                                    sessao_.catalogo.tamanhoAtual(),
+                                    [&](std::int64_t p, std::int64_t n) {
+                                        for (std::int64_t k = p; k < p + n; ++k)
+                                            emEspaco[static_cast<std::size_t>(k)] = true;
+                                    });
+        std::vector<std::size_t> fora;
+        for (std::size_t k = 0; k < antes.size(); ++k)
+            if (antes[k] != depois[k] && !emEspaco[k]) fora.push_back(k);
+        return fora;
+    }
+
+    teste::SessaoDemo sessao_;
+    teste::JanelaDeTeste& janela_ = sessao_.janela;
+};
+
+TEST_F(OperacoesTest, OpeningListsEverySlotAndShowsTheFirstRowsTranslation) {
+    janela_.arquivos.push_back(std::nullopt);  // cancelled: nothing happens
+    sessao_.operacoes.abreIso();
+    EXPECT_TRUE(janela_.linhas.empty());
+    EXPECT_FALSE(janela_.gravacaoHabilitada);
+
+    sessao_.abreIso();
+    ASSERT_EQ(janela_.linhas.size(), 10u);
+    EXPECT_EQ(janela_.status, "Trabalhando com a ISO : " + sessao_.imagem().string() + "  (" +
+                                  std::to_string(sessao_.bytesDaImagem().size()) + "  bytes)");
+    EXPECT_EQ(janela_.selecionada, 0);
+    EXPECT_EQ(janela_.edicao, "NOVO JOGO");
+    EXPECT_TRUE(janela_.gravacaoHabilitada);
+    EXPECT_EQ(janela_.linhas[7], u"PRESS START BUTTON" + std::u16string(6, u'\0'));
+    EXPECT_FALSE(funcoes::arqiso.aberto()) << "the pass closes the image";
+}
+
+TEST_F(OperacoesTest, WriteOneAsksWhenToldToAndRefusesWhatDoesNotFit) {
+    sessao_.abreIso();
+    const std::string antes = sessao_.bytesDaImagem();
+    janela_.selecionada = 7;
+    sessao_.operacoes.escolheLinha();
+    EXPECT_EQ(janela_.edicao, "APERTE START");
+
+    sessao_.configuracoes.defineConfirmaUm(true);
+    janela_.respostas = {false};
+    sessao_.operacoes.traduzEste();
+    EXPECT_EQ(janela_.perguntas, std::vector<PerguntaFeita>{kConfirmaGravacao});
+    EXPECT_EQ(sessao_.bytesDaImagem(), antes);
+
+    janela_.edicao = "UM TEXTO LONGO DEMAIS PARA O ESPACO";
+    janela_.respostas = {true};
+    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzEste(); }),
+              "A tradução tem 35 bytes, 11 a mais que os 24 bytes do espaço. Nada foi gravado.");
+    EXPECT_EQ(sessao_.bytesDaImagem(), antes);
+
+    janela_.edicao = "OI";
+    janela_.respostas = {true};
+    sessao_.operacoes.traduzEste();
+    EXPECT_EQ(janela_.linhas[7], u"OI" + std::u16string(22, u' '));
+    EXPECT_EQ(janela_.conclusoes, 1);
+    EXPECT_TRUE(mudancasForaDosEspacos(antes).empty());
+
+    janela_.selecionada = -1;
+    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzEste(); }),
+              "Escolha na lista o texto a gravar: nenhuma linha está selecionada. Nada foi "
+              "gravado.");
+}
+
+TEST_F(OperacoesTest, WriteAllWritesEverySlotAndNothingElseThenRestoreUndoesIt) {
+    sessao_.abreIso();
+    const std::string original = sessao_.bytesDaImagem();
+    janela_.respostas = {true};
+    sessao_.operacoes.traduzTudo();
+    EXPECT_EQ(janela_.perguntas, std::vector<PerguntaFeita>{kConfirmaGravacao});
+    EXPECT_EQ(janela_.linhas[7], u"APERTE START" + std::u16string(12, u' '));
+    EXPECT_NE(sessao_.bytesDaImagem(), original);
+    EXPECT_TRUE(mudancasForaDosEspacos(original).empty());
+    EXPECT_EQ(janela_.ocupado, 0);
+
+    janela_.respostas = {false};
+    const std::string traduzida = sessao_.bytesDaImagem();
+    sessao_.operacoes.voltaOriginal();
+    EXPECT_EQ(sessao_.bytesDaImagem(), traduzida);
+
+    janela_.respostas = {true};
+    sessao_.operacoes.voltaOriginal();
+    EXPECT_EQ(sessao_.bytesDaImagem(), original);
+    EXPECT_EQ(janela_.perguntas.back(), kConfirmaConversao);
+    EXPECT_EQ(sessao_.catalogo.ADOQuery1().sql(), catalogo::kSqlPort);
+    EXPECT_EQ(janela_.linhas[7], u"PRESS START BUTTON" + std::u16string(6, u'\0'));
+    EXPECT_EQ(janela_.ocupado, 0);
+}
+
+TEST_F(OperacoesTest, APassWithABadEntryWritesNothingAndNamesEveryProblem) {
+    sessao_.abreIso();
+    sessao_.executaSql(
+        "update port set Tamanho = 4 where Offset = 47096;"
+        "update port set Offset = 'x' where Offset = 47128;"
+        "update Orig set Texto = '41G1' where Offset = 51896;");
+    sessao_.catalogo.selecionatabela(0);
+    const std::string antes = sessao_.bytesDaImagem();
+
+    janela_.respostas = {true};
+    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzTudo(); }),
+              "Nada foi gravado: 2 entrada(s) com problema.\n"
+              "Offset 47096: a tradução tem 18 bytes, mais que os 4 do espaço\n"
+              "Entrada 10: Offset inválido ('x')");  // a text sorts after every number
+    EXPECT_EQ(sessao_.bytesDaImagem(), antes);
+    EXPECT_EQ(janela_.ocupado, 0);
+
+    janela_.respostas = {true};
+    const std::string falha = mensagemDe([&] { sessao_.operacoes.voltaOriginal(); });
+    EXPECT_NE(falha.find("Offset 51896: o texto original tem o par 'G1', que não é hexadecimal"),
+              std::string::npos)
+        << falha;
+    EXPECT_EQ(sessao_.bytesDaImagem(), antes);
+    EXPECT_EQ(sessao_.catalogo.ADOQuery1().sql(), catalogo::kSqlPort)
+        << "the language's table is shown again";
+    EXPECT_EQ(janela_.ocupado, 0);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The checks of a catalogue against an image, over the demo workspace.
+#include "verificacao.h"
+
+#include <gtest/gtest.h>
+
+#include "funcoes.h"
+#include "sessao_demo.h"
+#include "temporario.h"
+
+namespace {
+
+using Tipo = verificacao::Problema::Tipo;
+
+class VerificacaoTest : public ::testing::Test {
+protected:
+    std::vector<verificacao::Problema> verifica() {
+        sessao_.catalogo.selecionatabela(0);
+        funcoes::arqiso.atribui(sessao_.imagem().string());
+        funcoes::arqiso.abre();
+        auto problemas = verificacao::verifica(sessao_.catalogo);
+        funcoes::arqiso.fecha();
+        return problemas;
+    }
+    teste::SessaoDemo sessao_;
+};
+
+TEST_F(VerificacaoTest, TheDemoWorkspaceHasNoProblem) {
+    EXPECT_TRUE(verifica().empty());
+}
+
+TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
+    sessao_.executaSql(
+        "update port set Texto = 'UM TEXTO LONGO DEMAIS' where Offset = 47064;"
+        "update port set Texto = 'Olá \"você\"' where Offset = 47096;"
+        "update port set Tipo = '2' where Offset = 47128;"
+        "update Orig set Texto = '41G1' where Offset = 47176;"
+        "update Orig set Texto = '414' where Offset = 47224;"
+        "update Orig set Texto = '4142434445464748494A4B4C4D4E4F50515253545556575859' "
+        "  where Offset = 51832;"
+        "delete from Orig where Offset = 51446;"
+        "insert into port values (2100, '0', 4, 'x');"
+        "insert into port values (70000, '0', 600, '');"
+        "insert into port values (51900, '0', 4, 'sobre');"
+        "insert into port values (90000, '0', 'grande', '');");
+    // A slot already changed in the image.
+    std::string bruto = sessao_.bytesDaImagem();
+    bruto[56156] = 'X';
+    teste::gravaArquivo(sessao_.imagem(), bruto);
+
+    // Every problem in the table's order, then the overlaps.
+    const std::pair<Tipo, std::string> esperados[] = {
+        {Tipo::ForaDosDados, "Offset 2100: o espaço começa fora da área de dados de um setor"},
+        {Tipo::SemOriginal, "Offset 2100: não há texto original em Orig"},
+        {Tipo::TraducaoLonga,
+         "Offset 47064: a tradução tem 39 bytes, 15 a mais que os 24 do espaço"},
+        {Tipo::CaracteresDescartados,
+         "Offset 47096: caracteres que o tipo de byte duplo não grava (sumiriam do jogo): á\"ê"},
+        {Tipo::TipoDesconhecido, "Offset 47128: Tipo '2' não é \"0\" nem \"1\""},
+        {Tipo::ParNaoHexadecimal,
+         "Offset 47176: o texto original tem o par 'G1', que não é hexadecimal"},
+        {Tipo::DigitosImpares, "Offset 47224: o texto original tem um número ímpar de dígitos"},
+        {Tipo::SemOriginal, "Offset 51446: não há texto original em Orig"},
+        {Tipo::OriginalLongo,
+         "Offset 51832: o texto original tem 25 bytes, mais que os 24 do espaço"},
+        {Tipo::TraducaoLonga, "Offset 51900: a tradução tem 5 bytes, 1 a mais que os 4 do espaço"},
+        {Tipo::SemOriginal, "Offset 51900: não há texto original em Orig"},
+        {Tipo::JaAlterado, "Offset 56156: os bytes na ISO diferem do texto original (já alterado)"},
+        {Tipo::AlemDoFimDaIso, "Offset 70000: o espaço passa do fim da ISO"},
+        {Tipo::SemOriginal, "Offset 70000: não há texto original em Orig"},
+        {Tipo::CampoInvalido, "Offset 90000: Tamanho inválido ('grande')"},
+        {Tipo::Sobreposto, "Offset 51900: o espaço se sobrepõe ao de Offset 51896"},
+    };
+    std::vector<std::pair<Tipo, std::string>> achados;
+    for (const auto& p : verifica())
+        achados.emplace_back(p.tipo, verificacao::descreve(p));
+    EXPECT_EQ(achados, std::vector(std::begin(esperados), std::end(esperados)));
+}
+
+TEST_F(VerificacaoTest, AnEntryWhoseOffsetCannotBeReadIsNamedByItsPlace) {
+    sessao_.executaSql("update port set Offset = 'longe' where Offset = 47064");
+    const auto problemas = verifica();
+    ASSERT_EQ(problemas.size(), 1u);
+    EXPECT_EQ(problemas[0].entrada, 9u);
+    EXPECT_EQ(verificacao::descreve(problemas[0]), "Entrada 10: Offset inválido ('longe')");
+}
+
+}  // namespace
