@@ -23,9 +23,12 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L core
 
+# Both programs run; each ends with the list of the targets it missed, and a miss fails the run.
 bench: build
-	$(BUILD)/bench/remendo_bench
-	$(BUILD)/bench/remendo_bench_ui
+	@falhou=0; \
+	$(BUILD)/bench/remendo_bench || falhou=1; \
+	$(BUILD)/bench/remendo_bench_ui || falhou=1; \
+	exit $$falhou
 
 # The program on the demo workspace, which is made once and then kept with your edits.
 DEMO := $(BUILD)/demo

@@ -70,7 +70,7 @@ void BM_abreConsulta(benchmark::State& state) {
     sqlite3* db = conexaoBruta();
     catalogo::Catalogo catalogo(catalogoGrande().arquivo.string());
     bancada::compara(
-        state,
+        state, {1.5},
         [&] {
             sqlite3_stmt* s = nullptr;
             sqlite3_prepare_v2(db, catalogo::kSqlPort, -1, &s, nullptr);
@@ -90,7 +90,7 @@ void BM_posicionaLonge(benchmark::State& state) {
     catalogo.abreTextos();
     constexpr int kChamadas = 100'000;
     bancada::compara(
-        state,
+        state, {1.2},
         [&] {
             for (int k = 0; k < kChamadas; ++k)
                 catalogo.posiciona(10);
@@ -110,7 +110,7 @@ void BM_guardaEdicao(benchmark::State& state) {
     catalogo.posiciona(5000);
     int tecla = 0;
     bancada::compara(
-        state,
+        state, {1.3},
         [&] {
             const std::string texto = "bruto " + std::to_string(++tecla);
             sqlite3_bind_text(atualiza, 1, texto.c_str(), -1, SQLITE_TRANSIENT);

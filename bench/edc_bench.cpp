@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::int64_t kSetores = 700LL * 1024 * 1024 / funcoes::kTamanhoSetor;
+constexpr double kVazaoRelativaMinima = 0.3;
 
 // An image of Mode 2 Form 1 sectors with valid EDC and ECC and varied data.
 struct ImagemGrande {
@@ -63,7 +64,7 @@ void BM_verificaECorrigeTudo(benchmark::State& state) {
     std::vector<std::int64_t> todos(kSetores);
     std::iota(todos.begin(), todos.end(), 0);
     bancada::compara(
-        state, [&] { leTudo(imagem.caminho); },
+        state, {1 / kVazaoRelativaMinima}, [&] { leTudo(imagem.caminho); },
         [&] {
             if (!edc::verificaImagem(arquivo).empty()) state.SkipWithError("setor inválido");
             edc::corrigeSetores(arquivo, todos);

@@ -78,7 +78,7 @@ void BM_leiso(benchmark::State& state) {
     const int fd = ::open(c.caminho.c_str(), O_RDWR);
     std::string bytes;
     bancada::compara(
-        state, [&] { chao(fd, false); },
+        state, {1.3}, [&] { chao(fd, false); },
         [&] {
             for (const Slot& s : c.slots)
                 funcoes::leiso(s.inicio, s.tamanho, bytes);
@@ -93,7 +93,7 @@ void BM_gravaiso(benchmark::State& state) {
     funcoes::arqiso.abre();
     const int fd = ::open(c.caminho.c_str(), O_RDWR);
     bancada::compara(
-        state, [&] { chao(fd, true); },
+        state, {1.5}, [&] { chao(fd, true); },
         [&] {
             for (std::size_t k = 0; k < c.slots.size(); ++k)
                 funcoes::gravaiso(c.slots[k].inicio, c.hex[k]);

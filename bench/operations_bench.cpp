@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::int64_t kImagem = 300LL * 1024 * 1024;
+constexpr double kMetaDasPassagens = 2;
 
 bancada::AreaGrande& area() {
     static bancada::AreaGrande a(100'000, kImagem);
@@ -61,7 +62,7 @@ struct Sessao {
 void BM_abreELista(benchmark::State& state) {
     Sessao sessao(area());
     bancada::compara(
-        state, [&] { chao(area(), catalogo::kSqlPort, false); },
+        state, {kMetaDasPassagens}, [&] { chao(area(), catalogo::kSqlPort, false); },
         [&] {
             sessao.catalogo.selecionatabela(0);  // the table's scan belongs to the pass
             sessao.operacoes.abreIso();
@@ -74,7 +75,7 @@ void BM_traduzTudo(benchmark::State& state) {
     Sessao sessao(area());
     funcoes::arqiso.atribui(area().imagem.string());
     bancada::compara(
-        state,
+        state, {kMetaDasPassagens},
         [&] {  // the writes, then the list read back
             chao(area(), catalogo::kSqlPort, true);
             chao(area(), catalogo::kSqlPort, false);
@@ -89,7 +90,7 @@ void BM_voltaOriginal(benchmark::State& state) {
     Sessao sessao(area());
     funcoes::arqiso.atribui(area().imagem.string());
     bancada::compara(
-        state, [&] { chao(area(), catalogo::kSqlOrig, true); },
+        state, {kMetaDasPassagens}, [&] { chao(area(), catalogo::kSqlOrig, true); },
         [&] { sessao.operacoes.voltaOriginal(); });
 }
 
@@ -99,7 +100,7 @@ void BM_listarJson(benchmark::State& state) {
                                 "' && '" REMENDO_CLI "' listar --json '" + area().imagem.string() +
                                 "' > /dev/null";
     bancada::compara(
-        state, [&] { chao(area(), catalogo::kSqlPort, false); },
+        state, {kMetaDasPassagens}, [&] { chao(area(), catalogo::kSqlPort, false); },
         [&] {
             if (std::system(comando.c_str()) != 0) state.SkipWithError("listar falhou");
         });

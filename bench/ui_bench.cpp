@@ -55,13 +55,13 @@ void BM_umaTecla(benchmark::State& state) {
     const int linha = janelas.form1.linhaSelecionada();
     int vez = 0;
     bancada::compara(
-        state, [&] { janelas.catalogo.guardaEdicao("T" + std::to_string(++vez % 9), true, linha); },
+        state, {1.5, 2},  // two keys per pass
+        [&] { janelas.catalogo.guardaEdicao("T" + std::to_string(++vez % 9), true, linha); },
         [&] {
             // Type a letter, then take it back: the text stays within the slot's budget.
             QTest::keyClick(edicao, 'T');
             QTest::keyClick(edicao, Qt::Key_Backspace);
         });
-    state.counters["razao"] = state.counters["razao"] / 2;  // two keys per pass
 }
 
 void BM_listaDeUmMilhao(benchmark::State& state) {
@@ -78,7 +78,7 @@ void BM_listaDeUmMilhao(benchmark::State& state) {
     vista.setModel(&modelo);
     vista.show();
     bancada::compara(
-        state, [&] { catalogo.abreTextos(); },
+        state, {3}, [&] { catalogo.abreTextos(); },
         [&] {
             modelo.limpa();
             modelo.acrescenta(linhas);
@@ -93,6 +93,7 @@ void BM_listaDeUmMilhao(benchmark::State& state) {
     if (saida && std::fscanf(saida, "%lf", &pico) != 1) pico = -1;
     if (saida) ::pclose(saida);
     state.counters["pico_programa_MB"] = pico;
+    bancada::exigeNoMaximo(state, "pico_programa_MB", 400);
 }
 
 // The window on a catalogue and an image, opened and painted; prints the peak memory in MB.
@@ -127,8 +128,5 @@ int main(int argc, char** argv) {
         qFatal("%s", qPrintable(m));
     };
     if (argc == 4 && std::string(argv[1]) == "--pico") return medePico(argv[2], argv[3]);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bancada::executaComMetas(argc, argv);
 }

@@ -38,6 +38,10 @@ struct SetorComProblema {
     Verificacao verificacao;
 };
 
+// Concurrency: both whole-image calls run one thread per core, each on its own range of sectors
+// of the shared file through positioned reads and writes; nothing else may write the image
+// while they run.
+
 // Every sector of the open image whose checks fail.
 std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem);
 // Recomputes the listed sectors of the open image (those of a recognised kind; the others stay

@@ -1,0 +1,47 @@
+#include "comparacao.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bancada {
+namespace {
+
+// The console's report, keeping every benchmark that ended in an error.
+class RelatorioDeMetas : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& execucoes) override {
+        for (const Run& r : execucoes)
+            if (r.error_occurred) perdidas.push_back(r.benchmark_name() + ": " + r.error_message);
+        ConsoleReporter::ReportRuns(execucoes);
+    }
+    std::vector<std::string> perdidas;
+};
+
+}  // namespace
+
+void exigeNoMaximo(benchmark::State& state, const char* contador, double limite) {
+    const double valor = state.counters[contador];
+    if (valor <= limite) return;
+    char texto[160];
+    std::snprintf(texto, sizeof texto, "%s = %.3g, acima da meta de %.3g", contador, valor, limite);
+    state.SkipWithError(texto);
+}
+
+int executaComMetas(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    RelatorioDeMetas relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    benchmark::Shutdown();
+    if (relatorio.perdidas.empty()) {
+        std::fprintf(stderr, "Todas as metas foram alcançadas.\n");
+        return 0;
+    }
+    std::fprintf(stderr, "Metas não alcançadas:\n");
+    for (const std::string& perdida : relatorio.perdidas)
+        std::fprintf(stderr, "  %s\n", perdida.c_str());
+    return 1;
+}
+
+}  // namespace bancada
