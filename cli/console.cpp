@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "mensagens.h"
+
 void JanelaDeConsole::acrescentaLinhas(std::vector<std::u16string> linhas) {
     linhas_.insert(linhas_.end(), std::make_move_iterator(linhas.begin()),
                    std::make_move_iterator(linhas.end()));
@@ -14,7 +16,7 @@ void JanelaDeConsole::trocaLinha(int linha, const std::u16string& texto) {
 
 bool JanelaDeConsole::confirma(const std::string& titulo, const std::string& texto) {
     if (sim_) return true;
-    std::cerr << titulo << ": " << texto << " (use --sim para confirmar)\n";
+    std::cerr << mensagens::formata(mensagens::kPerguntaSemSim, {titulo, texto}) << '\n';
     recusou_ = true;
     return false;
 }

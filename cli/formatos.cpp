@@ -66,7 +66,9 @@ struct ErrosPo {
                        const char* texto) {
         if (severidade >= PO_SEVERITY_ERROR && primeiro.empty())
             primeiro =
-                (linha != static_cast<size_t>(-1) ? "linha " + std::to_string(linha) + ": " : "") +
+                (linha != static_cast<size_t>(-1)
+                     ? mensagens::formata(mensagens::kNaLinha, {std::to_string(linha)})
+                     : "") +
                 texto;
         if (severidade == PO_SEVERITY_FATAL_ERROR) {
             std::fprintf(stderr, "%s\n", primeiro.c_str());
@@ -127,12 +129,12 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo) {
     if (!lido) malformado(arquivo, erro);
     auto& registros = leitura.registros;
     if (registros.back().empty()) registros.pop_back();
-    if (registros.empty()) malformado(arquivo, "falta a linha de cabeçalho");
+    if (registros.empty()) malformado(arquivo, std::string(mensagens::kSemCabecalho));
 
     const auto coluna = [&](const char* nome) {
         for (std::size_t c = 0; c < registros[0].size(); ++c)
             if (registros[0][c] == nome) return c;
-        malformado(arquivo, std::string("falta a coluna ") + nome);
+        malformado(arquivo, mensagens::formata(mensagens::kFaltaColuna, {nome}));
     };
     const std::size_t colunaOffset = coluna("offset");
     const std::size_t colunaTraducao = coluna("traducao");
@@ -140,13 +142,14 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo) {
     for (std::size_t r = 1; r < registros.size(); ++r) {
         const auto& campos = registros[r];
         if (campos.size() != registros[0].size())
-            malformado(arquivo, "o registro " + std::to_string(r + 1) + " tem " +
-                                    std::to_string(campos.size()) + " campos, o cabeçalho " +
-                                    std::to_string(registros[0].size()));
+            malformado(arquivo, mensagens::formata(mensagens::kCamposDoRegistro,
+                                                   {std::to_string(r + 1),
+                                                    std::to_string(campos.size()),
+                                                    std::to_string(registros[0].size())}));
         const auto offset = inteiro(campos[colunaOffset]);
         if (!offset)
-            malformado(arquivo,
-                       "o registro " + std::to_string(r + 1) + " não tem um offset inteiro");
+            malformado(arquivo, mensagens::formata(mensagens::kRegistroSemOffset,
+                                                   {std::to_string(r + 1)}));
         traducoes.push_back({*offset, cp1252::deUtf8(campos[colunaTraducao]), r + 1});
     }
     return traducoes;
@@ -182,7 +185,8 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
     ErrosPo::primeiro.clear();
     ArquivoPo po(po_file_read(arquivo.c_str(), &kErrosPo));
     if (!po || !ErrosPo::primeiro.empty())
-        malformado(arquivo, ErrosPo::primeiro.empty() ? "ilegível" : ErrosPo::primeiro);
+        malformado(arquivo, ErrosPo::primeiro.empty() ? std::string(mensagens::kIlegivel)
+                                                      : ErrosPo::primeiro);
     std::vector<intercambio::Traducao> traducoes;
     po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
     std::size_t numero = 0;
@@ -194,8 +198,8 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
         const auto offset = inteiro(contexto ? contexto : "");
         if (!offset) {
             po_message_iterator_free(iterador);
-            malformado(arquivo, "a mensagem " + std::to_string(numero) +
-                                    " não tem um offset inteiro em msgctxt");
+            malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
+                                                   {std::to_string(numero)}));
         }
         const std::string traducao = po_message_msgstr(m);
         if (traducao.empty()) continue;  // untranslated: the catalogue keeps its text

@@ -6,6 +6,8 @@
 #include <exception>
 #include <thread>
 
+#include "mensagens.h"
+
 namespace edc {
 namespace {
 
@@ -152,13 +154,13 @@ void calculaEcc(const unsigned char* setor, bool cabecalhoZero, unsigned char* p
 std::string nomeDoTipo(Tipo tipo) {
     switch (tipo) {
         case Tipo::Modo1:
-            return "Modo 1";
+            return std::string(mensagens::kModo1);
         case Tipo::Modo2Forma1:
-            return "Modo 2 Forma 1";
+            return std::string(mensagens::kModo2Forma1);
         case Tipo::Modo2Forma2:
-            return "Modo 2 Forma 2";
+            return std::string(mensagens::kModo2Forma2);
         default:
-            return "outro";
+            return std::string(mensagens::kOutroModo);
     }
 }
 

@@ -131,11 +131,20 @@ inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o ar
 inline constexpr std::string_view kComentarioPo = "tamanho: %d bytes, tipo: %s";
 inline constexpr std::string_view kForaDoOrcamento =
     "a tradução conta %d bytes, %d a mais que os %d do espaço";
+inline constexpr std::string_view kNaLinha = "linha %d: ";
+inline constexpr std::string_view kSemCabecalho = "falta a linha de cabeçalho";
+inline constexpr std::string_view kFaltaColuna = "falta a coluna %s";
+inline constexpr std::string_view kCamposDoRegistro = "o registro %d tem %d campos, o cabeçalho %d";
+inline constexpr std::string_view kRegistroSemOffset = "o registro %d não tem um offset inteiro";
+inline constexpr std::string_view kMensagemSemOffset =
+    "a mensagem %d não tem um offset inteiro em msgctxt";
+inline constexpr std::string_view kIlegivel = "ilegível";
 
 // The command line.
 inline constexpr std::string_view kErroDeUso = "Uso incorreto (%s). Veja remendo-cli --help.";
 inline constexpr std::string_view kGravaria = "gravaria em %d (%d bytes): %s";
 inline constexpr std::string_view kUseSim = "Nada foi gravado: use --sim para confirmar.";
+inline constexpr std::string_view kPerguntaSemSim = "%s: %s (use --sim para confirmar)";
 inline constexpr std::string_view kLinhaInexistente =
     "A lista não tem a linha %d; nada foi gravado";
 inline constexpr std::string_view kNenhumProblema = "Nenhum problema encontrado.";
@@ -146,6 +155,10 @@ inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s
 inline constexpr std::string_view kSetoresRecalculados = "%d setor(es) com EDC/ECC recalculado.";
 inline constexpr std::string_view kSetorComProblema = "setor %d: %s: %s";
 inline constexpr std::string_view kSetoresConferem = "O EDC/ECC de todos os setores confere.";
+inline constexpr std::string_view kModo1 = "Modo 1";
+inline constexpr std::string_view kModo2Forma1 = "Modo 2 Forma 1";
+inline constexpr std::string_view kModo2Forma2 = "Modo 2 Forma 2";
+inline constexpr std::string_view kOutroModo = "outro";
 inline constexpr std::string_view kFaixaInvalida = "Faixa de setores inválida: %s (use A-B)";
 
 // The command line's help.
