@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "catalogue.h"
+#include "sqlite.h"
 
 namespace teste {
 namespace {
@@ -27,7 +28,7 @@ BancoDeTeste::BancoDeTeste(const std::filesystem::path& arquivo, bool cria) {
     const int flags = SQLITE_OPEN_READWRITE | (cria ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(arquivo.c_str(), &db_, flags, nullptr) != SQLITE_OK)
         throw std::runtime_error("não foi possível abrir " + arquivo.string());
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, sqlite::kEsperaPorBloqueioMs);
     if (cria) executa(catalogo::kEsquema);
 }
 
