@@ -1,4 +1,6 @@
 // Making catalogues: novo (an empty one) and demo (the demonstration workspace).
+#include <iostream>
+
 #include "comandos.h"
 #include "criacao.h"
 #include "demo.h"
@@ -21,11 +23,13 @@ int novo(const OpcoesNovo& o, const Geral&) {
     configuracoes.defineIdioma(0);
     catalogo.config(configuracoes);
     catalogo.conclui();
+    std::cout << mensagens::formata(mensagens::kCatalogoCriado, {o.arquivo}) << '\n';
     return kSucesso;
 }
 
 int demonstracao(const OpcoesDemo& o, const Geral&) {
     demo::cria(o.pasta);
+    std::cout << mensagens::formata(mensagens::kDemoCriada, {o.pasta}) << '\n';
     return kSucesso;
 }
 
@@ -33,14 +37,14 @@ int demonstracao(const OpcoesDemo& o, const Geral&) {
 
 void registraCatalogos(Programa& programa) {
     auto criacao = std::make_shared<OpcoesNovo>();
-    comando(programa, "novo", mensagens::kAjudaNovo, criacao, novo)
-        ->add_option("ARQUIVO", criacao->arquivo, std::string(mensagens::kAjudaArquivoNovo))
-        ->required();
+    opcaoArquivo(comando(programa, "novo", mensagens::kAjudaNovo, mensagens::kExemploNovo,
+                         criacao, novo),
+                 "ARQUIVO", criacao->arquivo, mensagens::kAjudaArquivoNovo);
 
-    auto demonstracaoPedida = std::make_shared<OpcoesDemo>();
-    comando(programa, "demo", mensagens::kAjudaDemo, demonstracaoPedida, demonstracao)
-        ->add_option("PASTA", demonstracaoPedida->pasta, std::string(mensagens::kAjudaPastaDemo))
-        ->required();
+    auto pedida = std::make_shared<OpcoesDemo>();
+    opcaoArquivo(comando(programa, "demo", mensagens::kAjudaDemo, mensagens::kExemploDemo,
+                         pedida, demonstracao),
+                 "PASTA", pedida->pasta, mensagens::kAjudaPastaDemo);
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 
 #include "funcoes.h"
 #include "mensagens.h"
+#include "uso.h"
 
 namespace cli {
 
@@ -12,18 +13,27 @@ CLI::Option* opcaoCatalogo(CLI::App& app, std::string& catalogo) {
         ->option_text("ARQUIVO");
 }
 
-CLI::Option* opcaoImagem(CLI::App* comando, std::string& imagem) {
-    return comando->add_option("IMAGEM", imagem, std::string(mensagens::kAjudaImagem))->required();
+CLI::Option* opcaoArquivo(CLI::App* comando, const char* nome, std::string& arquivo,
+                          std::string_view descricao, bool existente) {
+    CLI::Option* opcao = comando->add_option(nome, arquivo, std::string(descricao))
+                             ->required()
+                             ->option_text(std::string(mensagens::kObrigatorio));
+    if (existente) opcao->check(arquivoExistente());
+    return opcao;
 }
 
-CLI::Option* opcaoTabela(CLI::App* comando, std::optional<Tabela>& tabela, bool comOrig) {
+CLI::Option* opcaoImagem(CLI::App* comando, std::string& imagem) {
+    return opcaoArquivo(comando, "IMAGEM", imagem, mensagens::kAjudaImagem);
+}
+
+CLI::Option* opcaoTabela(CLI::App* comando, std::optional<Tabela>& tabela, bool comOrig,
+                         std::string_view descricao) {
     std::map<std::string, Tabela> tabelas = {{"port", Tabela::Port}, {"esp", Tabela::Esp}};
     if (comOrig) tabelas.emplace("orig", Tabela::Orig);
-    return comando
-        ->add_option("--tabela", tabela,
-                     std::string(comOrig ? mensagens::kAjudaTabelaComOrig : mensagens::kAjudaTabela))
-        ->transform(CLI::CheckedTransformer(tabelas, CLI::ignore_case))
-        ->option_text(comOrig ? "port|esp|orig" : "port|esp");
+    const std::string nomes = comOrig ? "port|esp|orig" : "port|esp";
+    return comando->add_option("--tabela", tabela, std::string(descricao))
+        ->transform(escolha(tabelas, nomes))
+        ->option_text(nomes);
 }
 
 CLI::Option* opcaoPreenchimento(CLI::App* comando, Preenchimento& preenchimento) {
@@ -31,8 +41,15 @@ CLI::Option* opcaoPreenchimento(CLI::App* comando, Preenchimento& preenchimento)
                                                                  {"zero", Preenchimento::Zero}};
     return comando
         ->add_option("--preencher", preenchimento, std::string(mensagens::kAjudaPreencher))
-        ->transform(CLI::CheckedTransformer(preenchimentos, CLI::ignore_case))
+        ->transform(escolha(preenchimentos, "espaco|zero"))
         ->option_text("espaco|zero");
+}
+
+CLI::Option* opcaoFormato(CLI::App* comando, std::string& formato, std::string_view descricao) {
+    const std::map<std::string, std::string> formatos = {{"csv", "csv"}, {"po", "po"}};
+    return comando->add_option("--formato", formato, std::string(descricao))
+        ->transform(escolha(formatos, "csv|po"))
+        ->option_text("csv|po");
 }
 
 CLI::Option* opcaoSim(CLI::App* comando, bool& sim, std::string_view descricao) {
@@ -45,6 +62,10 @@ CLI::Option* opcaoJson(CLI::App* comando, bool& json) {
 
 CLI::Option* opcaoCorrigirEdc(CLI::App* comando, bool& corrige) {
     return comando->add_flag("--corrigir-edc", corrige, std::string(mensagens::kAjudaCorrigirEdc));
+}
+
+CLI::Option* opcaoVerboso(CLI::App* comando, bool& verboso) {
+    return comando->add_flag("--verboso", verboso, std::string(mensagens::kAjudaVerboso));
 }
 
 int idiomaDe(const std::optional<Tabela>& tabela) {

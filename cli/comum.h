@@ -34,16 +34,18 @@ struct Programa {
     std::function<int()> acao;
 };
 
-// Adds the command `nome`. Its options live in `opcoes`, held by the command's own callback;
-// when the parse chooses it, `valida` may refuse the options as a usage error
-// (CLI::ValidationError) and then `executa` becomes the work to run.
+// Adds the command `nome`, its help ending with `exemplo`. Its options live in `opcoes`, held
+// by the command's own callback; when the parse chooses it, `valida` may refuse the options as
+// a usage error (CLI::ValidationError) and then `executa` becomes the work to run.
 template <typename Opcoes>
 CLI::App* comando(Programa& programa, const char* nome, std::string_view descricao,
-                  std::shared_ptr<Opcoes> opcoes, int (*executa)(const Opcoes&, const Geral&),
+                  std::string_view exemplo, std::shared_ptr<Opcoes> opcoes,
+                  int (*executa)(const Opcoes&, const Geral&),
                   void (*valida)(const Opcoes&) = nullptr) {
     CLI::App* c = programa.app.add_subcommand(nome, std::string(descricao));
     c->group(std::string(mensagens::kGrupoComandos));
     c->set_help_flag("-h,--help", std::string(mensagens::kAjudaAjuda));
+    c->footer(std::string(exemplo));
     c->callback([&programa, opcoes, executa, valida] {
         if (valida) valida(*opcoes);
         programa.acao = [&programa, opcoes, executa] { return executa(*opcoes, programa.geral); };
@@ -54,14 +56,21 @@ CLI::App* comando(Programa& programa, const char* nome, std::string_view descric
 enum class Tabela { Port, Esp, Orig };
 enum class Preenchimento { Configurado, Espaco, Zero };
 
+// Each option's help shows its values in words; its default is in its description.
 CLI::Option* opcaoCatalogo(CLI::App& app, std::string& catalogo);
 CLI::Option* opcaoImagem(CLI::App* comando, std::string& imagem);
+// A file named after the options; `existente`: it must exist.
+CLI::Option* opcaoArquivo(CLI::App* comando, const char* nome, std::string& arquivo,
+                          std::string_view descricao, bool existente = false);
 // --tabela port|esp, and orig when `comOrig`.
-CLI::Option* opcaoTabela(CLI::App* comando, std::optional<Tabela>& tabela, bool comOrig);
+CLI::Option* opcaoTabela(CLI::App* comando, std::optional<Tabela>& tabela, bool comOrig,
+                         std::string_view descricao = mensagens::kAjudaTabela);
 CLI::Option* opcaoPreenchimento(CLI::App* comando, Preenchimento& preenchimento);
+CLI::Option* opcaoFormato(CLI::App* comando, std::string& formato, std::string_view descricao);
 CLI::Option* opcaoSim(CLI::App* comando, bool& sim, std::string_view descricao);
 CLI::Option* opcaoJson(CLI::App* comando, bool& json);
 CLI::Option* opcaoCorrigirEdc(CLI::App* comando, bool& corrige);
+CLI::Option* opcaoVerboso(CLI::App* comando, bool& verboso);
 
 // The language of a translation table: 1 for esp, 0 otherwise.
 int idiomaDe(const std::optional<Tabela>& tabela);

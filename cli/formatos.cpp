@@ -12,14 +12,48 @@
 #include "funcoes.h"
 #include "kana.h"
 #include "mensagens.h"
+#include "saida.h"
 
 namespace formatos {
 namespace {
 
 using funcoes::Erro;
 
+// The game's text as `listar` shows it, in both formats: real kana, control characters and
+// the slots' zero padding written as escapes.
 std::string original(const intercambio::Linha& linha) {
-    return cp1252::utf16ParaUtf8(kana::comKanaReal(linha.original));
+    return cli::legivel(kana::comKanaReal(linha.original));
+}
+
+// The CSV reader's failure in Portuguese.
+std::string motivoCsv(int erro) {
+    switch (erro) {
+        case CSV_EPARSE:
+            return std::string(mensagens::kCsvMalformado);
+        case CSV_ETOOBIG:
+            return std::string(mensagens::kCsvGrandeDemais);
+        case CSV_ENOMEM:
+            return std::string(mensagens::kMotorSemMemoria);
+        default:
+            return std::string(mensagens::kCsvInvalido);
+    }
+}
+
+// The PO reader's complaint in Portuguese: the common ones by their words, any other as a
+// syntax error (the line goes with it).
+std::string motivoPo(std::string_view texto) {
+    const std::pair<std::string_view, std::string_view> conhecidos[] = {
+        {"end-of-line within string", mensagens::kPoFimDeLinha},
+        {"end-of-file within string", mensagens::kPoFimDeArquivo},
+        {"invalid control sequence", mensagens::kPoEscapeInvalido},
+        {"unknown", mensagens::kPoPalavraDesconhecida},
+        {"missing 'msgstr'", mensagens::kPoSemMsgstr},
+        {"duplicate message definition", mensagens::kPoRepetida},
+        {"multibyte sequence", mensagens::kPoMultibyte},
+    };
+    for (const auto& [ingles, portugues] : conhecidos)
+        if (texto.find(ingles) != std::string_view::npos) return std::string(portugues);
+    return std::string(mensagens::kPoSintaxe);
 }
 
 std::string comentario(const intercambio::Linha& linha) {
@@ -69,7 +103,7 @@ struct ErrosPo {
                 (linha != static_cast<size_t>(-1)
                      ? mensagens::formata(mensagens::kNaLinha, {std::to_string(linha)})
                      : "") +
-                texto;
+                motivoPo(texto);
         if (severidade == PO_SEVERITY_FATAL_ERROR) {
             std::fprintf(stderr, "%s\n", primeiro.c_str());
             std::exit(1);  // the library must not go on; nothing has been stored yet
@@ -124,7 +158,7 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo) {
     const bool lido = csv_parse(&leitor, conteudo.data(), conteudo.size(), campoCsv,
                                 fimDeRegistroCsv, &leitura) == conteudo.size() &&
                       csv_fini(&leitor, campoCsv, fimDeRegistroCsv, &leitura) == 0;
-    const std::string erro = csv_strerror(csv_error(&leitor));
+    const std::string erro = motivoCsv(csv_error(&leitor));
     csv_free(&leitor);
     if (!lido) malformado(arquivo, erro);
     auto& registros = leitura.registros;

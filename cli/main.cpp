@@ -5,6 +5,7 @@
 
 #include "comandos.h"
 #include "mensagens.h"
+#include "uso.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << mensagens::formata(mensagens::kErroDeUso, {e.what()}) << '\n';
+        std::cerr << mensagens::formata(mensagens::kErroDeUso, {cli::mensagemDeUso(e, app)}) << '\n';
         return cli::kErroDeUso;
     }
     try {

@@ -19,18 +19,27 @@ void Saida::esvazia() {
     texto_.clear();
 }
 
-std::string legivel(const std::u16string& texto) {
-    std::u16string saida;
-    for (char16_t c : texto) {
-        if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) {
-            saida += c;
-        } else {
+std::string legivelUtf8(const std::string& utf8) {
+    std::string saida;
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+        auto c = static_cast<unsigned char>(utf8[k]);
+        const bool c1 = c == 0xC2 && k + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[k + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[k + 1]) < 0xA0;
+        if (c1) c = static_cast<unsigned char>(utf8[++k]);
+        if (c1 || c < 0x20 || c == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
-            saida.append(escape, escape + 4);
+            saida += escape;
+        } else {
+            saida += static_cast<char>(c);
         }
     }
-    return cp1252::utf16ParaUtf8(saida);
+    return saida;
+}
+
+std::string legivel(const std::u16string& texto) {
+    return legivelUtf8(cp1252::utf16ParaUtf8(texto));
 }
 
 void acrescentaJson(std::string& saida, const std::string& utf8) {

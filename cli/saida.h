@@ -30,6 +30,9 @@ private:
 // Display text for a terminal line, in UTF-8: control characters written as escapes (\x00).
 std::string legivel(const std::u16string& texto);
 
+// The same for a UTF-8 text: its control characters (C0, DEL and C1) written as escapes.
+std::string legivelUtf8(const std::string& utf8);
+
 // Appends `utf8` as a JSON string. Slot texts are full of zero bytes, which a JSON library
 // escapes through snprintf one by one; this does the same escapes at a fraction of the cost.
 void acrescentaJson(std::string& saida, const std::string& utf8);

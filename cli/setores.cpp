@@ -1,5 +1,7 @@
 // The image's sectors: edc, which checks or recomputes their error correction.
+#include <charconv>
 #include <iostream>
+#include <optional>
 
 #include "comandos.h"
 #include "edc.h"
@@ -16,25 +18,34 @@ struct OpcoesEdc {
     std::string setores;  // "A-B" or "A"; every sector when empty
 };
 
-void exigeAcao(const OpcoesEdc& o) {
-    if (!o.verifica && !o.corrige)
-        throw CLI::ValidationError("edc", std::string(mensagens::kEdcSemAcao));
+// "A-B" or "A": the first and last sectors, or nothing when the text is not such a range.
+std::optional<std::pair<std::int64_t, std::int64_t>> leFaixa(const std::string& texto) {
+    const auto numero = [](std::string_view parte) -> std::optional<std::int64_t> {
+        std::int64_t n = -1;
+        const auto [fim, erro] = std::from_chars(parte.data(), parte.data() + parte.size(), n);
+        if (erro != std::errc{} || fim != parte.data() + parte.size() || n < 0) return std::nullopt;
+        return n;
+    };
+    const auto traco = texto.find('-');
+    const auto primeiro = numero(std::string_view(texto).substr(0, traco));
+    const auto ultimo =
+        traco == std::string::npos ? primeiro : numero(std::string_view(texto).substr(traco + 1));
+    if (!primeiro || !ultimo || *ultimo < *primeiro) return std::nullopt;
+    return std::pair(*primeiro, *ultimo);
 }
 
-// "A-B" or "A": the sectors from A to B that the image has.
-std::vector<std::int64_t> faixaDeSetores(const std::string& texto, std::int64_t total) {
-    std::int64_t primeiro = 0, ultimo = total - 1;
-    if (!texto.empty()) {
-        const auto traco = texto.find('-');
-        try {
-            primeiro = std::stoll(texto.substr(0, traco));
-            ultimo = traco == std::string::npos ? primeiro : std::stoll(texto.substr(traco + 1));
-        } catch (const std::exception&) {
-            throw funcoes::Erro(mensagens::formata(mensagens::kFaixaInvalida, {texto}));
-        }
-        if (primeiro < 0 || ultimo < primeiro)
-            throw funcoes::Erro(mensagens::formata(mensagens::kFaixaInvalida, {texto}));
-    }
+void validaEdc(const OpcoesEdc& o) {
+    if (!o.verifica && !o.corrige)
+        throw CLI::ValidationError("edc", std::string(mensagens::kEdcSemAcao));
+    if (!o.setores.empty() && !leFaixa(o.setores))
+        throw CLI::ValidationError("--setores",
+                                   mensagens::formata(mensagens::kFaixaInvalida, {o.setores}));
+}
+
+// The sectors of the range (all when it is empty) that the image has.
+std::vector<std::int64_t> setoresDaFaixa(const std::string& faixa, std::int64_t total) {
+    const auto [primeiro, ultimo] =
+        faixa.empty() ? std::pair<std::int64_t, std::int64_t>(0, total - 1) : *leFaixa(faixa);
     std::vector<std::int64_t> setores;
     for (std::int64_t s = primeiro; s <= ultimo && s < total; ++s)
         setores.push_back(s);
@@ -63,10 +74,13 @@ int verificaSetores() {
 }
 
 int corrigeSetores(const std::string& faixa) {
-    const auto setores = faixaDeSetores(faixa, funcoes::arqiso.tamanho() / funcoes::kTamanhoSetor);
+    const auto setores =
+        setoresDaFaixa(faixa, funcoes::arqiso.tamanho() / funcoes::kTamanhoSetor);
     const std::size_t n = edc::corrigeSetores(funcoes::arqiso, setores);
     funcoes::arqiso.fecha();
-    std::cout << mensagens::formata(mensagens::kSetoresRecalculados, {std::to_string(n)}) << '\n';
+    std::cout << mensagens::formata(mensagens::kSetoresRecalculados,
+                                    {std::to_string(n), funcoes::arqiso.nome()})
+              << '\n';
     return kSucesso;
 }
 
@@ -80,7 +94,9 @@ int edcDaImagem(const OpcoesEdc& o, const Geral&) {
 
 void registraSetores(Programa& programa) {
     auto o = std::make_shared<OpcoesEdc>();
-    CLI::App* cEdc = comando(programa, "edc", mensagens::kAjudaEdc, o, edcDaImagem, exigeAcao);
+    CLI::App* cEdc =
+        comando(programa, "edc", mensagens::kAjudaEdc, mensagens::kExemploEdc, o, edcDaImagem,
+                validaEdc);
     opcaoImagem(cEdc, o->imagem);
     CLI::Option* verificar =
         cEdc->add_flag("--verificar", o->verifica, std::string(mensagens::kAjudaEdcVerificar));

@@ -8,31 +8,41 @@
 #include "kana.h"
 #include "mensagens.h"
 #include "saida.h"
+#include "uso.h"
 #include "verificacao.h"
 
 namespace cli {
 namespace {
 
+using mensagens::formata;
+
 struct OpcoesListar {
     Alvo alvo;
     bool json = false;
-    bool kana = false;
+    bool bruto = false;  // the display font's code points instead of real kana
 };
 
 struct OpcoesGravar {
     Alvo alvo;
     int linha = -1;  // every entry when negative
     bool corrigeEdc = false;
+    bool verboso = false;
 };
 
 struct OpcoesRestaurar {
     Alvo alvo;
     bool corrigeEdc = false;
+    bool verboso = false;
 };
 
 struct OpcoesVerificar {
     Alvo alvo;
 };
+
+// A list row as the user reads it: real kana, control characters escaped.
+std::string mostrada(const std::u16string& linha) {
+    return legivel(kana::comKanaReal(linha));
+}
 
 int listar(const OpcoesListar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo);
@@ -43,8 +53,8 @@ int listar(const OpcoesListar& o, const Geral& geral) {
     std::size_t linha = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++linha) {
         const std::u16string& lido = sessao.janela.linhas().at(linha);
-        const std::u16string texto = o.kana ? kana::comKanaReal(lido) : std::u16string();
-        const std::u16string& mostrado = o.kana ? texto : lido;
+        const std::u16string texto = o.bruto ? std::u16string() : kana::comKanaReal(lido);
+        const std::u16string& mostrado = o.bruto ? lido : texto;
         const std::string tipo = cp1252::paraUtf8(sessao.catalogo.tipoAtual());
         if (o.json) {  // the keys in a fixed order
             s += "{\"linha\":", saida.numero(static_cast<std::int64_t>(linha));
@@ -65,17 +75,38 @@ int listar(const OpcoesListar& o, const Geral& geral) {
     return kSucesso;
 }
 
-// What a pass would write, for a question that --sim did not answer.
-void descreve(Sessao& sessao, int linha) {
+// One line per entry of the table shown (only row `linha` when it is not negative): its
+// position, size and `texto` of it, in the words of `modelo`.
+template <typename Texto>
+void descreveEntradas(Sessao& sessao, int linha, std::string_view modelo, Texto&& texto) {
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
     std::size_t k = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++k)
         if (linha < 0 || static_cast<std::size_t>(linha) == k)
-            std::cout << mensagens::formata(mensagens::kGravaria,
-                                            {std::to_string(sessao.catalogo.offsetAtual()),
-                                             std::to_string(sessao.catalogo.tamanhoAtual()),
-                                             cp1252::paraUtf8(sessao.catalogo.textoAtual())})
+            std::cout << formata(modelo, {std::to_string(sessao.catalogo.offsetAtual()),
+                                          std::to_string(sessao.catalogo.tamanhoAtual()),
+                                          texto(k)})
                       << '\n';
+}
+
+// What a pass would write, read back as the game would show it: the translation as typed, or
+// the original decoded in its slot's kind.
+std::string traducaoMostrada(Sessao& sessao) {
+    return legivel(cp1252::paraUtf16(sessao.catalogo.textoAtual()));
+}
+std::string originalMostrado(Sessao& sessao) {
+    std::u16string texto;
+    if (const auto bytes = funcoes::bytesDoHex(sessao.catalogo.textoAtual()))
+        funcoes::decodifica(*bytes, sessao.catalogo.tipoComoVerdade(), texto);
+    return mostrada(texto);
+}
+
+// Nothing is written without --sim, whatever the catalogue's settings say: the preview.
+int semSim(Sessao& sessao, int linha, std::string_view modelo,
+           std::string (*texto)(Sessao&)) {
+    descreveEntradas(sessao, linha, modelo, [&](std::size_t) { return texto(sessao); });
+    std::cerr << mensagens::kUseSim << '\n';
+    return kFalha;
 }
 
 // Before a pass, when its error correction is to be fixed: keep the sectors it writes.
@@ -83,41 +114,48 @@ void registraSeCorrige(bool corrige) {
     if (corrige) funcoes::arqiso.registraSetoresGravados();
 }
 
-// After a pass, the error correction of exactly the sectors that it wrote.
-void corrigeSetoresGravados(bool corrige) {
-    if (!corrige) return;
+// After a pass, the error correction of exactly the sectors that it wrote; how many.
+std::size_t corrigeSetoresGravados() {
     const auto& gravados = funcoes::arqiso.setoresGravados();
     funcoes::arqiso.abre();
     const std::size_t n = edc::corrigeSetores(funcoes::arqiso, {gravados.begin(), gravados.end()});
     funcoes::arqiso.fecha();
-    std::cout << mensagens::formata(mensagens::kSetoresRecalculados, {std::to_string(n)}) << '\n';
+    return n;
+}
+
+// The one line that says what a pass did.
+void resumo(std::string_view modelo, std::size_t espacos, const std::string& imagem,
+            bool corrigeEdc) {
+    const std::string setores =
+        corrigeEdc ? formata(mensagens::kERecalculados, {std::to_string(corrigeSetoresGravados())})
+                   : std::string();
+    std::cout << formata(modelo, {std::to_string(espacos), imagem, setores}) << '\n';
+}
+
+// After a pass, the rows it wrote as the list reads them back.
+void listaGravados(Sessao& sessao, int linha) {
+    descreveEntradas(sessao, linha, mensagens::kGravado,
+                     [&](std::size_t k) { return mostrada(sessao.janela.linhas().at(k)); });
 }
 
 int gravar(const OpcoesGravar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo);
-    const bool pergunta =
-        o.linha >= 0 ? sessao.configuracoes.confirmaUm() : sessao.configuracoes.confirmaTodos();
-    if (pergunta && !o.alvo.sim) {
-        descreve(sessao, o.linha);
-        std::cerr << mensagens::kConfirmaGravacao << ' ' << mensagens::kUseSim << '\n';
-        return kFalha;
-    }
+    if (!o.alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
     registraSeCorrige(o.corrigeEdc);
+    std::size_t gravados = 1;
     if (o.linha < 0) {
         sessao.operacoes.traduzTudo();
-        corrigeSetoresGravados(o.corrigeEdc);
-        return kSucesso;
+        gravados = sessao.catalogo.ADOQuery1().registros();
+    } else {
+        sessao.operacoes.abreIso();
+        if (static_cast<std::size_t>(o.linha) >= sessao.janela.linhas().size())
+            throw funcoes::Erro(formata(mensagens::kLinhaInexistente, {std::to_string(o.linha)}));
+        sessao.janela.selecionaLinha(o.linha);
+        sessao.operacoes.escolheLinha();  // the entry's stored translation stands in the field
+        sessao.operacoes.traduzEste();
     }
-    sessao.operacoes.abreIso();
-    if (static_cast<std::size_t>(o.linha) >= sessao.janela.linhas().size())
-        throw funcoes::Erro(
-            mensagens::formata(mensagens::kLinhaInexistente, {std::to_string(o.linha)}));
-    sessao.janela.selecionaLinha(o.linha);
-    sessao.operacoes.escolheLinha();  // the entry's stored translation stands in the edit field
-    sessao.operacoes.traduzEste();
-    corrigeSetoresGravados(o.corrigeEdc);
-    std::cout << o.linha << '\t'
-              << legivel(sessao.janela.linhas().at(static_cast<std::size_t>(o.linha))) << '\n';
+    if (o.verboso) listaGravados(sessao, o.linha);
+    resumo(mensagens::kGravados, gravados, o.alvo.imagem, o.corrigeEdc);
     return kSucesso;
 }
 
@@ -125,64 +163,70 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo);
     if (!o.alvo.sim) {
         sessao.catalogo.selecionaOrig();
-        descreve(sessao, -1);
-        std::cerr << mensagens::kConfirmaConversao << ' ' << mensagens::kUseSim << '\n';
-        return kFalha;
+        return semSim(sessao, -1, mensagens::kRestauraria, originalMostrado);
     }
     registraSeCorrige(o.corrigeEdc);
     sessao.operacoes.voltaOriginal();
-    corrigeSetoresGravados(o.corrigeEdc);
+    sessao.catalogo.selecionaOrig();
+    const std::size_t restaurados = sessao.catalogo.ADOQuery1().registros();
+    if (o.verboso)
+        descreveEntradas(sessao, -1, mensagens::kGravado,
+                         [&](std::size_t) { return originalMostrado(sessao); });
+    resumo(mensagens::kRestaurados, restaurados, o.alvo.imagem, o.corrigeEdc);
     return kSucesso;
 }
 
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo);
     funcoes::arqiso.abre();
-    const std::vector<verificacao::Problema> problemas = verificacao::verifica(sessao.catalogo);
+    const verificacao::Relatorio relatorio = verificacao::verifica(sessao.catalogo);
     funcoes::arqiso.fecha();
-    for (const auto& p : problemas)
-        std::cout << verificacao::descreve(p) << '\n';
-    if (problemas.empty()) {
-        std::cout << mensagens::kNenhumProblema << '\n';
-        return kSucesso;
-    }
-    std::cout << mensagens::formata(mensagens::kProblemasEncontrados,
-                                    {std::to_string(problemas.size())})
+    for (const auto& p : relatorio.problemas)
+        std::cout << legivelUtf8(verificacao::descreve(p)) << '\n';
+    std::cout << formata(mensagens::kResumoDaVerificacao,
+                         {std::to_string(relatorio.entradas), std::to_string(relatorio.originais),
+                          std::to_string(relatorio.traduzidos), std::to_string(relatorio.alterados),
+                          std::to_string(relatorio.problemas.size())})
               << '\n';
-    return kFalha;
+    return relatorio.problemas.empty() ? kSucesso : kFalha;
 }
 
 }  // namespace
 
 void registraTextos(Programa& programa) {
     auto listagem = std::make_shared<OpcoesListar>();
-    CLI::App* cListar = comando(programa, "listar", mensagens::kAjudaListar, listagem, listar);
+    CLI::App* cListar = comando(programa, "listar", mensagens::kAjudaListar,
+                                mensagens::kExemploListar, listagem, listar);
     opcaoImagem(cListar, listagem->alvo.imagem);
     opcaoTabela(cListar, listagem->alvo.tabela, true);
     opcaoJson(cListar, listagem->json);
-    cListar->add_flag("--kana", listagem->kana, std::string(mensagens::kAjudaKana));
+    cListar->add_flag("--bruto", listagem->bruto, std::string(mensagens::kAjudaBruto));
 
     auto gravacao = std::make_shared<OpcoesGravar>();
-    CLI::App* cGravar = comando(programa, "gravar", mensagens::kAjudaGravar, gravacao, gravar);
+    CLI::App* cGravar = comando(programa, "gravar", mensagens::kAjudaGravar,
+                                mensagens::kExemploGravar, gravacao, gravar);
     opcaoImagem(cGravar, gravacao->alvo.imagem);
     opcaoTabela(cGravar, gravacao->alvo.tabela, false);
     cGravar->add_option("--linha", gravacao->linha, std::string(mensagens::kAjudaLinha))
-        ->check(CLI::NonNegativeNumber);
+        ->check(naoNegativo())
+        ->option_text("N");
     opcaoPreenchimento(cGravar, gravacao->alvo.preenchimento);
     opcaoSim(cGravar, gravacao->alvo.sim, mensagens::kAjudaSimGravar);
     opcaoCorrigirEdc(cGravar, gravacao->corrigeEdc);
+    opcaoVerboso(cGravar, gravacao->verboso);
 
     auto restauracao = std::make_shared<OpcoesRestaurar>();
-    CLI::App* cRestaurar =
-        comando(programa, "restaurar", mensagens::kAjudaRestaurar, restauracao, restaurar);
+    CLI::App* cRestaurar = comando(programa, "restaurar", mensagens::kAjudaRestaurar,
+                                   mensagens::kExemploRestaurar, restauracao, restaurar);
     opcaoImagem(cRestaurar, restauracao->alvo.imagem);
     opcaoPreenchimento(cRestaurar, restauracao->alvo.preenchimento);
     opcaoSim(cRestaurar, restauracao->alvo.sim, mensagens::kAjudaSimRestaurar);
     opcaoCorrigirEdc(cRestaurar, restauracao->corrigeEdc);
+    opcaoVerboso(cRestaurar, restauracao->verboso);
 
     auto verificacao = std::make_shared<OpcoesVerificar>();
-    CLI::App* cVerificar =
-        comando(programa, "verificar", mensagens::kAjudaVerificar, verificacao, verificar);
+    CLI::App* cVerificar = comando(programa, "verificar", mensagens::kAjudaVerificar,
+                                   mensagens::kExemploVerificar, verificacao, verificar);
     opcaoImagem(cVerificar, verificacao->alvo.imagem);
     opcaoTabela(cVerificar, verificacao->alvo.tabela, false);
 }

@@ -5,9 +5,12 @@
 #include "formatos.h"
 #include "intercambio.h"
 #include "mensagens.h"
+#include "saida.h"
 
 namespace cli {
 namespace {
+
+using mensagens::formata;
 
 struct OpcoesExportar {
     std::optional<Tabela> tabela;
@@ -19,6 +22,7 @@ struct OpcoesImportar {
     std::optional<Tabela> tabela;
     std::string formato;  // from the file's extension when not given
     std::string arquivo;
+    bool estrito = false;
 };
 
 int exportar(const OpcoesExportar& o, const Geral& geral) {
@@ -27,6 +31,8 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
         formatos::gravaPo(o.arquivo, linhas);
     else
         formatos::gravaCsv(o.arquivo, linhas);
+    std::cout << formata(mensagens::kExportadas, {std::to_string(linhas.size()), o.arquivo})
+              << '\n';
     return kSucesso;
 }
 
@@ -35,45 +41,49 @@ bool ehPo(const OpcoesImportar& o) {
     return o.arquivo.size() > 3 && o.arquivo.substr(o.arquivo.size() - 3) == ".po";
 }
 
+// Every translation that can be stored is; what could not be stored as it is becomes a
+// warning, or with --estrito an error that stores nothing.
 int importar(const OpcoesImportar& o, const Geral& geral) {
     const auto traducoes = ehPo(o) ? formatos::lePo(o.arquivo) : formatos::leCsv(o.arquivo);
     const intercambio::Importacao importacao =
-        intercambio::importa(geral.catalogo, idiomaDe(o.tabela), traducoes);
-    for (const auto& p : importacao.problemas)
-        std::cout << intercambio::descreve(p) << '\n';
-    std::cout << mensagens::formata(mensagens::kImportadas, {std::to_string(importacao.gravadas)})
+        intercambio::importa(geral.catalogo, idiomaDe(o.tabela), traducoes, o.estrito);
+    for (const auto& p : importacao.problemas) {
+        const std::string texto = legivelUtf8(intercambio::descreve(p, o.estrito));
+        std::cerr << (o.estrito ? texto : formata(mensagens::kAviso, {texto})) << '\n';
+    }
+    if (o.estrito && !importacao.problemas.empty()) {
+        std::cerr << formata(mensagens::kNadaImportadoEstrito,
+                             {std::to_string(importacao.problemas.size())})
+                  << '\n';
+        return kFalha;
+    }
+    std::cout << formata(mensagens::kImportadas, {std::to_string(importacao.gravadas), o.arquivo})
               << '\n';
-    return importacao.problemas.empty() ? kSucesso : kFalha;
+    return kSucesso;
 }
 
 }  // namespace
 
 void registraTraducoes(Programa& programa) {
+    const std::string nota = std::string(mensagens::kNotaCsv) + "\n";
+
     auto exportacao = std::make_shared<OpcoesExportar>();
-    CLI::App* cExportar =
-        comando(programa, "exportar", mensagens::kAjudaExportar, exportacao, exportar);
-    opcaoTabela(cExportar, exportacao->tabela, false);
-    cExportar
-        ->add_option("--formato", exportacao->formato,
-                     std::string(mensagens::kAjudaFormatoExportar))
-        ->required()
-        ->check(CLI::IsMember({"csv", "po"}));
-    cExportar
-        ->add_option("ARQUIVO", exportacao->arquivo, std::string(mensagens::kAjudaArquivoExportar))
-        ->required();
+    CLI::App* cExportar = comando(programa, "exportar", mensagens::kAjudaExportar,
+                                  nota + std::string(mensagens::kExemploExportar), exportacao,
+                                  exportar);
+    opcaoTabela(cExportar, exportacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
+    opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar)->required();
+    opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar);
 
     auto importacao = std::make_shared<OpcoesImportar>();
-    CLI::App* cImportar =
-        comando(programa, "importar", mensagens::kAjudaImportar, importacao, importar);
-    opcaoTabela(cImportar, importacao->tabela, false);
-    cImportar
-        ->add_option("--formato", importacao->formato,
-                     std::string(mensagens::kAjudaFormatoImportar))
-        ->check(CLI::IsMember({"csv", "po"}));
-    cImportar
-        ->add_option("ARQUIVO", importacao->arquivo, std::string(mensagens::kAjudaArquivoImportar))
-        ->required()
-        ->check(CLI::ExistingFile);
+    CLI::App* cImportar = comando(programa, "importar", mensagens::kAjudaImportar,
+                                  nota + std::string(mensagens::kExemploImportar), importacao,
+                                  importar);
+    opcaoTabela(cImportar, importacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
+    opcaoFormato(cImportar, importacao->formato, mensagens::kAjudaFormatoImportar);
+    opcaoArquivo(cImportar, "ARQUIVO", importacao->arquivo, mensagens::kAjudaArquivoImportar,
+                 true);
+    cImportar->add_flag("--estrito", importacao->estrito, std::string(mensagens::kAjudaEstrito));
 }
 
 }  // namespace cli

@@ -11,7 +11,7 @@ namespace {
 
 sqlite::Redacao redacaoDaCriacao(const std::string& arquivo) {
     return [arquivo](const sqlite::Falha& f) {
-        return mensagens::formata(mensagens::kCatalogoNaoCriado, {arquivo, f.detalhe});
+        return mensagens::formata(mensagens::kCatalogoNaoCriado, {arquivo, sqlite::emPortugues(f)});
     };
 }
 

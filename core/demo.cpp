@@ -85,7 +85,11 @@ std::string bytesDoSlot(const Slot& slot) {
 }  // namespace
 
 void cria(const std::filesystem::path& pasta) {
-    std::filesystem::create_directories(pasta);
+    std::error_code erro;
+    std::filesystem::create_directories(pasta, erro);
+    if (erro)
+        throw funcoes::Erro(mensagens::formata(
+            mensagens::kPastaNaoCriada, {pasta.string(), funcoes::mensagemDoSistema(erro.value())}));
     const std::filesystem::path imagem = pasta / kImagem;
     const std::filesystem::path catalogo = pasta / catalogo::kArquivoCatalogo;
     for (const auto& arquivo : {imagem, catalogo})

@@ -7,6 +7,7 @@
 #include "funcoes.h"
 #include "mensagens.h"
 #include "sqlite.h"
+#include "verificacao.h"
 
 namespace intercambio {
 namespace {
@@ -48,31 +49,39 @@ std::vector<Linha> exporta(const std::string& arquivoCatalogo, int idioma) {
     return linhas;
 }
 
-std::string descreve(const Problema& p) {
-    const std::string onde = mensagens::formata(
-        mensagens::kNaLinhaDoArquivo, {std::to_string(p.linha), std::to_string(p.offset)});
+std::string descreve(const Problema& p, bool estrito) {
+    using mensagens::formata;
+    const std::string onde =
+        formata(mensagens::kNaLinhaDoArquivo, {std::to_string(p.linha), std::to_string(p.offset)});
+    const auto comDestino = [&](const std::string& oque, std::string_view destino) {
+        return onde + ": " + oque + (estrito ? "" : "; " + std::string(destino));
+    };
     switch (p.tipo) {
         case Problema::Tipo::OffsetDesconhecido:
-            return onde + ": " + std::string(mensagens::kOffsetDesconhecido);
+            return comDestino(std::string(mensagens::kOffsetDesconhecido), mensagens::kNaoImportada);
         case Problema::Tipo::ForaDoOrcamento:
-            return onde + ": " +
-                   mensagens::formata(mensagens::kForaDoOrcamento,
+            return comDestino(formata(mensagens::kForaDoOrcamento,
                                       {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
-                                       std::to_string(p.tamanho)});
+                                       std::to_string(p.tamanho)}),
+                              mensagens::kGravadaMesmoAssim);
+        case Problema::Tipo::CaracteresDescartados:
+            return comDestino(formata(mensagens::kDescartadosNaImportacao, {p.caracteres}),
+                              mensagens::kGravadaMesmoAssim);
     }
     return onde;
 }
 
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
-                   const std::vector<Traducao>& traducoes) {
+                   const std::vector<Traducao>& traducoes, bool estrito) {
     // Reading the table first also reports a missing or broken catalogue in the usual words.
     catalogo::Catalogo catalogo(arquivoCatalogo);
     catalogo.selecionatabela(idioma);
 
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             [&](const sqlite::Falha& f) {
-                                return mensagens::formata(mensagens::kImportacaoFalhou,
-                                                          {arquivoCatalogo, f.detalhe});
+                                return mensagens::formata(
+                                    mensagens::kImportacaoFalhou,
+                                    {arquivoCatalogo, sqlite::emPortugues(f)});
                             });
     sqlite::Transacao transacao(conexao);
     const std::string tabela = tabelaDe(idioma);
@@ -84,7 +93,7 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         espaco.liga(1, t.offset);
         if (!espaco.passo()) {
             importacao.problemas.push_back(
-                {Problema::Tipo::OffsetDesconhecido, t.linha, t.offset, 0, 0});
+                {Problema::Tipo::OffsetDesconhecido, t.linha, t.offset, 0, 0, {}});
             continue;
         }
         const std::string tipo(espaco.texto(0));
@@ -92,7 +101,11 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         const int conta = funcoes::contabytes(t.texto, tipo);
         if (conta > tamanho)
             importacao.problemas.push_back(
-                {Problema::Tipo::ForaDoOrcamento, t.linha, t.offset, conta, tamanho});
+                {Problema::Tipo::ForaDoOrcamento, t.linha, t.offset, conta, tamanho, {}});
+        if (tipo == "1")
+            if (const std::string fora = verificacao::caracteresDescartados(t.texto); !fora.empty())
+                importacao.problemas.push_back({Problema::Tipo::CaracteresDescartados, t.linha,
+                                                t.offset, 0, 0, cp1252::paraUtf8(fora)});
         atualiza.reinicia();
         atualiza.liga(1, std::string_view(cp1252::paraUtf8(t.texto)));
         atualiza.liga(2, t.offset);
@@ -100,6 +113,10 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         ++importacao.gravadas;
     }
     espaco.reinicia();
+    if (estrito && !importacao.problemas.empty()) {
+        importacao.gravadas = 0;
+        return importacao;  // the transaction rolls back
+    }
     transacao.conclui();
     return importacao;
 }

@@ -31,17 +31,20 @@ struct Traducao {
 // What kept a translation from being stored as it is.
 struct Problema {
     enum class Tipo {
-        OffsetDesconhecido,  // the table holds no entry of its Offset: not stored
-        ForaDoOrcamento,     // it counts more bytes than its slot holds: stored all the same
+        OffsetDesconhecido,     // the table holds no entry of its Offset: not stored
+        ForaDoOrcamento,        // it counts more bytes than its slot holds: stored all the same
+        CaracteresDescartados,  // the double-byte kind drops some of its characters: stored
     };
     Tipo tipo;
-    std::size_t linha;    // of the translation in its file
-    std::int64_t offset;  // of the translation
-    int bytes = 0;    // ForaDoOrcamento: the bytes it counts
-    int tamanho = 0;  // ForaDoOrcamento: the bytes its slot holds      // ForaDoOrcamento: the bytes its slot holds
+    std::size_t linha;       // of the translation in its file
+    std::int64_t offset;     // of the translation
+    int bytes = 0;           // ForaDoOrcamento: the bytes it counts
+    int tamanho = 0;         // ForaDoOrcamento: the bytes its slot holds
+    std::string caracteres;  // CaracteresDescartados: the characters dropped, UTF-8
 };
-// The problem in the user's words: "linha 3 (Offset 47064): ...".
-std::string descreve(const Problema& problema);
+// The problem in the user's words: "linha 3 (Offset 47064): ...; gravada mesmo assim". With
+// `estrito` (nothing was stored) it leaves out what became of the translation.
+std::string descreve(const Problema& problema, bool estrito = false);
 
 struct Importacao {
     std::size_t gravadas = 0;  // translations stored
@@ -49,8 +52,8 @@ struct Importacao {
 };
 
 // Stores each translation into the entries of its Offset, as the edit field would (a text
-// longer than its slot is stored and reported).
+// longer than its slot is stored and reported). With `estrito`, any problem stores nothing.
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
-                   const std::vector<Traducao>& traducoes);
+                   const std::vector<Traducao>& traducoes, bool estrito = false);
 
 }  // namespace intercambio

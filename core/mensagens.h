@@ -77,6 +77,21 @@ inline constexpr std::string_view kErroNaTabela = "erro na tabela %s do catálog
 inline constexpr std::string_view kCatalogoJaExiste = "O arquivo %s já existe; nada foi criado";
 inline constexpr std::string_view kCatalogoNaoCriado = "Não foi possível criar o catálogo %s: %s";
 inline constexpr std::string_view kArquivoNaoGravado = "Não foi possível gravar o arquivo %s";
+inline constexpr std::string_view kPastaNaoCriada = "Não foi possível criar a pasta %s: %s";
+
+// The engine's failures in Portuguese, for messages that give them as a detail.
+inline constexpr std::string_view kMotorNaoAbre = "o arquivo não pôde ser aberto";
+inline constexpr std::string_view kMotorNaoEBanco = "o arquivo não é um banco de dados SQLite";
+inline constexpr std::string_view kMotorDanificado = "o arquivo está danificado";
+inline constexpr std::string_view kMotorBloqueado = "o arquivo está bloqueado por outro programa";
+inline constexpr std::string_view kMotorSomenteLeitura =
+    "o arquivo não pode ser alterado (somente leitura)";
+inline constexpr std::string_view kMotorDiscoCheio = "disco cheio";
+inline constexpr std::string_view kMotorErroDeIo = "erro de leitura ou gravação";
+inline constexpr std::string_view kMotorSemMemoria = "memória insuficiente";
+inline constexpr std::string_view kMotorGrandeDemais = "um texto é grande demais";
+inline constexpr std::string_view kMotorRestricao = "o banco de dados recusou a alteração (%s)";
+inline constexpr std::string_view kMotorErro = "erro do banco de dados (%s)";
 
 // Patching.
 inline constexpr std::string_view kFiltroIso = "Arquivo ISO (*.bin)";
@@ -117,20 +132,23 @@ inline constexpr std::string_view kCaracteresDescartados =
     "caracteres que o tipo de byte duplo não grava (sumiriam do jogo): %s";
 inline constexpr std::string_view kSemOriginal = "não há texto original em Orig";
 inline constexpr std::string_view kJaAlterado =
-    "os bytes na ISO diferem do texto original (já alterado)";
+    "os bytes na ISO não são o texto original nem a tradução (alterados por outro)";
 inline constexpr std::string_view kSobreposto = "o espaço se sobrepõe ao de Offset %d";
 
 // Translation files.
 inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";
-inline constexpr std::string_view kOffsetDesconhecido =
-    "a tabela não tem esse Offset; não foi importada";
+inline constexpr std::string_view kOffsetDesconhecido = "a tabela não tem esse Offset";
+inline constexpr std::string_view kNaoImportada = "não foi importada";
+inline constexpr std::string_view kGravadaMesmoAssim = "gravada mesmo assim";
 inline constexpr std::string_view kArquivoMalformado =
     "O arquivo %s está malformado (%s); nada foi importado";
 inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o arquivo %s";
 inline constexpr std::string_view kComentarioPo = "tamanho: %d bytes, tipo: %s";
 inline constexpr std::string_view kForaDoOrcamento =
     "a tradução conta %d bytes, %d a mais que os %d do espaço";
+inline constexpr std::string_view kDescartadosNaImportacao =
+    "o tipo de byte duplo não grava os caracteres %s (sumiriam do jogo)";
 inline constexpr std::string_view kNaLinha = "linha %d: ";
 inline constexpr std::string_view kSemCabecalho = "falta a linha de cabeçalho";
 inline constexpr std::string_view kFaltaColuna = "falta a coluna %s";
@@ -139,20 +157,60 @@ inline constexpr std::string_view kRegistroSemOffset = "o registro %d não tem u
 inline constexpr std::string_view kMensagemSemOffset =
     "a mensagem %d não tem um offset inteiro em msgctxt";
 inline constexpr std::string_view kIlegivel = "ilegível";
+inline constexpr std::string_view kCsvMalformado =
+    "aspas que não se fecham, ou texto logo depois de aspas";
+inline constexpr std::string_view kCsvGrandeDemais = "um campo é grande demais";
+inline constexpr std::string_view kCsvInvalido = "dados que o leitor de CSV não aceita";
+inline constexpr std::string_view kPoFimDeLinha = "fim de linha dentro de um texto entre aspas";
+inline constexpr std::string_view kPoFimDeArquivo = "fim do arquivo dentro de um texto entre aspas";
+inline constexpr std::string_view kPoEscapeInvalido = "sequência de escape inválida";
+inline constexpr std::string_view kPoPalavraDesconhecida = "palavra-chave desconhecida";
+inline constexpr std::string_view kPoSemMsgstr = "falta a parte msgstr";
+inline constexpr std::string_view kPoRepetida = "mensagem repetida";
+inline constexpr std::string_view kPoMultibyte = "sequência de bytes inválida na codificação";
+inline constexpr std::string_view kPoSintaxe = "erro de sintaxe";
 
 // The command line.
 inline constexpr std::string_view kErroDeUso = "Uso incorreto (%s). Veja remendo-cli --help.";
+inline constexpr std::string_view kFaltaComando = "falta o comando";
+inline constexpr std::string_view kComandoDesconhecido = "comando desconhecido: %s";
+inline constexpr std::string_view kFalta = "falta %s";
+inline constexpr std::string_view kArgumentoInesperado = "argumento inesperado: %s";
+inline constexpr std::string_view kPrecisaDeValor = "%s precisa de um valor";
+inline constexpr std::string_view kExige = "%s exige %s";
+inline constexpr std::string_view kExclui = "%s não pode ser usado com %s";
+inline constexpr std::string_view kValorInvalido = "'%s' não é um valor válido para %s";
+inline constexpr std::string_view kNaoLevaValor = "%s não leva valor";
+inline constexpr std::string_view kArgumentosInvalidos = "argumentos inválidos";
+inline constexpr std::string_view kEscolhaInvalida = "'%s' não é um valor válido (use %s)";
+inline constexpr std::string_view kValorNaoNegativo =
+    "'%s' não é um número inteiro de 0 em diante";
+inline constexpr std::string_view kArquivoInexistente = "o arquivo %s não existe";
 inline constexpr std::string_view kGravaria = "gravaria em %d (%d bytes): %s";
+inline constexpr std::string_view kGravado = "gravado em %d (%d bytes): %s";
 inline constexpr std::string_view kUseSim = "Nada foi gravado: use --sim para confirmar.";
 inline constexpr std::string_view kPerguntaSemSim = "%s: %s (use --sim para confirmar)";
 inline constexpr std::string_view kLinhaInexistente =
     "A lista não tem a linha %d; nada foi gravado";
-inline constexpr std::string_view kNenhumProblema = "Nenhum problema encontrado.";
-inline constexpr std::string_view kProblemasEncontrados = "%d problema(s) encontrado(s).";
-inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s).";
+inline constexpr std::string_view kResumoDaVerificacao =
+    "%d espaço(s): %d original(is), %d traduzido(s), %d alterado(s) por outro; %d problema(s).";
+inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s) de %s.";
+inline constexpr std::string_view kNadaImportadoEstrito =
+    "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";
+inline constexpr std::string_view kAviso = "aviso: %s";
+inline constexpr std::string_view kExportadas = "%d entrada(s) exportada(s) para %s.";
+// A pass's summary: what it wrote and, with --corrigir-edc, the sectors it fixed.
+inline constexpr std::string_view kGravados = "%d espaço(s) gravado(s) em %s%s.";
+inline constexpr std::string_view kRestaurados = "%d espaço(s) restaurado(s) em %s%s.";
+inline constexpr std::string_view kERecalculados = "; %d setor(es) com EDC/ECC recalculado";
+inline constexpr std::string_view kRestauraria = "restauraria em %d (%d bytes): %s";
+inline constexpr std::string_view kCatalogoCriado = "Catálogo %s criado.";
+inline constexpr std::string_view kDemoCriada =
+    "Área de demonstração criada em %s (demo.bin e traduz.dat).";
 
 // Error correction.
-inline constexpr std::string_view kSetoresRecalculados = "%d setor(es) com EDC/ECC recalculado.";
+inline constexpr std::string_view kSetoresRecalculados =
+    "%d setor(es) com EDC/ECC recalculado em %s.";
 inline constexpr std::string_view kSetorComProblema = "setor %d: %s: %s";
 inline constexpr std::string_view kSetoresConferem = "O EDC/ECC de todos os setores confere.";
 inline constexpr std::string_view kModo1 = "Modo 1";
@@ -172,43 +230,71 @@ inline constexpr std::pair<std::string_view, std::string_view> kRotulosDaAjuda[]
     {"Usage", "Uso"},           {"OPTIONS", "OPÇÕES"},       {"SUBCOMMAND", "COMANDO"},
     {"SUBCOMMANDS", "COMANDOS"}, {"Positionals", "Argumentos"}, {"REQUIRED", "OBRIGATÓRIO"},
     {"Needs", "Exige"},          {"Excludes", "Exclui"}};
-inline constexpr std::string_view kAjudaCatalogo =
-    "O catálogo (traduz.dat na pasta atual, se omitido)";
-inline constexpr std::string_view kAjudaImagem = "A imagem (.bin)";
-inline constexpr std::string_view kAjudaTabela = "A tabela: port ou esp";
-inline constexpr std::string_view kAjudaTabelaComOrig = "A tabela: port, esp ou orig";
+inline constexpr std::string_view kObrigatorio = "(obrigatório)";
+inline constexpr std::string_view kAjudaCatalogo = "O catálogo (padrão: traduz.dat na pasta atual)";
+inline constexpr std::string_view kAjudaImagem = "A imagem (.bin, setores de 2352 bytes)";
+inline constexpr std::string_view kAjudaTabela =
+    "A tabela (padrão: a língua das configurações do catálogo)";
+inline constexpr std::string_view kAjudaTabelaDoArquivo = "A tabela (padrão: port)";
 inline constexpr std::string_view kAjudaPreencher =
-    "O preenchimento do resto de cada espaço: espaco ou zero";
+    "Com que preencher o resto de cada espaço (padrão: o das configurações do catálogo)";
 inline constexpr std::string_view kAjudaJson = "Uma linha JSON por entrada";
 inline constexpr std::string_view kAjudaCorrigirEdc = "Recalcula o EDC/ECC dos setores gravados";
+inline constexpr std::string_view kAjudaVerboso = "Lista cada espaço gravado";
 inline constexpr std::string_view kAjudaListar =
     "Lista o texto que cada espaço da ISO guarda agora";
-inline constexpr std::string_view kAjudaKana = "Mostra o kana como kana de verdade";
+inline constexpr std::string_view kAjudaBruto =
+    "Mostra o texto nos códigos da fonte de exibição, sem converter o kana";
+inline constexpr std::string_view kExemploListar =
+    "Exemplo: remendo-cli listar jogo.bin --tabela orig --json";
 inline constexpr std::string_view kAjudaGravar =
     "Grava as traduções (todas, ou a da --linha) na ISO";
 inline constexpr std::string_view kAjudaLinha =
-    "Só a entrada desta linha da lista (a partir de 0)";
-inline constexpr std::string_view kAjudaSimGravar = "Confirma a gravação";
+    "Só a entrada desta linha da lista (a partir de 0; padrão: todas)";
+inline constexpr std::string_view kAjudaSimGravar =
+    "Grava de fato; sem --sim, só mostra o que gravaria";
+inline constexpr std::string_view kExemploGravar =
+    "Exemplo: remendo-cli gravar jogo.bin --tabela esp --sim --corrigir-edc";
 inline constexpr std::string_view kAjudaRestaurar = "Volta ao texto original em todos os espaços";
-inline constexpr std::string_view kAjudaSimRestaurar = "Confirma a conversão";
+inline constexpr std::string_view kAjudaSimRestaurar =
+    "Restaura de fato; sem --sim, só mostra o que restauraria";
+inline constexpr std::string_view kExemploRestaurar = "Exemplo: remendo-cli restaurar jogo.bin --sim";
 inline constexpr std::string_view kAjudaVerificar =
-    "Procura problemas no catálogo e na ISO, sem gravar";
+    "Procura problemas no catálogo e na ISO, sem gravar, e conta os espaços originais, "
+    "traduzidos e alterados por outro";
+inline constexpr std::string_view kExemploVerificar =
+    "Exemplo: remendo-cli verificar jogo.bin --tabela esp";
 inline constexpr std::string_view kAjudaEdc = "Confere ou recalcula o EDC/ECC dos setores da ISO";
 inline constexpr std::string_view kAjudaEdcVerificar = "Lista os setores cujo EDC/ECC não confere";
 inline constexpr std::string_view kAjudaEdcCorrigir = "Recalcula o EDC/ECC dos setores";
-inline constexpr std::string_view kAjudaSetores = "Só os setores de A a B (com --corrigir)";
+inline constexpr std::string_view kAjudaSetores =
+    "Só os setores de A a B, ou só o setor A (com --corrigir; padrão: todos)";
 inline constexpr std::string_view kEdcSemAcao = "use --verificar ou --corrigir";
+inline constexpr std::string_view kExemploEdc =
+    "Exemplo: remendo-cli edc jogo.bin --corrigir --setores 16-200";
 inline constexpr std::string_view kAjudaExportar = "Exporta as traduções para CSV ou PO";
-inline constexpr std::string_view kAjudaFormatoExportar = "csv ou po";
+inline constexpr std::string_view kAjudaFormatoExportar = "O formato do arquivo (obrigatório)";
 inline constexpr std::string_view kAjudaArquivoExportar = "O arquivo a gravar";
+inline constexpr std::string_view kExemploExportar =
+    "Exemplo: remendo-cli exportar --tabela esp --formato po traducao.po";
 inline constexpr std::string_view kAjudaImportar = "Importa as traduções de um CSV ou PO";
-inline constexpr std::string_view kAjudaFormatoImportar = "csv ou po (pela extensão, se omitido)";
+inline constexpr std::string_view kAjudaFormatoImportar =
+    "O formato do arquivo (padrão: po para um ARQUIVO .po, csv para os outros)";
 inline constexpr std::string_view kAjudaArquivoImportar = "O arquivo a ler";
+inline constexpr std::string_view kAjudaEstrito =
+    "Trata cada aviso como erro: havendo algum, nada é importado";
+inline constexpr std::string_view kExemploImportar =
+    "Exemplo: remendo-cli importar --tabela esp traducao.csv --estrito";
+inline constexpr std::string_view kNotaCsv =
+    "O CSV tem uma linha de cabeçalho (offset,tipo,tamanho,original,traducao), em UTF-8, com as "
+    "linhas terminadas em CRLF (RFC 4180); na leitura, CRLF e LF são aceitos.";
 inline constexpr std::string_view kAjudaNovo = "Cria um catálogo vazio";
 inline constexpr std::string_view kAjudaArquivoNovo = "O catálogo a criar";
+inline constexpr std::string_view kExemploNovo = "Exemplo: remendo-cli novo traduz.dat";
 inline constexpr std::string_view kAjudaDemo =
     "Cria a área de demonstração (demo.bin e traduz.dat)";
 inline constexpr std::string_view kAjudaPastaDemo = "A pasta onde criá-la";
+inline constexpr std::string_view kExemploDemo = "Exemplo: remendo-cli demo demonstracao";
 
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);

@@ -3,8 +3,39 @@
 #include <sqlite3.h>
 
 #include "funcoes.h"
+#include "mensagens.h"
 
 namespace sqlite {
+
+std::string emPortugues(const Falha& falha) {
+    switch (falha.codigo & 0xFF) {
+        case SQLITE_CANTOPEN:
+            return std::string(mensagens::kMotorNaoAbre);
+        case SQLITE_NOTADB:
+            return std::string(mensagens::kMotorNaoEBanco);
+        case SQLITE_CORRUPT:
+            return std::string(mensagens::kMotorDanificado);
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return std::string(mensagens::kMotorBloqueado);
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return std::string(mensagens::kMotorSomenteLeitura);
+        case SQLITE_FULL:
+            return std::string(mensagens::kMotorDiscoCheio);
+        case SQLITE_IOERR:
+            return std::string(mensagens::kMotorErroDeIo);
+        case SQLITE_NOMEM:
+            return std::string(mensagens::kMotorSemMemoria);
+        case SQLITE_TOOBIG:
+            return std::string(mensagens::kMotorGrandeDemais);
+        case SQLITE_CONSTRAINT:
+            return mensagens::formata(mensagens::kMotorRestricao, {falha.detalhe});
+        default:
+            return mensagens::formata(mensagens::kMotorErro, {falha.detalhe});
+    }
+}
 
 Conexao::Conexao(const std::string& arquivo, Abertura abertura, Redacao redacao)
     : redacao_(std::move(redacao)) {

@@ -35,6 +35,11 @@ struct Falha {
 // Words a failure for the user: the message that the failure raises.
 using Redacao = std::function<std::string(const Falha&)>;
 
+// What went wrong, in Portuguese, for an owner that gives the engine's failure as the detail
+// of its own message; the engine's text goes with it only where no Portuguese one can say it
+// (a constraint's or a trigger's own words, an error in a statement).
+std::string emPortugues(const Falha& falha);
+
 enum class Abertura {
     Existente,  // read-write; a missing file is an error and is never created
     Nova,       // read-write, created when missing

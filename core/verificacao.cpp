@@ -20,17 +20,6 @@ std::int64_t posicaoNosDados(std::int64_t p) {
            (p % funcoes::kTamanhoSetor - funcoes::kInicioDados);
 }
 
-// The characters of a double-byte translation that the encoder drops.
-std::string descartados(const std::string& texto) {
-    std::string vistos;
-    for (char c : texto) {
-        std::string hex;
-        funcoes::codifica(std::string(1, c), 1, hex);
-        if (hex.empty() && vistos.find(c) == std::string::npos) vistos += c;
-    }
-    return vistos;
-}
-
 struct Espaco {
     std::int64_t inicio;
     std::int64_t fim;
@@ -81,6 +70,16 @@ std::string oque(const Problema& p) {
     return {};
 }
 
+std::string caracteresDescartados(const std::string& texto) {
+    std::string vistos;
+    for (char c : texto) {
+        std::string hex;
+        funcoes::codifica(std::string(1, c), 1, hex);
+        if (hex.empty() && vistos.find(c) == std::string::npos) vistos += c;
+    }
+    return vistos;
+}
+
 std::string descreve(const Problema& p) {
     const std::string onde =
         p.offset ? mensagens::formata(mensagens::kNaPosicao, {std::to_string(*p.offset)})
@@ -114,7 +113,21 @@ std::optional<Problema> defeitoDoHex(const std::string& hex) {
     return std::nullopt;
 }
 
-std::vector<Problema> verifica(catalogo::Catalogo& catalogo) {
+namespace {
+
+// Whether `lidos` holds the bytes of `hex` followed by padding of one kind (0x20 or 0x00).
+bool comoGravada(const std::string& lidos, const std::string& hex) {
+    const std::optional<std::string> bytes = funcoes::bytesDoHex(hex);
+    if (!bytes || bytes->size() > lidos.size() || lidos.compare(0, bytes->size(), *bytes) != 0)
+        return false;
+    const std::string_view resto = std::string_view(lidos).substr(bytes->size());
+    return resto.find_first_not_of(' ') == std::string_view::npos ||
+           resto.find_first_not_of('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+Relatorio verifica(catalogo::Catalogo& catalogo) {
     using Tipo = Problema::Tipo;
     // The game's own text of every slot, by position.
     catalogo::Consulta orig("Orig", catalogo.ADOQuery1().arquivo());
@@ -125,7 +138,8 @@ std::vector<Problema> verifica(catalogo::Catalogo& catalogo) {
         if (auto offset = orig.campo("Offset").inteiroSePossivel())
             originais.emplace(*offset, orig.campo("Texto").comoTexto());
 
-    std::vector<Problema> problemas;
+    Relatorio relatorio;
+    std::vector<Problema>& problemas = relatorio.problemas;
     std::vector<Espaco> espacos;
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t indice = 0;
@@ -165,7 +179,7 @@ std::vector<Problema> verifica(catalogo::Catalogo& catalogo) {
             problema(std::move(p));
         }
         if (kind == 1)
-            if (const std::string fora = descartados(texto); !fora.empty()) {
+            if (const std::string fora = caracteresDescartados(texto); !fora.empty()) {
                 Problema p = so(Tipo::CaracteresDescartados);
                 p.valor = cp1252::paraUtf8(fora);
                 problema(std::move(p));
@@ -178,6 +192,8 @@ std::vector<Problema> verifica(catalogo::Catalogo& catalogo) {
         if (!defeito && t > 0)
             espacos.push_back({posicaoNosDados(o), posicaoNosDados(o) + t, o, indice});
 
+        // The game's own bytes, when Orig holds them and they fit the slot.
+        std::optional<std::string> doJogo;
         const auto original = originais.find(*offset);
         if (original == originais.end()) {
             problema(so(Tipo::SemOriginal));
@@ -187,13 +203,23 @@ std::vector<Problema> verifica(catalogo::Catalogo& catalogo) {
             Problema p = so(Tipo::OriginalLongo);
             p.bytes = static_cast<std::int64_t>(original->second.size() / 2), p.tamanho = *tamanho;
             problema(std::move(p));
-        } else if (!defeito && !original->second.empty()) {
-            const std::string esperados = funcoes::bytesDoHex(original->second).value_or("");
-            std::string lidos;
-            funcoes::leiso(o, static_cast<std::int32_t>(esperados.size()), lidos);
-            if (lidos != esperados) problema(so(Tipo::JaAlterado));
+        } else if (!original->second.empty()) {
+            doJogo = funcoes::bytesDoHex(original->second);
+        }
+
+        if (defeito) continue;
+        std::string lidos;
+        funcoes::leiso(o, t, lidos);
+        if (doJogo && lidos.compare(0, doJogo->size(), *doJogo) == 0) {
+            ++relatorio.originais;
+        } else if (bytes <= t && comoGravada(lidos, hex)) {
+            ++relatorio.traduzidos;
+        } else if (doJogo) {
+            ++relatorio.alterados;
+            problema(so(Tipo::JaAlterado));
         }
     }
+    relatorio.entradas = indice;
 
     std::sort(espacos.begin(), espacos.end(),
               [](const Espaco& a, const Espaco& b) { return a.inicio < b.inicio; });
@@ -205,7 +231,7 @@ std::vector<Problema> verifica(catalogo::Catalogo& catalogo) {
             p.outroOffset = espacos[k - 1].offset;
             problemas.push_back(std::move(p));
         }
-    return problemas;
+    return relatorio;
 }
 
 }  // namespace verificacao

@@ -44,13 +44,29 @@ std::string oque(const Problema& problema);
 // Offset cannot be read).
 std::string descreve(const Problema& problema);
 
+// The characters of a Windows-1252 translation that the double-byte kind drops, each once, in
+// the order they first appear.
+[[nodiscard]] std::string caracteresDescartados(const std::string& texto);
+
 // Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
 [[nodiscard]] std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho);
 // Why a hex byte string of an original text cannot be written, if it cannot.
 [[nodiscard]] std::optional<Problema> defeitoDoHex(const std::string& hex);
 
+struct Relatorio {
+    std::vector<Problema> problemas;
+    std::size_t entradas = 0;  // entries checked
+    // The slots by what the image holds now: the game's original bytes; the entry's translation
+    // as a pass writes it (padded with spaces or with zeros); something else (a problem). A
+    // slot that cannot be read, or whose original is unknown and is not translated, is in none.
+    std::size_t originais = 0;
+    std::size_t traduzidos = 0;
+    std::size_t alterados = 0;
+};
+
 // Every problem of the entries of the table that ADOQuery1 shows, in the table's order, and
-// then the overlaps in the order of their positions. Needs the image open in funcoes::arqiso.
-std::vector<Problema> verifica(catalogo::Catalogo& catalogo);
+// then the overlaps in the order of their positions, with what each slot holds. Needs the
+// image open in funcoes::arqiso.
+Relatorio verifica(catalogo::Catalogo& catalogo);
 
 }  // namespace verificacao

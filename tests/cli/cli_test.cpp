@@ -62,13 +62,14 @@ TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
     ASSERT_EQ(r.codigo, 0) << r.erros;
     const auto l = linhas(r.saida);
     ASSERT_EQ(l.size(), 10u);
-    EXPECT_EQ(l[0], "0\t47064\t1\t24\tƀƛ-ŧ-Ɩ" + std::string(12, ' '));
+    EXPECT_EQ(l[0], "0\t47064\t1\t24\t" + kNovoJogoKana);
     EXPECT_EQ(l[7], "7\t51896\t0\t24\tPRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00");
 
-    EXPECT_EQ(linhas(executa("listar demo.bin --kana").saida)[0],
-              "0\t47064\t1\t24\t" + kNovoJogoKana);
+    const auto bruto = linhas(executa("listar demo.bin --bruto").saida);
+    ASSERT_EQ(bruto.size(), 10u);
+    EXPECT_EQ(bruto[0], "0\t47064\t1\t24\tƀƛ-ŧ-Ɩ" + std::string(12, ' '));
 
-    const auto json = linhas(executa("listar demo.bin --json --kana --tabela esp").saida);
+    const auto json = linhas(executa("listar demo.bin --json --tabela esp").saida);
     ASSERT_EQ(json.size(), 10u);
     const auto primeira = nlohmann::json::parse(json[0]);
     EXPECT_EQ(primeira, (nlohmann::json{{"linha", 0},
@@ -82,68 +83,123 @@ TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
     EXPECT_EQ(linhas(executa("listar demo.bin --tabela orig").saida).size(), 10u);
 }
 
-TEST_F(CliTest, ErrorsAndUsage) {
+// Every usage error in Portuguese, with exit 2; a failed command exits 1.
+TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
     const std::tuple<std::string, int, std::string> casos[] = {
+        {"", 2, "Uso incorreto (falta o comando). Veja remendo-cli --help.\n"},
+        {"listar", 2, "Uso incorreto (falta IMAGEM). Veja remendo-cli --help.\n"},
+        {"exportar x.csv", 2, "Uso incorreto (falta --formato). Veja remendo-cli --help.\n"},
+        {"listar demo.bin --tabela fra", 2,
+         "Uso incorreto (--tabela: 'fra' não é um valor válido (use port|esp|orig)). Veja "
+         "remendo-cli --help.\n"},
+        {"gravar demo.bin --tabela orig", 2, "'orig' não é um valor válido (use port|esp)"},
+        {"gravar demo.bin --linha -1", 2,
+         "--linha: '-1' não é um número inteiro de 0 em diante"},
+        {"gravar demo.bin --linha tres", 2,
+         "--linha: 'tres' não é um número inteiro de 0 em diante"},
+        {"gravar demo.bin --preencher nada", 2, "'nada' não é um valor válido (use espaco|zero)"},
+        {"exportar --formato xml x.xml", 2, "'xml' não é um valor válido (use csv|po)"},
+        {"importar falta.csv", 2, "o arquivo falta.csv não existe"},
+        {"listar demo.bin extra", 2, "argumento inesperado: extra"},
+        {"listar demo.bin --tabela", 2, "--tabela precisa de um valor"},
+        {"edc demo.bin", 2, "edc: use --verificar ou --corrigir"},
+        {"edc demo.bin --verificar --corrigir", 2, "--verificar não pode ser usado com --corrigir"},
+        {"edc demo.bin --setores 1-2", 2, "--setores exige --corrigir"},
+        {"edc demo.bin --corrigir --setores 22-20", 2,
+         "--setores: Faixa de setores inválida: 22-20 (use A-B)"},
+        {"voar", 2, "comando desconhecido: voar"},
         {"listar falta.bin", 1, "Arquivo não encontrado\n"},
         {"--catalogo falta.dat listar demo.bin", 1,
          "ADOQuery2: o catálogo falta.dat não foi encontrado\n"},
-        {"", 2, "Uso incorreto"},
-        {"listar", 2, "Uso incorreto"},
-        {"listar demo.bin --tabela fra", 2, "Uso incorreto"},
         {"gravar demo.bin --linha 99 --sim", 1, "A lista não tem a linha 99; nada foi gravado\n"},
         {"novo traduz.dat", 1, "já existe"},
+        {"demo demo.bin/x", 1, "Não foi possível criar a pasta demo.bin/x: "},
     };
     for (const auto& [argumentos, codigo, mensagem] : casos) {
         const Resultado r = executa(argumentos);
         EXPECT_EQ(r.codigo, codigo) << argumentos;
         EXPECT_NE(r.erros.find(mensagem), std::string::npos) << argumentos << ": " << r.erros;
+        for (const char* ingles :
+             {"is required", "Could not", "not expected", "FAILED", "does not exist"})
+            EXPECT_EQ(r.erros.find(ingles), std::string::npos) << argumentos << ": " << r.erros;
     }
     EXPECT_FALSE(std::filesystem::exists(pasta_ / "falta.dat"));
-    EXPECT_EQ(executa("gravar --help").codigo, 0);
+
+    const Resultado ajuda = executa("gravar --help");
+    EXPECT_EQ(ajuda.codigo, 0);
+    for (const char* parte : {"--tabela port|esp", "--preencher espaco|zero", "--linha N",
+                              "padrão: todas)", "Exemplo: remendo-cli gravar"})
+        EXPECT_NE(ajuda.saida.find(parte), std::string::npos) << parte << "\n" << ajuda.saida;
+    for (const char* ingles : {"TEXT", "INT", "REQUIRED", "NONNEGATIVE"})
+        EXPECT_EQ(ajuda.saida.find(ingles), std::string::npos) << ingles << "\n" << ajuda.saida;
 }
 
-TEST_F(CliTest, GravarAsksForSimThenWritesWhatListarShows) {
+TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
     const std::string antes = imagem();
-    Resultado r = executa("gravar demo.bin");
-    EXPECT_EQ(r.codigo, 1);
-    EXPECT_EQ(linhas(r.saida)[0], "gravaria em 47064 (24 bytes): NOVO JOGO");
-    EXPECT_NE(r.erros.find("use --sim"), std::string::npos);
-    EXPECT_EQ(imagem(), antes);
+    for (const std::string config : {"update config set Banco2 = 0, Banco3 = 0",
+                                     "update config set Banco2 = 1, Banco3 = 1"}) {
+        executaSql(config);
+        for (const std::string pedido : {"gravar demo.bin", "gravar demo.bin --linha 3",
+                                         "restaurar demo.bin"}) {
+            const Resultado r = executa(pedido);
+            EXPECT_EQ(r.codigo, 1) << config << ": " << pedido;
+            EXPECT_EQ(r.erros, "Nada foi gravado: use --sim para confirmar.\n") << pedido;
+            EXPECT_EQ(imagem(), antes) << config << ": " << pedido;
+        }
+    }
+    EXPECT_EQ(linhas(executa("gravar demo.bin").saida)[0], "gravaria em 47064 (24 bytes): NOVO JOGO");
+    EXPECT_EQ(executa("gravar demo.bin --linha 7").saida,
+              "gravaria em 51896 (24 bytes): APERTE START\n");
+    EXPECT_EQ(linhas(executa("restaurar demo.bin").saida)[0],
+              "restauraria em 47064 (24 bytes): " + kNovoJogoKana);
 
-    r = executa("gravar demo.bin --sim");
+    Resultado r = executa("gravar demo.bin --sim");
     ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida, "10 espaço(s) gravado(s) em demo.bin.\n");
     EXPECT_EQ(linhas(executa("listar demo.bin").saida)[0],
               "0\t47064\t1\t24\tNOVO JOGO" + std::string(7, ' '));
 
     executaSql("update port set Texto = 'OI' where Offset = 51896");
-    r = executa("gravar demo.bin --linha 7 --preencher zero");  // confirm one is off in the demo
+    r = executa("gravar demo.bin --linha 7 --preencher zero --sim --verboso");
     ASSERT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_EQ(r.saida,
-              "7\tOI\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x0"
-              "0\\x00\\x00\\x00\\x00\\x00\\x00\n");
+    EXPECT_EQ(r.saida, "gravado em 51896 (24 bytes): OI" + [] {
+        std::string zeros;
+        for (int k = 0; k < 22; ++k) zeros += "\\x00";
+        return zeros;
+    }() + "\n1 espaço(s) gravado(s) em demo.bin.\n");
 
-    r = executa("restaurar demo.bin");
-    EXPECT_EQ(r.codigo, 1);
     r = executa("restaurar demo.bin --sim --preencher zero");
     ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida, "10 espaço(s) restaurado(s) em demo.bin.\n");
     EXPECT_EQ(imagem(), antes);
 }
 
-// Each kind of problem is tested in the core; here, what the command prints and returns.
-TEST_F(CliTest, VerificarPrintsEachProblemAndACount) {
+TEST_F(CliTest, VerificarTellsTranslatedSlotsFromChangedOnes) {
     Resultado r = executa("verificar demo.bin");
     EXPECT_EQ(r.codigo, 0) << r.saida;
-    EXPECT_EQ(r.saida, "Nenhum problema encontrado.\n");
+    EXPECT_EQ(r.saida,
+              "10 espaço(s): 10 original(is), 0 traduzido(s), 0 alterado(s) por outro; 0 "
+              "problema(s).\n");
 
+    ASSERT_EQ(executa("gravar demo.bin --sim").codigo, 0);
+    r = executa("verificar demo.bin");
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+    EXPECT_EQ(r.saida,
+              "10 espaço(s): 0 original(is), 10 traduzido(s), 0 alterado(s) por outro; 0 "
+              "problema(s).\n");
+
+    // Another translation in the catalogue than in the image, and a problem of the catalogue.
     executaSql(
-        "update port set Texto = 'UM TEXTO LONGO DEMAIS' where Offset = 47064;"
-        "update port set Tipo = '2' where Offset = 47128;");
+        "update port set Texto = 'OUTRO' where Offset = 51896;"
+        "delete from Orig where Offset = 47128;");
     r = executa("verificar demo.bin");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida,
-              "Offset 47064: a tradução tem 39 bytes, 15 a mais que os 24 do espaço\n"
-              "Offset 47128: Tipo '2' não é \"0\" nem \"1\"\n"
-              "2 problema(s) encontrado(s).\n");
+              "Offset 47128: não há texto original em Orig\n"
+              "Offset 51896: os bytes na ISO não são o texto original nem a tradução (alterados "
+              "por outro)\n"
+              "10 espaço(s): 0 original(is), 9 traduzido(s), 1 alterado(s) por outro; 2 "
+              "problema(s).\n");
 }
 
 TEST_F(CliTest, ExportEditImportRoundTrips) {
@@ -168,22 +224,32 @@ TEST_F(CliTest, ExportEditImportRoundTrips) {
     }
 }
 
-TEST_F(CliTest, ImportReportsUnknownOffsetsAndTextsOverBudget) {
-    teste::gravaArquivo(
-        pasta_ / "t.csv",
-        "offset,traducao\r\n99,perdido\r\n47064,UM TEXTO LONGO DEMAIS\r\n47096,Seguir\r\n");
-    const Resultado r = executa("importar t.csv");
+TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
+    teste::gravaArquivo(pasta_ / "t.csv",
+                        "offset,traducao\r\n99,perdido\r\n47064,UM TEXTO LONGO DEMAIS\r\n"
+                        "47096,Ol\xC3\xA1\r\n51896,SEGUIR\r\n");
+    Resultado r = executa("importar t.csv --estrito");
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_NE(r.saida.find("linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada"),
-              std::string::npos)
-        << r.saida;
-    EXPECT_NE(
-        r.saida.find(
-            "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço"),
-        std::string::npos)
-        << r.saida;
-    EXPECT_NE(r.saida.find("2 tradução(ões) importada(s)."), std::string::npos) << r.saida;
-    EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Seguir");
+    EXPECT_EQ(r.saida, "");
+    EXPECT_EQ(r.erros,
+              "linha 2 (Offset 99): a tabela não tem esse Offset\n"
+              "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
+              "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
+              "do jogo)\n"
+              "Nada foi importado: 3 aviso(s), tratados como erro por --estrito.\n");
+    EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
+
+    r = executa("importar t.csv");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida, "3 tradução(ões) importada(s) de t.csv.\n");
+    EXPECT_EQ(r.erros,
+              "aviso: linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada\n"
+              "aviso: linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do "
+              "espaço; gravada mesmo assim\n"
+              "aviso: linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á "
+              "(sumiriam do jogo); gravada mesmo assim\n");
+    EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUIR");
+    EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "UM TEXTO LONGO DEMAIS");
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {
@@ -227,8 +293,8 @@ TEST_F(CliTest, EdcListsTheFailingSectorsAndFixesThemAsTheReference) {
     r = executa("edc x.bin --corrigir --setores 23-24");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
+    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
     EXPECT_EQ(executa("edc x.bin --verificar").codigo, 0);
-    EXPECT_EQ(executa("edc x.bin").codigo, 2);
 }
 
 TEST_F(CliTest, GravarCorrigirEdcTouchesOnlyTheWrittenSectors) {

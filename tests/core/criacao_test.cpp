@@ -48,13 +48,14 @@ TEST_F(CriacaoTest, NothingIsLeftOfACatalogueThatWasNotConcluded) {
     {
         catalogo::CatalogoNovo novo(arquivo_);
         EXPECT_EQ(mensagemDe([&] { novo.entrada("falta", 1, "0", 1, "x"); }),
-                  "Não foi possível criar o catálogo " + arquivo_ + ": no such table: falta");
+                  "Não foi possível criar o catálogo " + arquivo_ +
+                      ": erro do banco de dados (no such table: falta)");
     }
     EXPECT_FALSE(std::filesystem::exists(arquivo_));
 
     const std::string semPasta = (pasta_ / "nao" / "ha.dat").string();
     EXPECT_EQ(mensagemDe([&] { catalogo::CatalogoNovo novo(semPasta); }),
-              "Não foi possível criar o catálogo " + semPasta + ": unable to open database file");
+              "Não foi possível criar o catálogo " + semPasta + ": o arquivo não pôde ser aberto");
 }
 
 TEST_F(CriacaoTest, AnExistingFileIsNeverTouched) {

@@ -39,24 +39,44 @@ TEST_F(IntercambioTest, ExportGivesEveryEntryInOffsetOrderWithTheGamesText) {
 }
 
 TEST_F(IntercambioTest, ImportStoresWhatItCanAndReportsTheRestAsData) {
-    const std::vector<intercambio::Traducao> traducoes = {
-        {99, "perdido", 2}, {47064, "UM TEXTO LONGO DEMAIS", 3}, {47096, "Seguir", 4}};
-    const intercambio::Importacao importacao = intercambio::importa(arquivo_, 0, traducoes);
-    EXPECT_EQ(importacao.gravadas, 2u);
-    ASSERT_EQ(importacao.problemas.size(), 2u);
-    const intercambio::Problema& desconhecido = importacao.problemas[0];
-    const intercambio::Problema& longo = importacao.problemas[1];
-    EXPECT_EQ(desconhecido.tipo, Tipo::OffsetDesconhecido);
-    EXPECT_EQ(desconhecido.linha, 2u);
-    EXPECT_EQ(intercambio::descreve(desconhecido),
-              "linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada");
-    EXPECT_EQ(longo.tipo, Tipo::ForaDoOrcamento);
-    EXPECT_EQ(longo.bytes, 39);
-    EXPECT_EQ(longo.tamanho, 24);
-    EXPECT_EQ(intercambio::descreve(longo),
-              "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço");
+    const std::vector<intercambio::Traducao> traducoes = {{99, "perdido", 2},
+                                                          {47064, "UM TEXTO LONGO DEMAIS", 3},
+                                                          {47096, "Ol\xE1 voc\xEA", 4},
+                                                          {51896, "SEGUIR", 5}};
+    struct Esperado {
+        Tipo tipo;
+        std::string descricao;
+        std::string estrita;
+    };
+    const Esperado esperados[] = {
+        {Tipo::OffsetDesconhecido,
+         "linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada",
+         "linha 2 (Offset 99): a tabela não tem esse Offset"},
+        {Tipo::ForaDoOrcamento,
+         "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço; "
+         "gravada mesmo assim",
+         "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço"},
+        {Tipo::CaracteresDescartados,
+         "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres áê (sumiriam do "
+         "jogo); gravada mesmo assim",
+         "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres áê (sumiriam do "
+         "jogo)"},
+    };
+    for (const bool estrito : {true, false}) {
+        const intercambio::Importacao importacao =
+            intercambio::importa(arquivo_, 0, traducoes, estrito);
+        ASSERT_EQ(importacao.problemas.size(), std::size(esperados));
+        for (std::size_t k = 0; k < std::size(esperados); ++k) {
+            EXPECT_EQ(importacao.problemas[k].tipo, esperados[k].tipo);
+            EXPECT_EQ(intercambio::descreve(importacao.problemas[k], estrito),
+                      estrito ? esperados[k].estrita : esperados[k].descricao);
+        }
+        EXPECT_EQ(importacao.gravadas, estrito ? 0u : 3u);
+        EXPECT_EQ(texto("port", 51896), estrito ? "APERTE START" : "SEGUIR")
+            << "a strict import with warnings stores nothing";
+    }
     EXPECT_EQ(texto("port", 47064), "UM TEXTO LONGO DEMAIS");
-    EXPECT_EQ(texto("port", 47096), "Seguir");
+    EXPECT_EQ(texto("port", 47096), "Olá você");
     EXPECT_EQ(texto("Esp", 47096), "Continuar");
 }
 
@@ -67,7 +87,8 @@ TEST_F(IntercambioTest, AFailureMidwayStoresNothing) {
             "begin select raise(abort, 'recusado'); end");
     const std::vector<intercambio::Traducao> traducoes = {{47064, "bom", 2}, {47096, "ruim", 3}};
     EXPECT_EQ(mensagemDe([&] { (void)intercambio::importa(arquivo_, 0, traducoes); }),
-              "Nada foi importado para o catálogo " + arquivo_ + ": recusado");
+              "Nada foi importado para o catálogo " + arquivo_ +
+                  ": o banco de dados recusou a alteração (recusado)");
     EXPECT_EQ(texto("port", 47064), "NOVO JOGO");
 }
 

@@ -13,19 +13,40 @@ using Tipo = verificacao::Problema::Tipo;
 
 class VerificacaoTest : public ::testing::Test {
 protected:
-    std::vector<verificacao::Problema> verifica() {
+    verificacao::Relatorio relatorio() {
         sessao_.catalogo.selecionatabela(0);
         funcoes::arqiso.atribui(sessao_.imagem().string());
         funcoes::arqiso.abre();
-        auto problemas = verificacao::verifica(sessao_.catalogo);
+        auto relatorio = verificacao::verifica(sessao_.catalogo);
         funcoes::arqiso.fecha();
-        return problemas;
+        return relatorio;
     }
+    std::vector<verificacao::Problema> verifica() { return relatorio().problemas; }
     teste::SessaoDemo sessao_;
 };
 
-TEST_F(VerificacaoTest, TheDemoWorkspaceHasNoProblem) {
-    EXPECT_TRUE(verifica().empty());
+TEST_F(VerificacaoTest, EachSlotIsOriginalTranslatedOrChangedByAnother) {
+    const auto contagem = [&] {
+        const verificacao::Relatorio r = relatorio();
+        return std::tuple(r.entradas, r.originais, r.traduzidos, r.alterados, r.problemas.size());
+    };
+    EXPECT_EQ(contagem(), std::tuple(10u, 10u, 0u, 0u, 0u));
+
+    sessao_.janela.respostas = {true};
+    sessao_.abreIso();
+    sessao_.operacoes.traduzTudo();
+    EXPECT_EQ(contagem(), std::tuple(10u, 0u, 10u, 0u, 0u));
+
+    // One slot written with zeros after the text, as `--preencher zero` does: still the
+    // translation. Another changed by someone else: a problem.
+    sessao_.configuracoes.definePreencheZeros(true);
+    sessao_.janela.selecionaLinha(7);
+    sessao_.operacoes.escolheLinha();
+    sessao_.operacoes.traduzEste();
+    std::string bruto = sessao_.bytesDaImagem();
+    bruto[47064 + 2] = 'X';
+    teste::gravaArquivo(sessao_.imagem(), bruto);
+    EXPECT_EQ(contagem(), std::tuple(10u, 0u, 9u, 1u, 1u));
 }
 
 TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
@@ -64,7 +85,9 @@ TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
          "Offset 51832: o texto original tem 25 bytes, mais que os 24 do espaço"},
         {Tipo::TraducaoLonga, "Offset 51900: a tradução tem 5 bytes, 1 a mais que os 4 do espaço"},
         {Tipo::SemOriginal, "Offset 51900: não há texto original em Orig"},
-        {Tipo::JaAlterado, "Offset 56156: os bytes na ISO diferem do texto original (já alterado)"},
+        {Tipo::JaAlterado,
+         "Offset 56156: os bytes na ISO não são o texto original nem a tradução (alterados por "
+         "outro)"},
         {Tipo::AlemDoFimDaIso, "Offset 70000: o espaço passa do fim da ISO"},
         {Tipo::SemOriginal, "Offset 70000: não há texto original em Orig"},
         {Tipo::CampoInvalido, "Offset 90000: Tamanho inválido ('grande')"},

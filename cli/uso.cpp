@@ -1,0 +1,97 @@
+#include "uso.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <regex>
+
+#include "mensagens.h"
+
+namespace cli {
+namespace {
+
+using mensagens::formata;
+
+// The match of `forma` in `texto`, or nothing.
+std::optional<std::smatch> casa(const std::string& texto, const char* forma) {
+    std::smatch partes;
+    if (std::regex_search(texto, partes, std::regex(forma))) return partes;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string emMinusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return texto;
+}
+
+std::string escolhaInvalida(const std::string& valor, const std::string& nomes) {
+    return formata(mensagens::kEscolhaInvalida, {valor, nomes});
+}
+
+CLI::Validator naoNegativo() {
+    return CLI::Validator(
+        [](std::string& valor) -> std::string {
+            long long numero = -1;
+            const auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), numero);
+            if (erro != std::errc{} || fim != valor.data() + valor.size() || numero < 0)
+                return formata(mensagens::kValorNaoNegativo, {valor});
+            return {};
+        },
+        "N");
+}
+
+CLI::Validator arquivoExistente() {
+    return CLI::Validator(
+        [](std::string& valor) -> std::string {
+            std::error_code erro;
+            if (!std::filesystem::is_regular_file(valor, erro))
+                return formata(mensagens::kArquivoInexistente, {valor});
+            return {};
+        },
+        "ARQUIVO");
+}
+
+// The parser's messages have a fixed form in the CLI11 that the project builds with; each is
+// recognised by its type and its form, and anything unforeseen still reads as a usage error.
+std::string mensagemDeUso(const CLI::ParseError& erro, const CLI::App& app) {
+    const std::string texto = erro.what();
+    if (dynamic_cast<const CLI::ValidationError*>(&erro)) return texto;  // ours: Portuguese
+    if (dynamic_cast<const CLI::RequiredError*>(&erro)) {
+        if (const auto p = casa(texto, "^(.+) is required$"); p && (*p)[1] != "A subcommand")
+            return formata(mensagens::kFalta, {(*p)[1]});
+        // No command was recognised: the first word left over is the one the user meant.
+        const std::vector<std::string> sobras = app.remaining();
+        return sobras.empty() ? std::string(mensagens::kFaltaComando)
+                              : formata(mensagens::kComandoDesconhecido, {sobras.front()});
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&erro))
+        if (const auto p = casa(texto, "not expected: (.*)$"))
+            return formata(mensagens::kArgumentoInesperado, {(*p)[1]});
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&erro)) {
+        if (const auto p = casa(texto, "arguments to (\\S+), got"))
+            return formata(mensagens::kPrecisaDeValor, {(*p)[1]});
+        if (const auto p = casa(texto, "^(\\S+):"))
+            return formata(mensagens::kPrecisaDeValor, {(*p)[1]});
+    }
+    if (dynamic_cast<const CLI::RequiresError*>(&erro))
+        if (const auto p = casa(texto, "^(\\S+) requires (\\S+)$"))
+            return formata(mensagens::kExige, {(*p)[1], (*p)[2]});
+    if (dynamic_cast<const CLI::ExcludesError*>(&erro))
+        if (const auto p = casa(texto, "^(\\S+) excludes (\\S+)$"))
+            return formata(mensagens::kExclui, {(*p)[1], (*p)[2]});
+    if (dynamic_cast<const CLI::ConversionError*>(&erro)) {
+        if (const auto p = casa(texto, "^Could not convert: (\\S+) = (.*)$"))
+            return formata(mensagens::kValorInvalido, {(*p)[2], (*p)[1]});
+        if (const auto p = casa(texto, "^The value (.*) is not an allowed value for (\\S+)$"))
+            return formata(mensagens::kValorInvalido, {(*p)[1], (*p)[2]});
+        if (const auto p = casa(texto, "^(\\S+): "))
+            return formata(mensagens::kNaoLevaValor, {(*p)[1]});
+    }
+    return std::string(mensagens::kArgumentosInvalidos);
+}
+
+}  // namespace cli

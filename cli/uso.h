@@ -1,0 +1,44 @@
+// The command line's usage in Portuguese: validators whose refusals are Portuguese, and the
+// argument parser's own errors put into Portuguese.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <string>
+
+namespace cli {
+
+// The text of a usage error of `app`'s parse, in Portuguese, without the "Uso incorreto"
+// around it.
+std::string mensagemDeUso(const CLI::ParseError& erro, const CLI::App& app);
+
+// Accepts one of the names of `valores` (any case) and hands the parser its value.
+template <typename T>
+CLI::Validator escolha(const std::map<std::string, T>& valores, const std::string& nomes);
+// Accepts an integer from 0 on.
+CLI::Validator naoNegativo();
+// Accepts the name of a file that exists.
+CLI::Validator arquivoExistente();
+
+// --- implementation -------------------------------------------------------------------------
+
+std::string escolhaInvalida(const std::string& valor, const std::string& nomes);
+std::string emMinusculas(std::string texto);
+
+template <typename T>
+CLI::Validator escolha(const std::map<std::string, T>& valores, const std::string& nomes) {
+    return CLI::Validator(
+        [valores, nomes](std::string& valor) -> std::string {
+            const auto achado = valores.find(emMinusculas(valor));
+            if (achado == valores.end()) return escolhaInvalida(valor, nomes);
+            if constexpr (std::is_enum_v<T>)
+                valor = std::to_string(static_cast<int>(achado->second));
+            else
+                valor = achado->second;
+            return {};
+        },
+        nomes);
+}
+
+}  // namespace cli
