@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     }
     try {
         return programa.acao();
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
+    } catch (...) {
+        std::cerr << cli::mensagemDaFalha() << '\n';
         return cli::kFalha;
     }
 }

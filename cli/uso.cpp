@@ -6,6 +6,7 @@
 #include <optional>
 #include <regex>
 
+#include "funcoes.h"
 #include "mensagens.h"
 
 namespace cli {
@@ -53,6 +54,23 @@ CLI::Validator arquivoExistente() {
             return {};
         },
         "ARQUIVO");
+}
+
+std::string mensagemDaFalha() {
+    try {
+        throw;
+    } catch (const funcoes::Erro& e) {
+        return e.what();
+    } catch (const std::filesystem::filesystem_error& e) {
+        return formata(mensagens::kFalhaNoArquivo,
+                       {e.path1().string(), funcoes::mensagemDoSistema(e.code().value())});
+    } catch (const std::bad_alloc&) {
+        return std::string(mensagens::kMotorSemMemoria);
+    } catch (const std::exception& e) {
+        return formata(mensagens::kFalhaInesperada, {e.what()});
+    } catch (...) {
+        return formata(mensagens::kFalhaInesperada, {"?"});
+    }
 }
 
 // The parser's messages have a fixed form in the CLI11 that the project builds with; each is

@@ -13,6 +13,10 @@ namespace cli {
 // around it.
 std::string mensagemDeUso(const CLI::ParseError& erro, const CLI::App& app);
 
+// The message of the exception being handled, in Portuguese: the program's own as it is, the
+// standard library's put into words of ours.
+std::string mensagemDaFalha();
+
 // Accepts one of the names of `valores` (any case) and hands the parser its value.
 template <typename T>
 CLI::Validator escolha(const std::map<std::string, T>& valores, const std::string& nomes);

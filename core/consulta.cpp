@@ -55,10 +55,13 @@ std::string Consulta::mensagemDoMotor(const sqlite::Falha& f) const {
     const bool naTabela = !tabela.empty();
     const auto texto = [&]() -> std::string {
         switch (f.codigo & 0xFF) {
-            case SQLITE_CANTOPEN:
-                return formata(std::filesystem::exists(arquivo_) ? mensagens::kCatalogoNaoAbre
-                                                                 : mensagens::kCatalogoNaoEncontrado,
+            case SQLITE_CANTOPEN: {
+                std::error_code semAcesso;  // a file that cannot even be looked at is not found
+                return formata(std::filesystem::exists(arquivo_, semAcesso)
+                                   ? mensagens::kCatalogoNaoAbre
+                                   : mensagens::kCatalogoNaoEncontrado,
                                {arquivo_});
+            }
             case SQLITE_NOTADB:
                 return formata(mensagens::kNaoECatalogo, {arquivo_});
             case SQLITE_CORRUPT:

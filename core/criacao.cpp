@@ -18,7 +18,8 @@ sqlite::Redacao redacaoDaCriacao(const std::string& arquivo) {
 }  // namespace
 
 CatalogoNovo::ArquivoNovo::ArquivoNovo(std::string caminho) : caminho_(std::move(caminho)) {
-    if (std::filesystem::exists(caminho_))
+    std::error_code semAcesso;  // then the opening reports it, in the creation's words
+    if (std::filesystem::exists(caminho_, semAcesso))
         throw funcoes::Erro(mensagens::formata(mensagens::kCatalogoJaExiste, {caminho_}));
 }
 

@@ -93,7 +93,7 @@ void cria(const std::filesystem::path& pasta) {
     const std::filesystem::path imagem = pasta / kImagem;
     const std::filesystem::path catalogo = pasta / catalogo::kArquivoCatalogo;
     for (const auto& arquivo : {imagem, catalogo})
-        if (std::filesystem::exists(arquivo))
+        if (std::filesystem::exists(arquivo, erro))
             throw funcoes::Erro(
                 mensagens::formata(mensagens::kCatalogoJaExiste, {arquivo.string()}));
 

@@ -186,6 +186,8 @@ inline constexpr std::string_view kEscolhaInvalida = "'%s' não é um valor vál
 inline constexpr std::string_view kValorNaoNegativo =
     "'%s' não é um número inteiro de 0 em diante";
 inline constexpr std::string_view kArquivoInexistente = "o arquivo %s não existe";
+inline constexpr std::string_view kFalhaNoArquivo = "Falha no arquivo %s: %s";
+inline constexpr std::string_view kFalhaInesperada = "Falha inesperada: %s";
 inline constexpr std::string_view kGravaria = "gravaria em %d (%d bytes): %s";
 inline constexpr std::string_view kGravado = "gravado em %d (%d bytes): %s";
 inline constexpr std::string_view kUseSim = "Nada foi gravado: use --sim para confirmar.";
