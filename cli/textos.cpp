@@ -1,5 +1,6 @@
 // The texts in the image: listar, gravar, restaurar and verificar.
 #include <iostream>
+#include <optional>
 
 #include "comandos.h"
 #include "cp1252.h"
@@ -109,27 +110,33 @@ int semSim(Sessao& sessao, int linha, std::string_view modelo,
     return kFalha;
 }
 
-// Before a pass, when its error correction is to be fixed: keep the sectors it writes.
-void registraSeCorrige(bool corrige) {
-    if (corrige) funcoes::arqiso.registraSetoresGravados();
+// When the error correction of a pass's sectors is to be fixed: the sectors it writes are
+// kept, and the pass and the correction become one pass over the image, so that a kill between
+// them undoes both.
+void iniciaComEdc(std::optional<funcoes::Passagem>& passagem, bool corrige) {
+    if (!corrige) return;
+    funcoes::arqiso.registraSetoresGravados();
+    passagem.emplace(funcoes::arqiso);
 }
 
-// After a pass, the error correction of exactly the sectors that it wrote; how many.
-std::size_t corrigeSetoresGravados() {
+// The error correction of exactly the sectors that the pass wrote, then the pass's end; the
+// sectors rewritten.
+std::size_t concluiComEdc(std::optional<funcoes::Passagem>& passagem) {
+    if (!passagem) return 0;
     const auto& gravados = funcoes::arqiso.setoresGravados();
     funcoes::arqiso.abre();
     const std::size_t n = edc::corrigeSetores(funcoes::arqiso, {gravados.begin(), gravados.end()});
     funcoes::arqiso.fecha();
+    passagem->conclui();
     return n;
 }
 
 // The one line that says what a pass did.
 void resumo(std::string_view modelo, std::size_t espacos, const std::string& imagem,
-            bool corrigeEdc) {
-    const std::string setores =
-        corrigeEdc ? formata(mensagens::kERecalculados, {std::to_string(corrigeSetoresGravados())})
-                   : std::string();
-    std::cout << formata(modelo, {std::to_string(espacos), imagem, setores}) << '\n';
+            bool corrigeEdc, std::size_t setores) {
+    const std::string comSetores =
+        corrigeEdc ? formata(mensagens::kERecalculados, {std::to_string(setores)}) : std::string();
+    std::cout << formata(modelo, {std::to_string(espacos), imagem, comSetores}) << '\n';
 }
 
 // After a pass, the rows it wrote as the list reads them back.
@@ -141,7 +148,8 @@ void listaGravados(Sessao& sessao, int linha) {
 int gravar(const OpcoesGravar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo);
     if (!o.alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
-    registraSeCorrige(o.corrigeEdc);
+    std::optional<funcoes::Passagem> passagem;
+    iniciaComEdc(passagem, o.corrigeEdc);
     std::size_t gravados = 1;
     if (o.linha < 0) {
         sessao.operacoes.traduzTudo();
@@ -154,8 +162,9 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
         sessao.operacoes.escolheLinha();  // the entry's stored translation stands in the field
         sessao.operacoes.traduzEste();
     }
+    const std::size_t setores = concluiComEdc(passagem);
     if (o.verboso) listaGravados(sessao, o.linha);
-    resumo(mensagens::kGravados, gravados, o.alvo.imagem, o.corrigeEdc);
+    resumo(mensagens::kGravados, gravados, o.alvo.imagem, o.corrigeEdc, setores);
     return kSucesso;
 }
 
@@ -165,14 +174,16 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
         sessao.catalogo.selecionaOrig();
         return semSim(sessao, -1, mensagens::kRestauraria, originalMostrado);
     }
-    registraSeCorrige(o.corrigeEdc);
+    std::optional<funcoes::Passagem> passagem;
+    iniciaComEdc(passagem, o.corrigeEdc);
     sessao.operacoes.voltaOriginal();
+    const std::size_t setores = concluiComEdc(passagem);
     sessao.catalogo.selecionaOrig();
     const std::size_t restaurados = sessao.catalogo.ADOQuery1().registros();
     if (o.verboso)
         descreveEntradas(sessao, -1, mensagens::kGravado,
                          [&](std::size_t) { return originalMostrado(sessao); });
-    resumo(mensagens::kRestaurados, restaurados, o.alvo.imagem, o.corrigeEdc);
+    resumo(mensagens::kRestaurados, restaurados, o.alvo.imagem, o.corrigeEdc, setores);
     return kSucesso;
 }
 

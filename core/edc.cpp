@@ -307,6 +307,12 @@ std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::i
     });
     for (const auto& falha : falhas)
         if (falha) std::rethrow_exception(falha);
+    // One pass: the sectors' bytes go to the journal first, then the new ones over them.
+    funcoes::Passagem passagem(imagem);
+    for (const auto& parte : porParte)
+        for (const Novo& novo : parte)
+            imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor), kSetor);
+    imagem.sincronizaDiario();
     std::size_t reescritos = 0;
     for (const auto& parte : porParte)
         for (const Novo& novo : parte) {
@@ -314,6 +320,7 @@ std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::i
                            reinterpret_cast<const char*>(novo.bytes.data()), kSetor);
             ++reescritos;
         }
+    passagem.conclui();
     return reescritos;
 }
 

@@ -14,10 +14,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+
+namespace diario {
+class Escritor;
+}
 
 namespace funcoes {
 
@@ -63,7 +69,7 @@ void paraCadaTrecho(std::int64_t inicio, std::int64_t quantidade, Funcao&& parte
 // every pass opens it at its start and closes it at its end.
 class ArquivoIso {
 public:
-    ArquivoIso() = default;
+    ArquivoIso();
     ArquivoIso(const ArquivoIso&) = delete;
     ArquivoIso& operator=(const ArquivoIso&) = delete;
     ~ArquivoIso();
@@ -87,24 +93,73 @@ public:
     void escreve(std::int64_t posicao, const char* origem, std::int64_t n);
 
     // From this call on, the sectors that writes touch are kept, for recomputing their error
-    // correction afterwards; by default nothing is kept.
+    // correction afterwards (and a pass keeps them whole in its journal); by default nothing
+    // is kept.
     void registraSetoresGravados() {
         registrando_ = true;
         setoresGravados_.clear();
     }
     const std::set<std::int64_t>& setoresGravados() const { return setoresGravados_; }
 
+    // A pass that writes the image, all or nothing even when the process dies (diario.h).
+    // `iniciaPassagem` opens the file if it is closed, takes its lock (a second writer is
+    // refused at once; readers never wait) and starts the journal. While a pass runs, `abre`
+    // and `fecha` leave the file as it is, and every run is kept in the journal, synced, before
+    // it is written; `guarda` keeps many runs ahead with one sync. A pass started inside a
+    // running one joins it. `concluiPassagem` syncs the image, then removes the journal;
+    // `abandonaPassagem`, after a failure the pass saw, removes it without raising: what was
+    // written stays written. The file is closed at the end if the pass opened it or a `fecha`
+    // came during it.
+    void iniciaPassagem();
+    void guarda(std::int64_t posicao, std::int64_t n);
+    void sincronizaDiario();
+    void concluiPassagem();
+    void abandonaPassagem() noexcept;
+
 private:
     void exigeAberto() const;
+    // A journal left by a pass that did not end: the image is put back as it was before it.
+    void recuperaPassagemInterrompida();
+    void terminaPassagem();
+    void fechaDescritor();
 
     std::string nome_;
     int fd_ = -1;
     std::int64_t tamanho_ = 0;
     bool registrando_ = false;
     std::set<std::int64_t> setoresGravados_;
+
+    int passagens_ = 0;  // nesting depth of the running pass
+    bool fechaAoFim_ = false;
+    std::unique_ptr<diario::Escritor> diario_;
+    std::map<std::int64_t, std::int64_t> guardados_;  // runs kept in the journal: start -> end
 };
 
 extern ArquivoIso arqiso;
+
+// A pass over an image for the length of a scope: abandoned unless concluded.
+class Passagem {
+public:
+    explicit Passagem(ArquivoIso& imagem) : imagem_(imagem) { imagem_.iniciaPassagem(); }
+    ~Passagem() {
+        if (!concluida_) imagem_.abandonaPassagem();
+    }
+    Passagem(const Passagem&) = delete;
+    Passagem& operator=(const Passagem&) = delete;
+
+    void conclui() {
+        concluida_ = true;
+        imagem_.concluiPassagem();
+    }
+
+private:
+    ArquivoIso& imagem_;
+    bool concluida_ = false;
+};
+
+// Keeps in the running pass's journal the pieces of `arqiso` that a run of `quantidade` data
+// bytes from raw position `inicio` will overwrite (as gravaiso maps them).
+void guardaIso(std::int32_t inicio, std::int64_t quantidade);
 
 // The Portuguese message for a failure of the image file with system error number `erro`.
 std::string mensagemDoSistema(int erro);

@@ -1,12 +1,15 @@
 // The image file and the byte runs over its data areas.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "cp1252.h"
+#include "diario.h"
 #include "funcoes.h"
 #include "mensagens.h"
 
@@ -85,8 +88,14 @@ std::string mensagemDoSistema(int erro) {
     }
 }
 
+ArquivoIso::ArquivoIso() = default;
+
 ArquivoIso::~ArquivoIso() {
-    fecha();
+    if (passagens_ > 0) {
+        passagens_ = 1;
+        abandonaPassagem();
+    }
+    fechaDescritor();
 }
 
 void ArquivoIso::atribui(const std::string& nome) {
@@ -94,6 +103,7 @@ void ArquivoIso::atribui(const std::string& nome) {
 }
 
 void ArquivoIso::abre() {
+    if (passagens_ > 0) return;  // the pass holds the file open
     fecha();
     if (nome_.empty() || nome_.find('\0') != std::string::npos)
         throw Erro(std::string(mensagens::kNomeInvalido));
@@ -108,6 +118,30 @@ void ArquivoIso::abre() {
     }
     fd_ = fd;
     tamanho_ = info.st_size;
+    recuperaPassagemInterrompida();
+}
+
+void ArquivoIso::recuperaPassagemInterrompida() {
+    if (::access(diario::caminhoDo(nome_).c_str(), F_OK) != 0) return;
+    // A journal whose pass still runs, in another process, holds the lock: it is not stale.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return;
+    try {
+        std::vector<diario::Trecho> trechos;
+        const diario::Estado estado = diario::le(nome_, tamanho_, trechos);
+        if (estado == diario::Estado::Pendente) {
+            for (const diario::Trecho& t : trechos)
+                escreve(t.posicao, t.bytes.data(), static_cast<std::int64_t>(t.bytes.size()));
+            if (::fsync(fd_) != 0) falhaDoSistema(errno);
+        }
+        diario::remove(nome_);
+        ::flock(fd_, LOCK_UN);
+        if (estado == diario::Estado::Pendente)
+            throw Erro(mensagens::formata(mensagens::kIsoRecuperada,
+                                          {nome_, std::to_string(trechos.size())}));
+    } catch (...) {
+        fechaDescritor();
+        throw;
+    }
 }
 
 std::int64_t ArquivoIso::tamanho() const {
@@ -116,8 +150,119 @@ std::int64_t ArquivoIso::tamanho() const {
 }
 
 void ArquivoIso::fecha() {
+    if (passagens_ > 0) {
+        fechaAoFim_ = true;
+        return;
+    }
+    fechaDescritor();
+}
+
+void ArquivoIso::fechaDescritor() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+void ArquivoIso::iniciaPassagem() {
+    if (passagens_ > 0) {
+        ++passagens_;
+        return;
+    }
+    fechaAoFim_ = !aberto();
+    abre();
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int erro = errno;
+        if (fechaAoFim_) fechaDescritor();
+        if (erro == EWOULDBLOCK) throw Erro(std::string(mensagens::kIsoOcupada));
+        falhaDoSistema(erro);
+    }
+    try {
+        diario_ = std::make_unique<diario::Escritor>(nome_, tamanho_);
+    } catch (...) {
+        ::flock(fd_, LOCK_UN);
+        if (fechaAoFim_) fechaDescritor();
+        throw;
+    }
+    guardados_.clear();
+    passagens_ = 1;
+}
+
+void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
+    if (passagens_ == 0 || n <= 0) return;
+    std::int64_t fim = posicao + n;
+    if (registrando_) {  // the sectors' error correction will be rewritten too
+        posicao = posicao / kTamanhoSetor * kTamanhoSetor;
+        fim = std::min(tamanho_, (fim + kTamanhoSetor - 1) / kTamanhoSetor * kTamanhoSetor);
+    }
+    fim = std::min(fim, tamanho_);
+    // The pieces of [posicao, fim) not kept yet, each kept with the bytes it holds now.
+    std::string bytes;
+    const auto mantem = [&](std::int64_t de, std::int64_t ate) {
+        bytes.resize(static_cast<std::size_t>(ate - de));
+        le(de, bytes.data(), ate - de);
+        diario_->acrescenta(de, bytes);
+    };
+    auto corrente = guardados_.upper_bound(posicao);
+    if (corrente != guardados_.begin() && std::prev(corrente)->second > posicao) --corrente;
+    for (std::int64_t p = posicao; p < fim; ++corrente) {
+        if (corrente == guardados_.end() || corrente->first >= fim) {
+            mantem(p, fim);
+            break;
+        }
+        if (corrente->first > p) mantem(p, corrente->first);
+        p = std::max(p, corrente->second);
+    }
+    // Then one run in place of every kept run that touches it.
+    auto toca = guardados_.upper_bound(posicao);
+    if (toca != guardados_.begin() && std::prev(toca)->second >= posicao) --toca;
+    std::int64_t inicio = posicao, termino = fim;
+    while (toca != guardados_.end() && toca->first <= fim) {
+        inicio = std::min(inicio, toca->first);
+        termino = std::max(termino, toca->second);
+        toca = guardados_.erase(toca);
+    }
+    guardados_.emplace(inicio, termino);
+}
+
+void ArquivoIso::sincronizaDiario() {
+    if (passagens_ > 0) diario_->sincroniza();
+}
+
+void ArquivoIso::terminaPassagem() {
+    diario_.reset();
+    guardados_.clear();
+    passagens_ = 0;
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    if (fechaAoFim_) fechaDescritor();
+}
+
+void ArquivoIso::concluiPassagem() {
+    if (passagens_ > 1) {
+        --passagens_;
+        return;
+    }
+    try {
+        if (::fsync(fd_) != 0) falhaDoSistema(errno);
+        diario_->conclui();
+    } catch (...) {
+        abandonaPassagem();
+        throw;
+    }
+    terminaPassagem();
+}
+
+void ArquivoIso::abandonaPassagem() noexcept {
+    if (passagens_ > 1) {
+        --passagens_;
+        return;
+    }
+    if (passagens_ == 0) return;
+    ::fsync(fd_);
+    try {
+        diario_->conclui();
+    } catch (...) {
+        // The journal stays; the next opening puts back what it holds.
+    }
+    terminaPassagem();
 }
 
 void ArquivoIso::exigeAberto() const {
@@ -139,6 +284,15 @@ void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
 
 void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t n) {
     exigeAberto();
+    if (passagens_ > 0) {  // a run not kept ahead is kept now, before it is overwritten
+        const auto cobre = guardados_.upper_bound(posicao);
+        const bool guardado = cobre != guardados_.begin() && std::prev(cobre)->first <= posicao &&
+                              std::prev(cobre)->second >= posicao + n;
+        if (!guardado) {
+            guarda(posicao, n);
+            sincronizaDiario();
+        }
+    }
     for (std::int64_t setor = posicao / kTamanhoSetor;
          registrando_ && n > 0 && setor <= (posicao + n - 1) / kTamanhoSetor; ++setor)
         setoresGravados_.insert(setor);
@@ -157,6 +311,10 @@ std::optional<std::string> bytesDoHex(const std::string& hex) {
     std::string bytes;
     if (converteHex(hex, bytes) < hex.size() / 2) return std::nullopt;
     return bytes;
+}
+
+void guardaIso(std::int32_t inicio, std::int64_t quantidade) {
+    paraCadaTrecho(inicio, quantidade, [](std::int64_t p, std::int64_t n) { arqiso.guarda(p, n); });
 }
 
 void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {

@@ -22,6 +22,15 @@ inline constexpr std::string_view kArquivoFechado = "Nenhuma ISO aberta";
 inline constexpr std::string_view kValorInteiroInvalido = "'%s' não é um valor inteiro válido";
 inline constexpr std::string_view kGravacaoAlemDoFim =
     "A gravação em %d de %d bytes passaria do fim da ISO (%d bytes); nada foi gravado";
+inline constexpr std::string_view kIsoOcupada = "A ISO está sendo gravada por outro processo";
+inline constexpr std::string_view kDiarioNaoGravado =
+    "Não foi possível gravar o diário %s (%s); nada foi gravado na ISO";
+inline constexpr std::string_view kDiarioRecusado =
+    "O diário %s não pertence a esta ISO ou está danificado; nada foi feito. Confira a ISO e "
+    "apague o diário para continuar.";
+inline constexpr std::string_view kIsoRecuperada =
+    "A ISO %s voltou a ser o que era antes de uma gravação interrompida (%d trecho(s) "
+    "restaurado(s) pelo diário). Nada mais foi feito: repita a operação.";
 inline constexpr std::string_view kForaDaAreaDeDados =
     "A posição %d não fica na área de dados de um setor; nada foi gravado";
 

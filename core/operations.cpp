@@ -83,9 +83,15 @@ struct Plano {
         throw Erro(mensagem);
     }
 
+    // Every write in one pass: the bytes they overwrite go to the journal first, at once.
     void grava() const {
+        funcoes::Passagem passagem(arqiso);
+        for (const Gravacao& g : gravacoes)
+            funcoes::guardaIso(g.offset, static_cast<std::int64_t>(g.hex.size() / 2));
+        arqiso.sincronizaDiario();
         for (const Gravacao& g : gravacoes)
             funcoes::gravaiso(g.offset, g.hex);
+        passagem.conclui();
     }
 };
 
@@ -173,7 +179,9 @@ void Operacoes::traduzEste() {
             {std::to_string(bytes), std::to_string(bytes - tamanho), std::to_string(tamanho)}));
     preenche(hex, tamanho, configuracoes_);
     arqiso.abre();
+    funcoes::Passagem passagem(arqiso);
     funcoes::gravaiso(offset, hex);
+    passagem.conclui();
     janela_.mostraConclusao();
     catalogo_.posiciona(linha);
     std::string lidos;

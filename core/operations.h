@@ -6,7 +6,9 @@
 //
 // Guarantees: no byte is ever written outside a slot, nor outside the data areas of the image.
 // Write all and the restore check every entry before they write any: one bad entry and
-// nothing is written. The busy cursor is taken back on every way out of a pass.
+// nothing is written. Each pass's writes are one journaled pass over the image (funcoes.h,
+// diario.h): a kill or a crash midway is undone at the next opening, and a second writer is
+// refused. The busy cursor is taken back on every way out of a pass.
 //
 // On failure: funcoes::Erro with the message; what was written before it stays written.
 #pragma once

@@ -1,0 +1,193 @@
+// Passes over an image that are all or nothing: the rollback journal and the image's lock.
+#include "diario.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "erros.h"
+#include "funcoes.h"
+#include "sessao_demo.h"
+#include "temporario.h"
+
+namespace {
+
+using teste::mensagemDe;
+
+class DiarioTest : public ::testing::Test {
+protected:
+    DiarioTest() {
+        // A long pass: 4,000 slots of 20 bytes, a hundred to a sector.
+        std::string bruto(45 * funcoes::kTamanhoSetor, '\0');
+        for (std::size_t k = 0; k < bruto.size(); ++k)
+            bruto[k] = static_cast<char>('a' + k % 26);
+        teste::gravaArquivo(imagem_, bruto);
+        sessao_.executaSql("delete from port; delete from Orig;");
+        std::string sql = "begin;";
+        for (int k = 0; k < kEspacos; ++k) {
+            const std::string offset = std::to_string(posicao(k));
+            sql += "insert into port values (" + offset + ", '0', 20, 'TRADUCAO " +
+                   std::to_string(k) + "');";
+            sql += "insert into Orig values (" + offset + ", '0', 20, '');";
+        }
+        sessao_.executaSql(sql + "commit;");
+        sessao_.catalogo.selecionatabela(0);
+        sessao_.janela.arquivos.push_back(imagem_.string());
+        sessao_.operacoes.abreIso();
+        antes_ = teste::leArquivo(imagem_);
+    }
+    ~DiarioTest() override { funcoes::arqiso.fecha(); }
+
+    static constexpr int kEspacos = 4000;
+    static std::int32_t posicao(int k) {
+        return static_cast<std::int32_t>((k / 100 + 1) * funcoes::kTamanhoSetor +
+                                         funcoes::kInicioDados + k % 100 * 20);
+    }
+
+    // Opens the image as the next command would, and says what that opening said.
+    std::string abre() {
+        funcoes::arqiso.atribui(imagem_.string());
+        const std::string dito = mensagemDe([] { funcoes::arqiso.abre(); });
+        funcoes::arqiso.fecha();
+        return dito;
+    }
+    std::string recuperada(std::size_t trechos) {
+        return "A ISO " + imagem_.string() +
+               " voltou a ser o que era antes de uma gravação interrompida (" +
+               std::to_string(trechos) + " trecho(s) restaurado(s) pelo diário). Nada mais foi " +
+               "feito: repita a operação.";
+    }
+    std::filesystem::path diario() const { return diario::caminhoDo(imagem_.string()); }
+
+    teste::SessaoDemo sessao_;
+    std::filesystem::path imagem_ = sessao_.pasta / "longa.bin";
+    std::string antes_;
+};
+
+TEST_F(DiarioTest, APassKilledMidwayIsUndoneAtTheNextOpening) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        funcoes::arqiso.atribui(imagem_.string());
+        funcoes::arqiso.iniciaPassagem();
+        funcoes::guardaIso(posicao(0), 40);
+        funcoes::arqiso.sincronizaDiario();
+        funcoes::gravaiso(posicao(0), std::string(80, 'F'));
+        funcoes::gravaiso(posicao(150), "4142");  // one not kept ahead: kept before it is written
+        ::kill(::getpid(), SIGKILL);
+    }
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    ASSERT_NE(teste::leArquivo(imagem_), antes_);
+    ASSERT_TRUE(std::filesystem::exists(diario()));
+
+    EXPECT_EQ(abre(), recuperada(2));
+    EXPECT_EQ(teste::leArquivo(imagem_), antes_);
+    EXPECT_FALSE(std::filesystem::exists(diario()));
+    EXPECT_EQ(abre(), "sem erro");
+}
+
+TEST_F(DiarioTest, EveryKillOfWriteAllLeavesTheImageAsBeforeOrAsAfter) {
+    // The whole pass once, for its result and its length.
+    const auto inicio = std::chrono::steady_clock::now();
+    sessao_.janela.respostas = {true};
+    sessao_.operacoes.traduzTudo();
+    const auto duracao = std::chrono::steady_clock::now() - inicio;
+    const std::string depois = teste::leArquivo(imagem_);
+    ASSERT_NE(depois, antes_);
+
+    std::mt19937 gerador(11);
+    std::uniform_int_distribution<long> momento(0, std::chrono::duration_cast<std::chrono::microseconds>(duracao).count() * 3 / 2);
+    int desfeitas = 0;
+    for (int vez = 0; vez < 12; ++vez) {
+        teste::gravaArquivo(imagem_, antes_);
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            sessao_.janela.respostas = {true};
+            sessao_.operacoes.traduzTudo();
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(momento(gerador)));
+        ::kill(filho, SIGKILL);
+        ::waitpid(filho, nullptr, 0);
+        const bool interrompida = std::filesystem::exists(diario());
+        const std::string dito = abre();
+        const std::string imagem = teste::leArquivo(imagem_);
+        EXPECT_TRUE(imagem == antes_ || imagem == depois) << "vez " << vez << ": " << dito;
+        if (dito != "sem erro") {
+            EXPECT_EQ(imagem, antes_) << dito;
+            ++desfeitas;
+        }
+        EXPECT_FALSE(std::filesystem::exists(diario())) << interrompida;
+    }
+    RecordProperty("desfeitas", desfeitas);
+}
+
+TEST_F(DiarioTest, ASecondWriterIsRefusedAtOnceAndReadersGoOn) {
+    funcoes::arqiso.atribui(imagem_.string());
+    funcoes::arqiso.iniciaPassagem();
+    funcoes::ArquivoIso outro;
+    outro.atribui(imagem_.string());
+    EXPECT_EQ(mensagemDe([&] { outro.iniciaPassagem(); }),
+              "A ISO está sendo gravada por outro processo");
+    std::string lido(8, '\0');
+    EXPECT_EQ(mensagemDe([&] {
+                  outro.abre();  // the running pass's journal is left alone
+                  outro.le(funcoes::kInicioDados, lido.data(), 8);
+              }),
+              "sem erro");
+    EXPECT_TRUE(std::filesystem::exists(diario()));
+    funcoes::arqiso.concluiPassagem();
+    EXPECT_FALSE(std::filesystem::exists(diario()));
+    EXPECT_EQ(mensagemDe([&] {
+                  outro.iniciaPassagem();
+                  outro.concluiPassagem();
+              }),
+              "sem erro");
+}
+
+// `valor` as `bytes` little-endian bytes.
+std::string le(std::uint64_t valor, int bytes) {
+    std::string saida;
+    for (int k = 0; k < bytes; ++k)
+        saida += static_cast<char>(valor >> (8 * k) & 0xFF);
+    return saida;
+}
+
+TEST_F(DiarioTest, AJournalThatIsNotTheImagesIsRefusedAndKept) {
+    const std::string cabecalho = "REMENDO-DIARIO-1" + le(antes_.size(), 8) + le(0, 8);
+    const std::string loteComSomaErrada =
+        "LOTE" + le(1, 4) + le(100, 8) + le(2, 8) + "ab" + le(0xDEADBEEF, 4);
+    const std::pair<std::string, std::string> diarios[] = {
+        {"outra imagem", "REMENDO-DIARIO-1" + le(antes_.size() + 1, 8) + le(0, 8)},
+        {"sem assinatura", std::string(40, 'x')},
+        {"lote danificado antes de outro", cabecalho + loteComSomaErrada + loteComSomaErrada},
+        {"trecho fora da imagem",
+         cabecalho + "LOTE" + le(1, 4) + le(antes_.size(), 8) + le(2, 8) + "ab" + le(0, 4)},
+    };
+    for (const auto& [caso, conteudo] : diarios) {
+        teste::gravaArquivo(diario(), conteudo);
+        EXPECT_EQ(abre(), "O diário " + diario().string() +
+                              " não pertence a esta ISO ou está danificado; nada foi feito. "
+                              "Confira a ISO e apague o diário para continuar.")
+            << caso;
+        EXPECT_TRUE(std::filesystem::exists(diario())) << caso;
+        EXPECT_EQ(teste::leArquivo(imagem_), antes_) << caso;
+    }
+    // Journals that show nothing of the image was overwritten: a finished one whose removal
+    // did not reach the disk, and one whose only batch is torn. Removed, nothing said.
+    for (const std::string& inofensivo :
+         {std::string(32, '\0'), cabecalho, cabecalho + loteComSomaErrada,
+          cabecalho + loteComSomaErrada.substr(0, 20)}) {
+        teste::gravaArquivo(diario(), inofensivo);
+        EXPECT_EQ(abre(), "sem erro");
+        EXPECT_FALSE(std::filesystem::exists(diario()));
+    }
+}
+
+}  // namespace
