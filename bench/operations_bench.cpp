@@ -86,6 +86,37 @@ void BM_traduzTudo(benchmark::State& state) {
         });
 }
 
+// The same pass without its journal: each entry encoded, padded and written as the pass does,
+// then the list read back. Target: write all with its journal at most 1.3 times this.
+void semDiario(Sessao& sessao) {
+    funcoes::arqiso.abre();
+    catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
+    std::string hex, bytes;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo()) {
+        hex.clear();
+        funcoes::codifica(sessao.catalogo.textoAtual(), sessao.catalogo.tipoIgualA1(), hex);
+        operacoes::preenche(hex, sessao.catalogo.tamanhoAtual(), sessao.configuracoes);
+        funcoes::gravaiso(sessao.catalogo.offsetAtual(), hex);
+    }
+    sessao.operacoes.carregalista();
+    funcoes::arqiso.fecha();
+}
+
+void BM_traduzTudoComDiario(benchmark::State& state) {
+    Sessao sessao(area());
+    funcoes::arqiso.atribui(area().imagem.string());
+    bancada::compara(
+        state, {1.3},
+        [&] {
+            sessao.catalogo.selecionatabela(0);
+            semDiario(sessao);
+        },
+        [&] {
+            sessao.catalogo.selecionatabela(0);
+            sessao.operacoes.traduzTudo();
+        });
+}
+
 void BM_voltaOriginal(benchmark::State& state) {
     Sessao sessao(area());
     funcoes::arqiso.atribui(area().imagem.string());
@@ -119,6 +150,7 @@ void BM_abreEListaUmMilhao(benchmark::State& state) {
 
 BENCHMARK(BM_abreELista)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_traduzTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_traduzTudoComDiario)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_voltaOriginal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_listarJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_abreEListaUmMilhao)->Unit(benchmark::kMillisecond)->Iterations(1);

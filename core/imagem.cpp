@@ -1,6 +1,7 @@
 // The image file and the byte runs over its data areas.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +184,12 @@ void ArquivoIso::iniciaPassagem() {
         throw;
     }
     guardados_.clear();
+    // The bytes to keep are read through a view of the file: a page fault now and then
+    // instead of one system call per run. Without one, they are read as usual.
+    void* vista = tamanho_ > 0 ? ::mmap(nullptr, static_cast<std::size_t>(tamanho_), PROT_READ,
+                                        MAP_SHARED, fd_, 0)
+                               : MAP_FAILED;
+    vista_ = vista == MAP_FAILED ? nullptr : static_cast<const char*>(vista);
     passagens_ = 1;
 }
 
@@ -194,13 +201,28 @@ void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
         fim = std::min(tamanho_, (fim + kTamanhoSetor - 1) / kTamanhoSetor * kTamanhoSetor);
     }
     fim = std::min(fim, tamanho_);
-    // The pieces of [posicao, fim) not kept yet, each kept with the bytes it holds now.
+    // The bytes a run holds now, read from the pass's view of the file where there is one.
     std::string bytes;
     const auto mantem = [&](std::int64_t de, std::int64_t ate) {
+        if (vista_) {
+            diario_->acrescenta(de, std::string_view(vista_ + de, static_cast<std::size_t>(ate - de)));
+            return;
+        }
         bytes.resize(static_cast<std::size_t>(ate - de));
         le(de, bytes.data(), ate - de);
         diario_->acrescenta(de, bytes);
     };
+    // The usual case: runs kept in the order of their positions, each after the last.
+    if (guardados_.empty() || posicao >= std::prev(guardados_.end())->second) {
+        if (posicao >= fim) return;
+        mantem(posicao, fim);
+        if (!guardados_.empty() && std::prev(guardados_.end())->second == posicao)
+            std::prev(guardados_.end())->second = fim;
+        else
+            guardados_.emplace_hint(guardados_.end(), posicao, fim);
+        return;
+    }
+    // The pieces of [posicao, fim) not kept yet.
     auto corrente = guardados_.upper_bound(posicao);
     if (corrente != guardados_.begin() && std::prev(corrente)->second > posicao) --corrente;
     for (std::int64_t p = posicao; p < fim; ++corrente) {
@@ -228,6 +250,8 @@ void ArquivoIso::sincronizaDiario() {
 }
 
 void ArquivoIso::terminaPassagem() {
+    if (vista_) ::munmap(const_cast<char*>(vista_), static_cast<std::size_t>(tamanho_));
+    vista_ = nullptr;
     diario_.reset();
     guardados_.clear();
     passagens_ = 0;
@@ -241,7 +265,7 @@ void ArquivoIso::concluiPassagem() {
         return;
     }
     try {
-        if (::fsync(fd_) != 0) falhaDoSistema(errno);
+        if (::fdatasync(fd_) != 0) falhaDoSistema(errno);
         diario_->conclui();
     } catch (...) {
         abandonaPassagem();
