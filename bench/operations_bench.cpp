@@ -13,6 +13,7 @@
 #include "area_grande.h"
 #include "comparacao.h"
 #include "funcoes.h"
+#include "intercambio.h"
 
 namespace {
 
@@ -125,6 +126,39 @@ void BM_voltaOriginal(benchmark::State& state) {
         [&] { sessao.operacoes.voltaOriginal(); });
 }
 
+// An import of a translation for every entry, against a bare UPDATE by rowid of each in one
+// transaction. Target: at most 2 times it.
+void BM_importa(benchmark::State& state) {
+    std::vector<intercambio::Traducao> traducoes;
+    for (std::size_t k = 0; k < area().espacos.size(); ++k)
+        traducoes.push_back({area().espacos[k].offset, "Tradu\xE7\xE3o " + std::to_string(k), k + 2});
+    bancada::compara(
+        state, {2},
+        [&] {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(area().catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(db, "pragma synchronous = full; begin", nullptr, nullptr, nullptr);
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, "update port set Texto = ? where _rowid_ = ?", -1, &s, nullptr);
+            for (std::size_t k = 0; k < traducoes.size(); ++k) {
+                const std::string texto = "Tradu\xC3\xA7\xC3\xA3o " + std::to_string(k);
+                sqlite3_bind_text(s, 1, texto.data(), static_cast<int>(texto.size()),
+                                  SQLITE_TRANSIENT);
+                sqlite3_bind_int64(s, 2, static_cast<std::int64_t>(k + 1));
+                sqlite3_step(s);
+                sqlite3_reset(s);
+            }
+            sqlite3_finalize(s);
+            sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        },
+        [&] {
+            if (intercambio::importa(area().catalogo.string(), 0, traducoes).gravadas !=
+                traducoes.size())
+                state.SkipWithError("importação incompleta");
+        });
+}
+
 // The command line's listing as JSON, the whole program run, against the same floor.
 void BM_listarJson(benchmark::State& state) {
     const std::string comando = "cd '" + area().pasta.string() +
@@ -152,6 +186,7 @@ BENCHMARK(BM_abreELista)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_traduzTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_traduzTudoComDiario)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_voltaOriginal)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_importa)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_listarJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_abreEListaUmMilhao)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,6 +1,7 @@
 #include "intercambio.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "catalogue.h"
 #include "cp1252.h"
@@ -67,16 +68,46 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::CaracteresDescartados:
             return comDestino(formata(mensagens::kDescartadosNaImportacao, {p.caracteres}),
                               mensagens::kGravadaMesmoAssim);
+        case Problema::Tipo::OffsetRepetido:
+            return comDestino(formata(mensagens::kOffsetRepetido, {std::to_string(p.entradas)}),
+                              mensagens::kNaoImportada);
+        case Problema::Tipo::GrandeDemais:
+            return comDestino(formata(mensagens::kTraducaoGrandeDemais, {std::to_string(p.bytes)}),
+                              mensagens::kNaoImportada);
     }
     return onde;
 }
 
+namespace {
+
+// An entry of the text table as the import needs it.
+struct Espaco {
+    std::int64_t rowid;
+    std::string tipo;
+    std::int64_t tamanho;
+    std::size_t entradas;  // how many entries have this Offset
+};
+
+std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
+                                                   const std::string& tabela) {
+    std::unordered_map<std::int64_t, Espaco> espacos;
+    sqlite::Instrucao leitura(conexao, "select _rowid_, Offset, Tipo, Tamanho from " + tabela,
+                              tabela);
+    while (leitura.passo()) {
+        if (leitura.tipo(1) != sqlite::Instrucao::Tipo::Inteiro) continue;  // no Offset to match
+        const auto [lugar, novo] = espacos.try_emplace(
+            leitura.inteiro(1),
+            Espaco{leitura.inteiro(0), std::string(leitura.texto(2)), leitura.inteiro(3), 0});
+        ++lugar->second.entradas;
+    }
+    return espacos;
+}
+
+}  // namespace
+
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito) {
-    // Reading the table first also reports a missing or broken catalogue in the usual words.
-    catalogo::Catalogo catalogo(arquivoCatalogo);
-    catalogo.selecionatabela(idioma);
-
+    using Tipo = Problema::Tipo;
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             [&](const sqlite::Falha& f) {
                                 return mensagens::formata(
@@ -85,34 +116,43 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
                             });
     sqlite::Transacao transacao(conexao);
     const std::string tabela = tabelaDe(idioma);
-    sqlite::Instrucao espaco(conexao, "select Tipo, Tamanho from " + tabela + " where Offset = ?");
-    sqlite::Instrucao atualiza(conexao, "update " + tabela + " set Texto = ? where Offset = ?");
+    const std::unordered_map<std::int64_t, Espaco> espacos = leEspacos(conexao, tabela);
+    sqlite::Instrucao atualiza(conexao, "update " + tabela + " set Texto = ? where _rowid_ = ?",
+                               tabela);
     Importacao importacao;
+    const auto problema = [&](Tipo tipo, const Traducao& t) -> Problema& {
+        return importacao.problemas.emplace_back(Problema{tipo, t.linha, t.offset, 0, 0, {}, 0});
+    };
     for (const Traducao& t : traducoes) {
-        espaco.reinicia();
-        espaco.liga(1, t.offset);
-        if (!espaco.passo()) {
-            importacao.problemas.push_back(
-                {Problema::Tipo::OffsetDesconhecido, t.linha, t.offset, 0, 0, {}});
+        const auto achado = espacos.find(t.offset);
+        if (achado == espacos.end()) {
+            problema(Tipo::OffsetDesconhecido, t);
             continue;
         }
-        const std::string tipo(espaco.texto(0));
-        const auto tamanho = static_cast<int>(espaco.inteiro(1));
-        const int conta = funcoes::contabytes(t.texto, tipo);
-        if (conta > tamanho)
-            importacao.problemas.push_back(
-                {Problema::Tipo::ForaDoOrcamento, t.linha, t.offset, conta, tamanho, {}});
-        if (tipo == "1")
+        const Espaco& espaco = achado->second;
+        if (espaco.entradas > 1) {
+            problema(Tipo::OffsetRepetido, t).entradas = espaco.entradas;
+            continue;
+        }
+        if (t.texto.size() > kMaiorTraducao) {
+            problema(Tipo::GrandeDemais, t).bytes = static_cast<int>(kMaiorTraducao);
+            continue;
+        }
+        const int conta = funcoes::contabytes(t.texto, espaco.tipo);
+        if (conta > espaco.tamanho) {
+            Problema& p = problema(Tipo::ForaDoOrcamento, t);
+            p.bytes = conta;
+            p.tamanho = static_cast<int>(espaco.tamanho);
+        }
+        if (espaco.tipo == "1")
             if (const std::string fora = verificacao::caracteresDescartados(t.texto); !fora.empty())
-                importacao.problemas.push_back({Problema::Tipo::CaracteresDescartados, t.linha,
-                                                t.offset, 0, 0, cp1252::paraUtf8(fora)});
+                problema(Tipo::CaracteresDescartados, t).caracteres = cp1252::paraUtf8(fora);
         atualiza.reinicia();
         atualiza.liga(1, std::string_view(cp1252::paraUtf8(t.texto)));
-        atualiza.liga(2, t.offset);
+        atualiza.liga(2, espaco.rowid);
         atualiza.executa();
         ++importacao.gravadas;
     }
-    espaco.reinicia();
     if (estrito && !importacao.problemas.empty()) {
         importacao.gravadas = 0;
         return importacao;  // the transaction rolls back

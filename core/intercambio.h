@@ -34,6 +34,8 @@ struct Problema {
         OffsetDesconhecido,     // the table holds no entry of its Offset: not stored
         ForaDoOrcamento,        // it counts more bytes than its slot holds: stored all the same
         CaracteresDescartados,  // the double-byte kind drops some of its characters: stored
+        OffsetRepetido,         // several entries share its Offset: not stored
+        GrandeDemais,           // longer than any slot could ever hold: not stored
     };
     Tipo tipo;
     std::size_t linha;       // of the translation in its file
@@ -41,7 +43,11 @@ struct Problema {
     int bytes = 0;           // ForaDoOrcamento: the bytes it counts
     int tamanho = 0;         // ForaDoOrcamento: the bytes its slot holds
     std::string caracteres;  // CaracteresDescartados: the characters dropped, UTF-8
+    std::size_t entradas = 0;  // OffsetRepetido: how many entries share the Offset
 };
+
+// The longest translation an import takes: far beyond any slot (Tamanho is at most 32,767).
+inline constexpr std::size_t kMaiorTraducao = 1 << 20;
 // The problem in the user's words: "linha 3 (Offset 47064): ...; gravada mesmo assim". With
 // `estrito` (nothing was stored) it leaves out what became of the translation.
 std::string descreve(const Problema& problema, bool estrito = false);
@@ -51,8 +57,10 @@ struct Importacao {
     std::vector<Problema> problemas;
 };
 
-// Stores each translation into the entries of its Offset, as the edit field would (a text
-// longer than its slot is stored and reported). With `estrito`, any problem stores nothing.
+// Stores each translation into the entry of its Offset, as the edit field would (a text
+// longer than its slot is stored and reported). The table is read once, into a map from Offset
+// to its entries, and every store is one transaction. With `estrito`, any problem stores
+// nothing.
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito = false);
 

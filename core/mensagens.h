@@ -149,6 +149,9 @@ inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";
 inline constexpr std::string_view kOffsetDesconhecido = "a tabela não tem esse Offset";
 inline constexpr std::string_view kNaoImportada = "não foi importada";
+inline constexpr std::string_view kOffsetRepetido = "a tabela tem %d entradas com esse Offset";
+inline constexpr std::string_view kTraducaoGrandeDemais =
+    "a tradução passa de %d bytes, mais do que qualquer espaço comporta";
 inline constexpr std::string_view kGravadaMesmoAssim = "gravada mesmo assim";
 inline constexpr std::string_view kArquivoMalformado =
     "O arquivo %s está malformado (%s); nada foi importado";

@@ -80,6 +80,27 @@ TEST_F(IntercambioTest, ImportStoresWhatItCanAndReportsTheRestAsData) {
     EXPECT_EQ(texto("Esp", 47096), "Continuar");
 }
 
+TEST_F(IntercambioTest, AnOffsetOfSeveralEntriesOrATextTooLargeIsRefusedForThatEntry) {
+    teste::BancoDeTeste(arquivo_, false).executa("insert into port values (47096, '1', 8, 'dup')");
+    const std::vector<intercambio::Traducao> traducoes = {
+        {47096, "Seguir", 2},
+        {47064, std::string(intercambio::kMaiorTraducao + 1, 'A'), 3},
+        {51896, "OK", 4}};
+    const intercambio::Importacao importacao = intercambio::importa(arquivo_, 0, traducoes);
+    ASSERT_EQ(importacao.problemas.size(), 2u);
+    EXPECT_EQ(intercambio::descreve(importacao.problemas[0]),
+              "linha 2 (Offset 47096): a tabela tem 2 entradas com esse Offset; não foi importada");
+    EXPECT_EQ(intercambio::descreve(importacao.problemas[1]),
+              "linha 3 (Offset 47064): a tradução passa de 1048576 bytes, mais do que qualquer "
+              "espaço comporta; não foi importada");
+    EXPECT_EQ(importacao.gravadas, 1u);
+    EXPECT_EQ(texto("port", 47064), "NOVO JOGO");
+    EXPECT_EQ(teste::BancoDeTeste(arquivo_, false)
+                  .valor("select group_concat(Texto, '|') from port where Offset = 47096"),
+              "Continuar|dup");
+    EXPECT_EQ(texto("port", 51896), "OK");
+}
+
 TEST_F(IntercambioTest, AFailureMidwayStoresNothing) {
     teste::BancoDeTeste(arquivo_, false)
         .executa(
