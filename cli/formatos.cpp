@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "arquivo.h"
 #include "cp1252.h"
 #include "funcoes.h"
 #include "kana.h"
@@ -123,26 +124,43 @@ struct LiberaPo {
 };
 using ArquivoPo = std::unique_ptr<std::remove_pointer_t<po_file_t>, LiberaPo>;
 
+// The messages of a PO file (its header included), or 0 when it cannot be read whole.
+std::size_t mensagensNoPo(const std::string& nome) {
+    ErrosPo::primeiro.clear();
+    ArquivoPo po(po_file_read(nome.c_str(), &kErrosPo));
+    if (!po || !ErrosPo::primeiro.empty()) return 0;
+    po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
+    std::size_t n = 0;
+    while (po_next_message(iterador) != nullptr)
+        ++n;
+    po_message_iterator_free(iterador);
+    return n;
+}
+
 }  // namespace
 
 void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas) {
-    std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(arquivo.c_str(), "wb"), std::fclose);
-    if (!saida) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
-    const auto campos = [&](std::initializer_list<std::string> valores) {
-        bool primeiro = true;
-        for (const std::string& v : valores) {
-            if (!primeiro) std::fputc(',', saida.get());
-            csv_fwrite(saida.get(), v.data(), v.size());
-            primeiro = false;
-        }
-        std::fputs("\r\n", saida.get());
-    };
-    campos({"offset", "tipo", "tamanho", "original", "traducao"});
-    for (const auto& l : linhas)
-        campos({std::to_string(l.offset), cp1252::paraUtf8(l.tipo), std::to_string(l.tamanho),
-                original(l), cp1252::paraUtf8(l.traducao)});
-    if (std::fflush(saida.get()) != 0)
-        throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+    arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
+        std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(nome.c_str(), "wb"), std::fclose);
+        if (!saida) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        const auto campos = [&](std::initializer_list<std::string> valores) {
+            bool primeiro = true;
+            for (const std::string& v : valores) {
+                if (!primeiro) std::fputc(',', saida.get());
+                csv_fwrite(saida.get(), v.data(), v.size());
+                primeiro = false;
+            }
+            std::fputs("\r\n", saida.get());
+        };
+        campos({"offset", "tipo", "tamanho", "original", "traducao"});
+        for (const auto& l : linhas)
+            campos({std::to_string(l.offset), cp1252::paraUtf8(l.tipo), std::to_string(l.tamanho),
+                    original(l), cp1252::paraUtf8(l.traducao)});
+        // Every error of the writes shows at the flush or at the close.
+        const bool bom = std::fflush(saida.get()) == 0 && !std::ferror(saida.get());
+        if (std::fclose(saida.release()) != 0 || !bom)
+            throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+    });
 }
 
 std::vector<intercambio::Traducao> leCsv(const std::string& arquivo) {
@@ -210,9 +228,14 @@ void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& 
         po_message_insert(iterador, m);
     }
     po_message_iterator_free(iterador);
-    ErrosPo::primeiro.clear();
-    if (!po_file_write(po.get(), arquivo.c_str(), &kErrosPo) || !ErrosPo::primeiro.empty())
-        throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+    arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
+        ErrosPo::primeiro.clear();
+        // The library does not report a failed write (a full disk gives a short file): the
+        // file is read back, and must hold every message.
+        if (!po_file_write(po.get(), nome.c_str(), &kErrosPo) || !ErrosPo::primeiro.empty() ||
+            mensagensNoPo(nome) != linhas.size() + 1)
+            throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+    });
 }
 
 std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {

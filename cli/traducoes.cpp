@@ -1,8 +1,11 @@
 // The translation files: exportar and importar, in CSV or PO.
+#include <filesystem>
 #include <iostream>
 
+#include "arquivo.h"
 #include "comandos.h"
 #include "formatos.h"
+#include "funcoes.h"
 #include "intercambio.h"
 #include "mensagens.h"
 #include "saida.h"
@@ -16,6 +19,7 @@ struct OpcoesExportar {
     std::optional<Tabela> tabela;
     std::string formato;
     std::string arquivo;
+    bool sobrescreve = false;
 };
 
 struct OpcoesImportar {
@@ -25,7 +29,23 @@ struct OpcoesImportar {
     bool estrito = false;
 };
 
+// An export never goes over the catalogue in use, an image, or anything but a plain file, and
+// over another existing file only when asked to.
+void exigeDestinoLivre(const OpcoesExportar& o, const Geral& geral) {
+    std::error_code erro;
+    const auto estado = std::filesystem::status(o.arquivo, erro);
+    if (!std::filesystem::exists(estado)) return;
+    const auto recusa = [&](std::string_view modelo) {
+        throw funcoes::Erro(formata(modelo, {o.arquivo}));
+    };
+    if (!std::filesystem::is_regular_file(estado)) recusa(mensagens::kNaoEArquivoComum);
+    if (arquivo::mesmoArquivo(o.arquivo, geral.catalogo)) recusa(mensagens::kEhOCatalogo);
+    if (arquivo::pareceImagem(o.arquivo)) recusa(mensagens::kEhUmaImagem);
+    if (!o.sobrescreve) recusa(mensagens::kNaoSobrescreve);
+}
+
 int exportar(const OpcoesExportar& o, const Geral& geral) {
+    exigeDestinoLivre(o, geral);
     const auto linhas = intercambio::exporta(geral.catalogo, idiomaDe(o.tabela));
     if (o.formato == "po")
         formatos::gravaPo(o.arquivo, linhas);
@@ -74,6 +94,8 @@ void registraTraducoes(Programa& programa) {
     opcaoTabela(cExportar, exportacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
     opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar)->required();
     opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar);
+    cExportar->add_flag("--sobrescrever", exportacao->sobrescreve,
+                        std::string(mensagens::kAjudaSobrescrever));
 
     auto importacao = std::make_shared<OpcoesImportar>();
     CLI::App* cImportar = comando(programa, "importar", mensagens::kAjudaImportar,

@@ -1,7 +1,5 @@
 #include "criacao.h"
 
-#include <filesystem>
-
 #include "cp1252.h"
 #include "funcoes.h"
 #include "mensagens.h"
@@ -17,21 +15,9 @@ sqlite::Redacao redacaoDaCriacao(const std::string& arquivo) {
 
 }  // namespace
 
-CatalogoNovo::ArquivoNovo::ArquivoNovo(std::string caminho) : caminho_(std::move(caminho)) {
-    std::error_code semAcesso;  // then the opening reports it, in the creation's words
-    if (std::filesystem::exists(caminho_, semAcesso))
-        throw funcoes::Erro(mensagens::formata(mensagens::kCatalogoJaExiste, {caminho_}));
-}
-
-CatalogoNovo::ArquivoNovo::~ArquivoNovo() {
-    if (mantido_) return;
-    std::error_code ignorado;
-    std::filesystem::remove(caminho_, ignorado);
-}
-
-CatalogoNovo::CatalogoNovo(std::string arquivo)
-    : arquivo_(std::move(arquivo)),
-      conexao_(arquivo_.caminho(), sqlite::Abertura::Nova, redacaoDaCriacao(arquivo_.caminho())),
+CatalogoNovo::CatalogoNovo(const std::string& caminho)
+    : arquivo_(caminho, arquivo::Substituicao::Proibida),
+      conexao_(arquivo_.caminho(), sqlite::Abertura::Existente, redacaoDaCriacao(caminho)),
       transacao_(conexao_) {
     conexao_.executa(kEsquema);
 }
@@ -72,7 +58,7 @@ void CatalogoNovo::config(const Configuracoes& c) {
 void CatalogoNovo::conclui() {
     insercoes_.clear();
     transacao_.conclui();
-    arquivo_.mantem();
+    arquivo_.publica();
 }
 
 }  // namespace catalogo

@@ -1,8 +1,9 @@
 // Making new catalogues: the only place where a catalogue file is ever created.
 //
 // Needs: a path where no file exists yet. Guarantees: the file holds the project's schema,
-// the entries added, and one settings record; everything is committed at `conclui`, and a
-// catalogue left unfinished is removed. On failure: funcoes::Erro, and no file is left behind.
+// the entries added, and one settings record; it appears whole at `conclui` (never over a file
+// that appeared meanwhile), and nothing of a catalogue left unfinished is left behind. On
+// failure: funcoes::Erro.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "arquivo.h"
 #include "catalogue.h"
 #include "sqlite.h"
 
@@ -17,7 +19,7 @@ namespace catalogo {
 
 class CatalogoNovo {
 public:
-    explicit CatalogoNovo(std::string arquivo);
+    explicit CatalogoNovo(const std::string& caminho);
     ~CatalogoNovo();
     CatalogoNovo(const CatalogoNovo&) = delete;
     CatalogoNovo& operator=(const CatalogoNovo&) = delete;
@@ -30,23 +32,9 @@ public:
     void conclui();
 
 private:
-    // The file being made, removed when the catalogue is left unfinished. It is the first
-    // member, so that it goes last, after the connection has closed the file.
-    class ArquivoNovo {
-    public:
-        explicit ArquivoNovo(std::string caminho);
-        ~ArquivoNovo();
-        ArquivoNovo(const ArquivoNovo&) = delete;
-        ArquivoNovo& operator=(const ArquivoNovo&) = delete;
-        const std::string& caminho() const { return caminho_; }
-        void mantem() { mantido_ = true; }
-
-    private:
-        std::string caminho_;
-        bool mantido_ = false;
-    };
-
-    ArquivoNovo arquivo_;
+    // The catalogue is made in a temporary file beside the target, which becomes the target at
+    // `conclui`. It is the first member, so that it goes last, after the connection has closed.
+    arquivo::Provisorio arquivo_;
     sqlite::Conexao conexao_;
     sqlite::Transacao transacao_;
     std::map<std::string, std::unique_ptr<sqlite::Instrucao>> insercoes_;  // one per table

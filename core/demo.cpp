@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "arquivo.h"
 #include "catalogue.h"
 #include "cp1252.h"
 #include "criacao.h"
@@ -123,10 +124,14 @@ void cria(const std::filesystem::path& pasta) {
     configuracoes.defineIdioma(0);
     novo.config(configuracoes);
 
-    std::ofstream saida(imagem, std::ios::binary);
-    saida.write(bruto.data(), static_cast<std::streamsize>(bruto.size()));
-    if (!saida.flush())
-        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {imagem.string()}));
+    arquivo::gravaInteiro(
+        imagem.string(), arquivo::Substituicao::Proibida, [&](const std::string& nome) {
+            std::ofstream saida(nome, std::ios::binary);
+            saida.write(bruto.data(), static_cast<std::streamsize>(bruto.size()));
+            if (!saida.flush())
+                throw funcoes::Erro(
+                    mensagens::formata(mensagens::kArquivoNaoGravado, {imagem.string()}));
+        });
     novo.conclui();
 }
 

@@ -86,6 +86,13 @@ inline constexpr std::string_view kErroNaTabela = "erro na tabela %s do catálog
 inline constexpr std::string_view kCatalogoJaExiste = "O arquivo %s já existe; nada foi criado";
 inline constexpr std::string_view kCatalogoNaoCriado = "Não foi possível criar o catálogo %s: %s";
 inline constexpr std::string_view kArquivoNaoGravado = "Não foi possível gravar o arquivo %s";
+inline constexpr std::string_view kArquivoNaoGravadoPorque =
+    "Não foi possível gravar o arquivo %s (%s); nada foi mudado";
+inline constexpr std::string_view kNaoSobrescreve =
+    "O arquivo %s já existe; use --sobrescrever para gravar por cima dele";
+inline constexpr std::string_view kNaoEArquivoComum = "%s não é um arquivo comum; nada foi gravado";
+inline constexpr std::string_view kEhOCatalogo = "%s é o catálogo em uso; nada foi gravado";
+inline constexpr std::string_view kEhUmaImagem = "%s é uma imagem de CD; nada foi gravado";
 inline constexpr std::string_view kPastaNaoCriada = "Não foi possível criar a pasta %s: %s";
 
 // The engine's failures in Portuguese, for messages that give them as a detail.
@@ -289,6 +296,8 @@ inline constexpr std::string_view kExemploEdc =
 inline constexpr std::string_view kAjudaExportar = "Exporta as traduções para CSV ou PO";
 inline constexpr std::string_view kAjudaFormatoExportar = "O formato do arquivo (obrigatório)";
 inline constexpr std::string_view kAjudaArquivoExportar = "O arquivo a gravar";
+inline constexpr std::string_view kAjudaSobrescrever =
+    "Grava por cima de um arquivo que já existe (nunca do catálogo em uso nem de uma imagem)";
 inline constexpr std::string_view kExemploExportar =
     "Exemplo: remendo-cli exportar --tabela esp --formato po traducao.po";
 inline constexpr std::string_view kAjudaImportar = "Importa as traduções de um CSV ou PO";

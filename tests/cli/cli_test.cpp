@@ -22,11 +22,11 @@ class CliTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(executa("demo .").codigo, 0); }
 
-    // Runs remendo-cli with `argumentos` in the workspace.
-    Resultado executa(const std::string& argumentos) {
+    // Runs remendo-cli with `argumentos` in the workspace, after the shell commands `antes`.
+    Resultado executa(const std::string& argumentos, const std::string& antes = "") {
         const std::string errosEm = (pasta_ / "erros.txt").string();
-        const std::string comando = "cd '" + pasta_.caminho().string() + "' && '" REMENDO_CLI "' " +
-                                    argumentos + " 2>'" + errosEm + "'";
+        const std::string comando = "cd '" + pasta_.caminho().string() + "' && " + antes + "'" +
+                                    REMENDO_CLI "' " + argumentos + " 2>'" + errosEm + "'";
         FILE* canal = ::popen(comando.c_str(), "r");
         std::string saida;
         char bloco[4096];
@@ -208,7 +208,10 @@ TEST_F(CliTest, ExportEditImportRoundTrips) {
     for (const auto& [formato, antigo, offset] : casos) {
         const std::string arquivo = "traducoes." + formato;
         ASSERT_EQ(executa("exportar --tabela esp --formato " + formato + " " + arquivo).codigo, 0);
-        ASSERT_EQ(executa("exportar --tabela port --formato " + formato + " " + arquivo).codigo, 0);
+        ASSERT_EQ(executa("exportar --tabela port --formato " + formato + " " + arquivo +
+                          " --sobrescrever")
+                      .codigo,
+                  0);
         std::string texto = teste::leArquivo(pasta_ / arquivo);
         const auto lugar = texto.find("\"" + antigo + "\"");
         ASSERT_NE(lugar, std::string::npos) << texto;
@@ -250,6 +253,48 @@ TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
               "(sumiriam do jogo); gravada mesmo assim\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUIR");
     EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "UM TEXTO LONGO DEMAIS");
+}
+
+TEST_F(CliTest, AnExportIsWholeOrNothingAndNeverOverwritesTheCatalogueOrAnImage) {
+    std::filesystem::create_symlink("traduz.dat", pasta_ / "elo.dat");
+    teste::gravaArquivo(pasta_ / "velho.csv", "o que havia");
+    const std::string catalogo = teste::leArquivo(pasta_ / "traduz.dat");
+    const std::string demo = imagem();
+    const std::pair<std::string, std::string> recusas[] = {
+        {"traduz.dat", "traduz.dat é o catálogo em uso; nada foi gravado"},
+        {"elo.dat", "elo.dat é o catálogo em uso; nada foi gravado"},
+        {"demo.bin", "demo.bin é uma imagem de CD; nada foi gravado"},
+        {"velho.csv", "O arquivo velho.csv já existe; use --sobrescrever para gravar por cima dele"},
+        {"/dev/full", "/dev/full não é um arquivo comum; nada foi gravado"},
+    };
+    for (const auto& [destino, mensagem] : recusas)
+        for (const std::string formato : {"csv", "po"}) {
+            const std::string sobrescrever = destino == "velho.csv" ? "" : " --sobrescrever";
+            const Resultado r =
+                executa("exportar --formato " + formato + " " + destino + sobrescrever);
+            EXPECT_EQ(r.codigo, 1) << destino;
+            EXPECT_EQ(r.erros, mensagem + "\n") << destino;
+        }
+    EXPECT_EQ(teste::leArquivo(pasta_ / "traduz.dat"), catalogo);
+    EXPECT_EQ(imagem(), demo);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "velho.csv"), "o que havia");
+
+    // A disk that fills up midway (a file size limit of 1 KB here, which the message still
+    // fits in) leaves the old file as it was.
+    executaSql("update port set Texto = Texto || '" + std::string(200, '.') + "'");
+    for (const std::string formato : {"csv", "po"}) {
+        const Resultado r = executa("exportar --formato " + formato +
+                                    " velho.csv --sobrescrever", "trap '' XFSZ; ulimit -f 1; ");
+        EXPECT_EQ(r.codigo, 1) << formato;
+        EXPECT_NE(r.erros.find("Não foi possível gravar o arquivo velho.csv"), std::string::npos)
+            << r.erros;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "velho.csv"), "o que havia") << formato;
+    }
+    for (const auto& entrada : std::filesystem::directory_iterator(pasta_.caminho()))
+        EXPECT_EQ(entrada.path().filename().string().find(".remendo-"), std::string::npos)
+            << "a temporary file was left: " << entrada.path();
+    EXPECT_EQ(executa("exportar --formato csv velho.csv --sobrescrever").codigo, 0);
+    EXPECT_NE(teste::leArquivo(pasta_ / "velho.csv").find("\"47064\""), std::string::npos);
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {

@@ -55,7 +55,9 @@ TEST_F(CriacaoTest, NothingIsLeftOfACatalogueThatWasNotConcluded) {
 
     const std::string semPasta = (pasta_ / "nao" / "ha.dat").string();
     EXPECT_EQ(mensagemDe([&] { catalogo::CatalogoNovo novo(semPasta); }),
-              "Não foi possível criar o catálogo " + semPasta + ": o arquivo não pôde ser aberto");
+              "Não foi possível gravar o arquivo " + semPasta +
+                  " (Arquivo não encontrado); nada foi mudado");
+    EXPECT_TRUE(std::filesystem::is_empty(pasta_.caminho())) << "no temporary file is left";
 }
 
 TEST_F(CriacaoTest, AnExistingFileIsNeverTouched) {
