@@ -2,7 +2,10 @@
 
 #include <csv.h>
 #include <gettext-po.h>
+#include <iconv.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,7 @@
 #include "kana.h"
 #include "mensagens.h"
 #include "saida.h"
+#include "uso.h"
 
 namespace formatos {
 namespace {
@@ -137,6 +141,43 @@ std::size_t mensagensNoPo(const std::string& nome) {
     return n;
 }
 
+bool ehUtf8(const std::string& codificacao) {
+    const std::string nome = cli::emMinusculas(codificacao);
+    return nome.empty() || nome == "utf-8" || nome == "utf8" || nome == "charset";
+}
+
+// `bytes` in `codificacao`, as UTF-8; a malformed file when they are not in it.
+std::string emUtf8(const std::string& arquivo, const std::string& bytes,
+                   const std::string& codificacao) {
+    const iconv_t conversor = ::iconv_open("UTF-8", codificacao.c_str());
+    if (conversor == reinterpret_cast<iconv_t>(-1))
+        malformado(arquivo, mensagens::formata(mensagens::kCodificacaoDesconhecida, {codificacao}));
+    std::string saida(bytes.size() * 4 + 4, '\0');
+    char* de = const_cast<char*>(bytes.data());
+    char* para = saida.data();
+    std::size_t faltam = bytes.size(), livres = saida.size();
+    const std::size_t convertidos = ::iconv(conversor, &de, &faltam, &para, &livres);
+    ::iconv_close(conversor);
+    if (convertidos == static_cast<std::size_t>(-1))
+        malformado(arquivo, mensagens::formata(mensagens::kNaoNaCodificacao, {codificacao}));
+    saida.resize(saida.size() - livres);
+    return saida;
+}
+
+// The charset that a PO file's header declares ("charset=..." in its Content-Type).
+std::string codificacaoDoPo(po_file_t po) {
+    const char* cabecalho = po_file_domain_header(po, nullptr);
+    if (!cabecalho) return {};
+    std::unique_ptr<char, void (*)(void*)> tipo(po_header_field(cabecalho, "Content-Type"),
+                                                std::free);
+    if (!tipo) return {};
+    const std::string texto = tipo.get();
+    const auto lugar = texto.find("charset=");
+    if (lugar == std::string::npos) return {};
+    const std::string resto = texto.substr(lugar + 8);
+    return resto.substr(0, resto.find_first_of(" ;\n"));
+}
+
 }  // namespace
 
 void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas) {
@@ -163,11 +204,17 @@ void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>&
     });
 }
 
-std::vector<intercambio::Traducao> leCsv(const std::string& arquivo) {
+std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,
+                                         const std::string& codificacao) {
     std::ifstream entrada(arquivo, std::ios::binary);
     if (!entrada) throw Erro(mensagens::formata(mensagens::kArquivoNaoLido, {arquivo}));
-    const std::string conteudo{std::istreambuf_iterator<char>(entrada),
-                               std::istreambuf_iterator<char>()};
+    std::string conteudo{std::istreambuf_iterator<char>(entrada),
+                         std::istreambuf_iterator<char>()};
+    if (!ehUtf8(codificacao)) conteudo = emUtf8(arquivo, conteudo, codificacao);
+    if (const auto ruim = cp1252::primeiroMalformado(conteudo)) {
+        const auto linha = std::count(conteudo.begin(), conteudo.begin() + static_cast<long>(*ruim), '\n') + 1;
+        malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8, {std::to_string(linha)}));
+    }
 
     csv_parser leitor{};
     csv_init(&leitor, CSV_STRICT | CSV_STRICT_FINI);
@@ -202,7 +249,8 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo) {
         if (!offset)
             malformado(arquivo, mensagens::formata(mensagens::kRegistroSemOffset,
                                                    {std::to_string(r + 1)}));
-        traducoes.push_back({*offset, cp1252::deUtf8(campos[colunaTraducao]), r + 1});
+        const std::string& texto = campos[colunaTraducao];
+        traducoes.push_back({*offset, cp1252::deUtf8(texto), r + 1, cp1252::semByte(texto)});
     }
     return traducoes;
 }
@@ -244,6 +292,7 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
     if (!po || !ErrosPo::primeiro.empty())
         malformado(arquivo, ErrosPo::primeiro.empty() ? std::string(mensagens::kIlegivel)
                                                       : ErrosPo::primeiro);
+    const std::string codificacao = codificacaoDoPo(po.get());
     std::vector<intercambio::Traducao> traducoes;
     po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
     std::size_t numero = 0;
@@ -258,9 +307,15 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
             malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
                                                    {std::to_string(numero)}));
         }
-        const std::string traducao = po_message_msgstr(m);
+        std::string traducao = po_message_msgstr(m);
         if (traducao.empty()) continue;  // untranslated: the catalogue keeps its text
-        traducoes.push_back({*offset, cp1252::deUtf8(traducao), numero});
+        if (!ehUtf8(codificacao)) traducao = emUtf8(arquivo, traducao, codificacao);
+        if (cp1252::primeiroMalformado(traducao)) {
+            po_message_iterator_free(iterador);
+            malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8, {std::to_string(numero)}));
+        }
+        traducoes.push_back({*offset, cp1252::deUtf8(traducao), numero, cp1252::semByte(traducao),
+                             po_message_is_fuzzy(m) != 0});
     }
     po_message_iterator_free(iterador);
     return traducoes;

@@ -13,7 +13,10 @@ void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>&
 void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas);
 
 // Reads the translations of a file; a malformed file raises funcoes::Erro and gives nothing.
-std::vector<intercambio::Traducao> leCsv(const std::string& arquivo);
+// A CSV is UTF-8 unless `codificacao` names another (any name iconv knows); a PO is read in
+// the charset its header declares. What Windows-1252 lacks is kept in Traducao::semByte.
+std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,
+                                         const std::string& codificacao = {});
 std::vector<intercambio::Traducao> lePo(const std::string& arquivo);
 
 }  // namespace formatos

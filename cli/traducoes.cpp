@@ -26,6 +26,7 @@ struct OpcoesImportar {
     std::optional<Tabela> tabela;
     std::string formato;  // from the file's extension when not given
     std::string arquivo;
+    std::string codificacao;  // of a CSV; UTF-8 when not given
     bool estrito = false;
 };
 
@@ -64,7 +65,8 @@ bool ehPo(const OpcoesImportar& o) {
 // Every translation that can be stored is; what could not be stored as it is becomes a
 // warning, or with --estrito an error that stores nothing.
 int importar(const OpcoesImportar& o, const Geral& geral) {
-    const auto traducoes = ehPo(o) ? formatos::lePo(o.arquivo) : formatos::leCsv(o.arquivo);
+    const auto traducoes =
+        ehPo(o) ? formatos::lePo(o.arquivo) : formatos::leCsv(o.arquivo, o.codificacao);
     const intercambio::Importacao importacao =
         intercambio::importa(geral.catalogo, idiomaDe(o.tabela), traducoes, o.estrito);
     for (const auto& p : importacao.problemas) {
@@ -106,6 +108,10 @@ void registraTraducoes(Programa& programa) {
     opcaoArquivo(cImportar, "ARQUIVO", importacao->arquivo, mensagens::kAjudaArquivoImportar,
                  true);
     cImportar->add_flag("--estrito", importacao->estrito, std::string(mensagens::kAjudaEstrito));
+    cImportar
+        ->add_option("--codificacao", importacao->codificacao,
+                     std::string(mensagens::kAjudaCodificacao))
+        ->option_text("NOME");
 }
 
 }  // namespace cli

@@ -29,10 +29,11 @@ void acrescentaUtf8(std::string& saida, char32_t c) {
     }
 }
 
-// Decodes the UTF-8 sequence at `i` and moves past it; a malformed byte decodes alone, as a
-// character that no code page holds.
+// What a malformed byte decodes to: beyond Unicode, so no code page holds it.
+constexpr char32_t kMalformado = 0x110000;
+
+// Decodes the UTF-8 sequence at `i` and moves past it; a malformed byte decodes alone.
 char32_t proximoUtf8(std::string_view s, std::size_t& i) {
-    constexpr char32_t kMalformado = 0xFFFD;
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b0 = byte(i);
     std::size_t extra = 0;
@@ -93,6 +94,26 @@ std::string deUtf8(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size();)
         saida += static_cast<char>(deUnicodeOuInterrogacao(proximoUtf8(utf8, i)));
     return saida;
+}
+
+std::optional<std::size_t> primeiroMalformado(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t inicio = i;
+        if (proximoUtf8(utf8, i) == kMalformado) return inicio;
+    }
+    return std::nullopt;
+}
+
+std::string semByte(std::string_view utf8) {
+    std::string faltam;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t inicio = i;
+        const char32_t c = proximoUtf8(utf8, i);
+        const std::string_view caractere = utf8.substr(inicio, i - inicio);
+        if (c != kMalformado && !deUnicode(c) && faltam.find(caractere) == std::string::npos)
+            faltam += caractere;
+    }
+    return faltam;
 }
 
 std::string utf16ParaUtf8(std::u16string_view utf16) {

@@ -71,6 +71,11 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::OffsetRepetido:
             return comDestino(formata(mensagens::kOffsetRepetido, {std::to_string(p.entradas)}),
                               mensagens::kNaoImportada);
+        case Problema::Tipo::SemByte:
+            return comDestino(formata(mensagens::kSemByte, {p.caracteres}),
+                              mensagens::kGravadaMesmoAssim);
+        case Problema::Tipo::Provisoria:
+            return comDestino(std::string(mensagens::kProvisoria), mensagens::kNaoImportada);
         case Problema::Tipo::GrandeDemais:
             return comDestino(formata(mensagens::kTraducaoGrandeDemais, {std::to_string(p.bytes)}),
                               mensagens::kNaoImportada);
@@ -129,6 +134,10 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             problema(Tipo::OffsetDesconhecido, t);
             continue;
         }
+        if (t.provisoria) {
+            problema(Tipo::Provisoria, t);
+            continue;
+        }
         const Espaco& espaco = achado->second;
         if (espaco.entradas > 1) {
             problema(Tipo::OffsetRepetido, t).entradas = espaco.entradas;
@@ -138,6 +147,7 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             problema(Tipo::GrandeDemais, t).bytes = static_cast<int>(kMaiorTraducao);
             continue;
         }
+        if (!t.semByte.empty()) problema(Tipo::SemByte, t).caracteres = t.semByte;
         const int conta = funcoes::contabytes(t.texto, espaco.tipo);
         if (conta > espaco.tamanho) {
             Problema& p = problema(Tipo::ForaDoOrcamento, t);

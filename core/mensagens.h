@@ -150,12 +150,22 @@ inline constexpr std::string_view kSemOriginal = "não há texto original em Ori
 inline constexpr std::string_view kJaAlterado =
     "os bytes na ISO não são o texto original nem a tradução (alterados por outro)";
 inline constexpr std::string_view kSobreposto = "o espaço se sobrepõe ao de Offset %d";
+inline constexpr std::string_view kTextoInvalido =
+    "a tradução guardada não é UTF-8 válido (iria para a ISO com '?')";
 
 // Translation files.
 inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";
 inline constexpr std::string_view kOffsetDesconhecido = "a tabela não tem esse Offset";
 inline constexpr std::string_view kNaoImportada = "não foi importada";
+inline constexpr std::string_view kSemByte =
+    "os caracteres %s não existem em Windows-1252 e ficaram como '?'";
+inline constexpr std::string_view kProvisoria =
+    "a tradução está marcada como provisória (fuzzy) no arquivo";
+inline constexpr std::string_view kNaoUtf8 =
+    "linha %d: o texto não está em UTF-8 (use --codificacao para ler outra codificação)";
+inline constexpr std::string_view kCodificacaoDesconhecida = "a codificação %s não é conhecida";
+inline constexpr std::string_view kNaoNaCodificacao = "o texto não está em %s";
 inline constexpr std::string_view kOffsetRepetido = "a tabela tem %d entradas com esse Offset";
 inline constexpr std::string_view kTraducaoGrandeDemais =
     "a tradução passa de %d bytes, mais do que qualquer espaço comporta";
@@ -304,6 +314,9 @@ inline constexpr std::string_view kAjudaImportar = "Importa as traduções de um
 inline constexpr std::string_view kAjudaFormatoImportar =
     "O formato do arquivo (padrão: po para um ARQUIVO .po, csv para os outros)";
 inline constexpr std::string_view kAjudaArquivoImportar = "O arquivo a ler";
+inline constexpr std::string_view kAjudaCodificacao =
+    "A codificação de um CSV que não está em UTF-8, como windows-1252 ou iso-8859-1 (um PO "
+    "é lido na que o seu cabeçalho declara)";
 inline constexpr std::string_view kAjudaEstrito =
     "Trata cada aviso como erro: havendo algum, nada é importado";
 inline constexpr std::string_view kExemploImportar =

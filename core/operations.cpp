@@ -268,10 +268,15 @@ void Operacoes::traduzTudo() {
     CursorOcupado cursor(janela_);
     arqiso.abre();
     checaEGrava(catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
-                [&](const EntradaLida& entrada, Plano&) {
+                [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
+                    if (auto defeito = verificacao::defeitoDoTexto(
+                            catalogo_.ADOQuery1().campo("Texto"))) {
+                        plano.problema(entrada.onde, verificacao::oque(*defeito));
+                        return std::nullopt;
+                    }
                     std::string hex;
                     funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex);
-                    return std::optional<std::string>(std::move(hex));
+                    return hex;
                 });
     carregalista();
     arqiso.fecha();

@@ -66,6 +66,8 @@ std::string oque(const Problema& p) {
             return std::string(mensagens::kJaAlterado);
         case Tipo::Sobreposto:
             return formata(mensagens::kSobreposto, {std::to_string(p.outroOffset)});
+        case Tipo::TextoInvalido:
+            return std::string(mensagens::kTextoInvalido);
     }
     return {};
 }
@@ -96,6 +98,13 @@ std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanh
     std::int64_t fim = 0;
     funcoes::paraCadaTrecho(offset, tamanho, [&](std::int64_t p, std::int64_t n) { fim = p + n; });
     if (fim > arqiso.tamanho()) return so(Problema::Tipo::AlemDoFimDaIso);
+    return std::nullopt;
+}
+
+std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto) {
+    const catalogo::Valor valor = texto.valor();
+    const auto* utf8 = std::get_if<std::string>(&valor);
+    if (utf8 && cp1252::primeiroMalformado(*utf8)) return so(Problema::Tipo::TextoInvalido);
     return std::nullopt;
 }
 
@@ -168,6 +177,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo) {
         }
         if (!offset || !tamanho) continue;
 
+        if (auto invalido = defeitoDoTexto(tabela.campo("Texto"))) problema(*invalido);
         const std::string texto = tabela.campo("Texto").comoTexto();
         const std::uint8_t kind = tipo == "1" ? 1 : 0;
         std::string hex;

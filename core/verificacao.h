@@ -26,6 +26,7 @@ struct Problema {
         OriginalLongo,          // the original holds more bytes than the slot
         JaAlterado,             // the image's bytes differ from the original
         Sobreposto,             // the slot overlaps an earlier one
+        TextoInvalido,          // the stored translation is not well-formed UTF-8
     };
     Tipo tipo = Tipo::CampoInvalido;
     std::size_t entrada = 0;             // the entry's place in the table's order, from 0
@@ -50,6 +51,9 @@ std::string descreve(const Problema& problema);
 
 // Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
 [[nodiscard]] std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho);
+// Why a stored translation cannot be written as it stands, if it cannot: malformed UTF-8
+// would reach the image as '?'.
+[[nodiscard]] std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto);
 // Why a hex byte string of an original text cannot be written, if it cannot.
 [[nodiscard]] std::optional<Problema> defeitoDoHex(const std::string& hex);
 

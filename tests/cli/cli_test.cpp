@@ -297,6 +297,46 @@ TEST_F(CliTest, AnExportIsWholeOrNothingAndNeverOverwritesTheCatalogueOrAnImage)
     EXPECT_NE(teste::leArquivo(pasta_ / "velho.csv").find("\"47064\""), std::string::npos);
 }
 
+// What a file holds that the catalogue cannot store as typed is never turned into '?' in
+// silence: each case's exit, the text stored at 47064 after it, and what it says.
+TEST_F(CliTest, ImportsSayWhatCannotBeStoredAsTyped) {
+    const std::string poLatin1 =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+        "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"A\xE7\xE3o\"\n";
+    struct Caso {
+        std::string arquivo, conteudo, opcoes;
+        int codigo;
+        std::string guardado, dito;
+    };
+    const Caso casos[] = {
+        {"ruim.csv", "offset,traducao\r\n47096,ok\r\n47064,A\xE7\xE3o\r\n", "", 1, "NOVO JOGO",
+         "malformado (linha 3: o texto não está em UTF-8 (use --codificacao para ler outra "
+         "codificação))"},
+        {"latin1.csv", "offset,traducao\r\n47064,A\xE7\xE3o\r\n", "--codificacao windows-1252", 0,
+         "Ação", ""},
+        {"outra.csv", "offset,traducao\r\n47064,x\r\n", "--codificacao klingon", 1, "NOVO JOGO",
+         "a codificação klingon não é conhecida"},
+        {"kana.csv", "offset,traducao\r\n47064,ニ😀!\r\n", "", 0, "?\?!",
+         "aviso: linha 2 (Offset 47064): os caracteres ニ😀 não existem em Windows-1252 e ficaram "
+         "como '?'; gravada mesmo assim"},
+        {"kana.csv", "offset,traducao\r\n47064,ニ😀!\r\n", "--estrito", 1, "NOVO JOGO",
+         "Nada foi importado: 1 aviso(s)"},
+        {"latin1.po", poLatin1, "", 0, "Ação", ""},
+        {"fuzzy.po",
+         "#, fuzzy\nmsgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"Talvez\"\n", "", 0, "NOVO JOGO",
+         "aviso: linha 1 (Offset 47064): a tradução está marcada como provisória (fuzzy) no "
+         "arquivo; não foi importada"},
+    };
+    for (const Caso& c : casos) {
+        executaSql("update port set Texto = 'NOVO JOGO' where Offset = 47064");
+        teste::gravaArquivo(pasta_ / c.arquivo, c.conteudo);
+        const Resultado r = executa("importar " + c.arquivo + " " + c.opcoes);
+        EXPECT_EQ(r.codigo, c.codigo) << c.arquivo << " " << c.opcoes << ": " << r.erros;
+        EXPECT_EQ(valor("select Texto from port where Offset = 47064"), c.guardado) << c.arquivo;
+        EXPECT_NE(r.erros.find(c.dito), std::string::npos) << c.arquivo << ": " << r.erros;
+    }
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},

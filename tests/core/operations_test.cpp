@@ -118,14 +118,16 @@ TEST_F(OperacoesTest, APassWithABadEntryWritesNothingAndNamesEveryProblem) {
     sessao_.executaSql(
         "update port set Tamanho = 4 where Offset = 47096;"
         "update port set Offset = 'x' where Offset = 47128;"
-        "update Orig set Texto = '41G1' where Offset = 51896;");
+        "update Orig set Texto = '41G1' where Offset = 51896;"
+        "update port set Texto = cast(x'41E3' as text) where Offset = 51832;");
     sessao_.catalogo.selecionatabela(0);
     const std::string antes = sessao_.bytesDaImagem();
 
     janela_.respostas = {true};
     EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzTudo(); }),
-              "Nada foi gravado: 2 entrada(s) com problema.\n"
+              "Nada foi gravado: 3 entrada(s) com problema.\n"
               "Offset 47096: a tradução tem 18 bytes, mais que os 4 do espaço\n"
+              "Offset 51832: a tradução guardada não é UTF-8 válido (iria para a ISO com '?')\n"
               "Entrada 10: Offset inválido ('x')");  // a text sorts after every number
     EXPECT_EQ(sessao_.bytesDaImagem(), antes);
     EXPECT_EQ(janela_.ocupado, 0);

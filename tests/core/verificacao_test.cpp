@@ -62,7 +62,8 @@ TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
         "insert into port values (2100, '0', 4, 'x');"
         "insert into port values (70000, '0', 600, '');"
         "insert into port values (51900, '0', 4, 'sobre');"
-        "insert into port values (90000, '0', 'grande', '');");
+        "insert into port values (90000, '0', 'grande', '');"
+        "update port set Texto = cast(x'41E3' as text) where Offset = 51832;");
     // A slot already changed in the image.
     std::string bruto = sessao_.bytesDaImagem();
     bruto[56156] = 'X';
@@ -81,6 +82,8 @@ TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
          "Offset 47176: o texto original tem o par 'G1', que não é hexadecimal"},
         {Tipo::DigitosImpares, "Offset 47224: o texto original tem um número ímpar de dígitos"},
         {Tipo::SemOriginal, "Offset 51446: não há texto original em Orig"},
+        {Tipo::TextoInvalido,
+         "Offset 51832: a tradução guardada não é UTF-8 válido (iria para a ISO com '?')"},
         {Tipo::OriginalLongo,
          "Offset 51832: o texto original tem 25 bytes, mais que os 24 do espaço"},
         {Tipo::TraducaoLonga, "Offset 51900: a tradução tem 5 bytes, 1 a mais que os 4 do espaço"},
