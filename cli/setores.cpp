@@ -86,8 +86,12 @@ int corrigeSetores(const std::string& faixa) {
 
 int edcDaImagem(const OpcoesEdc& o, const Geral&) {
     funcoes::arqiso.atribui(o.imagem);
+    if (o.verifica) {
+        funcoes::arqiso.abreParaLer();
+        return verificaSetores();
+    }
     funcoes::arqiso.abre();
-    return o.verifica ? verificaSetores() : corrigeSetores(o.setores);
+    return corrigeSetores(o.setores);
 }
 
 }  // namespace

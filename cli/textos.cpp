@@ -45,35 +45,72 @@ std::string mostrada(const std::u16string& linha) {
     return legivel(kana::comKanaReal(linha));
 }
 
+// What the current entry's slot holds now, decoded as the window's list decodes it.
+std::u16string lidoDaImagem(Sessao& sessao) {
+    std::string bytes;
+    std::u16string texto;
+    funcoes::leiso(sessao.catalogo.offsetAtual(), sessao.catalogo.tamanhoAtual(), bytes);
+    funcoes::decodifica(bytes, sessao.catalogo.tipoComoVerdade(), texto);
+    return texto;
+}
+
+// A field of the current entry as it is stored, for a row whose slot cannot be read.
+std::string campoGuardado(Sessao& sessao, const char* nome) {
+    return cp1252::paraUtf8(sessao.catalogo.ADOQuery1().campo(nome).comoTexto());
+}
+
+// Every slot, read one after the other. A slot that cannot be read (past the end of the image,
+// a field that is not a number) is marked in its row, and the listing goes on.
 int listar(const OpcoesListar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo);
-    sessao.operacoes.abreIso();
+    funcoes::arqiso.abreParaLer();
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
     Saida saida;
     std::string& s = saida.texto();
     std::size_t linha = 0;
+    bool falhou = false;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++linha) {
-        const std::u16string& lido = sessao.janela.linhas().at(linha);
-        const std::u16string texto = o.bruto ? std::u16string() : kana::comKanaReal(lido);
-        const std::u16string& mostrado = o.bruto ? lido : texto;
-        const std::string tipo = cp1252::paraUtf8(sessao.catalogo.tipoAtual());
-        if (o.json) {  // the keys in a fixed order
+        std::u16string lido;
+        std::string erro;
+        try {
+            lido = lidoDaImagem(sessao);
+        } catch (const funcoes::Erro& e) {
+            erro = e.what();
+            falhou = true;
+        }
+        const std::u16string texto = o.bruto ? lido : kana::comKanaReal(lido);
+        const std::string tipo = campoGuardado(sessao, "Tipo");
+        const std::string offset = campoGuardado(sessao, "Offset");
+        const std::string tamanho = campoGuardado(sessao, "Tamanho");
+        if (o.json) {  // the keys in a fixed order; numbers as numbers when they are
+            const auto numero = [&](const std::string& valor) {
+                if (!valor.empty() && valor.find_first_not_of("-0123456789") == std::string::npos)
+                    s += valor;
+                else
+                    acrescentaJson(s, valor);
+            };
             s += "{\"linha\":", saida.numero(static_cast<std::int64_t>(linha));
-            s += ",\"offset\":", saida.numero(sessao.catalogo.offsetAtual());
+            s += ",\"offset\":", numero(offset);
             s += ",\"tipo\":", acrescentaJson(s, tipo);
-            s += ",\"tamanho\":", saida.numero(sessao.catalogo.tamanhoAtual());
-            s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(mostrado));
+            s += ",\"tamanho\":", numero(tamanho);
+            if (erro.empty())
+                s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(texto));
+            else
+                s += ",\"erro\":", acrescentaJson(s, erro);
             s += "}\n";
         } else {
             saida.numero(static_cast<std::int64_t>(linha)), s += '\t';
-            saida.numero(sessao.catalogo.offsetAtual()), s += '\t';
-            s += tipo, s += '\t';
-            saida.numero(sessao.catalogo.tamanhoAtual()), s += '\t';
-            s += legivel(mostrado), s += '\n';
+            s += legivelUtf8(offset), s += '\t';
+            s += legivelUtf8(tipo), s += '\t';
+            s += legivelUtf8(tamanho), s += '\t';
+            s += erro.empty() ? legivel(texto)
+                              : formata(mensagens::kLinhaIlegivel, {legivelUtf8(erro)});
+            s += '\n';
         }
         saida.linhaConcluida();
     }
-    return kSucesso;
+    funcoes::arqiso.fecha();
+    return falhou ? kFalha : kSucesso;
 }
 
 // One line per entry of the table shown (only row `linha` when it is not negative): its
@@ -139,10 +176,12 @@ void resumo(std::string_view modelo, std::size_t espacos, const std::string& ima
     std::cout << formata(modelo, {std::to_string(espacos), imagem, comSetores}) << '\n';
 }
 
-// After a pass, the rows it wrote as the list reads them back.
+// After a pass, the slots it wrote as the image holds them now.
 void listaGravados(Sessao& sessao, int linha) {
+    funcoes::arqiso.abreParaLer();
     descreveEntradas(sessao, linha, mensagens::kGravado,
-                     [&](std::size_t k) { return mostrada(sessao.janela.linhas().at(k)); });
+                     [&](std::size_t) { return mostrada(lidoDaImagem(sessao)); });
+    funcoes::arqiso.fecha();
 }
 
 int gravar(const OpcoesGravar& o, const Geral& geral) {
@@ -155,8 +194,8 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
         sessao.operacoes.traduzTudo();
         gravados = sessao.catalogo.ADOQuery1().registros();
     } else {
-        sessao.operacoes.abreIso();
-        if (static_cast<std::size_t>(o.linha) >= sessao.janela.linhas().size())
+        // Only the entry of the row: a slot elsewhere that cannot be read is not in the way.
+        if (static_cast<std::size_t>(o.linha) >= sessao.catalogo.ADOQuery1().registros())
             throw funcoes::Erro(formata(mensagens::kLinhaInexistente, {std::to_string(o.linha)}));
         sessao.janela.selecionaLinha(o.linha);
         sessao.operacoes.escolheLinha();  // the entry's stored translation stands in the field
@@ -176,7 +215,7 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
     }
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
-    sessao.operacoes.voltaOriginal();
+    sessao.operacoes.restauraOriginais();
     const std::size_t setores = concluiComEdc(passagem);
     sessao.catalogo.selecionaOrig();
     const std::size_t restaurados = sessao.catalogo.ADOQuery1().registros();
@@ -189,7 +228,7 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
 
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo);
-    funcoes::arqiso.abre();
+    funcoes::arqiso.abreParaLer();
     const verificacao::Relatorio relatorio = verificacao::verifica(sessao.catalogo);
     funcoes::arqiso.fecha();
     for (const auto& p : relatorio.problemas)

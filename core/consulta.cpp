@@ -74,6 +74,8 @@ std::string Consulta::mensagemDoMotor(const sqlite::Falha& f) const {
             case SQLITE_AUTH:
                 return formata(mensagens::kCatalogoSomenteLeitura, {arquivo_});
             case SQLITE_FULL:
+                // A read fills the disk only with the engine's own temporary files (a sort).
+                if (!editando_) return formata(mensagens::kSemEspacoParaLer, {arquivo_});
                 return naTabela ? formata(mensagens::kDiscoCheioNaTabela, {tabela, arquivo_})
                                 : formata(mensagens::kDiscoCheioNoCatalogo, {arquivo_});
             case SQLITE_IOERR:

@@ -81,6 +81,10 @@ public:
     // Opens the named file for reading and writing, never creating or truncating it, without
     // locking other programs out. An open file is closed first.
     void abre();
+    // The same for work that only reads: a file that cannot be written is opened read-only
+    // (writes to it then fail). A journal left beside it is put back when the file can be
+    // written, and refused otherwise.
+    void abreParaLer();
     bool aberto() const { return fd_ >= 0; }
     // The size at the opening; the program's own writes never change it.
     std::int64_t tamanho() const;
@@ -118,6 +122,8 @@ public:
 
 private:
     void exigeAberto() const;
+    // Opens with `modo`, or with `semPermissao` when the file may not be opened so.
+    void abreCom(int modo, std::optional<int> semPermissao = std::nullopt);
     // A journal left by a pass that did not end: the image is put back as it was before it.
     void recuperaPassagemInterrompida();
     void terminaPassagem();

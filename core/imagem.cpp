@@ -104,12 +104,22 @@ void ArquivoIso::atribui(const std::string& nome) {
 }
 
 void ArquivoIso::abre() {
+    abreCom(O_RDWR);
+}
+
+void ArquivoIso::abreParaLer() {
+    abreCom(O_RDWR, O_RDONLY);
+}
+
+void ArquivoIso::abreCom(int modo, std::optional<int> semPermissao) {
     if (passagens_ > 0) return;  // the pass holds the file open
     fecha();
     if (nome_.empty() || nome_.find('\0') != std::string::npos)
         throw Erro(std::string(mensagens::kNomeInvalido));
     // POSIX takes no share locks, so other programs keep their access to the file.
-    const int fd = ::open(nome_.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(nome_.c_str(), modo | O_CLOEXEC);
+    const bool negado = fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+    if (negado && semPermissao) fd = ::open(nome_.c_str(), *semPermissao | O_CLOEXEC);
     if (fd < 0) falhaDoSistema(errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -119,6 +129,10 @@ void ArquivoIso::abre() {
     }
     fd_ = fd;
     tamanho_ = info.st_size;
+    if (negado && ::access(diario::caminhoDo(nome_).c_str(), F_OK) == 0) {
+        fechaDescritor();
+        throw Erro(mensagens::formata(mensagens::kDiarioSemGravacao, {nome_}));
+    }
     recuperaPassagemInterrompida();
 }
 

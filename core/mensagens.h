@@ -28,6 +28,9 @@ inline constexpr std::string_view kDiarioNaoGravado =
 inline constexpr std::string_view kDiarioRecusado =
     "O diário %s não pertence a esta ISO ou está danificado; nada foi feito. Confira a ISO e "
     "apague o diário para continuar.";
+inline constexpr std::string_view kDiarioSemGravacao =
+    "A ISO %s tem o diário de uma gravação interrompida, mas não pode ser gravada para voltar "
+    "ao que era; nada foi lido. Dê permissão de gravação à ISO e abra-a de novo.";
 inline constexpr std::string_view kIsoRecuperada =
     "A ISO %s voltou a ser o que era antes de uma gravação interrompida (%d trecho(s) "
     "restaurado(s) pelo diário). Nada mais foi feito: repita a operação.";
@@ -73,6 +76,8 @@ inline constexpr std::string_view kDiscoCheioNoCatalogo =
     "disco cheio: a alteração do catálogo %s não foi gravada";
 inline constexpr std::string_view kDiscoCheioNaTabela =
     "disco cheio: a alteração da tabela %s do catálogo %s não foi gravada";
+inline constexpr std::string_view kSemEspacoParaLer =
+    "não há espaço em disco (na pasta temporária) para ler o catálogo %s; nada foi alterado";
 inline constexpr std::string_view kErroDeIoNoCatalogo =
     "erro de leitura ou gravação no catálogo %s";
 inline constexpr std::string_view kTabelaInexistente = "a tabela %s não existe no catálogo %s";
@@ -221,6 +226,7 @@ inline constexpr std::string_view kGravaria = "gravaria em %d (%d bytes): %s";
 inline constexpr std::string_view kGravado = "gravado em %d (%d bytes): %s";
 inline constexpr std::string_view kUseSim = "Nada foi gravado: use --sim para confirmar.";
 inline constexpr std::string_view kPerguntaSemSim = "%s: %s (use --sim para confirmar)";
+inline constexpr std::string_view kLinhaIlegivel = "[não pôde ser lido: %s]";
 inline constexpr std::string_view kLinhaInexistente =
     "A lista não tem a linha %d; nada foi gravado";
 inline constexpr std::string_view kResumoDaVerificacao =

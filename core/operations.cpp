@@ -295,11 +295,26 @@ void Operacoes::gravaOriginais() {
                 });
 }
 
+bool Operacoes::confirmaConversao() {
+    return janela_.confirma(std::string(mensagens::kConfirmacao),
+                            std::string(mensagens::kConfirmaConversao));
+}
+
 void Operacoes::voltaOriginal() {
-    if (!janela_.confirma(std::string(mensagens::kConfirmacao),
-                          std::string(mensagens::kConfirmaConversao)))
-        return;
+    if (!confirmaConversao()) return;
     CursorOcupado cursor(janela_);
+    restaura();
+    carregalista();
+    arqiso.fecha();
+}
+
+void Operacoes::restauraOriginais() {
+    if (!confirmaConversao()) return;
+    restaura();
+    arqiso.fecha();
+}
+
+void Operacoes::restaura() {
     catalogo_.selecionaOrig();
     std::string falha;
     try {
@@ -317,8 +332,6 @@ void Operacoes::voltaOriginal() {
         throw Erro(falha);
     }
     catalogo_.selecionatabela(configuracoes_.idioma());
-    carregalista();
-    arqiso.fecha();
 }
 
 }  // namespace operacoes

@@ -60,8 +60,14 @@ public:
     void traduzEste();     // "Traduz Este"
     void traduzTudo();     // "Traduz Tudo"
     void voltaOriginal();  // "Voltar ao Original"
+    // The same writes, after the same question, for a caller that shows no list: the image is
+    // closed at the end and the list is not rebuilt.
+    void restauraOriginais();
 
 private:
+    bool confirmaConversao();
+    // Writes every original, then shows the language's table again however the writes ended.
+    void restaura();
     void gravaOriginais();
 
     catalogo::Catalogo& catalogo_;
