@@ -9,6 +9,7 @@
 
 #include "catalogo_teste.h"
 #include "temporario.h"
+#include "usuario.h"
 
 namespace {
 
@@ -335,6 +336,35 @@ TEST_F(CliTest, ImportsSayWhatCannotBeStoredAsTyped) {
         EXPECT_EQ(valor("select Texto from port where Offset = 47064"), c.guardado) << c.arquivo;
         EXPECT_NE(r.erros.find(c.dito), std::string::npos) << c.arquivo << ": " << r.erros;
     }
+}
+
+TEST_F(CliTest, ReadingCommandsWorkOnAReadOnlyImageAndMarkWhatTheyCannotRead) {
+    executaSql("insert into port values (70000, '0', 600, 'x')");  // a slot past the image's end
+    std::filesystem::permissions(pasta_ / "demo.bin", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    teste::entregaAoUsuarioComum(pasta_.caminho());
+    teste::entregaAoUsuarioComum(pasta_ / "erros.txt");
+    const std::string visto = teste::comoUsuarioComum([&] {
+        std::string resumo;
+        for (const std::string comando :
+             {"listar demo.bin", "verificar demo.bin", "edc demo.bin --verificar",
+              "gravar demo.bin --sim"}) {
+            const Resultado r = executa(comando);
+            resumo += comando + " -> " + std::to_string(r.codigo) + "\n" +
+                      (r.codigo == 0 ? std::string() : linhas(r.saida + r.erros).back() + "\n");
+        }
+        return resumo;
+    });
+    EXPECT_EQ(visto,
+              "listar demo.bin -> 1\n"
+              "10\t70000\t0\t600\t[não pôde ser lido: Leitura além do fim do arquivo]\n"
+              "verificar demo.bin -> 1\n"
+              "11 espaço(s): 10 original(is), 0 traduzido(s), 0 alterado(s) por outro; 2 "
+              "problema(s).\n"
+              "edc demo.bin --verificar -> 0\n"
+              "gravar demo.bin --sim -> 1\n"
+              "Acesso ao arquivo negado\n");
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {
