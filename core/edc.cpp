@@ -217,10 +217,13 @@ constexpr std::int64_t kSetoresPorLeitura = 512;  // 1.2 MB
 // Splits [0, n) into one contiguous part per core and runs parte(inicio, fim) for each at once:
 // each part reads and sums its own sectors, and nothing is shared but the read-only tables
 // and the file, which positioned reads leave alone.
+std::int64_t nucleos() {
+    return std::max<std::int64_t>(1, std::thread::hardware_concurrency());
+}
+
 template <typename Funcao>
 void emParalelo(std::int64_t n, Funcao&& parte) {
-    const std::int64_t nucleos = std::max<std::int64_t>(1, std::thread::hardware_concurrency());
-    const std::int64_t partes = std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos);
+    const std::int64_t partes = std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos());
     std::vector<std::thread> trabalhadores;
     for (std::int64_t p = 1; p < partes; ++p)
         trabalhadores.emplace_back([&, p] { parte(p, p * n / partes, (p + 1) * n / partes); });
@@ -230,8 +233,7 @@ void emParalelo(std::int64_t n, Funcao&& parte) {
 }
 
 std::int64_t partesPara(std::int64_t n) {
-    return std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1,
-                                    std::max<std::int64_t>(1, std::thread::hardware_concurrency()));
+    return std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos());
 }
 
 }  // namespace
@@ -265,19 +267,17 @@ std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
     return problemas;
 }
 
-std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& setores) {
-    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
-    std::vector<std::int64_t> lista;
-    for (std::int64_t s : setores)
-        if (s >= 0 && s < total) lista.push_back(s);
-    std::sort(lista.begin(), lista.end());
-    lista.erase(std::unique(lista.begin(), lista.end()), lista.end());
+namespace {
 
-    // The parts find the sectors to rewrite; the writes are done afterwards, in order.
-    struct Novo {
-        std::int64_t setor;
-        std::vector<unsigned char> bytes;
-    };
+// One sector recomputed, to be written.
+struct Novo {
+    std::int64_t setor;
+    std::vector<unsigned char> bytes;
+};
+
+// The sectors of `lista` whose recomputed bytes differ, found one part per core.
+std::vector<Novo> recalculados(const funcoes::ArquivoIso& imagem,
+                               const std::vector<std::int64_t>& lista) {
     const auto n = static_cast<std::int64_t>(lista.size());
     std::vector<std::vector<Novo>> porParte(static_cast<std::size_t>(partesPara(n)));
     std::vector<std::exception_ptr> falhas(porParte.size());
@@ -307,19 +307,41 @@ std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::i
     });
     for (const auto& falha : falhas)
         if (falha) std::rethrow_exception(falha);
-    // One pass: the sectors' bytes go to the journal first, then the new ones over them.
+    std::vector<Novo> todos;
+    for (auto& parte : porParte)
+        for (Novo& novo : parte)
+            todos.push_back(std::move(novo));
+    return todos;
+}
+
+}  // namespace
+
+std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& setores) {
+    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    std::vector<std::int64_t> lista;
+    for (std::int64_t s : setores)
+        if (s >= 0 && s < total) lista.push_back(s);
+    std::sort(lista.begin(), lista.end());
+    lista.erase(std::unique(lista.begin(), lista.end()), lista.end());
+
+    // One pass, a block of sectors at a time so that memory does not grow with the image: each
+    // block's changed sectors go to the journal first, then the new bytes over them.
     funcoes::Passagem passagem(imagem);
-    for (const auto& parte : porParte)
-        for (const Novo& novo : parte)
-            imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor), kSetor);
-    imagem.sincronizaDiario();
+    const auto porBloco = static_cast<std::size_t>(kSetoresPorLeitura * nucleos());
     std::size_t reescritos = 0;
-    for (const auto& parte : porParte)
-        for (const Novo& novo : parte) {
+    for (std::size_t inicio = 0; inicio < lista.size(); inicio += porBloco) {
+        const std::vector<std::int64_t> bloco(
+            lista.begin() + static_cast<std::ptrdiff_t>(inicio),
+            lista.begin() + static_cast<std::ptrdiff_t>(std::min(lista.size(), inicio + porBloco)));
+        const std::vector<Novo> novos = recalculados(imagem, bloco);
+        for (const Novo& novo : novos)
+            imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor), kSetor);
+        imagem.sincronizaDiario();
+        for (const Novo& novo : novos)
             imagem.escreve(novo.setor * static_cast<std::int64_t>(kSetor),
                            reinterpret_cast<const char*>(novo.bytes.data()), kSetor);
-            ++reescritos;
-        }
+        reescritos += novos.size();
+    }
     passagem.conclui();
     return reescritos;
 }
