@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -141,6 +142,43 @@ std::size_t mensagensNoPo(const std::string& nome) {
     return n;
 }
 
+// A translation in a PO message: a C string cannot hold a zero byte, and 0x04 is the
+// library's own separator, so control characters other than the line break and the tab go as
+// \xNN, and so the backslash itself goes doubled.
+std::string escapaPo(const std::string& utf8) {
+    std::string saida;
+    for (unsigned char c : utf8) {
+        if (c == '\\') {
+            saida += "\\\\";
+        } else if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
+            saida += escape;
+        } else {
+            saida += static_cast<char>(c);
+        }
+    }
+    return saida;
+}
+
+std::string desescapaPo(const std::string& texto) {
+    std::string saida;
+    for (std::size_t k = 0; k < texto.size(); ++k) {
+        if (texto[k] == '\\' && k + 1 < texto.size() && texto[k + 1] == '\\') {
+            saida += '\\';
+            ++k;
+        } else if (texto[k] == '\\' && k + 3 < texto.size() && texto[k + 1] == 'x' &&
+                   std::isxdigit(static_cast<unsigned char>(texto[k + 2])) &&
+                   std::isxdigit(static_cast<unsigned char>(texto[k + 3]))) {
+            saida += static_cast<char>(std::stoi(texto.substr(k + 2, 2), nullptr, 16));
+            k += 3;
+        } else {
+            saida += texto[k];
+        }
+    }
+    return saida;
+}
+
 bool ehUtf8(const std::string& codificacao) {
     const std::string nome = cli::emMinusculas(codificacao);
     return nome.empty() || nome == "utf-8" || nome == "utf8" || nome == "charset";
@@ -268,7 +306,7 @@ void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& 
         const std::string contexto = std::to_string(l.offset);
         // An empty msgid is the header's: a slot without an original gets its position instead.
         const std::string id = l.original.empty() ? "[" + contexto + "]" : original(l);
-        const std::string traducao = cp1252::paraUtf8(l.traducao);
+        const std::string traducao = escapaPo(cp1252::paraUtf8(l.traducao));
         po_message_set_msgctxt(m, contexto.c_str());
         po_message_set_msgid(m, id.c_str());
         po_message_set_msgstr(m, traducao.c_str());
@@ -310,6 +348,7 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
         std::string traducao = po_message_msgstr(m);
         if (traducao.empty()) continue;  // untranslated: the catalogue keeps its text
         if (!ehUtf8(codificacao)) traducao = emUtf8(arquivo, traducao, codificacao);
+        traducao = desescapaPo(traducao);
         if (cp1252::primeiroMalformado(traducao)) {
             po_message_iterator_free(iterador);
             malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8, {std::to_string(numero)}));

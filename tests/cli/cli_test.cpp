@@ -367,6 +367,16 @@ TEST_F(CliTest, ReadingCommandsWorkOnAReadOnlyImageAndMarkWhatTheyCannotRead) {
               "Acesso ao arquivo negado\n");
 }
 
+TEST_F(CliTest, EveryByteOfATranslationSurvivesAPoRoundTrip) {
+    executaSql("update port set Texto = 'A' || char(0) || 'B' || char(4) || 'C\\D\\x41' "
+               "where Offset = 47064");
+    const std::string antes = valor("select hex(Texto) from port where Offset = 47064");
+    ASSERT_EQ(executa("exportar --formato po t.po").codigo, 0);
+    executaSql("update port set Texto = 'outro' where Offset = 47064");
+    ASSERT_EQ(executa("importar t.po").codigo, 0);
+    EXPECT_EQ(valor("select hex(Texto) from port where Offset = 47064"), antes);
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},
