@@ -21,8 +21,10 @@ constexpr std::size_t kCabecalho = 32;
 constexpr char kLote[] = "LOTE";
 
 void acrescentaInteiro(std::string& saida, std::uint64_t valor, int bytes) {
+    char bloco[8];
     for (int k = 0; k < bytes; ++k)
-        saida.push_back(static_cast<char>((valor >> (8 * k)) & 0xFF));
+        bloco[k] = static_cast<char>((valor >> (8 * k)) & 0xFF);
+    saida.append(bloco, static_cast<std::size_t>(bytes));
 }
 
 std::uint64_t inteiro(std::string_view bytes) {
