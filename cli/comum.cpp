@@ -72,10 +72,11 @@ int idiomaDe(const std::optional<Tabela>& tabela) {
     return tabela == Tabela::Esp ? 1 : 0;
 }
 
-Sessao::Sessao(const Geral& geral, const Alvo& alvo)
+Sessao::Sessao(const Geral& geral, const Alvo& alvo, catalogo::Consulta::Leitura leitura)
     : catalogo(geral.catalogo),
       janela(alvo.imagem, alvo.sim),
       operacoes(catalogo, configuracoes, janela) {
+    catalogo.defineLeitura(leitura);
     catalogo.abreConfig();
     catalogo.carregaConfiguracoes(configuracoes);
     if (alvo.tabela == Tabela::Port) configuracoes.defineIdioma(0);

@@ -84,8 +84,11 @@ struct Alvo {
 };
 
 // The catalogue, its settings and the operations, as the window has them after its start.
+// Work that walks the text table once reads it forward (`Leitura::Adiante`), without holding
+// it; the passes keep the window's snapshot.
 struct Sessao {
-    Sessao(const Geral& geral, const Alvo& alvo);
+    Sessao(const Geral& geral, const Alvo& alvo,
+           catalogo::Consulta::Leitura leitura = catalogo::Consulta::Leitura::Inteira);
     catalogo::Catalogo catalogo;
     catalogo::ConfiguracoesEmMemoria configuracoes;
     JanelaDeConsole janela;

@@ -62,7 +62,7 @@ std::string campoGuardado(Sessao& sessao, const char* nome) {
 // Every slot, read one after the other. A slot that cannot be read (past the end of the image,
 // a field that is not a number) is marked in its row, and the listing goes on.
 int listar(const OpcoesListar& o, const Geral& geral) {
-    Sessao sessao(geral, o.alvo);
+    Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
     Saida saida;
@@ -227,7 +227,7 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
 }
 
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
-    Sessao sessao(geral, o.alvo);
+    Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
     const verificacao::Relatorio relatorio = verificacao::verifica(sessao.catalogo);
     funcoes::arqiso.fecha();

@@ -37,7 +37,7 @@ void Catalogo::abreConfig() {
 
 void Catalogo::abreTextosCom(const char* sql) {
     textos_.defineSql(sql);
-    textos_.abre();
+    textos_.abre(leitura_);
 }
 
 void Catalogo::selecionatabela(int idioma) {

@@ -103,6 +103,10 @@ public:
     void abreTextos();
     void abreConfig();
 
+    // How the text-table query reads its table from now on: the window's whole-table snapshot
+    // (the default), or forward for work that walks it once (the command line).
+    void defineLeitura(Consulta::Leitura leitura) { leitura_ = leitura; }
+
     void selecionatabela(int idioma);
     void selecionaOrig();
     // Makes the entry of list row `linha` current: the first entry, then `linha` forward.
@@ -137,6 +141,7 @@ private:
 
     Consulta textos_;
     Consulta config_;
+    Consulta::Leitura leitura_ = Consulta::Leitura::Inteira;
     int linhaPosicionada_ = -1;
     std::uint64_t geracaoPosicionada_ = 0;
 };

@@ -106,18 +106,21 @@ void Consulta::fecha() {
     // The snapshot's memory goes back at once, so that reopening never holds two of them.
     colunas_.clear();
     instantaneo_->reinicia(0);
+    adiante_.reset();
+    lidos_ = 0;
     tabela_.clear();
     cursor_ = 0;
     fim_ = true;
     ++geracao_;
 }
 
-void Consulta::abre() {
+void Consulta::abre(Leitura leitura) {
     fecha();
     if (sql_.find_first_not_of(" \t\r\n") == std::string::npos)
         falha(formata(mensagens::kFaltandoPropriedade, {"SQL"}));
     const instrucoes::Selecao selecao = instrucoes::preparaSelecao(sql_);
-    sqlite::Instrucao instrucao(conecta(), selecao.sql, selecao.tabela);
+    auto preparada = std::make_unique<sqlite::Instrucao>(conecta(), selecao.sql, selecao.tabela);
+    sqlite::Instrucao& instrucao = *preparada;
 
     const std::string tabela = instrucoes::semAspas(selecao.tabela);
     for (const auto& definicao : definicoes_) {
@@ -134,24 +137,40 @@ void Consulta::abre() {
         }
     }
 
-    const int primeiraColuna = selecao.tabela.empty() ? 0 : 1;
+    primeiraColuna_ = selecao.tabela.empty() ? 0 : 1;
     std::vector<std::string> colunas;
-    for (int c = primeiraColuna; c < instrucao.colunas(); ++c)
+    for (int c = primeiraColuna_; c < instrucao.colunas(); ++c)
         colunas.push_back(instrucao.nomeDaColuna(c));
     instantaneo_->reinicia(colunas.size());
     try {
-        while (instrucao.passo())
-            instantaneo_->acrescenta(instrucao, primeiraColuna,
-                                     primeiraColuna ? instrucao.inteiro(0) : 0);
+        if (leitura == Leitura::Adiante) {
+            adiante_ = std::move(preparada);
+            leProximo();
+        } else {
+            while (instrucao.passo())
+                instantaneo_->acrescenta(instrucao, primeiraColuna_,
+                                         primeiraColuna_ ? instrucao.inteiro(0) : 0);
+        }
     } catch (...) {
+        adiante_.reset();
         instantaneo_->reinicia(0);
         throw;
     }
     colunas_ = std::move(colunas);
-    tabela_ = selecao.tabela;
+    // A forward reading is never edited: it has no table to write to.
+    tabela_ = adiante_ ? std::string() : selecao.tabela;
     ativa_ = true;
     cursor_ = 0;
-    fim_ = registros() == 0;
+    fim_ = instantaneo_->registros() == 0;
+}
+
+bool Consulta::leProximo() {
+    if (!adiante_->passo()) return false;
+    instantaneo_->reinicia(static_cast<std::size_t>(adiante_->colunas() - primeiraColuna_));
+    instantaneo_->acrescenta(*adiante_, primeiraColuna_,
+                             primeiraColuna_ ? adiante_->inteiro(0) : 0);
+    ++lidos_;
+    return true;
 }
 
 sqlite::Conexao& Consulta::conecta() {
@@ -189,7 +208,12 @@ void Consulta::antesDeMover() {
 void Consulta::primeiro() {
     antesDeMover();
     cursor_ = 0;
-    fim_ = registros() == 0;
+    if (adiante_ && lidos_ > 1) {  // the statement runs again from its first row
+        adiante_->reinicia();
+        lidos_ = 0;
+        if (!leProximo()) instantaneo_->reinicia(colunas_.size());
+    }
+    fim_ = instantaneo_->registros() == 0;
 }
 
 void Consulta::proximo() {
@@ -199,6 +223,11 @@ void Consulta::proximo() {
 void Consulta::avanca(std::int64_t n) {
     antesDeMover();
     if (n <= 0 || registros() == 0) return;
+    if (adiante_) {  // the last record stays current past the end, as in the snapshot
+        for (; n > 0 && !fim_; --n)
+            fim_ = !leProximo();
+        return;
+    }
     const auto ultimo = static_cast<std::int64_t>(registros()) - 1;
     const std::int64_t destino = static_cast<std::int64_t>(cursor_) + n;
     fim_ = destino > ultimo;

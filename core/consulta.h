@@ -27,6 +27,7 @@
 
 namespace sqlite {
 class Conexao;
+class Instrucao;
 struct Falha;
 }  // namespace sqlite
 
@@ -49,7 +50,11 @@ public:
     void defineSql(const std::string& sql);
     const std::string& sql() const { return sql_; }
 
-    void abre();
+    // How a query reads its result: all of it at the opening, into the snapshot; or forward,
+    // one record at a time as the cursor moves (it then holds one record, `primeiro` runs the
+    // statement again, and its records cannot be edited).
+    enum class Leitura { Inteira, Adiante };
+    void abre(Leitura leitura = Leitura::Inteira);
     void fecha();
     bool ativa() const { return ativa_; }
 
@@ -81,6 +86,8 @@ private:
     sqlite::Conexao& conecta();
     std::string mensagemDoMotor(const sqlite::Falha& falha) const;
     void exigeAtiva() const;
+    // Forward reading: the statement's next row becomes the current record, if there is one.
+    bool leProximo();
     void exigeRegistro() const;
     // Before the cursor moves, a record in editing is committed.
     void antesDeMover();
@@ -103,6 +110,9 @@ private:
     std::string tabela_;  // the table of an updatable statement; empty otherwise
     std::vector<std::string> colunas_;
     std::unique_ptr<Instantaneo> instantaneo_;
+    std::unique_ptr<sqlite::Instrucao> adiante_;  // the statement of a forward reading
+    int primeiraColuna_ = 0;
+    std::size_t lidos_ = 0;  // records read so far by a forward reading
     std::size_t cursor_ = 0;
     bool fim_ = true;
     std::uint64_t geracao_ = 0;

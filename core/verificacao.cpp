@@ -138,18 +138,27 @@ bool comoGravada(const std::string& lidos, const std::string& hex) {
 
 Relatorio verifica(catalogo::Catalogo& catalogo) {
     using Tipo = Problema::Tipo;
-    // The game's own text of every slot, by position.
+    // The game's own text of every slot, read alongside: both tables go in Offset order, so one
+    // forward walk of Orig finds each entry's original (the first of its Offset), and neither
+    // table is ever held whole.
     catalogo::Consulta orig("Orig", catalogo.ADOQuery1().arquivo());
     orig.defineSql(catalogo::kSqlOrig);
-    orig.abre();
-    std::map<std::int64_t, std::string> originais;
-    for (orig.primeiro(); !orig.fim(); orig.proximo())
-        if (auto offset = orig.campo("Offset").inteiroSePossivel())
-            originais.emplace(*offset, orig.campo("Texto").comoTexto());
+    orig.abre(catalogo::Consulta::Leitura::Adiante);
+    // Entries whose Offset is not a number sort after every number, and are never matched.
+    const auto offsetDoOrig = [&] { return orig.campo("Offset").inteiroSePossivel(); };
+    const auto originalDe = [&](std::int64_t offset) -> std::optional<std::string> {
+        for (; !orig.fim(); orig.proximo()) {
+            const auto atual = offsetDoOrig();
+            if (!atual || *atual > offset) return std::nullopt;
+            if (*atual == offset) return orig.campo("Texto").comoTexto();
+        }
+        return std::nullopt;
+    };
 
     Relatorio relatorio;
     std::vector<Problema>& problemas = relatorio.problemas;
-    std::vector<Espaco> espacos;
+    std::vector<Problema> sobreposicoes;  // reported after every entry's own problems
+    std::optional<Espaco> anterior;  // the last slot in the image, for the overlaps
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t indice = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
@@ -199,22 +208,32 @@ Relatorio verifica(catalogo::Catalogo& catalogo) {
         const auto t = static_cast<std::int32_t>(*tamanho);
         const std::optional<Problema> defeito = defeitoDoEspaco(o, t);
         if (defeito) problema(*defeito);
-        if (!defeito && t > 0)
-            espacos.push_back({posicaoNosDados(o), posicaoNosDados(o) + t, o, indice});
+        if (!defeito && t > 0) {
+            // Offset order is the order of the slots in the image.
+            const Espaco espaco{posicaoNosDados(o), posicaoNosDados(o) + t, o, indice};
+            if (anterior && espaco.inicio < anterior->fim) {
+                Problema p = so(Tipo::Sobreposto);
+                p.entrada = espaco.entrada;
+                p.offset = espaco.offset;
+                p.outroOffset = anterior->offset;
+                sobreposicoes.push_back(std::move(p));
+            }
+            anterior = espaco;
+        }
 
         // The game's own bytes, when Orig holds them and they fit the slot.
         std::optional<std::string> doJogo;
-        const auto original = originais.find(*offset);
-        if (original == originais.end()) {
+        const std::optional<std::string> original = originalDe(*offset);
+        if (!original) {
             problema(so(Tipo::SemOriginal));
-        } else if (auto ruim = defeitoDoHex(original->second)) {
+        } else if (auto ruim = defeitoDoHex(*original)) {
             problema(*ruim);
-        } else if (static_cast<std::int64_t>(original->second.size() / 2) > *tamanho) {
+        } else if (static_cast<std::int64_t>(original->size() / 2) > *tamanho) {
             Problema p = so(Tipo::OriginalLongo);
-            p.bytes = static_cast<std::int64_t>(original->second.size() / 2), p.tamanho = *tamanho;
+            p.bytes = static_cast<std::int64_t>(original->size() / 2), p.tamanho = *tamanho;
             problema(std::move(p));
-        } else if (!original->second.empty()) {
-            doJogo = funcoes::bytesDoHex(original->second);
+        } else if (!original->empty()) {
+            doJogo = funcoes::bytesDoHex(*original);
         }
 
         if (defeito) continue;
@@ -230,17 +249,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo) {
         }
     }
     relatorio.entradas = indice;
-
-    std::sort(espacos.begin(), espacos.end(),
-              [](const Espaco& a, const Espaco& b) { return a.inicio < b.inicio; });
-    for (std::size_t k = 1; k < espacos.size(); ++k)
-        if (espacos[k].inicio < espacos[k - 1].fim) {
-            Problema p = so(Tipo::Sobreposto);
-            p.entrada = espacos[k].entrada;
-            p.offset = espacos[k].offset;
-            p.outroOffset = espacos[k - 1].offset;
-            problemas.push_back(std::move(p));
-        }
+    problemas.insert(problemas.end(), sobreposicoes.begin(), sobreposicoes.end());
     return relatorio;
 }
 

@@ -68,9 +68,10 @@ struct Relatorio {
     std::size_t alterados = 0;
 };
 
-// Every problem of the entries of the table that ADOQuery1 shows, in the table's order, and
-// then the overlaps in the order of their positions, with what each slot holds. Needs the
-// image open in funcoes::arqiso.
+// Every problem of the entries of the table that ADOQuery1 shows (in Offset order), in the
+// table's order, and then the overlaps, with what each slot holds. It walks the table and Orig
+// once, forward, and holds neither: ADOQuery1 may be a forward reading. Needs the image open
+// in funcoes::arqiso.
 Relatorio verifica(catalogo::Catalogo& catalogo);
 
 }  // namespace verificacao

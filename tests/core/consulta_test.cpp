@@ -108,6 +108,25 @@ TEST_F(ConsultaTest, TheCursorWalksTheSnapshotAndStopsAtTheLastRecord) {
     }
 }
 
+TEST_F(ConsultaTest, AForwardReadingWalksTheSameRecordsHoldingOneAtATime) {
+    for (long offset : {300, 100, 200})
+        banco_.entrada("port", offset, "1", 4, "t" + std::to_string(offset));
+    consulta_.defineSql("select * from port order by [offset]");
+    consulta_.abre(Consulta::Leitura::Adiante);
+    for (int vez = 0; vez < 2; ++vez) {  // primeiro() runs the statement again
+        std::vector<std::int64_t> vistos;
+        for (consulta_.primeiro(); !consulta_.fim(); consulta_.proximo())
+            vistos.push_back(consulta_.campo("Offset").comoInteiro());
+        EXPECT_EQ(vistos, (std::vector<std::int64_t>{100, 200, 300}));
+        EXPECT_EQ(consulta_.campo("Texto").comoTexto(), "t300") << "the last stays current";
+    }
+    EXPECT_EQ(mensagemDe([&] { consulta_.edita(); }),
+              "ADOQuery1: esta consulta não pode ser alterada");
+    banco_.executa("delete from port");
+    consulta_.abre(Consulta::Leitura::Adiante);
+    EXPECT_TRUE(consulta_.fim());
+}
+
 TEST_F(ConsultaTest, AnEmptyResultIsAtItsEndAtOnce) {
     abre();
     EXPECT_TRUE(consulta_.fim());
