@@ -218,7 +218,8 @@ std::string codificacaoDoPo(po_file_t po) {
 
 }  // namespace
 
-void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas) {
+std::size_t gravaCsv(const std::string& arquivo, const Entradas& entradas) {
+    std::size_t escritas = 0;
     arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
         std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(nome.c_str(), "wb"), std::fclose);
         if (!saida) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
@@ -232,14 +233,16 @@ void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>&
             std::fputs("\r\n", saida.get());
         };
         campos({"offset", "tipo", "tamanho", "original", "traducao"});
-        for (const auto& l : linhas)
+        escritas = entradas([&](const intercambio::Linha& l) {
             campos({std::to_string(l.offset), cp1252::paraUtf8(l.tipo), std::to_string(l.tamanho),
                     original(l), cp1252::paraUtf8(l.traducao)});
+        });
         // Every error of the writes shows at the flush or at the close.
         const bool bom = std::fflush(saida.get()) == 0 && !std::ferror(saida.get());
         if (std::fclose(saida.release()) != 0 || !bom)
             throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
     });
+    return escritas;
 }
 
 std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,

@@ -1,6 +1,7 @@
 // Translation files: CSV (RFC 4180, UTF-8, a header row) and gettext PO.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,11 @@
 namespace formatos {
 
 // Writes the entries; the original texts go out with real kana.
-void gravaCsv(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas);
+// The entries to write: a function that hands `escreve` each of them in turn and returns how
+// many there were; the CSV is written as they come.
+using Entradas =
+    std::function<std::size_t(const std::function<void(const intercambio::Linha&)>& escreve)>;
+std::size_t gravaCsv(const std::string& arquivo, const Entradas& entradas);
 void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas);
 
 // Reads the translations of a file; a malformed file raises funcoes::Erro and gives nothing.

@@ -47,12 +47,19 @@ void exigeDestinoLivre(const OpcoesExportar& o, const Geral& geral) {
 
 int exportar(const OpcoesExportar& o, const Geral& geral) {
     exigeDestinoLivre(o, geral);
-    const auto linhas = intercambio::exporta(geral.catalogo, idiomaDe(o.tabela));
-    if (o.formato == "po")
+    const int idioma = idiomaDe(o.tabela);
+    std::size_t exportadas = 0;
+    if (o.formato == "po") {  // the PO library holds every message of the file anyway
+        std::vector<intercambio::Linha> linhas;
+        exportadas = intercambio::exporta(geral.catalogo, idioma,
+                                          [&](const intercambio::Linha& l) { linhas.push_back(l); });
         formatos::gravaPo(o.arquivo, linhas);
-    else
-        formatos::gravaCsv(o.arquivo, linhas);
-    std::cout << formata(mensagens::kExportadas, {std::to_string(linhas.size()), o.arquivo})
+    } else {
+        exportadas = formatos::gravaCsv(o.arquivo, [&](const auto& escreve) {
+            return intercambio::exporta(geral.catalogo, idioma, escreve);
+        });
+    }
+    std::cout << formata(mensagens::kExportadas, {std::to_string(exportadas), o.arquivo})
               << '\n';
     return kSucesso;
 }

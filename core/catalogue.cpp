@@ -129,4 +129,19 @@ void Catalogo::salvaconfig(const Configuracoes& configuracoes, Edicao& edicao) {
     edicao.mostraTraducao(textoAtual());
 }
 
+OriginaisEmOrdem::OriginaisEmOrdem(const std::string& arquivo) : orig_("Orig", arquivo) {
+    orig_.defineSql(kSqlOrig);
+    orig_.abre(Consulta::Leitura::Adiante);
+}
+
+std::optional<std::string> OriginaisEmOrdem::de(std::int64_t offset) {
+    // Entries whose Offset is not a number sort after every number.
+    for (; !orig_.fim(); orig_.proximo()) {
+        const auto atual = orig_.campo("Offset").inteiroSePossivel();
+        if (!atual || *atual > offset) return std::nullopt;
+        if (*atual == offset) return orig_.campo("Texto").comoTexto();
+    }
+    return std::nullopt;
+}
+
 }  // namespace catalogo

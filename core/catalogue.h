@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "consulta.h"
@@ -144,6 +145,19 @@ private:
     Consulta::Leitura leitura_ = Consulta::Leitura::Inteira;
     int linhaPosicionada_ = -1;
     std::uint64_t geracaoPosicionada_ = 0;
+};
+
+// The game's own text of each slot, found by walking Orig forward alongside a text table in
+// Offset order, so that neither is ever held whole.
+class OriginaisEmOrdem {
+public:
+    explicit OriginaisEmOrdem(const std::string& arquivo);
+    // The Texto of the first Orig entry at `offset`, or nothing; offsets must come in
+    // ascending order. Entries whose Offset is not a number are never found.
+    std::optional<std::string> de(std::int64_t offset);
+
+private:
+    Consulta orig_;
 };
 
 }  // namespace catalogo

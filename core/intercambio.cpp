@@ -26,28 +26,25 @@ std::u16string decodificaOriginal(const std::string& hex, const std::string& tip
 
 }  // namespace
 
-std::vector<Linha> exporta(const std::string& arquivoCatalogo, int idioma) {
+std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
+                    const std::function<void(const Linha&)>& cada) {
     catalogo::Catalogo catalogo(arquivoCatalogo);
-    catalogo.selecionaOrig();
-    std::map<std::int64_t, std::string> originais;
-    catalogo::Consulta& tabela = catalogo.ADOQuery1();
-    for (tabela.primeiro(); !tabela.fim(); tabela.proximo())
-        if (auto offset = tabela.campo("Offset").inteiroSePossivel())
-            originais.emplace(*offset, catalogo.textoAtual());
-
+    catalogo.defineLeitura(catalogo::Consulta::Leitura::Adiante);
     catalogo.selecionatabela(idioma);
-    std::vector<Linha> linhas;
-    for (tabela.primeiro(); !tabela.fim(); tabela.proximo()) {
+    catalogo::OriginaisEmOrdem originais(arquivoCatalogo);
+    catalogo::Consulta& tabela = catalogo.ADOQuery1();
+    std::size_t entradas = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++entradas) {
         Linha linha{catalogo.offsetAtual(),
                     catalogo.tipoAtual(),
                     catalogo.tamanhoAtual(),
                     {},
                     catalogo.textoAtual()};
-        if (auto original = originais.find(linha.offset); original != originais.end())
-            linha.original = decodificaOriginal(original->second, linha.tipo);
-        linhas.push_back(std::move(linha));
+        if (const auto original = originais.de(linha.offset))
+            linha.original = decodificaOriginal(*original, linha.tipo);
+        cada(linha);
     }
-    return linhas;
+    return entradas;
 }
 
 std::string descreve(const Problema& p, bool estrito) {

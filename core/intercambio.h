@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ struct Linha {
     std::string traducao;     // Windows-1252
 };
 
-// The entries of the text table of `idioma` (0 port, 1 Esp) in Offset order.
-std::vector<Linha> exporta(const std::string& arquivoCatalogo, int idioma);
+// Hands `cada` the entries of the text table of `idioma` (0 port, 1 Esp) in Offset order, one at
+// a time (neither table is held whole), and returns how many there were.
+std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
+                    const std::function<void(const Linha&)>& cada);
 
 struct Traducao {
     std::int64_t offset;

@@ -138,22 +138,7 @@ bool comoGravada(const std::string& lidos, const std::string& hex) {
 
 Relatorio verifica(catalogo::Catalogo& catalogo) {
     using Tipo = Problema::Tipo;
-    // The game's own text of every slot, read alongside: both tables go in Offset order, so one
-    // forward walk of Orig finds each entry's original (the first of its Offset), and neither
-    // table is ever held whole.
-    catalogo::Consulta orig("Orig", catalogo.ADOQuery1().arquivo());
-    orig.defineSql(catalogo::kSqlOrig);
-    orig.abre(catalogo::Consulta::Leitura::Adiante);
-    // Entries whose Offset is not a number sort after every number, and are never matched.
-    const auto offsetDoOrig = [&] { return orig.campo("Offset").inteiroSePossivel(); };
-    const auto originalDe = [&](std::int64_t offset) -> std::optional<std::string> {
-        for (; !orig.fim(); orig.proximo()) {
-            const auto atual = offsetDoOrig();
-            if (!atual || *atual > offset) return std::nullopt;
-            if (*atual == offset) return orig.campo("Texto").comoTexto();
-        }
-        return std::nullopt;
-    };
+    catalogo::OriginaisEmOrdem originais(catalogo.ADOQuery1().arquivo());
 
     Relatorio relatorio;
     std::vector<Problema>& problemas = relatorio.problemas;
@@ -223,7 +208,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo) {
 
         // The game's own bytes, when Orig holds them and they fit the slot.
         std::optional<std::string> doJogo;
-        const std::optional<std::string> original = originalDe(*offset);
+        const std::optional<std::string> original = originais.de(*offset);
         if (!original) {
             problema(so(Tipo::SemOriginal));
         } else if (auto ruim = defeitoDoHex(*original)) {

@@ -26,7 +26,10 @@ protected:
 };
 
 TEST_F(IntercambioTest, ExportGivesEveryEntryInOffsetOrderWithTheGamesText) {
-    const auto linhas = intercambio::exporta(arquivo_, 1);
+    std::vector<intercambio::Linha> linhas;
+    EXPECT_EQ(intercambio::exporta(arquivo_, 1,
+                                   [&](const intercambio::Linha& l) { linhas.push_back(l); }),
+              10u);
     ASSERT_EQ(linhas.size(), 10u);
     EXPECT_EQ(linhas[0].offset, 47064);
     EXPECT_EQ(linhas[0].tipo, "1");
