@@ -185,14 +185,16 @@ void listaGravados(Sessao& sessao, int linha) {
 }
 
 int gravar(const OpcoesGravar& o, const Geral& geral) {
-    Sessao sessao(geral, o.alvo);
+    // One row is found by its place in the snapshot; every row, walking the table once.
+    Sessao sessao(geral, o.alvo,
+                  o.linha < 0 ? catalogo::Consulta::Leitura::Adiante
+                              : catalogo::Consulta::Leitura::Inteira);
     if (!o.alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
     std::size_t gravados = 1;
     if (o.linha < 0) {
-        sessao.operacoes.traduzTudo();
-        gravados = sessao.catalogo.ADOQuery1().registros();
+        gravados = sessao.operacoes.gravaTodas();
     } else {
         // Only the entry of the row: a slot elsewhere that cannot be read is not in the way.
         if (static_cast<std::size_t>(o.linha) >= sessao.catalogo.ADOQuery1().registros())
@@ -208,20 +210,16 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
 }
 
 int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
-    Sessao sessao(geral, o.alvo);
+    Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     if (!o.alvo.sim) {
         sessao.catalogo.selecionaOrig();
         return semSim(sessao, -1, mensagens::kRestauraria, originalMostrado);
     }
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
-    sessao.operacoes.restauraOriginais();
+    const std::size_t restaurados = sessao.operacoes.restauraOriginais();
     const std::size_t setores = concluiComEdc(passagem);
-    sessao.catalogo.selecionaOrig();
-    const std::size_t restaurados = sessao.catalogo.ADOQuery1().registros();
-    if (o.verboso)
-        descreveEntradas(sessao, -1, mensagens::kGravado,
-                         [&](std::size_t) { return originalMostrado(sessao); });
+    if (o.verboso) listaGravados(sessao, -1);
     resumo(mensagens::kRestaurados, restaurados, o.alvo.imagem, o.corrigeEdc, setores);
     return kSucesso;
 }

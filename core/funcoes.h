@@ -139,7 +139,6 @@ private:
     bool fechaAoFim_ = false;
     std::unique_ptr<diario::Escritor> diario_;
     std::map<std::int64_t, std::int64_t> guardados_;  // runs kept in the journal: start -> end
-    const char* vista_ = nullptr;                     // the file mapped for reading, in a pass
 };
 
 extern ArquivoIso arqiso;

@@ -1,7 +1,6 @@
 // The image file and the byte runs over its data areas.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,12 +197,6 @@ void ArquivoIso::iniciaPassagem() {
         throw;
     }
     guardados_.clear();
-    // The bytes to keep are read through a view of the file: a page fault now and then
-    // instead of one system call per run. Without one, they are read as usual.
-    void* vista = tamanho_ > 0 ? ::mmap(nullptr, static_cast<std::size_t>(tamanho_), PROT_READ,
-                                        MAP_SHARED, fd_, 0)
-                               : MAP_FAILED;
-    vista_ = vista == MAP_FAILED ? nullptr : static_cast<const char*>(vista);
     passagens_ = 1;
 }
 
@@ -215,13 +208,9 @@ void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
         fim = std::min(tamanho_, (fim + kTamanhoSetor - 1) / kTamanhoSetor * kTamanhoSetor);
     }
     fim = std::min(fim, tamanho_);
-    // The bytes a run holds now, read from the pass's view of the file where there is one.
+    // The bytes a run holds now.
     std::string bytes;
     const auto mantem = [&](std::int64_t de, std::int64_t ate) {
-        if (vista_) {
-            diario_->acrescenta(de, std::string_view(vista_ + de, static_cast<std::size_t>(ate - de)));
-            return;
-        }
         bytes.resize(static_cast<std::size_t>(ate - de));
         le(de, bytes.data(), ate - de);
         diario_->acrescenta(de, bytes);
@@ -264,8 +253,6 @@ void ArquivoIso::sincronizaDiario() {
 }
 
 void ArquivoIso::terminaPassagem() {
-    if (vista_) ::munmap(const_cast<char*>(vista_), static_cast<std::size_t>(tamanho_));
-    vista_ = nullptr;
     diario_.reset();
     guardados_.clear();
     passagens_ = 0;

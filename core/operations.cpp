@@ -240,10 +240,11 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
     plano.gravacoes.push_back({entrada.offset, std::move(hex)});
 }
 
-// Checks every entry of the table shown, then writes them all into the open image, or none.
-// `hexDe` gives an entry's hex byte string, or records why it has none and gives nothing.
+// Checks every entry of the table shown, then writes them all into the open image, or none;
+// how many it wrote. `hexDe` gives an entry's hex byte string, or records why it has none and
+// gives nothing.
 template <typename HexDe>
-void checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
+std::size_t checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
                  bool comTipo, std::string_view excesso, HexDe&& hexDe) {
     Plano plano;
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
@@ -256,18 +257,36 @@ void checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& co
     }
     plano.exigeSemProblemas();
     plano.grava();
+    return plano.gravacoes.size();
 }
 
 }  // namespace
 
+bool Operacoes::confirmaTodas() {
+    return !configuracoes_.confirmaTodos() ||
+           janela_.confirma(std::string(mensagens::kConfirmacao),
+                            std::string(mensagens::kConfirmaGravacao));
+}
+
 void Operacoes::traduzTudo() {
-    if (configuracoes_.confirmaTodos() &&
-        !janela_.confirma(std::string(mensagens::kConfirmacao),
-                          std::string(mensagens::kConfirmaGravacao)))
-        return;
+    if (!confirmaTodas()) return;
     CursorOcupado cursor(janela_);
     arqiso.abre();
-    checaEGrava(catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
+    gravaTraducoes();
+    carregalista();
+    arqiso.fecha();
+}
+
+std::size_t Operacoes::gravaTodas() {
+    if (!confirmaTodas()) return 0;
+    arqiso.abre();
+    const std::size_t gravadas = gravaTraducoes();
+    arqiso.fecha();
+    return gravadas;
+}
+
+std::size_t Operacoes::gravaTraducoes() {
+    return checaEGrava(catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
                 [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
                     if (auto defeito = verificacao::defeitoDoTexto(
                             catalogo_.ADOQuery1().campo("Texto"))) {
@@ -278,13 +297,11 @@ void Operacoes::traduzTudo() {
                     funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex);
                     return hex;
                 });
-    carregalista();
-    arqiso.fecha();
 }
 
-void Operacoes::gravaOriginais() {
+std::size_t Operacoes::gravaOriginais() {
     arqiso.abre();
-    checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongo,
+    return checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongo,
                 [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
                     std::string hex = catalogo_.textoAtual();
                     if (auto defeito = defeitoDoHex(hex)) {
@@ -308,17 +325,19 @@ void Operacoes::voltaOriginal() {
     arqiso.fecha();
 }
 
-void Operacoes::restauraOriginais() {
-    if (!confirmaConversao()) return;
-    restaura();
+std::size_t Operacoes::restauraOriginais() {
+    if (!confirmaConversao()) return 0;
+    const std::size_t gravados = restaura();
     arqiso.fecha();
+    return gravados;
 }
 
-void Operacoes::restaura() {
+std::size_t Operacoes::restaura() {
     catalogo_.selecionaOrig();
     std::string falha;
+    std::size_t gravados = 0;
     try {
-        gravaOriginais();
+        gravados = gravaOriginais();
     } catch (const std::exception& e) {
         falha = e.what();
     }
@@ -332,6 +351,7 @@ void Operacoes::restaura() {
         throw Erro(falha);
     }
     catalogo_.selecionatabela(configuracoes_.idioma());
+    return gravados;
 }
 
 }  // namespace operacoes

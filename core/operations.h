@@ -60,15 +60,20 @@ public:
     void traduzEste();     // "Traduz Este"
     void traduzTudo();     // "Traduz Tudo"
     void voltaOriginal();  // "Voltar ao Original"
-    // The same writes, after the same question, for a caller that shows no list: the image is
-    // closed at the end and the list is not rebuilt.
-    void restauraOriginais();
+
+    // The writes of "Traduz Tudo" and "Voltar ao Original", after the same questions, for a
+    // caller that shows no list: the image is closed at the end and no list is rebuilt. Each
+    // returns how many slots it wrote (0 when the user said no).
+    std::size_t gravaTodas();
+    std::size_t restauraOriginais();
 
 private:
+    bool confirmaTodas();
     bool confirmaConversao();
+    std::size_t gravaTraducoes();
     // Writes every original, then shows the language's table again however the writes ended.
-    void restaura();
-    void gravaOriginais();
+    std::size_t restaura();
+    std::size_t gravaOriginais();
 
     catalogo::Catalogo& catalogo_;
     const catalogo::Configuracoes& configuracoes_;
