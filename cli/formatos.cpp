@@ -4,9 +4,15 @@
 #include <gettext-po.h>
 #include <iconv.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -129,17 +135,37 @@ struct LiberaPo {
 };
 using ArquivoPo = std::unique_ptr<std::remove_pointer_t<po_file_t>, LiberaPo>;
 
-// The messages of a PO file (its header included), or 0 when it cannot be read whole.
-std::size_t mensagensNoPo(const std::string& nome) {
-    ErrosPo::primeiro.clear();
-    ArquivoPo po(po_file_read(nome.c_str(), &kErrosPo));
-    if (!po || !ErrosPo::primeiro.empty()) return 0;
-    po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
-    std::size_t n = 0;
-    while (po_next_message(iterador) != nullptr)
-        ++n;
-    po_message_iterator_free(iterador);
-    return n;
+// Runs `escreve` on a name that leads through a pipe to a writer of ours into `nome`: the PO
+// library does not report a failed write (a full disk gives it a short file and success),
+// ours sees every error. True when both went well.
+bool pelaTubulacao(const std::string& nome,
+                   const std::function<bool(const std::string&)>& escreve) {
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) return false;
+    bool gravado = true;
+    std::thread copia([&] {
+        std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(nome.c_str(), "wb"), std::fclose);
+        gravado = saida != nullptr;
+        char bloco[1 << 16];
+        for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                gravado = false;
+                break;
+            }
+            // Once a write fails, the rest is still drained, so that the library never waits.
+            if (gravado && std::fwrite(bloco, 1, static_cast<std::size_t>(n), saida.get()) !=
+                               static_cast<std::size_t>(n))
+                gravado = false;
+        }
+        if (saida && (std::fflush(saida.get()) != 0 || std::ferror(saida.get()))) gravado = false;
+        if (saida && std::fclose(saida.release()) != 0) gravado = false;
+    });
+    const bool escrito = escreve("/dev/fd/" + std::to_string(tubo[1]));
+    ::close(tubo[1]);
+    copia.join();
+    ::close(tubo[0]);
+    return escrito && gravado;
 }
 
 // A translation in a PO message: a C string cannot hold a zero byte, and 0x04 is the
@@ -319,11 +345,11 @@ void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& 
     po_message_iterator_free(iterador);
     arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
         ErrosPo::primeiro.clear();
-        // The library does not report a failed write (a full disk gives a short file): the
-        // file is read back, and must hold every message.
-        if (!po_file_write(po.get(), nome.c_str(), &kErrosPo) || !ErrosPo::primeiro.empty() ||
-            mensagensNoPo(nome) != linhas.size() + 1)
-            throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        const bool escrito = pelaTubulacao(nome, [&](const std::string& caminho) {
+            return po_file_write(po.get(), caminho.c_str(), &kErrosPo) != nullptr &&
+                   ErrosPo::primeiro.empty();
+        });
+        if (!escrito) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
     });
 }
 
