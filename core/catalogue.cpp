@@ -27,7 +27,10 @@ Catalogo::Catalogo(const std::string& arquivo)
       config_("ADOQuery2", arquivo, camposDeConfig()) {}
 
 void Catalogo::abreTextos() {
-    abreTextosCom(kSqlInicial);
+    // The first activation opens the language's table at once: the rows of this opening are
+    // read only if something uses them before that.
+    textos_.defineSql(kSqlInicial);
+    textos_.abre(Consulta::Leitura::Adiada);
 }
 
 void Catalogo::abreConfig() {

@@ -107,6 +107,7 @@ void Consulta::fecha() {
     colunas_.clear();
     instantaneo_->reinicia(0);
     adiante_.reset();
+    adiada_ = false;
     lidos_ = 0;
     tabela_.clear();
     cursor_ = 0;
@@ -146,10 +147,11 @@ void Consulta::abre(Leitura leitura) {
         if (leitura == Leitura::Adiante) {
             adiante_ = std::move(preparada);
             leProximo();
+        } else if (leitura == Leitura::Adiada) {
+            adiante_ = std::move(preparada);
+            adiada_ = true;
         } else {
-            while (instrucao.passo())
-                instantaneo_->acrescenta(instrucao, primeiraColuna_,
-                                         primeiraColuna_ ? instrucao.inteiro(0) : 0);
+            leTudo(instrucao);
         }
     } catch (...) {
         adiante_.reset();
@@ -158,10 +160,32 @@ void Consulta::abre(Leitura leitura) {
     }
     colunas_ = std::move(colunas);
     // A forward reading is never edited: it has no table to write to.
-    tabela_ = adiante_ ? std::string() : selecao.tabela;
+    tabela_ = adiante_ && !adiada_ ? std::string() : selecao.tabela;
     ativa_ = true;
     cursor_ = 0;
     fim_ = instantaneo_->registros() == 0;
+}
+
+void Consulta::leTudo(sqlite::Instrucao& instrucao) {
+    while (instrucao.passo())
+        instantaneo_->acrescenta(instrucao, primeiraColuna_,
+                                 primeiraColuna_ ? instrucao.inteiro(0) : 0);
+}
+
+void Consulta::leSeAdiada() const {
+    if (!adiada_) return;
+    // Reading the result is the opening's own work, done late: the query stays as it was
+    // opened, the snapshot filled.
+    auto& consulta = const_cast<Consulta&>(*this);
+    consulta.adiada_ = false;
+    try {
+        consulta.leTudo(*consulta.adiante_);
+    } catch (...) {
+        consulta.fecha();
+        throw;
+    }
+    consulta.adiante_.reset();
+    consulta.fim_ = registros() == 0;
 }
 
 bool Consulta::leProximo() {
@@ -192,6 +216,7 @@ std::optional<std::int64_t> Consulta::inteiroGuardado(std::size_t coluna) const 
 
 void Consulta::exigeAtiva() const {
     if (!ativa_) falha(std::string(mensagens::kArquivoFechadoConsulta));
+    leSeAdiada();
 }
 
 void Consulta::exigeRegistro() const {
@@ -240,6 +265,7 @@ bool Consulta::fim() const {
 }
 
 std::size_t Consulta::registros() const {
+    if (ativa_) leSeAdiada();
     return colunas_.empty() ? 0 : instantaneo_->registros();
 }
 

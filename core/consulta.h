@@ -50,10 +50,12 @@ public:
     void defineSql(const std::string& sql);
     const std::string& sql() const { return sql_; }
 
-    // How a query reads its result: all of it at the opening, into the snapshot; or forward,
-    // one record at a time as the cursor moves (it then holds one record, `primeiro` runs the
-    // statement again, and its records cannot be edited).
-    enum class Leitura { Inteira, Adiante };
+    // How a query reads its result: all of it at the opening, into the snapshot; all of it,
+    // but only when it is first used (a query opened again before that never reads it; the
+    // opening's own checks still run at once); or forward, one record at a time as the cursor
+    // moves (it then holds one record, `primeiro` runs the statement again, and its records
+    // cannot be edited).
+    enum class Leitura { Inteira, Adiada, Adiante };
     void abre(Leitura leitura = Leitura::Inteira);
     void fecha();
     bool ativa() const { return ativa_; }
@@ -88,6 +90,9 @@ private:
     void exigeAtiva() const;
     // Forward reading: the statement's next row becomes the current record, if there is one.
     bool leProximo();
+    // A deferred reading reads its whole result now, at its first use.
+    void leSeAdiada() const;
+    void leTudo(sqlite::Instrucao& instrucao);
     void exigeRegistro() const;
     // Before the cursor moves, a record in editing is committed.
     void antesDeMover();
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<sqlite::Instrucao> adiante_;  // the statement of a forward reading
     int primeiraColuna_ = 0;
     std::size_t lidos_ = 0;  // records read so far by a forward reading
+    bool adiada_ = false;    // the result is still to be read, by `adiante_`
     std::size_t cursor_ = 0;
     bool fim_ = true;
     std::uint64_t geracao_ = 0;

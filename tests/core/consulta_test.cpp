@@ -127,6 +127,21 @@ TEST_F(ConsultaTest, AForwardReadingWalksTheSameRecordsHoldingOneAtATime) {
     EXPECT_TRUE(consulta_.fim());
 }
 
+TEST_F(ConsultaTest, ADeferredReadingChecksAtOnceAndReadsAtItsFirstUse) {
+    consulta_.defineSql("select * from falta order by [offset]");
+    EXPECT_EQ(mensagemDe([&] { consulta_.abre(Consulta::Leitura::Adiada); }),
+              "ADOQuery1: a tabela falta não existe no catálogo " + arquivo_);
+    consulta_.defineSql("select * from port order by [offset]");
+    consulta_.abre(Consulta::Leitura::Adiada);
+    banco_.entrada("port", 100, "1", 4, "depois");  // stored after the opening, before the use
+    EXPECT_EQ(consulta_.registros(), 1u);
+    EXPECT_EQ(consulta_.campo("Texto").comoTexto(), "depois");
+    consulta_.edita();  // a deferred reading is a snapshot like any other
+    consulta_.campo("Texto").defineTexto("editado");
+    consulta_.grava();
+    EXPECT_EQ(banco_.valor("select Texto from port"), "editado");
+}
+
 TEST_F(ConsultaTest, AnEmptyResultIsAtItsEndAtOnce) {
     abre();
     EXPECT_TRUE(consulta_.fim());
