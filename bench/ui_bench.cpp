@@ -96,6 +96,30 @@ void BM_listaDeUmMilhao(benchmark::State& state) {
     bancada::exigeNoMaximo(state, "pico_programa_MB", 400);
 }
 
+// Start-up to idle on 1,000,000 entries: the three windows made and shown, and the first
+// activation's load of the settings and the language's table done, against one scan of that
+// table. Target: at most 1.5 times the scan.
+void BM_partida(benchmark::State& state) {
+    bancada::AreaGrande area(1'000'000, kImagem);
+    catalogo::Catalogo varredura(area.catalogo.string());
+    bancada::compara(
+        state, {1.5}, [&] { varredura.selecionatabela(0); },
+        [&] {
+            catalogo::Catalogo catalogo(area.catalogo.string());
+            TForm1 form1(catalogo);
+            TForm2 form2(&form1);
+            TForm3 form3(catalogo, form1, &form1);
+            form1.defineDialogos(&form2, &form3);
+            form1.show();
+            // Idle once the first activation has opened the language's table.
+            for (int vez = 0; vez < 1000 && catalogo.ADOQuery1().sql() != catalogo::kSqlPort;
+                 ++vez)
+                QTest::qWait(1);
+            if (catalogo.ADOQuery1().sql() != catalogo::kSqlPort)
+                state.SkipWithError("a primeira ativação não aconteceu");
+        });
+}
+
 // The window on a catalogue and an image, opened and painted; prints the peak memory in MB.
 int medePico(const char* catalogo, const char* imagem) {
     catalogo::Catalogo c(catalogo);
@@ -116,6 +140,7 @@ int medePico(const char* catalogo, const char* imagem) {
 }
 
 BENCHMARK(BM_listaDeUmMilhao)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_partida)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_umaTecla)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
