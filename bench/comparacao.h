@@ -1,13 +1,15 @@
-// Measures a piece of work against its floor in the same run and holds it to its target: each
-// iteration times one pass of the floor and one pass of the work, alternately, so that both
-// see the same machine. Reports the mean seconds of each and their ratio `razao` (work / floor)
-// as counters; a benchmark that misses its target is marked as an error, and `executaComMetas`
-// lists every miss at the end of the run.
+// Measures a piece of work against its floor in the same run and holds it to its target: both
+// are run once untimed to warm up, then each iteration times one pass of each, the order
+// alternating, so that both see the same machine. Reports the mean seconds of each and the
+// median of the iterations' ratios `razao` (work / floor) as counters; a benchmark that misses
+// its target is marked as an error, and `executaComMetas` lists every miss at the end.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace bancada {
 
@@ -34,16 +36,31 @@ struct Meta {
 
 template <typename Chao, typename Trabalho>
 void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalho) {
+    // Both sides once first, untimed, so that neither alone pays for a cold page cache.
+    chao();
+    trabalho();
     double totalChao = 0;
     double totalTrabalho = 0;
+    std::vector<double> razoes;
     for (auto _ : state) {
-        totalChao += segundos(chao);
-        totalTrabalho += segundos(trabalho);
+        // Which side goes first alternates, so that neither always follows the other.
+        const bool chaoPrimeiro = razoes.size() % 2 == 0;
+        const double a = segundos([&] { chaoPrimeiro ? chao() : trabalho(); });
+        const double b = segundos([&] { chaoPrimeiro ? trabalho() : chao(); });
+        const double doChao = chaoPrimeiro ? a : b;
+        const double doTrabalho = chaoPrimeiro ? b : a;
+        totalChao += doChao;
+        totalTrabalho += doTrabalho;
+        razoes.push_back(doTrabalho / doChao);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["chao_s"] = totalChao / n;
     state.counters["trabalho_s"] = totalTrabalho / n;
-    state.counters["razao"] = totalTrabalho / totalChao / meta.vezesPorPassagem;
+    std::sort(razoes.begin(), razoes.end());
+    const std::size_t meio = razoes.size() / 2;
+    const double mediana =
+        razoes.size() % 2 ? razoes[meio] : (razoes[meio - 1] + razoes[meio]) / 2;
+    state.counters["razao"] = mediana / meta.vezesPorPassagem;
     exigeNoMaximo(state, "razao", meta.razaoMaxima);
 }
 

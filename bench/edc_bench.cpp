@@ -1,5 +1,5 @@
-// Verifying and fixing the error correction of every sector of a 700 MB image, against reading
-// the same file in the same run. Target: at least 0.3 times the reading's throughput.
+// Checking and recomputing the error correction of every sector of a 700 MB image, each
+// against reading the same file over as many threads in the same run.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comparacao.h"
@@ -47,34 +48,71 @@ struct ImagemGrande {
     ~ImagemGrande() { std::filesystem::remove(caminho); }
 };
 
+// The whole file read in 1 MB blocks over as many threads as the error correction uses.
 void leTudo(const std::filesystem::path& caminho) {
     const int fd = ::open(caminho.c_str(), O_RDONLY);
-    std::vector<char> bloco(1 << 20);
-    for (off_t p = 0; ::pread(fd, bloco.data(), bloco.size(), p) > 0;
-         p += static_cast<off_t>(bloco.size())) {
-    }
+    const auto tamanho = static_cast<std::int64_t>(std::filesystem::file_size(caminho));
+    const std::int64_t partes = std::max<std::int64_t>(1, std::thread::hardware_concurrency());
+    std::vector<std::thread> leitores;
+    for (std::int64_t parte = 0; parte < partes; ++parte)
+        leitores.emplace_back([&, parte] {
+            std::vector<char> bloco(1 << 20);
+            const std::int64_t fim = (parte + 1) * tamanho / partes;
+            for (std::int64_t p = parte * tamanho / partes; p < fim;
+                 p += static_cast<std::int64_t>(bloco.size()))
+                benchmark::DoNotOptimize(::pread(fd, bloco.data(), bloco.size(), p));
+        });
+    for (auto& leitor : leitores)
+        leitor.join();
     ::close(fd);
 }
 
-void BM_verificaECorrigeTudo(benchmark::State& state) {
+struct Cenario {
     ImagemGrande imagem;
     funcoes::ArquivoIso arquivo;
-    arquivo.atribui(imagem.caminho.string());
-    arquivo.abre();
-    std::vector<std::int64_t> todos(kSetores);
-    std::iota(todos.begin(), todos.end(), 0);
-    bancada::compara(
-        state, {1 / kVazaoRelativaMinima}, [&] { leTudo(imagem.caminho); },
-        [&] {
-            if (!edc::verificaImagem(arquivo).empty()) state.SkipWithError("setor inválido");
-            edc::corrigeSetores(arquivo, todos);
-        });
+    std::vector<std::int64_t> todos = std::vector<std::int64_t>(kSetores);
+    Cenario() {
+        arquivo.atribui(imagem.caminho.string());
+        arquivo.abre();
+        std::iota(todos.begin(), todos.end(), 0);
+    }
+};
+
+Cenario& cenario() {
+    static Cenario c;
+    return c;
+}
+
+void relataVazao(benchmark::State& state) {
     const double mb = static_cast<double>(kSetores * funcoes::kTamanhoSetor) / (1024 * 1024);
     state.counters["leitura_MBps"] = mb / state.counters["chao_s"];
     state.counters["edc_MBps"] = mb / state.counters["trabalho_s"];
-    state.counters["vazao_relativa"] = 1.0 / state.counters["razao"];
 }
 
-BENCHMARK(BM_verificaECorrigeTudo)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Every sector checked. Target: at least 0.3 times the read's throughput.
+void BM_verificaTudo(benchmark::State& state) {
+    Cenario& c = cenario();
+    bancada::compara(
+        state, {1 / kVazaoRelativaMinima}, [&] { leTudo(c.imagem.caminho); },
+        [&] {
+            if (!edc::verificaImagem(c.arquivo).empty()) state.SkipWithError("setor inválido");
+        });
+    relataVazao(state);
+}
+
+// Every sector recomputed (all valid already, so nothing is written). Target: at least 0.3
+// times the read's throughput.
+void BM_corrigeTudo(benchmark::State& state) {
+    Cenario& c = cenario();
+    bancada::compara(
+        state, {1 / kVazaoRelativaMinima}, [&] { leTudo(c.imagem.caminho); },
+        [&] {
+            if (edc::corrigeSetores(c.arquivo, c.todos) != 0) state.SkipWithError("setor inválido");
+        });
+    relataVazao(state);
+}
+
+BENCHMARK(BM_verificaTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_corrigeTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
