@@ -1,8 +1,12 @@
 #include "area_grande.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <benchmark/benchmark.h>
 
 #include <random>
 
@@ -55,6 +59,47 @@ AreaGrande::AreaGrande(int entradas, std::int64_t tamanhoDaImagem) {
 AreaGrande::~AreaGrande() {
     std::error_code ignorado;
     std::filesystem::remove_all(pasta, ignorado);
+}
+
+void percorre(const AreaGrande& a, const char* sql, Toque toque) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(a.catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    const int fd = ::open(a.imagem.c_str(), O_RDWR);
+    static std::string bloco(8192, ' ');
+    std::size_t k = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+        const Slot& slot = a.espacos[k++];
+        const auto n = static_cast<std::size_t>(slot.fimBruto - slot.offset);
+        if (toque == Toque::Grava) benchmark::DoNotOptimize(::pwrite(fd, bloco.data(), n, slot.offset));
+        if (toque == Toque::Le) benchmark::DoNotOptimize(::pread(fd, bloco.data(), n, slot.offset));
+    }
+    ::close(fd);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+Execucao executaCli(const AreaGrande& area, const std::vector<std::string>& argumentos) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        const int nada = ::open("/dev/null", O_WRONLY);
+        ::dup2(nada, 1);
+        ::dup2(nada, 2);
+        if (::chdir(area.pasta.c_str()) != 0) ::_exit(127);
+        std::vector<char*> argv{const_cast<char*>(REMENDO_CLI)};
+        for (const std::string& a : argumentos)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(REMENDO_CLI, argv.data());
+        ::_exit(127);
+    }
+    int estado = 0;
+    rusage uso{};
+    ::wait4(filho, &estado, 0, &uso);
+    return {WIFEXITED(estado) && WEXITSTATUS(estado) == 0, static_cast<double>(uso.ru_maxrss) / 1024.0};
 }
 
 double picoDeMemoriaMB() {

@@ -33,6 +33,18 @@ public:
 // The peak resident memory of this process so far, in MB.
 double picoDeMemoriaMB();
 
+// A floor's part: every row of `sql` over the area's catalogue read, and for each row one
+// system call over its slot's raw span (a read, a write, or none).
+enum class Toque { Le, Grava, Nada };
+void percorre(const AreaGrande& area, const char* sql, Toque toque);
+
+// A run of remendo-cli in the area's folder, its output thrown away.
+struct Execucao {
+    bool sucesso;
+    double picoMB;  // the process's peak resident memory
+};
+Execucao executaCli(const AreaGrande& area, const std::vector<std::string>& argumentos);
+
 // A window that only keeps what the operations hand it: the rows, and "yes" to every question.
 class JanelaMuda : public operacoes::Janela {
 public:

@@ -2,9 +2,7 @@
 // run: an SQLite scan of the same table plus one pread or pwrite per slot over its raw span.
 // Target: each at most 2 times its floor, and `remendo-cli listar --json` too. With 1,000,000
 // entries, opening and listing reports its time and the process's peak memory.
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,26 +23,8 @@ bancada::AreaGrande& area() {
     return a;
 }
 
-// One part of a floor: every row of the table read, and one system call per slot.
 void chao(const bancada::AreaGrande& a, const char* sql, bool gravando) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(a.catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    const int fd = ::open(a.imagem.c_str(), O_RDWR);
-    static std::string bloco(8192, ' ');
-    std::size_t k = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(s); ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-        const bancada::Slot& slot = a.espacos[k++];
-        const auto n = static_cast<std::size_t>(slot.fimBruto - slot.offset);
-        benchmark::DoNotOptimize(gravando ? ::pwrite(fd, bloco.data(), n, slot.offset)
-                                          : ::pread(fd, bloco.data(), n, slot.offset));
-    }
-    ::close(fd);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    bancada::percorre(a, sql, gravando ? bancada::Toque::Grava : bancada::Toque::Le);
 }
 
 struct Sessao {

@@ -1,0 +1,105 @@
+// The command line's commands, each a whole process, against a floor in one process that
+// runs the same statements and touches exactly the slot bytes, at 100,000 and 1,000,000
+// entries. Targets: each at most 1.5 times its floor; a PO export at most 1.5 times a CSV
+// export; the peak memory of listar, verificar and a CSV export at 1,000,000 entries at most
+// twice their peak at 10,000.
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "area_grande.h"
+#include "catalogue.h"
+#include "comparacao.h"
+
+namespace {
+
+constexpr std::int64_t kImagem = 300LL * 1024 * 1024;
+constexpr double kMeta = 1.5;
+
+bancada::AreaGrande& area(int entradas) {
+    static std::map<int, std::unique_ptr<bancada::AreaGrande>> areas;
+    auto& a = areas[entradas];
+    if (!a) a = std::make_unique<bancada::AreaGrande>(entradas, kImagem);
+    return *a;
+}
+
+using bancada::Toque;
+
+// A command against its floor, over the area of `state.range(0)` entries.
+template <typename Chao>
+void comandoContraChao(benchmark::State& state, const std::vector<std::string>& comando,
+                       Chao&& chao) {
+    const bancada::AreaGrande& a = area(static_cast<int>(state.range(0)));
+    std::vector<std::string> argumentos = comando;
+    for (std::string& argumento : argumentos)
+        if (argumento == "IMAGEM") argumento = a.imagem.string();
+    bancada::compara(
+        state, {kMeta}, [&] { chao(a); },
+        [&] {
+            if (!bancada::executaCli(a, argumentos).sucesso) state.SkipWithError("falhou");
+        });
+}
+
+void BM_verificar(benchmark::State& state) {
+    comandoContraChao(state, {"verificar", "IMAGEM"}, [](const bancada::AreaGrande& a) {
+        bancada::percorre(a, catalogo::kSqlPort, Toque::Le);
+        bancada::percorre(a, catalogo::kSqlOrig, Toque::Nada);
+    });
+}
+
+void BM_gravarSim(benchmark::State& state) {
+    comandoContraChao(state, {"gravar", "IMAGEM", "--sim"}, [](const bancada::AreaGrande& a) {
+        bancada::percorre(a, catalogo::kSqlPort, Toque::Grava);
+    });
+}
+
+void BM_restaurarSim(benchmark::State& state) {
+    comandoContraChao(state, {"restaurar", "IMAGEM", "--sim"}, [](const bancada::AreaGrande& a) {
+        bancada::percorre(a, catalogo::kSqlOrig, Toque::Grava);
+    });
+}
+
+// A PO export against a CSV export of the same table, both whole processes.
+void BM_exportarPo(benchmark::State& state) {
+    const bancada::AreaGrande& a = area(100'000);
+    const auto exporta = [&](const char* formato) {
+        if (!bancada::executaCli(a, {"exportar", "--formato", formato,
+                                     std::string("t.") + formato, "--sobrescrever"})
+                 .sucesso)
+            state.SkipWithError("falhou");
+    };
+    bancada::compara(state, {kMeta}, [&] { exporta("csv"); }, [&] { exporta("po"); });
+}
+
+// The peak memory of the reading commands at 1,000,000 entries against 10,000.
+void BM_memoria(benchmark::State& state) {
+    const std::pair<const char*, std::vector<std::string>> comandos[] = {
+        {"listar", {"listar", "--json", "IMAGEM"}},
+        {"verificar", {"verificar", "IMAGEM"}},
+        {"exportar_csv", {"exportar", "--formato", "csv", "t.csv", "--sobrescrever"}},
+    };
+    for (auto _ : state) {
+        for (const auto& [nome, comando] : comandos) {
+            double pico[2] = {0, 0};
+            int k = 0;
+            for (const int entradas : {10'000, 1'000'000}) {
+                const bancada::AreaGrande& a = area(entradas);
+                std::vector<std::string> argumentos = comando;
+                for (std::string& argumento : argumentos)
+                    if (argumento == "IMAGEM") argumento = a.imagem.string();
+                pico[k++] = bancada::executaCli(a, argumentos).picoMB;
+            }
+            const std::string contador = std::string("pico_") + nome;
+            state.counters[contador] = pico[1] / pico[0];
+            bancada::exigeNoMaximo(state, contador.c_str(), 2);
+        }
+    }
+}
+
+BENCHMARK(BM_verificar)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_gravarSim)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_restaurarSim)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_exportarPo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_memoria)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
