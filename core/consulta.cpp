@@ -146,6 +146,7 @@ void Consulta::abre(Leitura leitura) {
     try {
         if (leitura == Leitura::Adiante) {
             adiante_ = std::move(preparada);
+            instantaneo_->reinicia(colunas.size());
             leProximo();
         } else if (leitura == Leitura::Adiada) {
             adiante_ = std::move(preparada);
@@ -190,7 +191,7 @@ void Consulta::leSeAdiada() const {
 
 bool Consulta::leProximo() {
     if (!adiante_->passo()) return false;
-    instantaneo_->reinicia(static_cast<std::size_t>(adiante_->colunas() - primeiraColuna_));
+    instantaneo_->esvazia();
     instantaneo_->acrescenta(*adiante_, primeiraColuna_,
                              primeiraColuna_ ? adiante_->inteiro(0) : 0);
     ++lidos_;

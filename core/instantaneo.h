@@ -17,6 +17,12 @@ class Instantaneo {
 public:
     // Empties the snapshot and gives its memory back, for records of `colunas` values.
     void reinicia(std::size_t colunas);
+    // Empties it and keeps its memory, for the next record of a forward reading.
+    void esvazia() {
+        celulas_.clear();
+        bytes_.clear();
+        rowids_.clear();
+    }
 
     // Appends the current row of `linha`, its columns from `primeiraColuna` on, as the record
     // of `rowid` (0 when the statement has none).
