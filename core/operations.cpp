@@ -85,6 +85,7 @@ struct Plano {
 
     // Every write in one pass: the bytes they overwrite go to the journal first, at once.
     void grava() const {
+        if (gravacoes.empty()) return;
         funcoes::Passagem passagem(arqiso);
         for (const Gravacao& g : gravacoes)
             funcoes::guardaIso(g.offset, static_cast<std::int64_t>(g.hex.size() / 2));
@@ -162,11 +163,12 @@ void Operacoes::traduzEste() {
     if (configuracoes_.confirmaUm() && !janela_.confirma(std::string(mensagens::kConfirmacao),
                                                          std::string(mensagens::kConfirmaGravacao)))
         return;
-    // After a switch to a shorter table a row can stand for no entry: writing it into the last
-    // one would put the text into a slot that the user did not choose.
+    // A closed table fails here, in its own words. After a switch to a shorter table a row can
+    // stand for no entry: writing it into the last one would put the text into a slot that
+    // the user did not choose.
+    catalogo_.posiciona(linha);
     if (static_cast<std::size_t>(linha) >= catalogo_.ADOQuery1().registros())
         throw Erro(mensagens::formata(mensagens::kLinhaSemEntrada, {std::to_string(linha)}));
-    catalogo_.posiciona(linha);
     const std::uint8_t tipo = catalogo_.tipoIgualA1();
     const std::int32_t tamanho = catalogo_.tamanhoAtual();
     const std::int32_t offset = catalogo_.offsetAtual();
@@ -250,6 +252,9 @@ std::size_t checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configurac
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t indice = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        // The image is opened only when there is something to check against it: a table
+        // without entries writes nothing and ends the pass without any error.
+        if (indice == 0) arqiso.abre();
         const auto entrada = leEntrada(tabela, indice, comTipo, plano);
         if (!entrada) continue;
         if (std::optional<std::string> hex = hexDe(*entrada, plano))
@@ -271,7 +276,6 @@ bool Operacoes::confirmaTodas() {
 void Operacoes::traduzTudo() {
     if (!confirmaTodas()) return;
     CursorOcupado cursor(janela_);
-    arqiso.abre();
     gravaTraducoes();
     carregalista();
     arqiso.fecha();
@@ -279,7 +283,6 @@ void Operacoes::traduzTudo() {
 
 std::size_t Operacoes::gravaTodas() {
     if (!confirmaTodas()) return 0;
-    arqiso.abre();
     const std::size_t gravadas = gravaTraducoes();
     arqiso.fecha();
     return gravadas;
@@ -300,7 +303,6 @@ std::size_t Operacoes::gravaTraducoes() {
 }
 
 std::size_t Operacoes::gravaOriginais() {
-    arqiso.abre();
     return checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongo,
                 [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
                     std::string hex = catalogo_.textoAtual();
@@ -333,10 +335,10 @@ std::size_t Operacoes::restauraOriginais() {
 }
 
 std::size_t Operacoes::restaura() {
-    catalogo_.selecionaOrig();
     std::string falha;
     std::size_t gravados = 0;
     try {
+        catalogo_.selecionaOrig();  // a failure to open it, too, ends with the language's table
         gravados = gravaOriginais();
     } catch (const std::exception& e) {
         falha = e.what();

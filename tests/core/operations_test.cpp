@@ -143,4 +143,31 @@ TEST_F(OperacoesTest, APassWithABadEntryWritesNothingAndNamesEveryProblem) {
     EXPECT_EQ(janela_.ocupado, 0);
 }
 
+TEST_F(OperacoesTest, TheLanguagesTableIsBackAndAClosedOrEmptyTableIsToldApart) {
+    sessao_.abreIso();
+    // Orig that cannot be opened: the restore fails, and the language's table is shown again.
+    sessao_.executaSql("alter table Orig rename to Perdida");
+    janela_.respostas = {true};
+    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.voltaOriginal(); }),
+              "ADOQuery1: a tabela Orig não existe no catálogo " +
+                  sessao_.arquivoCatalogo().string());
+    EXPECT_EQ(sessao_.catalogo.ADOQuery1().sql(), catalogo::kSqlPort);
+    janela_.selecionada = 4;
+    sessao_.operacoes.escolheLinha();  // row clicks work again
+    EXPECT_EQ(janela_.edicao, "Salvar jogo?");
+
+    // A closed table is not an empty one.
+    EXPECT_NE(mensagemDe([&] { sessao_.catalogo.selecionatabela(2); }), "sem erro");
+    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzEste(); }),
+              "ADOQuery1: Não é possível realizar esta operação em um arquivo fechado");
+
+    // A table without entries writes nothing and ends without an error, image or not.
+    sessao_.executaSql("delete from port");
+    sessao_.catalogo.selecionatabela(0);
+    std::filesystem::remove(sessao_.imagem());
+    janela_.respostas = {true};
+    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzTudo(); }), "sem erro");
+    EXPECT_TRUE(janela_.linhas.empty());
+}
+
 }  // namespace
