@@ -220,11 +220,6 @@ void Consulta::exigeAtiva() const {
     leSeAdiada();
 }
 
-void Consulta::exigeRegistro() const {
-    exigeAtiva();
-    if (registros() == 0) falha(formata(mensagens::kTabelaVazia, {instrucoes::semAspas(tabela_)}));
-}
-
 void Consulta::antesDeMover() {
     exigeAtiva();
     if (editando_) grava();
@@ -296,7 +291,8 @@ Campo Consulta::campo(const std::string& nome) {
 Valor Consulta::valorAtual(std::size_t c) const {
     exigeAtiva();
     if (editando_) return edicao_[c];
-    exigeRegistro();
+    // A field of a result without records is a field without a value.
+    if (registros() == 0) return std::monostate{};
     return instantaneo_->valor(cursor_, c);
 }
 

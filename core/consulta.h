@@ -93,7 +93,6 @@ private:
     // A deferred reading reads its whole result now, at its first use.
     void leSeAdiada() const;
     void leTudo(sqlite::Instrucao& instrucao);
-    void exigeRegistro() const;
     // Before the cursor moves, a record in editing is committed.
     void antesDeMover();
     std::size_t coluna(const std::string& nome) const;

@@ -53,7 +53,6 @@ inline constexpr std::string_view kComoNumero = "número";
 inline constexpr std::string_view kComoInteiro = "número inteiro";
 inline constexpr std::string_view kComoBooleano = "sim ou não";
 inline constexpr std::string_view kCampoNaoEncontrado = "campo '%s' não encontrado";
-inline constexpr std::string_view kTabelaVazia = "a tabela %s não tem nenhum registro";
 inline constexpr std::string_view kForaDeEdicao = "o registro não está em edição";
 inline constexpr std::string_view kConsultaSomenteLeitura = "esta consulta não pode ser alterada";
 inline constexpr std::string_view kColunaFaltando = "a tabela %s não tem a coluna %s";

@@ -229,8 +229,13 @@ TEST_F(CatalogueTest, LoadingWithoutASettingsRecordFails) {
     catalogo_.abreTextos();
     catalogo_.abreConfig();
     bool primeira = true;
+    // The fields of no record read as fields without a value: the yes/no ones as no, and the
+    // language fails as an integer.
     EXPECT_EQ(mensagemDe([&] { catalogo_.carregaconfig(config_, primeira); }),
-              "ADOQuery2: a tabela config não tem nenhum registro");
+              "ADOQuery2: o campo 'Banco4' está vazio e não pode ser lido como número inteiro");
+    EXPECT_FALSE(config_.guardaEdicoes());
+    EXPECT_FALSE(config_.confirmaTodos());
+    EXPECT_FALSE(config_.salvaConfiguracoes());
     EXPECT_TRUE(primeira);
     EXPECT_EQ(catalogo_.ADOQuery1().sql(), "select * from [port] order by [offset]");
 }
@@ -249,6 +254,12 @@ TEST_F(CatalogueTest, SavingWithALanguageChangeSwitchesTableAndRow) {
     EXPECT_EQ(catalogo_.ADOQuery1().sql(), "select * from esp order by [offset]");
     EXPECT_EQ(catalogo_.offsetAtual(), 1050);
     EXPECT_EQ(edicao_.mostrados, std::vector<std::string>{"es5"});
+
+    // A switch to a table without entries shows the empty text, without an error.
+    banco_.executa("delete from port");
+    config_.defineIdioma(0);
+    catalogo_.salvaconfig(config_, edicao_);
+    EXPECT_EQ(edicao_.mostrados, (std::vector<std::string>{"es5", ""}));
 }
 
 TEST_F(CatalogueTest, SavingWithTheSameLanguageLeavesTheTableOpen) {

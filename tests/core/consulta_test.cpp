@@ -148,8 +148,11 @@ TEST_F(ConsultaTest, AnEmptyResultIsAtItsEndAtOnce) {
     EXPECT_EQ(consulta_.posicao(), -1);
     consulta_.proximo();
     EXPECT_TRUE(consulta_.fim());
-    EXPECT_EQ(mensagemDe([&] { consulta_.campo("Texto").comoTexto(); }),
-              "ADOQuery1: a tabela port não tem nenhum registro");
+    // Its fields are fields without a value.
+    EXPECT_EQ(consulta_.campo("Texto").comoTexto(), "");
+    EXPECT_FALSE(consulta_.campo("Tipo").comoBooleano());
+    EXPECT_EQ(mensagemDe([&] { consulta_.campo("Offset").comoInteiro(); }),
+              "ADOQuery1: o campo 'Offset' está vazio e não pode ser lido como número inteiro");
 }
 
 TEST_F(ConsultaTest, EntriesThatShareAnOffsetKeepTheTablesOrder) {
