@@ -198,6 +198,9 @@ void TForm1::constroiLegendaEStatus() {
     paleta.setColor(QPalette::Window, QColor(212, 208, 200));
     StatusBar1->setPalette(paleta);
     StatusBar1->setAutoFillBackground(true);
+    // The status bar draws its message itself: its accessible name follows the message.
+    connect(StatusBar1, &QStatusBar::messageChanged, StatusBar1,
+            [this](const QString& mensagem) { StatusBar1->setAccessibleName(mensagem); });
     StatusBar1->showMessage(QStringLiteral("Nenhuma ISO Carregada."));
 }
 

@@ -8,7 +8,10 @@ QVariant ModeloDaLista::data(const QModelIndex& indice, int papel) const {
     if (!indice.isValid() || indice.row() >= rowCount() ||
         (papel != Qt::DisplayRole && papel != Qt::AccessibleTextRole))
         return {};
-    const std::u16string_view texto = linha(indice.row());
+    // A row shows its text up to its first U+0000, as a list box of null-terminated strings
+    // does; the row keeps every character it was given.
+    std::u16string_view texto = linha(indice.row());
+    texto = texto.substr(0, texto.find(u'\0'));
     return QString::fromUtf16(texto.data(), static_cast<qsizetype>(texto.size()));
 }
 

@@ -1,4 +1,5 @@
-// The entry list's rows: display texts, one per catalogue entry, held as they were decoded.
+// The entry list's rows: display texts, one per catalogue entry, held as they were decoded and
+// shown (and read by screen readers) up to their first U+0000.
 // Display text puts kana on Latin code points, so it is never case-mapped, normalised or
 // sorted by locale here.
 #pragma once

@@ -56,7 +56,7 @@ QLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, const QR
                const QFont& fonte, const QColor& cor, const QColor& fundo, bool centrado) {
     auto* label = new QLabel(texto, pai);
     label->setObjectName(nome);
-    label->setAccessibleName(texto);
+    // No accessible name of its own: a label's is its text, so it follows every change.
     label->setFont(fonte);
     label->setGeometry(lugar);
     label->setAlignment(centrado ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);

@@ -1,4 +1,5 @@
 // The three windows as they stand when the program starts.
+#include <QAccessible>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -93,7 +94,8 @@ void TesteJanelas::layoutAtStart() {
         if (c.texto) QCOMPARE(textoDe(w), QString::fromUtf8(c.texto));
         QCOMPARE(!w->isHidden(), c.visivel);
         QCOMPARE(w->isEnabled(), c.habilitado);
-        QVERIFY2(!w->accessibleName().isEmpty() || !c.visivel ||
+        QAccessibleInterface* acessivel = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(!acessivel->text(QAccessible::Name).isEmpty() || !c.visivel ||
                      qobject_cast<QWidget*>(w->parent()) == nullptr ||
                      QByteArray(c.nome).startsWith("barra") ||
                      QByteArray(c.nome).startsWith("Shape") ||

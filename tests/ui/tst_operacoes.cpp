@@ -15,6 +15,7 @@
 #include "aplicacao.h"
 #include "catalogo_teste.h"
 #include "funcoes.h"
+#include "lista.h"
 #include "temporario.h"
 
 class TesteOperacoes : public QObject {
@@ -46,8 +47,14 @@ QListView* lista(Ambiente& a) {
 QPlainTextEdit* edicao(Ambiente& a) {
     return a.controle<QPlainTextEdit>("txtedit");
 }
+// A row as it was decoded, every character kept.
 QString linha(Ambiente& a, int n) {
-    return lista(a)->model()->index(n, 0).data().toString();
+    const std::u16string_view texto = dynamic_cast<ModeloDaLista*>(lista(a)->model())->linha(n);
+    return QString::fromUtf16(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+// A row as the list shows it and a screen reader reads it.
+QString linhaMostrada(Ambiente& a, int n) {
+    return lista(a)->model()->index(n, 0).data(Qt::AccessibleTextRole).toString();
 }
 int linhaSelecionada(Ambiente& a) {
     return a.form1->linhaSelecionada();
@@ -100,6 +107,10 @@ void TesteOperacoes::openingListsEverySlotInOffsetOrder() {
     QCOMPARE(linha(ambiente, 1), kNovoJogo);
     QCOMPARE(linha(ambiente, 3), QStringLiteral("LV.99@HP:120/120") + QString(2, QLatin1Char(' ')));
     QCOMPARE(linha(ambiente, 8), QStringLiteral("PRESS START BUTTON") + QString(6, QChar(0)));
+    QCOMPARE(linhaMostrada(ambiente, 8), QStringLiteral("PRESS START BUTTON"));
+    QCOMPARE(lista(ambiente)->model()->index(8, 0).data().toString(),
+             QStringLiteral("PRESS START BUTTON"));
+    QCOMPARE(linhaMostrada(ambiente, 0), QString());
     QCOMPARE(linhaSelecionada(ambiente), 0);
     QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("primeiro"));
     QCOMPARE(ambiente.controle<QStatusBar>("StatusBar1")->currentMessage(),

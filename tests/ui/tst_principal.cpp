@@ -1,5 +1,6 @@
 // The main window's own behaviour: the first activation, choosing a row, the key filter, the
 // preview, the options dialog and the completion notice.
+#include <QAccessible>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@ class TestePrincipal : public QObject {
 private slots:
     void initTestCase() { aplicacao::preparaAplicacao(); }
     void theFirstActivationLoadsTheSettingsOnce();
+    void accessibleNamesFollowWhatIsShown();
     void choosingARowShowsItsTranslation();
     void keyFilter_data();
     void keyFilter();
@@ -61,6 +63,25 @@ std::string banco(const teste::Ambiente& a, const std::string& sql) {
 }
 
 }  // namespace
+
+void TestePrincipal::accessibleNamesFollowWhatIsShown() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    const auto nome = [&](const char* controle) {
+        return QAccessible::queryAccessibleInterface(ambiente.controle<QWidget>(controle))
+            ->text(QAccessible::Name);
+    };
+    QCOMPARE(nome("Label2"), QStringLiteral("000"));
+    QCOMPARE(nome("StatusBar1"), QStringLiteral("Nenhuma ISO Carregada."));
+    ambiente.abreIso();
+    QCOMPARE(nome("Label2"), orcamento(ambiente));
+    QVERIFY(nome("Label2") != QStringLiteral("000"));
+    QVERIFY(nome("StatusBar1").startsWith(QStringLiteral("Trabalhando com a ISO : ")));
+    QTest::keyClick(edicao(ambiente), Qt::Key_Backspace);
+    QCOMPARE(nome("Label2"), orcamento(ambiente));
+    ambiente.clicaNaLinha(7);
+    QCOMPARE(nome("Label2"), orcamento(ambiente));
+}
 
 void TestePrincipal::theFirstActivationLoadsTheSettingsOnce() {
     teste::Ambiente ambiente;  // the demo's record: store edits on, Portuguese
