@@ -9,11 +9,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTranslator>
 
 #include <exception>
+#include <map>
 
 #include "cp1252.h"
 
@@ -52,8 +54,45 @@ void carregaFonteSeExiste(const QString& caminho) {
 
 }  // namespace
 
+namespace {
+
+// The ink that a sample caption leaves in `fonte`.
+long tinta(const QFont& fonte) {
+    QImage imagem(240, 40, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    pintor.setFont(fonte);
+    pintor.setPen(Qt::black);
+    pintor.drawText(4, 28, QStringLiteral("Traduz Tudo Bytes Restantes"));
+    pintor.end();
+    long soma = 0;
+    for (int y = 0; y < imagem.height(); ++y)
+        for (int x = 0; x < imagem.width(); ++x)
+            soma += 255 - qGray(imagem.pixel(x, y));
+    return soma;
+}
+
+// Whether a face's bold really draws heavier than its regular at this size: some free
+// stand-ins carry a "Bold" face whose small sizes draw as the regular one.
+bool desenhaNegrito(const QString& face, int pixels) {
+    static std::map<std::pair<QString, int>, bool> vistas;
+    const auto chave = std::pair(face, pixels);
+    if (const auto achada = vistas.find(chave); achada != vistas.end()) return achada->second;
+    QFont regular(face), negrito(face);
+    regular.setPixelSize(pixels);
+    negrito.setPixelSize(pixels);
+    negrito.setBold(true);
+    return vistas[chave] = tinta(negrito) * 10 > tinta(regular) * 11;
+}
+
+}  // namespace
+
 QFont fonte(const QString& face, int pixels, bool negrito) {
-    QFont f(face);
+    // A bold caption is drawn bold: by the face asked for if its bold is real, by the
+    // metric-compatible Liberation Sans otherwise.
+    const QString usada =
+        negrito && !desenhaNegrito(face, pixels) ? QStringLiteral("Liberation Sans") : face;
+    QFont f(usada);
     f.setPixelSize(pixels);
     f.setBold(negrito);
     return f;

@@ -1,5 +1,8 @@
 // The three windows as they stand when the program starts.
 #include <QAccessible>
+#include <QImage>
+#include <QFontInfo>
+#include <QPainter>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +19,7 @@ private slots:
     void initTestCase() { aplicacao::preparaAplicacao(); }
     void layoutAtStart();
     void windowsHaveFixedFramesAndTheirCaptions();
+    void boldCaptionsDrawBold();
     void picturesForAReviewer();
 };
 
@@ -143,6 +147,43 @@ void TesteJanelas::windowsHaveFixedFramesAndTheirCaptions() {
         QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                            Qt::WindowCloseButtonHint)));
     }
+}
+
+namespace {
+
+// The ink a caption leaves when drawn in `fonte`.
+long tintaDe(const QString& texto, const QFont& fonte) {
+    QImage imagem(400, 40, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    pintor.setFont(fonte);
+    pintor.setPen(Qt::black);
+    pintor.drawText(2, 28, texto);
+    pintor.end();
+    long soma = 0;
+    for (int y = 0; y < imagem.height(); ++y)
+        for (int x = 0; x < imagem.width(); ++x)
+            soma += 255 - qGray(imagem.pixel(x, y));
+    return soma;
+}
+
+}  // namespace
+
+void TesteJanelas::boldCaptionsDrawBold() {
+    teste::Ambiente ambiente;
+    int vistos = 0;
+    for (QWidget* janela : {static_cast<QWidget*>(ambiente.form1.get()),
+                            static_cast<QWidget*>(ambiente.form3.get())})
+        for (QWidget* w : janela->findChildren<QWidget*>()) {
+            const QString texto = textoDe(w);
+            if (!w->font().bold() || texto.trimmed().isEmpty()) continue;
+            QFont regular = w->font();
+            regular.setBold(false);
+            QVERIFY2(tintaDe(texto, w->font()) * 10 > tintaDe(texto, regular) * 11,
+                     qPrintable(w->objectName() + QStringLiteral(": ") + QFontInfo(w->font()).family()));
+            ++vistos;
+        }
+    QVERIFY(vistos >= 10);  // the button bar, the headers, the options' captions and titles
 }
 
 void TesteJanelas::picturesForAReviewer() {
