@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include "aplicacao.h"
@@ -14,6 +15,20 @@
 #include "visual.h"
 
 namespace {
+
+// The rows of the language list, each as high as the options dialog draws them.
+constexpr int kAlturaDaLinhaDaLista = 16;
+
+class LinhaDeAlturaFixa : public QStyledItemDelegate {
+public:
+    LinhaDeAlturaFixa(int altura, QObject* pai) : QStyledItemDelegate(pai), altura_(altura) {}
+    QSize sizeHint(const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
+        return {QStyledItemDelegate::sizeHint(opcao, indice).width(), altura_};
+    }
+
+private:
+    int altura_;
+};
 
 const QString kPortugues = QStringLiteral("Português");
 const QString kEspanhol = QStringLiteral("Espanhol");
@@ -73,6 +88,7 @@ TForm3::TForm3(catalogo::Catalogo& catalogo, catalogo::Edicao& edicao, QWidget* 
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(208, 144, 129, 24);
+    ComboBox1->setItemDelegate(new LinhaDeAlturaFixa(kAlturaDaLinhaDaLista, ComboBox1));
     ComboBox1->setAccessibleName(linguagem->text());
     linguagem->setBuddy(ComboBox1);
 

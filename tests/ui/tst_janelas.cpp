@@ -1,4 +1,5 @@
 // The three windows as they stand when the program starts.
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QImage>
 #include <QFontInfo>
@@ -20,6 +21,7 @@ private slots:
     void layoutAtStart();
     void windowsHaveFixedFramesAndTheirCaptions();
     void boldCaptionsDrawBold();
+    void languageListRowsAre16High();
     void picturesForAReviewer();
 };
 
@@ -184,6 +186,13 @@ void TesteJanelas::boldCaptionsDrawBold() {
             ++vistos;
         }
     QVERIFY(vistos >= 10);  // the button bar, the headers, the options' captions and titles
+}
+
+void TesteJanelas::languageListRowsAre16High() {
+    teste::Ambiente ambiente;
+    auto* linguas = ambiente.controle<QComboBox>("ComboBox1");
+    QCOMPARE(linguas->view()->sizeHintForRow(0), 16);
+    QCOMPARE(linguas->view()->sizeHintForRow(1), 16);
 }
 
 void TesteJanelas::picturesForAReviewer() {
