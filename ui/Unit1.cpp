@@ -369,8 +369,7 @@ int TForm1::linhaSelecionada() const {
 
 void TForm1::defineTextoDaEdicao(const std::string& texto) {
     // Setting the same text again raises no change event, so the autosave does not run.
-    const QString novo = aplicacao::deCp1252(texto);
-    if (txtedit->toPlainText() != novo) txtedit->setPlainText(novo);
+    txtedit->defineTexto(texto);
 }
 
 void TForm1::mostraTraducao(const std::string& texto) {
@@ -409,7 +408,7 @@ void TForm1::preparaLista() {
 }
 
 std::string TForm1::textoDaEdicao() const {
-    return aplicacao::paraCp1252(txtedit->toPlainText());
+    return txtedit->texto();
 }
 
 void TForm1::defineStatus(const std::string& texto) {

@@ -1,6 +1,9 @@
 #include "campo.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QTextDocument>
 #include <QMimeData>
 
 #include "aplicacao.h"
@@ -26,6 +29,10 @@ void CampoDeTraducao::keyPressEvent(QKeyEvent* evento) {
         const auto byte = cp1252::deUnicode(texto.front().unicode());
         if (!byte) return;  // the code page lacks it
         tecla = static_cast<char>(*byte);
+    } else if (texto.size() > 1 && !(evento->modifiers() & atalhos)) {
+        for (const QChar c : texto)  // several characters at once: each through the filter
+            if (const char inserido = filtrado(c)) insertPlainText(aplicacao::deCp1252({inserido}));
+        return;
     } else {
         QPlainTextEdit::keyPressEvent(evento);  // moving, selecting, shortcuts, the Delete key
         return;
@@ -36,6 +43,52 @@ void CampoDeTraducao::keyPressEvent(QKeyEvent* evento) {
         QPlainTextEdit::keyPressEvent(evento);
     else
         insertPlainText(aplicacao::deCp1252(std::string(1, inserido)));
+}
+
+char CampoDeTraducao::filtrado(QChar caractere) const {
+    const auto byte = cp1252::deUnicode(caractere.unicode());
+    if (!byte || !caractere.isPrint()) return 0;
+    const auto tecla = static_cast<char>(*byte);
+    return filtro ? filtro(tecla) : tecla;
+}
+
+void CampoDeTraducao::inputMethodEvent(QInputMethodEvent* evento) {
+    if (evento->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(evento);  // composing: nothing is inserted yet
+        return;
+    }
+    // The composed characters one at a time, each filtered against the budget it leaves.
+    QInputMethodEvent semTexto(evento->preeditString(), evento->attributes());
+    semTexto.setCommitString(QString(), evento->replacementStart(), evento->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&semTexto);
+    for (const QChar c : evento->commitString())
+        if (const char inserido = filtrado(c)) insertPlainText(aplicacao::deCp1252({inserido}));
+    evento->accept();
+}
+
+QString CampoDeTraducao::textoBruto() const {
+    QString bruto = document()->toRawText();
+    bruto.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    bruto.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return bruto;
+}
+
+std::string CampoDeTraducao::texto() const {
+    const QString bruto = textoBruto();
+    return bruto == definidoBruto_ ? definido_ : aplicacao::paraCp1252(bruto);
+}
+
+void CampoDeTraducao::defineTexto(const std::string& texto) {
+    if (texto == this->texto()) return;
+    {
+        // The change is announced once the text is known as this one, so that whoever reads
+        // it on the signal gets it byte for byte.
+        const QSignalBlocker silencio(this);
+        setPlainText(aplicacao::deCp1252(texto));
+    }
+    definido_ = texto;
+    definidoBruto_ = textoBruto();
+    emit textChanged();
 }
 
 bool CampoDeTraducao::canInsertFromMimeData(const QMimeData* dados) const {

@@ -1,6 +1,9 @@
 // The main window's own behaviour: the first activation, choosing a row, the key filter, the
 // preview, the options dialog and the completion notice.
 #include <QAccessible>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QInputMethodEvent>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -20,6 +23,8 @@ private slots:
     void initTestCase() { aplicacao::preparaAplicacao(); }
     void theFirstActivationLoadsTheSettingsOnce();
     void accessibleNamesFollowWhatIsShown();
+    void theFieldKeepsTextsExactly();
+    void composedTextGoesThroughTheKeyFilter();
     void choosingARowShowsItsTranslation();
     void keyFilter_data();
     void keyFilter();
@@ -81,6 +86,50 @@ void TestePrincipal::accessibleNamesFollowWhatIsShown() {
     QCOMPARE(nome("Label2"), orcamento(ambiente));
     ambiente.clicaNaLinha(7);
     QCOMPARE(nome("Label2"), orcamento(ambiente));
+}
+
+void TestePrincipal::theFieldKeepsTextsExactly() {
+    teste::Ambiente ambiente([](const std::filesystem::path& c) {
+        teste::BancoDeTeste(c, false).executa(
+            "update port set Texto = 'A' || char(160) || 'B' || char(13) || char(10) || 'C' "
+            "where Offset = 51896");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    ambiente.clicaNaLinha(7);  // store-edits is on in the demo
+    QCOMPARE(ambiente.form1->textoDaEdicao(), std::string("A\xA0" "B\r\nC"));
+    QCOMPARE(banco(ambiente, "select hex(Texto) from port where Offset = 51896"),
+             std::string("41C2A0420D0A43"));
+    ambiente.clicaNaLinha(6);
+    ambiente.clicaNaLinha(7);
+    QCOMPARE(banco(ambiente, "select hex(Texto) from port where Offset = 51896"),
+             std::string("41C2A0420D0A43"));
+    // A no-break space typed at the end is kept as one.
+    edicao(ambiente)->moveCursor(QTextCursor::End);
+    QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0xA0)));
+    QCoreApplication::sendEvent(edicao(ambiente), &tecla);
+    QCOMPARE(banco(ambiente, "select hex(Texto) from port where Offset = 51896"),
+             std::string("41C2A0420A43C2A0"));
+}
+
+void TestePrincipal::composedTextGoesThroughTheKeyFilter() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.abreIso();
+    ambiente.clicaNaLinha(7);  // "APERTE START" in a single-byte slot of 24 bytes
+    const auto compoe = [&](const QString& texto) {
+        QInputMethodEvent evento;
+        evento.setCommitString(texto);
+        QCoreApplication::sendEvent(edicao(ambiente), &evento);
+    };
+    edicao(ambiente)->moveCursor(QTextCursor::End);
+    compoe(QStringLiteral("é"));
+    QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("APERTE STARTé"));
+    compoe(QStringLiteral("ニ"));  // outside the code page: refused, as typed
+    QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("APERTE STARTé"));
+    compoe(QString(20, QLatin1Char('x')));  // only what the budget leaves
+    QCOMPARE(edicao(ambiente)->toPlainText().size(), 24);
+    QCOMPARE(orcamento(ambiente), QStringLiteral("0"));
 }
 
 void TestePrincipal::theFirstActivationLoadsTheSettingsOnce() {
