@@ -107,7 +107,7 @@ void TForm1::constroiListaEEdicao() {
                    aplicacao::kVerde, true);
     modelo_ = new ModeloDaLista(this);
     modelo_->acrescenta({std::u16string()});  // one empty row until an image is opened
-    lista = new QListView(this);
+    lista = new ListaDeEscolhaUnica(this);
     lista->setObjectName(QStringLiteral("lista"));
     lista->setAccessibleName(QStringLiteral("Textos da ISO"));
     lista->setAccessibleDescription(QStringLiteral("O texto que cada espaço da ISO guarda agora"));

@@ -61,3 +61,9 @@ void ModeloDaLista::troca(int linha, const std::u16string& texto) {
     const QModelIndex indice = index(linha);
     emit dataChanged(indice, indice);
 }
+
+QItemSelectionModel::SelectionFlags ListaDeEscolhaUnica::selectionCommand(const QModelIndex& indice,
+                                                                        const QEvent*) const {
+    if (!indice.isValid()) return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QListView>
 
 #include <cstdint>
 #include <string>
@@ -35,4 +36,16 @@ private:
     Linha guarda(std::u16string_view texto);
     std::vector<std::vector<char16_t>> blocos_;
     std::vector<Linha> linhas_;
+};
+
+// The entry list's view: a single-choice list that a user's click never leaves without a
+// chosen row (a click below the last row, or a Ctrl+click on the chosen one, keeps it).
+class ListaDeEscolhaUnica : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& indice, const QEvent* evento = nullptr) const override;
 };

@@ -24,6 +24,7 @@ private slots:
     void theFirstActivationLoadsTheSettingsOnce();
     void accessibleNamesFollowWhatIsShown();
     void theFieldKeepsTextsExactly();
+    void aClickNeverLeavesTheListWithoutARow();
     void composedTextGoesThroughTheKeyFilter();
     void choosingARowShowsItsTranslation();
     void keyFilter_data();
@@ -86,6 +87,25 @@ void TestePrincipal::accessibleNamesFollowWhatIsShown() {
     QCOMPARE(nome("Label2"), orcamento(ambiente));
     ambiente.clicaNaLinha(7);
     QCOMPARE(nome("Label2"), orcamento(ambiente));
+}
+
+void TestePrincipal::aClickNeverLeavesTheListWithoutARow() {
+    teste::Ambiente ambiente([](const std::filesystem::path& c) {  // three rows: room below
+        teste::BancoDeTeste(c, false).executa("delete from port where Offset > 47128");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    ambiente.clicaNaLinha(2);
+    QListView* vista = lista(ambiente);
+    const QRect ultima = vista->visualRect(vista->model()->index(2, 0));
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, Qt::ControlModifier, ultima.center());
+    QCOMPARE(ambiente.form1->linhaSelecionada(), 2);
+    const QPoint abaixo(ultima.center().x(), ultima.bottom() + ultima.height());
+    QVERIFY(!vista->indexAt(abaixo).isValid());
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, abaixo);
+    QCOMPARE(ambiente.form1->linhaSelecionada(), 2);
+    ambiente.clicaNaLinha(0);
+    QCOMPARE(ambiente.form1->linhaSelecionada(), 0);
 }
 
 void TestePrincipal::theFieldKeepsTextsExactly() {
