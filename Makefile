@@ -32,9 +32,12 @@ bench: build
 
 # The program on the demo workspace, which is made once and then kept with your edits.
 DEMO := $(BUILD)/demo
+# Without a session bus of its own, the program gets one from dbus-run-session, which ends it
+# with the program, so that no bus daemon is left behind.
+SESSAO := $(if $(DBUS_SESSION_BUS_ADDRESS),,$(shell command -v dbus-run-session >/dev/null && echo dbus-run-session --))
 run: build
-	@[ -f $(DEMO)/traduz.dat ] || $(BUILD)/cli/remendo-cli demo $(DEMO)
-	cd $(DEMO) && $(CURDIR)/$(BUILD)/ui/remendo
+	@[ -f $(DEMO)/traduz.dat ] || $(BUILD)/cli/remendo-cli demo $(DEMO) > /dev/null
+	cd $(DEMO) && $(SESSAO) $(CURDIR)/$(BUILD)/ui/remendo
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) compile_commands.json

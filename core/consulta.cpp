@@ -57,10 +57,12 @@ std::string Consulta::mensagemDoMotor(const sqlite::Falha& f) const {
         switch (f.codigo & 0xFF) {
             case SQLITE_CANTOPEN: {
                 std::error_code semAcesso;  // a file that cannot even be looked at is not found
-                return formata(std::filesystem::exists(arquivo_, semAcesso)
-                                   ? mensagens::kCatalogoNaoAbre
-                                   : mensagens::kCatalogoNaoEncontrado,
-                               {arquivo_});
+                if (std::filesystem::exists(arquivo_, semAcesso))
+                    return formata(mensagens::kCatalogoNaoAbre, {arquivo_});
+                const std::filesystem::path caminho(arquivo_);
+                const std::string pasta =
+                    std::filesystem::absolute(caminho, semAcesso).parent_path().string();
+                return formata(mensagens::kCatalogoNaoEncontrado, {arquivo_, pasta, arquivo_});
             }
             case SQLITE_NOTADB:
                 return formata(mensagens::kNaoECatalogo, {arquivo_});

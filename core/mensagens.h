@@ -62,7 +62,8 @@ inline constexpr std::string_view kTipoInteiro = "inteiro";
 inline constexpr std::string_view kTipoTexto = "texto";
 
 // The engine's failures, as the queries word them.
-inline constexpr std::string_view kCatalogoNaoEncontrado = "o catálogo %s não foi encontrado";
+inline constexpr std::string_view kCatalogoNaoEncontrado =
+    "o catálogo %s não foi encontrado na pasta %s; para criar um, use: remendo-cli novo %s";
 inline constexpr std::string_view kCatalogoNaoAbre = "não foi possível abrir o catálogo %s";
 inline constexpr std::string_view kNaoECatalogo =
     "o arquivo %s não é um catálogo (banco de dados SQLite)";
@@ -254,6 +255,11 @@ inline constexpr std::string_view kModo2Forma1 = "Modo 2 Forma 1";
 inline constexpr std::string_view kModo2Forma2 = "Modo 2 Forma 2";
 inline constexpr std::string_view kOutroModo = "outro";
 inline constexpr std::string_view kFaixaInvalida = "Faixa de setores inválida: %s (use A-B)";
+
+// The window's program.
+inline constexpr std::string_view kSemTela =
+    "remendo: não há tela onde abrir a janela (DISPLAY e WAYLAND_DISPLAY estão vazias); rode "
+    "numa sessão gráfica, ou com xvfb-run.";
 
 // The command line's help.
 inline constexpr std::string_view kAjudaPrograma =

@@ -2,13 +2,35 @@
 // and the event loop until the main window closes.
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "aplicacao.h"
 #include "catalogue.h"
+#include "mensagens.h"
+
+namespace {
+
+// Without a screen to draw on, Qt's default platform gives up with an abort and a core dump:
+// say so in one line instead. A platform chosen by the user (offscreen, vnc, ...) is theirs.
+bool haTela() {
+    const auto definida = [](const char* nome) {
+        const char* valor = std::getenv(nome);
+        return valor && *valor;
+    };
+    return definida("QT_QPA_PLATFORM") || definida("DISPLAY") || definida("WAYLAND_DISPLAY");
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!haTela()) {
+        std::fprintf(stderr, "%s\n", mensagens::kSemTela.data());
+        return 1;
+    }
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Remendo"));
     QApplication::setApplicationVersion(QStringLiteral(REMENDO_VERSAO));

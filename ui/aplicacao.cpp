@@ -18,6 +18,7 @@
 #include <map>
 
 #include "cp1252.h"
+#include "visual.h"
 
 namespace aplicacao {
 namespace {
@@ -25,12 +26,18 @@ namespace {
 void mostraErroReal(QWidget* pai, const QString& mensagem) {
     QMessageBox caixa(QMessageBox::Critical, QStringLiteral("Remendo"), mensagem, QMessageBox::Ok,
                       pai);
+    visual::centraSobre(&caixa, pai);
     caixa.exec();
 }
 
 std::optional<QString> escolheArquivoReal(QWidget* pai, const QString& filtro) {
     // A typed name need not belong to an existing file: opening it then reports the error.
     QFileDialog dialogo(pai);
+    // Qt's own dialog, in Portuguese (its dates too), wide enough for its columns.
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setLocale(QLocale());
+    dialogo.resize(760, 460);
+    visual::centraSobre(&dialogo, pai);
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
     dialogo.setFileMode(QFileDialog::AnyFile);
     dialogo.setNameFilter(filtro);
@@ -44,6 +51,7 @@ bool perguntaReal(QWidget* pai, const QString& titulo, const QString& texto) {
     QPushButton* sim = caixa.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
     caixa.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
     caixa.setDefaultButton(sim);
+    visual::centraSobre(&caixa, pai);
     caixa.exec();
     return caixa.clickedButton() == sim;
 }

@@ -31,6 +31,17 @@ void centraNaTela(QWidget* janela) {
     janela->move(moldura.topLeft());
 }
 
+void centraSobre(QWidget* dialogo, const QWidget* pai) {
+    if (!dialogo->testAttribute(Qt::WA_Resized)) dialogo->adjustSize();
+    if (!pai || !pai->isVisible()) {
+        centraNaTela(dialogo);
+        return;
+    }
+    QRect moldura = dialogo->frameGeometry();
+    moldura.moveCenter(pai->frameGeometry().center());
+    dialogo->move(moldura.topLeft());
+}
+
 QToolButton* botaoRapido(QWidget* pai, const QString& nome, const QString& legenda,
                          const QImage& imagem, const QRect& lugar) {
     auto* botao = new QToolButton(pai);

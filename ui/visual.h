@@ -18,6 +18,8 @@ namespace visual {
 void aplicaJanela(QWidget* janela, const QString& titulo, int largura, int altura);
 // Places a window at the centre of the screen it is on.
 void centraNaTela(QWidget* janela);
+// Centres a dialog over `pai` when that shows, over the screen otherwise.
+void centraSobre(QWidget* dialogo, const QWidget* pai);
 
 // A flat speed button: no border until the pointer is over it, no keyboard focus, the hand
 // pointer, its picture (bottom-left colour left out) above the caption in Tahoma bold green.

@@ -111,7 +111,7 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
         {"voar", 2, "comando desconhecido: voar"},
         {"listar falta.bin", 1, "Arquivo não encontrado\n"},
         {"--catalogo falta.dat listar demo.bin", 1,
-         "ADOQuery2: o catálogo falta.dat não foi encontrado\n"},
+         "ADOQuery2: o catálogo falta.dat não foi encontrado na pasta "},
         {"gravar demo.bin --linha 99 --sim", 1, "A lista não tem a linha 99; nada foi gravado\n"},
         {"novo traduz.dat", 1, "já existe"},
         {"demo demo.bin/x", 1, "Não foi possível criar a pasta demo.bin/x: "},
@@ -125,6 +125,10 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
             EXPECT_EQ(r.erros.find(ingles), std::string::npos) << argumentos << ": " << r.erros;
     }
     EXPECT_FALSE(std::filesystem::exists(pasta_ / "falta.dat"));
+    EXPECT_NE(executa("--catalogo falta.dat listar demo.bin")
+                  .erros.find(pasta_.caminho().string() +
+                              "; para criar um, use: remendo-cli novo falta.dat"),
+              std::string::npos);
 
     const Resultado ajuda = executa("gravar --help");
     EXPECT_EQ(ajuda.codigo, 0);

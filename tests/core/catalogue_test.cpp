@@ -167,9 +167,11 @@ TEST_F(CatalogueTest, AMissingCatalogueIsReportedAndNotCreated) {
     const std::string falta = (pasta_ / "falta" / "traduz.dat").string();
     Catalogo catalogo(falta);
     EXPECT_EQ(mensagemDe([&] { catalogo.abreTextos(); }),
-              "ADOQuery1: o catálogo " + falta + " não foi encontrado");
+              "ADOQuery1: o catálogo " + falta + " não foi encontrado na pasta " +
+                  (pasta_ / "falta").string() + "; para criar um, use: remendo-cli novo " + falta);
     EXPECT_EQ(mensagemDe([&] { catalogo.abreConfig(); }),
-              "ADOQuery2: o catálogo " + falta + " não foi encontrado");
+              "ADOQuery2: o catálogo " + falta + " não foi encontrado na pasta " +
+                  (pasta_ / "falta").string() + "; para criar um, use: remendo-cli novo " + falta);
     bool primeira = true;
     EXPECT_EQ(mensagemDe([&] { catalogo.carregaconfig(config_, primeira); }),
               "ADOQuery2: Não é possível realizar esta operação em um arquivo fechado");

@@ -42,7 +42,9 @@ TEST_F(ConsultaTest, OpeningFailuresNameTheQueryAndTheFileOrTable) {
     banco_.executa(R"(create table semtamanho ("Offset" INTEGER, "Tipo" TEXT, "Texto" TEXT);
                       create table tipotexto ("Offset" TEXT, "Tipo" TEXT, "Tamanho" INTEGER, "Texto" TEXT);)");
     const std::tuple<std::string, std::string, std::string> casos[] = {
-        {falta, "select * from port", "ADOQuery1: o catálogo " + falta + " não foi encontrado"},
+        {falta, "select * from port",
+         "ADOQuery1: o catálogo " + falta + " não foi encontrado na pasta " +
+             pasta_.caminho().string() + "; para criar um, use: remendo-cli novo " + falta},
         {texto, "select * from port",
          "ADOQuery1: o arquivo " + texto + " não é um catálogo (banco de dados SQLite)"},
         {arquivo_, "select * from falta order by [offset]",

@@ -1,6 +1,8 @@
 // The three windows as they stand when the program starts.
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QScreen>
+#include <QDialog>
 #include <QImage>
 #include <QFontInfo>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include "ambiente.h"
+#include "visual.h"
 
 class TesteJanelas : public QObject {
     Q_OBJECT
@@ -22,6 +25,7 @@ private slots:
     void windowsHaveFixedFramesAndTheirCaptions();
     void boldCaptionsDrawBold();
     void languageListRowsAre16High();
+    void dialogsAreCentredOverTheWindow();
     void picturesForAReviewer();
 };
 
@@ -186,6 +190,23 @@ void TesteJanelas::boldCaptionsDrawBold() {
             ++vistos;
         }
     QVERIFY(vistos >= 10);  // the button bar, the headers, the options' captions and titles
+}
+
+void TesteJanelas::dialogsAreCentredOverTheWindow() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.form1->move(40, 30);
+    QDialog caixa(ambiente.form1.get());
+    caixa.resize(200, 100);
+    visual::centraSobre(&caixa, ambiente.form1.get());
+    QCOMPARE(caixa.frameGeometry().center(), ambiente.form1->frameGeometry().center());
+    // Before the window shows: over the screen.
+    QWidget escondida;
+    QDialog antes(&escondida);
+    antes.resize(200, 100);
+    visual::centraSobre(&antes, &escondida);
+    QVERIFY((antes.frameGeometry().center() - antes.screen()->availableGeometry().center())
+                .manhattanLength() <= 2);
 }
 
 void TesteJanelas::languageListRowsAre16High() {
