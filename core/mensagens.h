@@ -134,7 +134,11 @@ inline constexpr std::string_view kNaEntrada = "Entrada %d";
 inline constexpr std::string_view kVazio = "vazio";
 inline constexpr std::string_view kCampoInvalido = "%s inválido (%s)";
 inline constexpr std::string_view kTraducaoLongaNaLista =
-    "a tradução tem %d bytes, mais que os %d do espaço";
+    "a tradução tem %d bytes, %d a mais que os %d bytes do espaço";
+inline constexpr std::string_view kOriginalLongoNaPassagem =
+    "o texto original tem %d bytes, %d a mais que os %d bytes do espaço";
+inline constexpr std::string_view kNaLinhaEPosicao = "Linha %d (Offset %d)";
+inline constexpr std::string_view kNaLinhaDaLista = "Linha %d";
 inline constexpr std::string_view kOriginalLongo =
     "o texto original tem %d bytes, mais que os %d do espaço";
 inline constexpr std::string_view kDigitosImpares =

@@ -96,9 +96,11 @@ struct Plano {
     }
 };
 
+// An entry by its row of the list (counted from 0, as "Traduz Este" counts it) and its Offset.
 std::string ondeEsta(std::size_t indice, const std::optional<std::int64_t>& offset) {
-    return offset ? mensagens::formata(mensagens::kNaPosicao, {std::to_string(*offset)})
-                  : mensagens::formata(mensagens::kNaEntrada, {std::to_string(indice + 1)});
+    return offset ? mensagens::formata(mensagens::kNaLinhaEPosicao,
+                                       {std::to_string(indice), std::to_string(*offset)})
+                  : mensagens::formata(mensagens::kNaLinhaDaLista, {std::to_string(indice)});
 }
 
 std::string valorMostrado(const catalogo::Campo& campo) {
@@ -229,9 +231,9 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
              const catalogo::Configuracoes& configuracoes) {
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
     if (bytes > entrada.tamanho) {
-        plano.problema(
-            entrada.onde,
-            mensagens::formata(excesso, {std::to_string(bytes), std::to_string(entrada.tamanho)}));
+        plano.problema(entrada.onde, mensagens::formata(excesso, {std::to_string(bytes),
+                                                                 std::to_string(bytes - entrada.tamanho),
+                                                                 std::to_string(entrada.tamanho)}));
         return;
     }
     if (auto defeito = defeitoDoEspaco(entrada.offset, entrada.tamanho)) {
@@ -303,7 +305,7 @@ std::size_t Operacoes::gravaTraducoes() {
 }
 
 std::size_t Operacoes::gravaOriginais() {
-    return checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongo,
+    return checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongoNaPassagem,
                 [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
                     std::string hex = catalogo_.textoAtual();
                     if (auto defeito = defeitoDoHex(hex)) {

@@ -126,15 +126,18 @@ TEST_F(OperacoesTest, APassWithABadEntryWritesNothingAndNamesEveryProblem) {
     janela_.respostas = {true};
     EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzTudo(); }),
               "Nada foi gravado: 3 entrada(s) com problema.\n"
-              "Offset 47096: a tradução tem 18 bytes, mais que os 4 do espaço\n"
-              "Offset 51832: a tradução guardada não é UTF-8 válido (iria para a ISO com '?')\n"
-              "Entrada 10: Offset inválido ('x')");  // a text sorts after every number
+              "Linha 1 (Offset 47096): a tradução tem 18 bytes, 14 a mais que os 4 bytes do "
+              "espaço\n"
+              "Linha 5 (Offset 51832): a tradução guardada não é UTF-8 válido (iria para a ISO "
+              "com '?')\n"
+              "Linha 9: Offset inválido ('x')");  // a text sorts after every number
     EXPECT_EQ(sessao_.bytesDaImagem(), antes);
     EXPECT_EQ(janela_.ocupado, 0);
 
     janela_.respostas = {true};
     const std::string falha = mensagemDe([&] { sessao_.operacoes.voltaOriginal(); });
-    EXPECT_NE(falha.find("Offset 51896: o texto original tem o par 'G1', que não é hexadecimal"),
+    EXPECT_NE(falha.find("Linha 7 (Offset 51896): o texto original tem o par 'G1', que não é "
+                         "hexadecimal"),
               std::string::npos)
         << falha;
     EXPECT_EQ(sessao_.bytesDaImagem(), antes);

@@ -354,11 +354,13 @@ void TesteOperacoes::writeAllChecksEveryEntryFirst() {
     QCOMPARE(ambiente.erros.size(), std::size_t{1});
     QCOMPARE(ambiente.erros[0],
              QStringLiteral("Nada foi gravado: 5 entrada(s) com problema.\n"
-                            "Entrada 1: Offset inválido (vazio)\n"
-                            "Offset 2100: o espaço começa fora da área de dados de um setor\n"
-                            "Offset 47064: a tradução tem 39 bytes, mais que os 24 do espaço\n"
-                            "Offset 47096: Tipo inválido ('x')\n"
-                            "Offset 70000: o espaço passa do fim da ISO"));
+                            "Linha 0: Offset inválido (vazio)\n"
+                            "Linha 1 (Offset 2100): o espaço começa fora da área de dados de um "
+                            "setor\n"
+                            "Linha 2 (Offset 47064): a tradução tem 39 bytes, 15 a mais que os 24 "
+                            "bytes do espaço\n"
+                            "Linha 3 (Offset 47096): Tipo inválido ('x')\n"
+                            "Linha 12 (Offset 70000): o espaço passa do fim da ISO"));
     QCOMPARE(imagem(ambiente), antes);
     QVERIFY(!QApplication::overrideCursor());
 
@@ -411,9 +413,11 @@ void TesteOperacoes::restoreRefusesBadOriginalTexts() {
     QCOMPARE(
         ambiente.erros[0],
         QStringLiteral("Nada foi gravado: 3 entrada(s) com problema.\n"
-                       "Offset 47064: o texto original tem o par 'G1', que não é hexadecimal\n"
-                       "Offset 47096: o texto original tem um número ímpar de dígitos\n"
-                       "Offset 47128: o texto original tem 40 bytes, mais que os 34 do espaço"));
+                       "Linha 0 (Offset 47064): o texto original tem o par 'G1', que não é "
+                       "hexadecimal\n"
+                       "Linha 1 (Offset 47096): o texto original tem um número ímpar de dígitos\n"
+                       "Linha 2 (Offset 47128): o texto original tem 40 bytes, 6 a mais que os 34 "
+                       "bytes do espaço"));
     QCOMPARE(imagem(ambiente), antes);
     QCOMPARE(ambiente.catalogo->ADOQuery1().sql(),
              std::string("select * from Port order by [offset]"));
