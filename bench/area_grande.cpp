@@ -74,7 +74,8 @@ void percorre(const AreaGrande& a, const char* sql, Toque toque) {
             benchmark::DoNotOptimize(sqlite3_column_text(s, c));
         const Slot& slot = a.espacos[k++];
         const auto n = static_cast<std::size_t>(slot.fimBruto - slot.offset);
-        if (toque == Toque::Grava) benchmark::DoNotOptimize(::pwrite(fd, bloco.data(), n, slot.offset));
+        if (toque == Toque::Grava)
+            benchmark::DoNotOptimize(::pwrite(fd, bloco.data(), n, slot.offset));
         if (toque == Toque::Le) benchmark::DoNotOptimize(::pread(fd, bloco.data(), n, slot.offset));
     }
     ::close(fd);
@@ -99,7 +100,8 @@ Execucao executaCli(const AreaGrande& area, const std::vector<std::string>& argu
     int estado = 0;
     rusage uso{};
     ::wait4(filho, &estado, 0, &uso);
-    return {WIFEXITED(estado) && WEXITSTATUS(estado) == 0, static_cast<double>(uso.ru_maxrss) / 1024.0};
+    return {WIFEXITED(estado) && WEXITSTATUS(estado) == 0,
+            static_cast<double>(uso.ru_maxrss) / 1024.0};
 }
 
 double picoDeMemoriaMB() {

@@ -63,12 +63,13 @@ void BM_restaurarSim(benchmark::State& state) {
 void BM_exportarPo(benchmark::State& state) {
     const bancada::AreaGrande& a = area(100'000);
     const auto exporta = [&](const char* formato) {
-        if (!bancada::executaCli(a, {"exportar", "--formato", formato,
-                                     std::string("t.") + formato, "--sobrescrever"})
+        if (!bancada::executaCli(a, {"exportar", "--formato", formato, std::string("t.") + formato,
+                                     "--sobrescrever"})
                  .sucesso)
             state.SkipWithError("falhou");
     };
-    bancada::compara(state, {kMeta}, [&] { exporta("csv"); }, [&] { exporta("po"); });
+    bancada::compara(
+        state, {kMeta}, [&] { exporta("csv"); }, [&] { exporta("po"); });
 }
 
 // The peak memory of the reading commands at 1,000,000 entries against 10,000.
@@ -98,7 +99,11 @@ void BM_memoria(benchmark::State& state) {
 
 BENCHMARK(BM_verificar)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_gravarSim)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_restaurarSim)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_restaurarSim)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_exportarPo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_memoria)->Unit(benchmark::kMillisecond)->Iterations(1);
 

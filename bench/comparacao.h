@@ -58,8 +58,7 @@ void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalh
     state.counters["trabalho_s"] = totalTrabalho / n;
     std::sort(razoes.begin(), razoes.end());
     const std::size_t meio = razoes.size() / 2;
-    const double mediana =
-        razoes.size() % 2 ? razoes[meio] : (razoes[meio - 1] + razoes[meio]) / 2;
+    const double mediana = razoes.size() % 2 ? razoes[meio] : (razoes[meio - 1] + razoes[meio]) / 2;
     state.counters["razao"] = mediana / meta.vezesPorPassagem;
     exigeNoMaximo(state, "razao", meta.razaoMaxima);
 }

@@ -111,7 +111,8 @@ void BM_voltaOriginal(benchmark::State& state) {
 void BM_importa(benchmark::State& state) {
     std::vector<intercambio::Traducao> traducoes;
     for (std::size_t k = 0; k < area().espacos.size(); ++k)
-        traducoes.push_back({area().espacos[k].offset, "Tradu\xE7\xE3o " + std::to_string(k), k + 2});
+        traducoes.push_back(
+            {area().espacos[k].offset, "Tradu\xE7\xE3o " + std::to_string(k), k + 2});
     bancada::compara(
         state, {2},
         [&] {

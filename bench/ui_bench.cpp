@@ -112,8 +112,7 @@ void BM_partida(benchmark::State& state) {
             form1.defineDialogos(&form2, &form3);
             form1.show();
             // Idle once the first activation has opened the language's table.
-            for (int vez = 0; vez < 1000 && catalogo.ADOQuery1().sql() != catalogo::kSqlPort;
-                 ++vez)
+            for (int vez = 0; vez < 1000 && catalogo.ADOQuery1().sql() != catalogo::kSqlPort; ++vez)
                 QTest::qWait(1);
             if (catalogo.ADOQuery1().sql() != catalogo::kSqlPort)
                 state.SkipWithError("a primeira ativação não aconteceu");

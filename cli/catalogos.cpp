@@ -37,13 +37,13 @@ int demonstracao(const OpcoesDemo& o, const Geral&) {
 
 void registraCatalogos(Programa& programa) {
     auto criacao = std::make_shared<OpcoesNovo>();
-    opcaoArquivo(comando(programa, "novo", mensagens::kAjudaNovo, mensagens::kExemploNovo,
-                         criacao, novo),
-                 "ARQUIVO", criacao->arquivo, mensagens::kAjudaArquivoNovo);
+    opcaoArquivo(
+        comando(programa, "novo", mensagens::kAjudaNovo, mensagens::kExemploNovo, criacao, novo),
+        "ARQUIVO", criacao->arquivo, mensagens::kAjudaArquivoNovo);
 
     auto pedida = std::make_shared<OpcoesDemo>();
-    opcaoArquivo(comando(programa, "demo", mensagens::kAjudaDemo, mensagens::kExemploDemo,
-                         pedida, demonstracao),
+    opcaoArquivo(comando(programa, "demo", mensagens::kAjudaDemo, mensagens::kExemploDemo, pedida,
+                         demonstracao),
                  "PASTA", pedida->pasta, mensagens::kAjudaPastaDemo);
 }
 

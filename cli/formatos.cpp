@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
-#include <functional>
-#include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "arquivo.h"
 #include "cp1252.h"
@@ -111,11 +111,10 @@ struct ErrosPo {
     static void xerror(int severidade, po_message_t, const char*, size_t linha, size_t, int,
                        const char* texto) {
         if (severidade >= PO_SEVERITY_ERROR && primeiro.empty())
-            primeiro =
-                (linha != static_cast<size_t>(-1)
-                     ? mensagens::formata(mensagens::kNaLinha, {std::to_string(linha)})
-                     : "") +
-                motivoPo(texto);
+            primeiro = (linha != static_cast<size_t>(-1)
+                            ? mensagens::formata(mensagens::kNaLinha, {std::to_string(linha)})
+                            : "") +
+                       motivoPo(texto);
         if (severidade == PO_SEVERITY_FATAL_ERROR) {
             std::fprintf(stderr, "%s\n", primeiro.c_str());
             std::exit(1);  // the library must not go on; nothing has been stored yet
@@ -275,11 +274,11 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,
                                          const std::string& codificacao) {
     std::ifstream entrada(arquivo, std::ios::binary);
     if (!entrada) throw Erro(mensagens::formata(mensagens::kArquivoNaoLido, {arquivo}));
-    std::string conteudo{std::istreambuf_iterator<char>(entrada),
-                         std::istreambuf_iterator<char>()};
+    std::string conteudo{std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
     if (!ehUtf8(codificacao)) conteudo = emUtf8(arquivo, conteudo, codificacao);
     if (const auto ruim = cp1252::primeiroMalformado(conteudo)) {
-        const auto linha = std::count(conteudo.begin(), conteudo.begin() + static_cast<long>(*ruim), '\n') + 1;
+        const auto linha =
+            std::count(conteudo.begin(), conteudo.begin() + static_cast<long>(*ruim), '\n') + 1;
         malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8, {std::to_string(linha)}));
     }
 
@@ -308,14 +307,14 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,
     for (std::size_t r = 1; r < registros.size(); ++r) {
         const auto& campos = registros[r];
         if (campos.size() != registros[0].size())
-            malformado(arquivo, mensagens::formata(mensagens::kCamposDoRegistro,
-                                                   {std::to_string(r + 1),
-                                                    std::to_string(campos.size()),
-                                                    std::to_string(registros[0].size())}));
+            malformado(arquivo,
+                       mensagens::formata(mensagens::kCamposDoRegistro,
+                                          {std::to_string(r + 1), std::to_string(campos.size()),
+                                           std::to_string(registros[0].size())}));
         const auto offset = inteiro(campos[colunaOffset]);
         if (!offset)
-            malformado(arquivo, mensagens::formata(mensagens::kRegistroSemOffset,
-                                                   {std::to_string(r + 1)}));
+            malformado(arquivo,
+                       mensagens::formata(mensagens::kRegistroSemOffset, {std::to_string(r + 1)}));
         const std::string& texto = campos[colunaTraducao];
         traducoes.push_back({*offset, cp1252::deUtf8(texto), r + 1, cp1252::semByte(texto)});
     }
@@ -371,8 +370,8 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
         const auto offset = inteiro(contexto ? contexto : "");
         if (!offset) {
             po_message_iterator_free(iterador);
-            malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
-                                                   {std::to_string(numero)}));
+            malformado(arquivo,
+                       mensagens::formata(mensagens::kMensagemSemOffset, {std::to_string(numero)}));
         }
         std::string traducao = po_message_msgstr(m);
         if (traducao.empty()) continue;  // untranslated: the catalogue keeps its text

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << mensagens::formata(mensagens::kErroDeUso, {cli::mensagemDeUso(e, app)}) << '\n';
+        std::cerr << mensagens::formata(mensagens::kErroDeUso, {cli::mensagemDeUso(e, app)})
+                  << '\n';
         return cli::kErroDeUso;
     }
     try {

@@ -64,18 +64,17 @@ std::string falhas(const edc::Verificacao& v) {
 int verificaSetores() {
     const auto problemas = edc::verificaImagem(funcoes::arqiso);
     for (const auto& p : problemas)
-        std::cout << mensagens::formata(mensagens::kSetorComProblema,
-                                        {std::to_string(p.setor),
-                                         edc::nomeDoTipo(p.verificacao.tipo),
-                                         falhas(p.verificacao)})
+        std::cout << mensagens::formata(
+                         mensagens::kSetorComProblema,
+                         {std::to_string(p.setor), edc::nomeDoTipo(p.verificacao.tipo),
+                          falhas(p.verificacao)})
                   << '\n';
     if (problemas.empty()) std::cout << mensagens::kSetoresConferem << '\n';
     return problemas.empty() ? kSucesso : kFalha;
 }
 
 int corrigeSetores(const std::string& faixa) {
-    const auto setores =
-        setoresDaFaixa(faixa, funcoes::arqiso.tamanho() / funcoes::kTamanhoSetor);
+    const auto setores = setoresDaFaixa(faixa, funcoes::arqiso.tamanho() / funcoes::kTamanhoSetor);
     const std::size_t n = edc::corrigeSetores(funcoes::arqiso, setores);
     funcoes::arqiso.fecha();
     std::cout << mensagens::formata(mensagens::kSetoresRecalculados,
@@ -98,9 +97,8 @@ int edcDaImagem(const OpcoesEdc& o, const Geral&) {
 
 void registraSetores(Programa& programa) {
     auto o = std::make_shared<OpcoesEdc>();
-    CLI::App* cEdc =
-        comando(programa, "edc", mensagens::kAjudaEdc, mensagens::kExemploEdc, o, edcDaImagem,
-                validaEdc);
+    CLI::App* cEdc = comando(programa, "edc", mensagens::kAjudaEdc, mensagens::kExemploEdc, o,
+                             edcDaImagem, validaEdc);
     opcaoImagem(cEdc, o->imagem);
     CLI::Option* verificar =
         cEdc->add_flag("--verificar", o->verifica, std::string(mensagens::kAjudaEdcVerificar));

@@ -122,8 +122,7 @@ void descreveEntradas(Sessao& sessao, int linha, std::string_view modelo, Texto&
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++k)
         if (linha < 0 || static_cast<std::size_t>(linha) == k)
             std::cout << formata(modelo, {std::to_string(sessao.catalogo.offsetAtual()),
-                                          std::to_string(sessao.catalogo.tamanhoAtual()),
-                                          texto(k)})
+                                          std::to_string(sessao.catalogo.tamanhoAtual()), texto(k)})
                       << '\n';
 }
 
@@ -140,8 +139,7 @@ std::string originalMostrado(Sessao& sessao) {
 }
 
 // Nothing is written without --sim, whatever the catalogue's settings say: the preview.
-int semSim(Sessao& sessao, int linha, std::string_view modelo,
-           std::string (*texto)(Sessao&)) {
+int semSim(Sessao& sessao, int linha, std::string_view modelo, std::string (*texto)(Sessao&)) {
     descreveEntradas(sessao, linha, modelo, [&](std::size_t) { return texto(sessao); });
     std::cerr << mensagens::kUseSim << '\n';
     return kFalha;
@@ -186,9 +184,9 @@ void listaGravados(Sessao& sessao, int linha) {
 
 int gravar(const OpcoesGravar& o, const Geral& geral) {
     // One row is found by its place in the snapshot; every row, walking the table once.
-    Sessao sessao(geral, o.alvo,
-                  o.linha < 0 ? catalogo::Consulta::Leitura::Adiante
-                              : catalogo::Consulta::Leitura::Inteira);
+    Sessao sessao(
+        geral, o.alvo,
+        o.linha < 0 ? catalogo::Consulta::Leitura::Adiante : catalogo::Consulta::Leitura::Inteira);
     if (!o.alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);

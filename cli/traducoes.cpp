@@ -51,16 +51,15 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
     std::size_t exportadas = 0;
     if (o.formato == "po") {  // the PO library holds every message of the file anyway
         std::vector<intercambio::Linha> linhas;
-        exportadas = intercambio::exporta(geral.catalogo, idioma,
-                                          [&](const intercambio::Linha& l) { linhas.push_back(l); });
+        exportadas = intercambio::exporta(
+            geral.catalogo, idioma, [&](const intercambio::Linha& l) { linhas.push_back(l); });
         formatos::gravaPo(o.arquivo, linhas);
     } else {
         exportadas = formatos::gravaCsv(o.arquivo, [&](const auto& escreve) {
             return intercambio::exporta(geral.catalogo, idioma, escreve);
         });
     }
-    std::cout << formata(mensagens::kExportadas, {std::to_string(exportadas), o.arquivo})
-              << '\n';
+    std::cout << formata(mensagens::kExportadas, {std::to_string(exportadas), o.arquivo}) << '\n';
     return kSucesso;
 }
 
@@ -97,9 +96,9 @@ void registraTraducoes(Programa& programa) {
     const std::string nota = std::string(mensagens::kNotaCsv) + "\n";
 
     auto exportacao = std::make_shared<OpcoesExportar>();
-    CLI::App* cExportar = comando(programa, "exportar", mensagens::kAjudaExportar,
-                                  nota + std::string(mensagens::kExemploExportar), exportacao,
-                                  exportar);
+    CLI::App* cExportar =
+        comando(programa, "exportar", mensagens::kAjudaExportar,
+                nota + std::string(mensagens::kExemploExportar), exportacao, exportar);
     opcaoTabela(cExportar, exportacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
     opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar)->required();
     opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar);
@@ -107,13 +106,12 @@ void registraTraducoes(Programa& programa) {
                         std::string(mensagens::kAjudaSobrescrever));
 
     auto importacao = std::make_shared<OpcoesImportar>();
-    CLI::App* cImportar = comando(programa, "importar", mensagens::kAjudaImportar,
-                                  nota + std::string(mensagens::kExemploImportar), importacao,
-                                  importar);
+    CLI::App* cImportar =
+        comando(programa, "importar", mensagens::kAjudaImportar,
+                nota + std::string(mensagens::kExemploImportar), importacao, importar);
     opcaoTabela(cImportar, importacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
     opcaoFormato(cImportar, importacao->formato, mensagens::kAjudaFormatoImportar);
-    opcaoArquivo(cImportar, "ARQUIVO", importacao->arquivo, mensagens::kAjudaArquivoImportar,
-                 true);
+    opcaoArquivo(cImportar, "ARQUIVO", importacao->arquivo, mensagens::kAjudaArquivoImportar, true);
     cImportar->add_flag("--estrito", importacao->estrito, std::string(mensagens::kAjudaEstrito));
     cImportar
         ->add_option("--codificacao", importacao->codificacao,

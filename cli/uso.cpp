@@ -37,7 +37,8 @@ CLI::Validator naoNegativo() {
     return CLI::Validator(
         [](std::string& valor) -> std::string {
             long long numero = -1;
-            const auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), numero);
+            const auto [fim, erro] =
+                std::from_chars(valor.data(), valor.data() + valor.size(), numero);
             if (erro != std::errc{} || fim != valor.data() + valor.size() || numero < 0)
                 return formata(mensagens::kValorNaoNegativo, {valor});
             return {};

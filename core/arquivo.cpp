@@ -64,10 +64,10 @@ Provisorio::~Provisorio() {
 
 void Provisorio::publica() {
     sincroniza(caminho_, O_RDONLY, destino_);
-    const int renomeado = substituicao_ == Substituicao::Proibida
-                              ? ::renameat2(AT_FDCWD, caminho_.c_str(), AT_FDCWD,
-                                            destino_.c_str(), RENAME_NOREPLACE)
-                              : ::rename(caminho_.c_str(), destino_.c_str());
+    const int renomeado =
+        substituicao_ == Substituicao::Proibida
+            ? ::renameat2(AT_FDCWD, caminho_.c_str(), AT_FDCWD, destino_.c_str(), RENAME_NOREPLACE)
+            : ::rename(caminho_.c_str(), destino_.c_str());
     if (renomeado != 0) {
         if (errno == EEXIST)
             throw funcoes::Erro(mensagens::formata(mensagens::kCatalogoJaExiste, {destino_}));
@@ -85,7 +85,8 @@ void gravaInteiro(const std::string& destino, Substituicao substituicao,
 }
 
 bool mesmoArquivo(const std::string& a, const std::string& b) {
-    struct stat x {}, y {};
+    struct stat x {
+    }, y{};
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
            x.st_ino == y.st_ino;
 }

@@ -71,9 +71,10 @@ Valor Campo::valor() const {
 
 void Campo::falhaConversao(std::string_view comoQue) const {
     const std::string& nome = consulta_.nomeDaColuna(coluna_);
-    if (vazio()) consulta_.falha(mensagens::formata(mensagens::kCampoVazio, {nome, std::string(comoQue)}));
-    consulta_.falha(mensagens::formata(mensagens::kValorIlegivel,
-                                       {cp1252::paraUtf8(comoTexto()), nome, std::string(comoQue)}));
+    if (vazio())
+        consulta_.falha(mensagens::formata(mensagens::kCampoVazio, {nome, std::string(comoQue)}));
+    consulta_.falha(mensagens::formata(
+        mensagens::kValorIlegivel, {cp1252::paraUtf8(comoTexto()), nome, std::string(comoQue)}));
 }
 
 std::string Campo::comoTexto() const {

@@ -133,8 +133,9 @@ void Consulta::abre(Leitura leitura) {
         if (achada < 0) falha(formata(mensagens::kColunaFaltando, {tabela, definicao.nome}));
         const std::string declarado = instrucao.tipoDeclarado(achada);
         if (afinidadeDe(declarado) != definicao.afinidade) {
-            const auto esperado = definicao.afinidade == Afinidade::Inteiro ? mensagens::kTipoInteiro
-                                                                            : mensagens::kTipoTexto;
+            const auto esperado = definicao.afinidade == Afinidade::Inteiro
+                                      ? mensagens::kTipoInteiro
+                                      : mensagens::kTipoTexto;
             falha(formata(mensagens::kTipoDeColuna,
                           {definicao.nome, tabela, declarado, std::string(esperado)}));
         }
@@ -330,10 +331,10 @@ void Consulta::grava() {
 
     if (novo_ || !mudados.empty()) {
         sqlite::Conexao& conexao = conecta();
-        sqlite::Instrucao instrucao(conexao,
-                                    novo_ ? instrucoes::insercao(tabela_, nomes)
-                                          : instrucoes::atualizacao(tabela_, nomes),
-                                    tabela_);
+        sqlite::Instrucao instrucao(
+            conexao,
+            novo_ ? instrucoes::insercao(tabela_, nomes) : instrucoes::atualizacao(tabela_, nomes),
+            tabela_);
         int parametro = 1;
         for (std::size_t c : mudados)
             ligaValor(instrucao, parametro++, edicao_[c]);

@@ -89,8 +89,9 @@ void cria(const std::filesystem::path& pasta) {
     std::error_code erro;
     std::filesystem::create_directories(pasta, erro);
     if (erro)
-        throw funcoes::Erro(mensagens::formata(
-            mensagens::kPastaNaoCriada, {pasta.string(), funcoes::mensagemDoSistema(erro.value())}));
+        throw funcoes::Erro(
+            mensagens::formata(mensagens::kPastaNaoCriada,
+                               {pasta.string(), funcoes::mensagemDoSistema(erro.value())}));
     const std::filesystem::path imagem = pasta / kImagem;
     const std::filesystem::path catalogo = pasta / catalogo::kArquivoCatalogo;
     for (const auto& arquivo : {imagem, catalogo})

@@ -110,7 +110,8 @@ void Escritor::acrescenta(std::int64_t posicao, std::string_view bytes) {
 void Escritor::sincroniza() {
     if (lote_.empty()) return;
     for (int k = 0; k < 4; ++k)  // the count, now that it is known
-        lote_[4 + static_cast<std::size_t>(k)] = static_cast<char>((trechosNoLote_ >> (8 * k)) & 0xFF);
+        lote_[4 + static_cast<std::size_t>(k)] =
+            static_cast<char>((trechosNoLote_ >> (8 * k)) & 0xFF);
     acrescentaInteiro(lote_, crc(lote_), 4);
     struct stat info {};
     if (::fstat(fd_, &info) != 0) falhaNoDiario(caminho_, errno);

@@ -56,7 +56,8 @@ std::string descreve(const Problema& p, bool estrito) {
     };
     switch (p.tipo) {
         case Problema::Tipo::OffsetDesconhecido:
-            return comDestino(std::string(mensagens::kOffsetDesconhecido), mensagens::kNaoImportada);
+            return comDestino(std::string(mensagens::kOffsetDesconhecido),
+                              mensagens::kNaoImportada);
         case Problema::Tipo::ForaDoOrcamento:
             return comDestino(formata(mensagens::kForaDoOrcamento,
                                       {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
@@ -110,12 +111,11 @@ std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito) {
     using Tipo = Problema::Tipo;
-    sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
-                            [&](const sqlite::Falha& f) {
-                                return mensagens::formata(
-                                    mensagens::kImportacaoFalhou,
-                                    {arquivoCatalogo, sqlite::emPortugues(f)});
-                            });
+    sqlite::Conexao conexao(
+        arquivoCatalogo, sqlite::Abertura::Existente, [&](const sqlite::Falha& f) {
+            return mensagens::formata(mensagens::kImportacaoFalhou,
+                                      {arquivoCatalogo, sqlite::emPortugues(f)});
+        });
     sqlite::Transacao transacao(conexao);
     const std::string tabela = tabelaDe(idioma);
     const std::unordered_map<std::int64_t, Espaco> espacos = leEspacos(conexao, tabela);

@@ -27,8 +27,8 @@ std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
 
 struct Traducao {
     std::int64_t offset;
-    std::string texto;  // Windows-1252
-    std::size_t linha;  // where it stands in its file, for messages
+    std::string texto;         // Windows-1252
+    std::size_t linha;         // where it stands in its file, for messages
     std::string semByte = {};  // UTF-8: what the file had that Windows-1252 lacks ('?' in texto)
     bool provisoria = false;   // marked as not final in its file (a fuzzy PO entry)
 };
@@ -45,11 +45,11 @@ struct Problema {
         Provisoria,             // not final in its file: not stored
     };
     Tipo tipo;
-    std::size_t linha;       // of the translation in its file
-    std::int64_t offset;     // of the translation
-    int bytes = 0;           // ForaDoOrcamento: the bytes it counts
-    int tamanho = 0;         // ForaDoOrcamento: the bytes its slot holds
-    std::string caracteres;  // CaracteresDescartados, SemByte: the characters, UTF-8
+    std::size_t linha;         // of the translation in its file
+    std::int64_t offset;       // of the translation
+    int bytes = 0;             // ForaDoOrcamento: the bytes it counts
+    int tamanho = 0;           // ForaDoOrcamento: the bytes its slot holds
+    std::string caracteres;    // CaracteresDescartados, SemByte: the characters, UTF-8
     std::size_t entradas = 0;  // OffsetRepetido: how many entries share the Offset
 };
 

@@ -221,8 +221,7 @@ inline constexpr std::string_view kValorInvalido = "'%s' não é um valor válid
 inline constexpr std::string_view kNaoLevaValor = "%s não leva valor";
 inline constexpr std::string_view kArgumentosInvalidos = "argumentos inválidos";
 inline constexpr std::string_view kEscolhaInvalida = "'%s' não é um valor válido (use %s)";
-inline constexpr std::string_view kValorNaoNegativo =
-    "'%s' não é um número inteiro de 0 em diante";
+inline constexpr std::string_view kValorNaoNegativo = "'%s' não é um número inteiro de 0 em diante";
 inline constexpr std::string_view kArquivoInexistente = "o arquivo %s não existe";
 inline constexpr std::string_view kFalhaNoArquivo = "Falha no arquivo %s: %s";
 inline constexpr std::string_view kFalhaInesperada = "Falha inesperada: %s";
@@ -273,9 +272,14 @@ inline constexpr std::string_view kGrupoComandos = "Comandos";
 inline constexpr std::string_view kAjudaAjuda = "Mostra esta ajuda e sai";
 // The help's own labels, in Portuguese.
 inline constexpr std::pair<std::string_view, std::string_view> kRotulosDaAjuda[] = {
-    {"Usage", "Uso"},           {"OPTIONS", "OPÇÕES"},       {"SUBCOMMAND", "COMANDO"},
-    {"SUBCOMMANDS", "COMANDOS"}, {"Positionals", "Argumentos"}, {"REQUIRED", "OBRIGATÓRIO"},
-    {"Needs", "Exige"},          {"Excludes", "Exclui"}};
+    {"Usage", "Uso"},
+    {"OPTIONS", "OPÇÕES"},
+    {"SUBCOMMAND", "COMANDO"},
+    {"SUBCOMMANDS", "COMANDOS"},
+    {"Positionals", "Argumentos"},
+    {"REQUIRED", "OBRIGATÓRIO"},
+    {"Needs", "Exige"},
+    {"Excludes", "Exclui"}};
 inline constexpr std::string_view kObrigatorio = "(obrigatório)";
 inline constexpr std::string_view kAjudaCatalogo = "O catálogo (padrão: traduz.dat na pasta atual)";
 inline constexpr std::string_view kAjudaImagem = "A imagem (.bin, setores de 2352 bytes)";
@@ -304,7 +308,8 @@ inline constexpr std::string_view kExemploGravar =
 inline constexpr std::string_view kAjudaRestaurar = "Volta ao texto original em todos os espaços";
 inline constexpr std::string_view kAjudaSimRestaurar =
     "Restaura de fato; sem --sim, só mostra o que restauraria";
-inline constexpr std::string_view kExemploRestaurar = "Exemplo: remendo-cli restaurar jogo.bin --sim";
+inline constexpr std::string_view kExemploRestaurar =
+    "Exemplo: remendo-cli restaurar jogo.bin --sim";
 inline constexpr std::string_view kAjudaVerificar =
     "Procura problemas no catálogo e na ISO, sem gravar, e conta os espaços originais, "
     "traduzidos e alterados por outro";

@@ -231,9 +231,10 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
              const catalogo::Configuracoes& configuracoes) {
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
     if (bytes > entrada.tamanho) {
-        plano.problema(entrada.onde, mensagens::formata(excesso, {std::to_string(bytes),
-                                                                 std::to_string(bytes - entrada.tamanho),
-                                                                 std::to_string(entrada.tamanho)}));
+        plano.problema(entrada.onde,
+                       mensagens::formata(
+                           excesso, {std::to_string(bytes), std::to_string(bytes - entrada.tamanho),
+                                     std::to_string(entrada.tamanho)}));
         return;
     }
     if (auto defeito = defeitoDoEspaco(entrada.offset, entrada.tamanho)) {
@@ -249,7 +250,7 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
 // gives nothing.
 template <typename HexDe>
 std::size_t checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
-                 bool comTipo, std::string_view excesso, HexDe&& hexDe) {
+                        bool comTipo, std::string_view excesso, HexDe&& hexDe) {
     Plano plano;
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t indice = 0;
@@ -291,29 +292,29 @@ std::size_t Operacoes::gravaTodas() {
 }
 
 std::size_t Operacoes::gravaTraducoes() {
-    return checaEGrava(catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
-                [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
-                    if (auto defeito = verificacao::defeitoDoTexto(
-                            catalogo_.ADOQuery1().campo("Texto"))) {
-                        plano.problema(entrada.onde, verificacao::oque(*defeito));
-                        return std::nullopt;
-                    }
-                    std::string hex;
-                    funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex);
-                    return hex;
-                });
+    return checaEGrava(
+        catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
+        [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
+            if (auto defeito = verificacao::defeitoDoTexto(catalogo_.ADOQuery1().campo("Texto"))) {
+                plano.problema(entrada.onde, verificacao::oque(*defeito));
+                return std::nullopt;
+            }
+            std::string hex;
+            funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex);
+            return hex;
+        });
 }
 
 std::size_t Operacoes::gravaOriginais() {
     return checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongoNaPassagem,
-                [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
-                    std::string hex = catalogo_.textoAtual();
-                    if (auto defeito = defeitoDoHex(hex)) {
-                        plano.problema(entrada.onde, verificacao::oque(*defeito));
-                        return std::nullopt;
-                    }
-                    return hex;
-                });
+                       [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
+                           std::string hex = catalogo_.textoAtual();
+                           if (auto defeito = defeitoDoHex(hex)) {
+                               plano.problema(entrada.onde, verificacao::oque(*defeito));
+                               return std::nullopt;
+                           }
+                           return hex;
+                       });
 }
 
 bool Operacoes::confirmaConversao() {

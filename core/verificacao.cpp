@@ -143,7 +143,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo) {
     Relatorio relatorio;
     std::vector<Problema>& problemas = relatorio.problemas;
     std::vector<Problema> sobreposicoes;  // reported after every entry's own problems
-    std::optional<Espaco> anterior;  // the last slot in the image, for the overlaps
+    std::optional<Espaco> anterior;       // the last slot in the image, for the overlaps
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t indice = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
@@ -156,8 +156,8 @@ Relatorio verifica(catalogo::Catalogo& catalogo) {
             p.offset = offset;
             problemas.push_back(std::move(p));
         };
-        for (auto [nome, lido] : {std::pair{"Offset", offset.has_value()},
-                                  std::pair{"Tamanho", tamanho.has_value()}}) {
+        for (auto [nome, lido] :
+             {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()}}) {
             if (lido) continue;
             Problema p = so(Tipo::CampoInvalido);
             p.campo = nome;

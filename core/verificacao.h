@@ -31,9 +31,9 @@ struct Problema {
     Tipo tipo = Tipo::CampoInvalido;
     std::size_t entrada = 0;             // the entry's place in the table's order, from 0
     std::optional<std::int64_t> offset;  // the entry's Offset, when it can be read
-    std::string campo;    // CampoInvalido: the field's name
-    std::string valor;    // UTF-8: the field's value (CampoInvalido), the Tipo, the characters
-                          // dropped, or the pair that is not hex
+    std::string campo;                   // CampoInvalido: the field's name
+    std::string valor;         // UTF-8: the field's value (CampoInvalido), the Tipo, the characters
+                               // dropped, or the pair that is not hex
     std::int64_t bytes = 0;    // TraducaoLonga, OriginalLongo: the bytes counted
     std::int64_t tamanho = 0;  // TraducaoLonga, OriginalLongo: the bytes the slot holds
     std::int64_t outroOffset = 0;  // Sobreposto: the Offset of the slot it overlaps

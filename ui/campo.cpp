@@ -2,9 +2,9 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextDocument>
-#include <QMimeData>
 
 #include "aplicacao.h"
 #include "cp1252.h"

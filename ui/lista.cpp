@@ -63,7 +63,7 @@ void ModeloDaLista::troca(int linha, const std::u16string& texto) {
 }
 
 QItemSelectionModel::SelectionFlags ListaDeEscolhaUnica::selectionCommand(const QModelIndex& indice,
-                                                                        const QEvent*) const {
+                                                                          const QEvent*) const {
     if (!indice.isValid()) return QItemSelectionModel::NoUpdate;
     return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 }

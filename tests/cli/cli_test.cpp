@@ -94,8 +94,7 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
          "Uso incorreto (--tabela: 'fra' não é um valor válido (use port|esp|orig)). Veja "
          "remendo-cli --help.\n"},
         {"gravar demo.bin --tabela orig", 2, "'orig' não é um valor válido (use port|esp)"},
-        {"gravar demo.bin --linha -1", 2,
-         "--linha: '-1' não é um número inteiro de 0 em diante"},
+        {"gravar demo.bin --linha -1", 2, "--linha: '-1' não é um número inteiro de 0 em diante"},
         {"gravar demo.bin --linha tres", 2,
          "--linha: 'tres' não é um número inteiro de 0 em diante"},
         {"gravar demo.bin --preencher nada", 2, "'nada' não é um valor válido (use espaco|zero)"},
@@ -141,18 +140,19 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
 
 TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
     const std::string antes = imagem();
-    for (const std::string config : {"update config set Banco2 = 0, Banco3 = 0",
-                                     "update config set Banco2 = 1, Banco3 = 1"}) {
+    for (const std::string config :
+         {"update config set Banco2 = 0, Banco3 = 0", "update config set Banco2 = 1, Banco3 = 1"}) {
         executaSql(config);
-        for (const std::string pedido : {"gravar demo.bin", "gravar demo.bin --linha 3",
-                                         "restaurar demo.bin"}) {
+        for (const std::string pedido :
+             {"gravar demo.bin", "gravar demo.bin --linha 3", "restaurar demo.bin"}) {
             const Resultado r = executa(pedido);
             EXPECT_EQ(r.codigo, 1) << config << ": " << pedido;
             EXPECT_EQ(r.erros, "Nada foi gravado: use --sim para confirmar.\n") << pedido;
             EXPECT_EQ(imagem(), antes) << config << ": " << pedido;
         }
     }
-    EXPECT_EQ(linhas(executa("gravar demo.bin").saida)[0], "gravaria em 47064 (24 bytes): NOVO JOGO");
+    EXPECT_EQ(linhas(executa("gravar demo.bin").saida)[0],
+              "gravaria em 47064 (24 bytes): NOVO JOGO");
     EXPECT_EQ(executa("gravar demo.bin --linha 7").saida,
               "gravaria em 51896 (24 bytes): APERTE START\n");
     EXPECT_EQ(linhas(executa("restaurar demo.bin").saida)[0],
@@ -167,11 +167,13 @@ TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
     executaSql("update port set Texto = 'OI' where Offset = 51896");
     r = executa("gravar demo.bin --linha 7 --preencher zero --sim --verboso");
     ASSERT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_EQ(r.saida, "gravado em 51896 (24 bytes): OI" + [] {
-        std::string zeros;
-        for (int k = 0; k < 22; ++k) zeros += "\\x00";
-        return zeros;
-    }() + "\n1 espaço(s) gravado(s) em demo.bin.\n");
+    EXPECT_EQ(
+        r.saida, "gravado em 51896 (24 bytes): OI" + [] {
+            std::string zeros;
+            for (int k = 0; k < 22; ++k)
+                zeros += "\\x00";
+            return zeros;
+        }() + "\n1 espaço(s) gravado(s) em demo.bin.\n");
 
     r = executa("restaurar demo.bin --sim --preencher zero");
     ASSERT_EQ(r.codigo, 0) << r.erros;
@@ -269,7 +271,8 @@ TEST_F(CliTest, AnExportIsWholeOrNothingAndNeverOverwritesTheCatalogueOrAnImage)
         {"traduz.dat", "traduz.dat é o catálogo em uso; nada foi gravado"},
         {"elo.dat", "elo.dat é o catálogo em uso; nada foi gravado"},
         {"demo.bin", "demo.bin é uma imagem de CD; nada foi gravado"},
-        {"velho.csv", "O arquivo velho.csv já existe; use --sobrescrever para gravar por cima dele"},
+        {"velho.csv",
+         "O arquivo velho.csv já existe; use --sobrescrever para gravar por cima dele"},
         {"/dev/full", "/dev/full não é um arquivo comum; nada foi gravado"},
     };
     for (const auto& [destino, mensagem] : recusas)
@@ -288,8 +291,8 @@ TEST_F(CliTest, AnExportIsWholeOrNothingAndNeverOverwritesTheCatalogueOrAnImage)
     // fits in) leaves the old file as it was.
     executaSql("update port set Texto = Texto || '" + std::string(200, '.') + "'");
     for (const std::string formato : {"csv", "po"}) {
-        const Resultado r = executa("exportar --formato " + formato +
-                                    " velho.csv --sobrescrever", "trap '' XFSZ; ulimit -f 1; ");
+        const Resultado r = executa("exportar --formato " + formato + " velho.csv --sobrescrever",
+                                    "trap '' XFSZ; ulimit -f 1; ");
         EXPECT_EQ(r.codigo, 1) << formato;
         EXPECT_NE(r.erros.find("Não foi possível gravar o arquivo velho.csv"), std::string::npos)
             << r.erros;
@@ -327,8 +330,8 @@ TEST_F(CliTest, ImportsSayWhatCannotBeStoredAsTyped) {
         {"kana.csv", "offset,traducao\r\n47064,ニ😀!\r\n", "--estrito", 1, "NOVO JOGO",
          "Nada foi importado: 1 aviso(s)"},
         {"latin1.po", poLatin1, "", 0, "Ação", ""},
-        {"fuzzy.po",
-         "#, fuzzy\nmsgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"Talvez\"\n", "", 0, "NOVO JOGO",
+        {"fuzzy.po", "#, fuzzy\nmsgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"Talvez\"\n", "", 0,
+         "NOVO JOGO",
          "aviso: linha 1 (Offset 47064): a tradução está marcada como provisória (fuzzy) no "
          "arquivo; não foi importada"},
     };
@@ -351,9 +354,8 @@ TEST_F(CliTest, ReadingCommandsWorkOnAReadOnlyImageAndMarkWhatTheyCannotRead) {
     teste::entregaAoUsuarioComum(pasta_ / "erros.txt");
     const std::string visto = teste::comoUsuarioComum([&] {
         std::string resumo;
-        for (const std::string comando :
-             {"listar demo.bin", "verificar demo.bin", "edc demo.bin --verificar",
-              "gravar demo.bin --sim"}) {
+        for (const std::string comando : {"listar demo.bin", "verificar demo.bin",
+                                          "edc demo.bin --verificar", "gravar demo.bin --sim"}) {
             const Resultado r = executa(comando);
             resumo += comando + " -> " + std::to_string(r.codigo) + "\n" +
                       (r.codigo == 0 ? std::string() : linhas(r.saida + r.erros).back() + "\n");
@@ -372,8 +374,9 @@ TEST_F(CliTest, ReadingCommandsWorkOnAReadOnlyImageAndMarkWhatTheyCannotRead) {
 }
 
 TEST_F(CliTest, EveryByteOfATranslationSurvivesAPoRoundTrip) {
-    executaSql("update port set Texto = 'A' || char(0) || 'B' || char(4) || 'C\\D\\x41' "
-               "where Offset = 47064");
+    executaSql(
+        "update port set Texto = 'A' || char(0) || 'B' || char(4) || 'C\\D\\x41' "
+        "where Offset = 47064");
     const std::string antes = valor("select hex(Texto) from port where Offset = 47064");
     ASSERT_EQ(executa("exportar --formato po t.po").codigo, 0);
     executaSql("update port set Texto = 'outro' where Offset = 47064");

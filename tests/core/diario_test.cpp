@@ -102,7 +102,8 @@ TEST_F(DiarioTest, EveryKillOfWriteAllLeavesTheImageAsBeforeOrAsAfter) {
     ASSERT_NE(depois, antes_);
 
     std::mt19937 gerador(11);
-    std::uniform_int_distribution<long> momento(0, std::chrono::duration_cast<std::chrono::microseconds>(duracao).count() * 3 / 2);
+    std::uniform_int_distribution<long> momento(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(duracao).count() * 3 / 2);
     int desfeitas = 0;
     for (int vez = 0; vez < 12; ++vez) {
         teste::gravaArquivo(imagem_, antes_);

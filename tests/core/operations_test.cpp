@@ -23,8 +23,7 @@ protected:
         std::vector<bool> emEspaco(antes.size(), false);
         catalogo::Consulta& tabela = sessao_.catalogo.ADOQuery1();
         for (tabela.primeiro(); !tabela.fim(); tabela.proximo())
-            funcoes::paraCadaTrecho(sessao_.catalogo.offsetAtual(),
-                                    sessao_.catalogo.tamanhoAtual(),
+            funcoes::paraCadaTrecho(sessao_.catalogo.offsetAtual(), sessao_.catalogo.tamanhoAtual(),
                                     [&](std::int64_t p, std::int64_t n) {
                                         for (std::int64_t k = p; k < p + n; ++k)
                                             emEspaco[static_cast<std::size_t>(k)] = true;
@@ -151,9 +150,9 @@ TEST_F(OperacoesTest, TheLanguagesTableIsBackAndAClosedOrEmptyTableIsToldApart) 
     // Orig that cannot be opened: the restore fails, and the language's table is shown again.
     sessao_.executaSql("alter table Orig rename to Perdida");
     janela_.respostas = {true};
-    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.voltaOriginal(); }),
-              "ADOQuery1: a tabela Orig não existe no catálogo " +
-                  sessao_.arquivoCatalogo().string());
+    EXPECT_EQ(
+        mensagemDe([&] { sessao_.operacoes.voltaOriginal(); }),
+        "ADOQuery1: a tabela Orig não existe no catálogo " + sessao_.arquivoCatalogo().string());
     EXPECT_EQ(sessao_.catalogo.ADOQuery1().sql(), catalogo::kSqlPort);
     janela_.selecionada = 4;
     sessao_.operacoes.escolheLinha();  // row clicks work again

@@ -31,9 +31,7 @@ protected:
 
 TEST_F(SqliteTest, AMissingFileIsReportedInTheOwnersWordsAndNeverCreated) {
     const std::string falta = (pasta_ / "falta.db").string();
-    EXPECT_EQ(mensagemDe([&] {
-                  sqlite::Conexao c(falta, sqlite::Abertura::Existente, comoFoi);
-              }),
+    EXPECT_EQ(mensagemDe([&] { sqlite::Conexao c(falta, sqlite::Abertura::Existente, comoFoi); }),
               std::to_string(SQLITE_CANTOPEN) + "||unable to open database file");
     EXPECT_FALSE(std::filesystem::exists(falta));
 }

@@ -26,8 +26,8 @@ public:
     std::string edicao;                               // the edit field, Windows-1252
     std::string status;
     int selecionada = -1;
-    int conclusoes = 0;     // completion notices shown
-    int ocupado = 0;        // busy cursors taken minus given back
+    int conclusoes = 0;  // completion notices shown
+    int ocupado = 0;     // busy cursors taken minus given back
     bool gravacaoHabilitada = false;
 
     int linhaSelecionada() const override { return selecionada; }

@@ -13,8 +13,7 @@ std::string criaDemo(const PastaTemporaria& pasta) {
 
 }  // namespace
 
-SessaoDemo::SessaoDemo()
-    : catalogo(criaDemo(pasta)), operacoes(catalogo, configuracoes, janela) {
+SessaoDemo::SessaoDemo() : catalogo(criaDemo(pasta)), operacoes(catalogo, configuracoes, janela) {
     catalogo.abreTextos();
     catalogo.abreConfig();
     bool primeiraAtivacao = true;

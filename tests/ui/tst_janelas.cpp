@@ -1,16 +1,16 @@
 // The three windows as they stand when the program starts.
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
-#include <QScreen>
-#include <QDialog>
-#include <QImage>
-#include <QFontInfo>
-#include <QPainter>
-#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
@@ -178,15 +178,16 @@ long tintaDe(const QString& texto, const QFont& fonte) {
 void TesteJanelas::boldCaptionsDrawBold() {
     teste::Ambiente ambiente;
     int vistos = 0;
-    for (QWidget* janela : {static_cast<QWidget*>(ambiente.form1.get()),
-                            static_cast<QWidget*>(ambiente.form3.get())})
+    for (QWidget* janela :
+         {static_cast<QWidget*>(ambiente.form1.get()), static_cast<QWidget*>(ambiente.form3.get())})
         for (QWidget* w : janela->findChildren<QWidget*>()) {
             const QString texto = textoDe(w);
             if (!w->font().bold() || texto.trimmed().isEmpty()) continue;
             QFont regular = w->font();
             regular.setBold(false);
-            QVERIFY2(tintaDe(texto, w->font()) * 10 > tintaDe(texto, regular) * 11,
-                     qPrintable(w->objectName() + QStringLiteral(": ") + QFontInfo(w->font()).family()));
+            QVERIFY2(
+                tintaDe(texto, w->font()) * 10 > tintaDe(texto, regular) * 11,
+                qPrintable(w->objectName() + QStringLiteral(": ") + QFontInfo(w->font()).family()));
             ++vistos;
         }
     QVERIFY(vistos >= 10);  // the button bar, the headers, the options' captions and titles

@@ -1,17 +1,17 @@
 // The main window's own behaviour: the first activation, choosing a row, the key filter, the
 // preview, the options dialog and the completion notice.
-#include <QAccessible>
-#include <QKeyEvent>
-#include <QTextCursor>
-#include <QInputMethodEvent>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 
 #include "ambiente.h"
 #include "aplicacao.h"
@@ -25,6 +25,8 @@ private slots:
     void accessibleNamesFollowWhatIsShown();
     void theFieldKeepsTextsExactly();
     void aClickNeverLeavesTheListWithoutARow();
+    void theBudgetGoesNegativeAndASameTextRaisesNoChange();
+    void failuresOfTheSettingsAndOfTheImageAreShown();
     void composedTextGoesThroughTheKeyFilter();
     void choosingARowShowsItsTranslation();
     void keyFilter_data();
@@ -89,6 +91,67 @@ void TestePrincipal::accessibleNamesFollowWhatIsShown() {
     QCOMPARE(nome("Label2"), orcamento(ambiente));
 }
 
+void TestePrincipal::theBudgetGoesNegativeAndASameTextRaisesNoChange() {
+    teste::Ambiente ambiente([](const std::filesystem::path& c) {
+        teste::BancoDeTeste(c, false).executa(
+            "update port set Tamanho = 10 where Offset = 47064;"
+            "update port set Texto = 'Igual' where Offset in (47176, 47224);"
+            "create table alteracoes (n);"
+            "create trigger conta after update on port begin insert into alteracoes values (1); "
+            "end;");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    ambiente.clicaNaLinha(0);  // a double-byte slot of 10 bytes
+    edicao(ambiente)->setPlainText(QStringLiteral("ABCDEF"));
+    QCOMPARE(orcamento(ambiente), QStringLiteral("-2"));
+
+    ambiente.clicaNaLinha(3);
+    const std::string antes = banco(ambiente, "select count(*) from alteracoes");
+    ambiente.clicaNaLinha(4);  // the same translation: no change, no autosave
+    QCOMPARE(banco(ambiente, "select count(*) from alteracoes"), antes);
+    QCOMPARE(edicao(ambiente)->toPlainText(), QStringLiteral("Igual"));
+}
+
+void TestePrincipal::failuresOfTheSettingsAndOfTheImageAreShown() {
+    {  // no settings record: the load fails at the language, the yes/no fields read as no
+        teste::Ambiente ambiente([](const std::filesystem::path& c) {
+            teste::BancoDeTeste(c, false).executa("delete from config");
+        });
+        ambiente.mostra();
+        QCOMPARE(ambiente.erros.size(), std::size_t{1});
+        QCOMPARE(ambiente.erros[0],
+                 QStringLiteral("ADOQuery2: o campo 'Banco4' está vazio e não pode ser lido como "
+                                "número inteiro"));
+        QVERIFY(!ambiente.controle<QAbstractButton>("CheckBox1")->isChecked());
+        QVERIFY(!ambiente.controle<QAbstractButton>("CheckBox3")->isChecked());
+    }
+    {  // no settings table: saving the options reports the closed query
+        teste::Ambiente ambiente([](const std::filesystem::path& c) {
+            teste::BancoDeTeste(c, false).executa("drop table config");
+        });
+        ambiente.mostra();
+        ambiente.erros.clear();
+        ambiente.form3->SpeedButton1Click();
+        QCOMPARE(ambiente.erros.size(), std::size_t{1});
+        QCOMPARE(ambiente.erros[0],
+                 QStringLiteral("ADOQuery2: Não é possível realizar esta operação em um arquivo "
+                                "fechado"));
+    }
+    {  // the image gone after it was opened: both writes say so, and write nothing
+        teste::Ambiente ambiente;
+        ambiente.mostra();
+        ambiente.abreIso();
+        std::filesystem::remove(ambiente.imagem());
+        ambiente.respostas = {true};
+        ambiente.form1->SpeedButton3Click();
+        ambiente.form1->SpeedButton4Click();
+        QCOMPARE(ambiente.erros, (std::vector<QString>{QStringLiteral("Arquivo não encontrado"),
+                                                       QStringLiteral("Arquivo não encontrado")}));
+        QVERIFY(!std::filesystem::exists(ambiente.imagem()));
+    }
+}
+
 void TestePrincipal::aClickNeverLeavesTheListWithoutARow() {
     teste::Ambiente ambiente([](const std::filesystem::path& c) {  // three rows: room below
         teste::BancoDeTeste(c, false).executa("delete from port where Offset > 47128");
@@ -117,7 +180,8 @@ void TestePrincipal::theFieldKeepsTextsExactly() {
     ambiente.mostra();
     ambiente.abreIso();
     ambiente.clicaNaLinha(7);  // store-edits is on in the demo
-    QCOMPARE(ambiente.form1->textoDaEdicao(), std::string("A\xA0" "B\r\nC"));
+    QCOMPARE(ambiente.form1->textoDaEdicao(), std::string("A\xA0"
+                                                          "B\r\nC"));
     QCOMPARE(banco(ambiente, "select hex(Texto) from port where Offset = 51896"),
              std::string("41C2A0420D0A43"));
     ambiente.clicaNaLinha(6);
