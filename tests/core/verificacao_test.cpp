@@ -102,6 +102,15 @@ TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
     EXPECT_EQ(achados, std::vector(std::begin(esperados), std::end(esperados)));
 }
 
+TEST(DefeitoDoHexTest, APairThatIsNotHexIsQuotedInUtf8) {
+    const auto defeito = verificacao::defeitoDoHex(
+        "41\xC7"
+        "1");
+    ASSERT_TRUE(defeito);
+    EXPECT_EQ(verificacao::oque(*defeito),
+              "o texto original tem o par 'Ç1', que não é hexadecimal");
+}
+
 TEST_F(VerificacaoTest, AnEntryWhoseOffsetCannotBeReadIsNamedByItsPlace) {
     sessao_.executaSql("update port set Offset = 'longe' where Offset = 47064");
     const auto problemas = verifica();
