@@ -1,8 +1,16 @@
 // The patching operations over the demo workspace, through a test window.
 #include "operations.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "demo.h"
+#include "diario.h"
 #include "erros.h"
 #include "funcoes.h"
 #include "sessao_demo.h"
@@ -170,6 +178,66 @@ TEST_F(OperacoesTest, TheLanguagesTableIsBackAndAClosedOrEmptyTableIsToldApart) 
     janela_.respostas = {true};
     EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzTudo(); }), "sem erro");
     EXPECT_TRUE(janela_.linhas.empty());
+}
+
+// A pass that fills the disk, on a small file system of its own (a tmpfs in a mount namespace
+// of a child process, where the machine allows one): the message is the system's, and what
+// the system took stays written.
+TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
+    int canal[2];
+    ASSERT_EQ(::pipe(canal), 0);
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(canal[0]);
+        const auto responde = [&](const std::string& texto) {
+            [[maybe_unused]] auto n = ::write(canal[1], texto.data(), texto.size());
+            ::_exit(0);
+        };
+        teste::PastaTemporaria area;
+        const std::string pasta = (area / "disco").string();
+        std::filesystem::create_directories(pasta);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", pasta.c_str(), "tmpfs", 0, "size=64k") != 0)
+            responde("sem tmpfs");
+        demo::cria(area.caminho());  // the catalogue outside the small disk
+        // The image inside it, sparse: writing into its slots takes new pages.
+        const std::string imagem = pasta + "/vazia.bin";
+        {
+            const int fd = ::open(imagem.c_str(), O_RDWR | O_CREAT, 0644);
+            if (fd < 0 || ::ftruncate(fd, 30 * funcoes::kTamanhoSetor) != 0) responde("imagem");
+            ::close(fd);
+        }
+        // Everything else filled, but for one page, which the journal takes.
+        const std::string enchimento = pasta + "/enche";
+        const int fd = ::open(enchimento.c_str(), O_RDWR | O_CREAT, 0644);
+        const std::string bloco(4096, 'x');
+        while (::write(fd, bloco.data(), bloco.size()) > 0) {
+        }
+        [[maybe_unused]] auto r = ::ftruncate(fd, ::lseek(fd, 0, SEEK_CUR) - 4096);
+        ::close(fd);
+
+        catalogo::Catalogo catalogo((area / "traduz.dat").string());
+        catalogo.abreTextos();
+        catalogo::ConfiguracoesEmMemoria configuracoes;
+        configuracoes.defineIdioma(0);
+        catalogo.selecionatabela(0);
+        teste::JanelaDeTeste janela;
+        janela.respostas = {true};
+        funcoes::arqiso.atribui(imagem);
+        operacoes::Operacoes operacoes(catalogo, configuracoes, janela);
+        const std::string dito = mensagemDe([&] { operacoes.traduzTudo(); });
+        responde(dito + (std::filesystem::exists(diario::caminhoDo(imagem)) ? " | diário" : ""));
+    }
+    ::close(canal[1]);
+    std::string resposta;
+    char bloco[512];
+    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
+        resposta.append(bloco, static_cast<std::size_t>(n));
+    ::close(canal[0]);
+    ::waitpid(filho, nullptr, 0);
+    if (resposta == "sem tmpfs") GTEST_SKIP() << "this machine mounts no file system for a test";
+    EXPECT_EQ(resposta, "Disco cheio") << "the journal is gone once the pass has ended";
 }
 
 }  // namespace
