@@ -20,21 +20,33 @@ void Saida::esvazia() {
 }
 
 std::string legivelUtf8(const std::string& utf8) {
-    std::string saida;
-    for (std::size_t k = 0; k < utf8.size(); ++k) {
-        auto c = static_cast<unsigned char>(utf8[k]);
+    // Runs without control characters go in whole; slot texts are mostly such runs.
+    const auto controle = [&](std::size_t k) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        if (c < 0x20 || c == 0x7F) return 1;
         const bool c1 = c == 0xC2 && k + 1 < utf8.size() &&
                         static_cast<unsigned char>(utf8[k + 1]) >= 0x80 &&
                         static_cast<unsigned char>(utf8[k + 1]) < 0xA0;
-        if (c1) c = static_cast<unsigned char>(utf8[++k]);
-        if (c1 || c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
-            saida += escape;
-        } else {
-            saida += static_cast<char>(c);
+        return c1 ? 2 : 0;
+    };
+    std::string saida;
+    saida.reserve(utf8.size());
+    std::size_t inicio = 0;
+    for (std::size_t k = 0; k < utf8.size();) {
+        const int tamanho = controle(k);
+        if (tamanho == 0) {
+            ++k;
+            continue;
         }
+        saida.append(utf8, inicio, k - inicio);
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(utf8[k + tamanho - 1])));
+        saida += escape;
+        k += static_cast<std::size_t>(tamanho);
+        inicio = k;
     }
+    saida.append(utf8, inicio, std::string::npos);
     return saida;
 }
 
