@@ -1,5 +1,6 @@
-// The window's part for the command line: the list is kept for printing, the image is the one
-// named on the command line, and questions are answered by the --sim flag.
+// The window's part for the command line: it shows no list (the commands read the image
+// themselves), the image is the one named on the command line, and questions are answered by
+// the --sim flag.
 #pragma once
 
 #include <string>
@@ -11,14 +12,11 @@ class JanelaDeConsole : public operacoes::Janela {
 public:
     JanelaDeConsole(std::string imagem, bool sim) : imagem_(std::move(imagem)), sim_(sim) {}
 
-    const std::vector<std::u16string>& linhas() const { return linhas_; }
-    bool recusou() const { return recusou_; }
-
     int linhaSelecionada() const override { return selecionada_; }
     void mostraTraducao(const std::string& texto) override { texto_ = texto; }
-    void limpaLista() override { linhas_.clear(), selecionada_ = -1; }
-    void acrescentaLinhas(std::vector<std::u16string> linhas) override;
-    void trocaLinha(int linha, const std::u16string& texto) override;
+    void limpaLista() override { selecionada_ = -1; }
+    void acrescentaLinhas(std::vector<std::u16string>) override {}
+    void trocaLinha(int, const std::u16string&) override {}
     void selecionaLinha(int linha) override { selecionada_ = linha; }
     void preparaLista() override {}
     std::string textoDaEdicao() const override { return texto_; }
@@ -32,8 +30,6 @@ public:
 private:
     std::string imagem_;
     bool sim_;
-    bool recusou_ = false;
     int selecionada_ = -1;
     std::string texto_;
-    std::vector<std::u16string> linhas_;
 };

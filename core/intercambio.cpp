@@ -1,6 +1,5 @@
 #include "intercambio.h"
 
-#include <map>
 #include <unordered_map>
 
 #include "catalogue.h"

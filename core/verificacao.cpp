@@ -1,8 +1,5 @@
 #include "verificacao.h"
 
-#include <algorithm>
-#include <map>
-
 #include "cp1252.h"
 #include "funcoes.h"
 #include "mensagens.h"
