@@ -78,7 +78,7 @@ void BM_listaDeUmMilhao(benchmark::State& state) {
     vista.setModel(&modelo);
     vista.show();
     bancada::compara(
-        state, {3}, [&] { catalogo.abreTextos(); },
+        state, {3}, [&] { catalogo.selecionatabela(0); },  // one whole read of the table
         [&] {
             modelo.limpa();
             modelo.acrescenta(linhas);
