@@ -184,6 +184,7 @@ TEST_F(OperacoesTest, TheLanguagesTableIsBackAndAClosedOrEmptyTableIsToldApart) 
 // of a child process, where the machine allows one): the message is the system's, and what
 // the system took stays written.
 TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
+    teste::PastaTemporaria area;  // removed here, after the child that works in it
     int canal[2];
     ASSERT_EQ(::pipe(canal), 0);
     const pid_t filho = ::fork();
@@ -193,7 +194,6 @@ TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
             [[maybe_unused]] auto n = ::write(canal[1], texto.data(), texto.size());
             ::_exit(0);
         };
-        teste::PastaTemporaria area;
         const std::string pasta = (area / "disco").string();
         std::filesystem::create_directories(pasta);
         if (::unshare(CLONE_NEWNS) != 0 ||
@@ -208,13 +208,14 @@ TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
             if (fd < 0 || ::ftruncate(fd, 30 * funcoes::kTamanhoSetor) != 0) responde("imagem");
             ::close(fd);
         }
-        // Everything else filled, but for one page, which the journal takes.
+        // Everything else filled, but for two pages: one for the journal, one for the first of
+        // the three pages that the slots lie in.
         const std::string enchimento = pasta + "/enche";
         const int fd = ::open(enchimento.c_str(), O_RDWR | O_CREAT, 0644);
         const std::string bloco(4096, 'x');
         while (::write(fd, bloco.data(), bloco.size()) > 0) {
         }
-        [[maybe_unused]] auto r = ::ftruncate(fd, ::lseek(fd, 0, SEEK_CUR) - 4096);
+        [[maybe_unused]] auto r = ::ftruncate(fd, ::lseek(fd, 0, SEEK_CUR) - 2 * 4096);
         ::close(fd);
 
         catalogo::Catalogo catalogo((area / "traduz.dat").string());
@@ -227,7 +228,13 @@ TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
         funcoes::arqiso.atribui(imagem);
         operacoes::Operacoes operacoes(catalogo, configuracoes, janela);
         const std::string dito = mensagemDe([&] { operacoes.traduzTudo(); });
-        responde(dito + (std::filesystem::exists(diario::caminhoDo(imagem)) ? " | diário" : ""));
+        std::string bytes(funcoes::kTamanhoSetor * 30, '\0');
+        const int lido = ::open(imagem.c_str(), O_RDONLY);
+        [[maybe_unused]] auto n = ::read(lido, bytes.data(), bytes.size());
+        ::close(lido);
+        const bool tomou = bytes.find_first_not_of('\0') != std::string::npos;
+        responde(dito + (std::filesystem::exists(diario::caminhoDo(imagem)) ? " | diário" : "") +
+                 (tomou ? " | gravado em parte" : ""));
     }
     ::close(canal[1]);
     std::string resposta;
@@ -237,7 +244,9 @@ TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
     ::close(canal[0]);
     ::waitpid(filho, nullptr, 0);
     if (resposta == "sem tmpfs") GTEST_SKIP() << "this machine mounts no file system for a test";
-    EXPECT_EQ(resposta, "Disco cheio") << "the journal is gone once the pass has ended";
+    // The message is the system's; the journal is gone once the pass has ended; what the
+    // system took before the disk filled stays written.
+    EXPECT_EQ(resposta, "Disco cheio | gravado em parte");
 }
 
 }  // namespace
