@@ -9,5 +9,6 @@ void registraTextos(Programa& programa);     // listar, gravar, restaurar, verif
 void registraTraducoes(Programa& programa);  // exportar, importar
 void registraCatalogos(Programa& programa);  // novo, demo
 void registraSetores(Programa& programa);    // edc
+void registraDisco(Programa& programa);      // arquivos
 
 }  // namespace cli

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     cli::opcaoCatalogo(app, programa.geral.catalogo);
     cli::registraTextos(programa);
     cli::registraSetores(programa);
+    cli::registraDisco(programa);
     cli::registraTraducoes(programa);
     cli::registraCatalogos(programa);
 

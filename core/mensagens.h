@@ -344,6 +344,12 @@ inline constexpr std::string_view kExemploImportar =
 inline constexpr std::string_view kNotaCsv =
     "O CSV tem uma linha de cabeçalho (offset,tipo,tamanho,original,traducao), em UTF-8, com as "
     "linhas terminadas em CRLF (RFC 4180); na leitura, CRLF e LF são aceitos.";
+inline constexpr std::string_view kAjudaArquivos =
+    "Lista os arquivos do volume ISO 9660 da imagem, com seus setores e posições brutas";
+inline constexpr std::string_view kExemploArquivos = "Exemplo: remendo-cli arquivos jogo.bin --json";
+inline constexpr std::string_view kSemVolume =
+    "A imagem %s não tem um volume ISO 9660; os outros comandos funcionam nela, sem os nomes dos "
+    "arquivos.";
 inline constexpr std::string_view kAjudaNovo = "Cria um catálogo vazio";
 inline constexpr std::string_view kAjudaArquivoNovo = "O catálogo a criar";
 inline constexpr std::string_view kExemploNovo = "Exemplo: remendo-cli novo traduz.dat";

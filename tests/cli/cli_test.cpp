@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "catalogo_teste.h"
+#include "iso_teste.h"
 #include "temporario.h"
 #include "usuario.h"
 
@@ -382,6 +383,29 @@ TEST_F(CliTest, EveryByteOfATranslationSurvivesAPoRoundTrip) {
     executaSql("update port set Texto = 'outro' where Offset = 47064");
     ASSERT_EQ(executa("importar t.po").codigo, 0);
     EXPECT_EQ(valor("select hex(Texto) from port where Offset = 47064"), antes);
+}
+
+TEST_F(CliTest, ArquivosListsTheVolumesFiles) {
+    std::filesystem::create_directories(pasta_ / "volume/DADOS");
+    teste::gravaArquivo(pasta_ / "volume/DADOS/TEXTO.BIN", std::string(3000, 'T'));
+    teste::criaImagemComVolume(pasta_ / "volume", pasta_ / "jogo.bin");
+    Resultado r = executa("arquivos jogo.bin --json");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    const auto l = linhas(r.saida);
+    ASSERT_EQ(l.size(), 1u);
+    const auto arquivo = nlohmann::json::parse(l[0]);
+    EXPECT_EQ(arquivo["caminho"], "/DADOS/TEXTO.BIN");
+    EXPECT_EQ(arquivo["tamanho"], 3000);
+    EXPECT_EQ(arquivo["inicio"], arquivo["lba"].get<int>() * 2352 + 24);
+    EXPECT_EQ(arquivo["fim"], (arquivo["lba"].get<int>() + 1) * 2352 + 24 + 3000 - 2048 - 1);
+    EXPECT_EQ(arquivo["form2"], false);
+
+    r = executa("arquivos demo.bin");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros,
+              "A imagem demo.bin não tem um volume ISO 9660; os outros comandos "
+              "funcionam nela, sem os nomes dos arquivos.\n");
+    EXPECT_EQ(executa("listar demo.bin").codigo, 0);
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {

@@ -1,0 +1,32 @@
+// The disc's own file system: the ISO 9660 volume of a raw image (2352-byte sectors, the
+// program's "ISO"), read with libiso9660. A file's bytes lie in the data areas of its sectors:
+// 2048 a sector for Mode 2 Form 1 files, 2324 for Form 2 (XA) ones.
+//
+// On failure: an image without an ISO 9660 volume gives nothing (not an error: the other
+// commands work on it without file names); an image that cannot be read raises funcoes::Erro.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace disco {
+
+struct Arquivo {
+    std::string caminho;   // from the root, "/DADOS/TEXTOS.BIN"
+    std::int64_t lba;      // its first sector
+    std::int64_t tamanho;  // in bytes
+    std::int64_t inicio;   // the raw position of its first byte
+    std::int64_t fim;      // the raw position of its last byte (inicio - 1 for an empty file)
+    bool form2;            // a Mode 2 Form 2 (XA) file
+};
+
+// Every file of the image's volume, in the order of their first sectors; nothing for an image
+// without one where a raw image of Mode 2 sectors holds it.
+std::optional<std::vector<Arquivo>> arquivos(const std::string& imagem);
+
+// The raw position of byte `deslocamento` of `arquivo`.
+std::int64_t posicaoBruta(const Arquivo& arquivo, std::int64_t deslocamento);
+
+}  // namespace disco

@@ -1,0 +1,44 @@
+// The disc's files, from a raw image with an ISO 9660 volume.
+#include "disco.h"
+
+#include <gtest/gtest.h>
+
+#include "demo.h"
+#include "iso_teste.h"
+#include "temporario.h"
+
+namespace {
+
+TEST(DiscoTest, EveryFileIsFoundWithItsRawPositions) {
+    teste::PastaTemporaria pasta;
+    std::filesystem::create_directories(pasta / "volume/DADOS");
+    const std::string texto = "PRIMEIRO" + std::string(3000, 'T') + "ULTIMO";
+    teste::gravaArquivo(pasta / "volume/DADOS/TEXTO.BIN", texto);
+    teste::gravaArquivo(pasta / "volume/LEIA.TXT", "ola");
+    teste::criaImagemComVolume(pasta / "volume", pasta / "jogo.bin");
+
+    const auto arquivos = disco::arquivos((pasta / "jogo.bin").string());
+    ASSERT_TRUE(arquivos);
+    ASSERT_EQ(arquivos->size(), 2u);
+    const std::string bruto = teste::leArquivo(pasta / "jogo.bin");
+    for (const disco::Arquivo& a : *arquivos) {
+        EXPECT_FALSE(a.form2);
+        EXPECT_EQ(a.inicio, a.lba * 2352 + 24);
+    }
+    const auto achado = std::find_if(arquivos->begin(), arquivos->end(),
+                                     [](const auto& a) { return a.caminho == "/DADOS/TEXTO.BIN"; });
+    ASSERT_NE(achado, arquivos->end());
+    EXPECT_EQ(achado->tamanho, static_cast<std::int64_t>(texto.size()));
+    // Its first bytes, its last ones (in the next sector's data area) and the step over the gap.
+    EXPECT_EQ(bruto.substr(static_cast<std::size_t>(achado->inicio), 8), "PRIMEIRO");
+    EXPECT_EQ(bruto.substr(static_cast<std::size_t>(achado->fim) - 5, 6), "ULTIMO");
+    EXPECT_EQ(disco::posicaoBruta(*achado, 2048), (achado->lba + 1) * 2352 + 24);
+}
+
+TEST(DiscoTest, AnImageWithoutAVolumeHasNoFiles) {
+    teste::PastaTemporaria pasta;
+    demo::cria(pasta.caminho());
+    EXPECT_FALSE(disco::arquivos((pasta / "demo.bin").string()));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "iso_teste.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "edc.h"
+#include "funcoes.h"
+#include "temporario.h"
+
+namespace teste {
+namespace {
+
+unsigned char bcd(int n) {
+    return static_cast<unsigned char>(n / 10 * 16 + n % 10);
+}
+
+}  // namespace
+
+void criaImagemComVolume(const std::filesystem::path& pasta, const std::filesystem::path& imagem) {
+    const std::filesystem::path iso = imagem.string() + ".iso";
+    const std::string comando =
+        "genisoimage -quiet -V REMENDO -o '" + iso.string() + "' '" + pasta.string() + "'";
+    if (std::system(comando.c_str()) != 0) throw std::runtime_error("genisoimage falhou");
+    const std::string dados = leArquivo(iso);
+    std::filesystem::remove(iso);
+    std::string bruto;
+    for (std::size_t k = 0; k * 2048 < dados.size(); ++k) {
+        std::string s(funcoes::kTamanhoSetor, '\0');
+        for (int b = 1; b <= 10; ++b)
+            s[static_cast<std::size_t>(b)] = '\xFF';
+        const int endereco = static_cast<int>(k) + 150;  // the two seconds before the data
+        s[12] = static_cast<char>(bcd(endereco / (60 * 75)));
+        s[13] = static_cast<char>(bcd(endereco / 75 % 60));
+        s[14] = static_cast<char>(bcd(endereco % 75));
+        s[15] = 2;             // Mode 2
+        s[18] = s[22] = 0x08;  // Form 1, data
+        s.replace(24, 2048, dados, k * 2048, 2048);
+        edc::recalcula(reinterpret_cast<unsigned char*>(s.data()));
+        bruto += s;
+    }
+    gravaArquivo(imagem, bruto);
+}
+
+}  // namespace teste
