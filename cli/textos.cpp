@@ -4,6 +4,7 @@
 
 #include "comandos.h"
 #include "cp1252.h"
+#include "disco.h"
 #include "edc.h"
 #include "funcoes.h"
 #include "kana.h"
@@ -61,9 +62,22 @@ std::string campoGuardado(Sessao& sessao, const char* nome) {
 
 // Every slot, read one after the other. A slot that cannot be read (past the end of the image,
 // a field that is not a number) is marked in its row, and the listing goes on.
+// Where the current entry's slot starts among the disc's files.
+disco::Mapa::Lugar lugarDoEspaco(Sessao& sessao, const disco::Mapa& mapa) {
+    const auto offset = sessao.catalogo.ADOQuery1().campo("Offset").inteiroSePossivel();
+    if (!offset) return {nullptr, 0};
+    std::int64_t primeiro = -1;
+    funcoes::paraCadaTrecho(*offset, 1, [&](std::int64_t p, std::int64_t) { primeiro = p; });
+    return mapa.de(primeiro);
+}
+
 int listar(const OpcoesListar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
+    // With a file system, each row also says which file its slot is in, and where.
+    const auto arquivos = disco::arquivos(o.alvo.imagem);
+    const std::optional<disco::Mapa> mapa =
+        arquivos ? std::optional<disco::Mapa>(disco::Mapa(*arquivos)) : std::nullopt;
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
     Saida saida;
     std::string& s = saida.texto();
@@ -97,6 +111,14 @@ int listar(const OpcoesListar& o, const Geral& geral) {
                 s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(texto));
             else
                 s += ",\"erro\":", acrescentaJson(s, erro);
+            if (mapa) {
+                const disco::Mapa::Lugar lugar = lugarDoEspaco(sessao, *mapa);
+                s += ",\"arquivo\":";
+                lugar.arquivo ? acrescentaJson(s, legivelUtf8(lugar.arquivo->caminho))
+                              : void(s += "null");
+                s += ",\"deslocamento\":";
+                lugar.arquivo ? saida.numero(lugar.deslocamento) : void(s += "null");
+            }
             s += "}\n";
         } else {
             saida.numero(static_cast<std::int64_t>(linha)), s += '\t';
@@ -105,6 +127,12 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             s += legivelUtf8(tamanho), s += '\t';
             s += erro.empty() ? legivel(texto)
                               : formata(mensagens::kLinhaIlegivel, {legivelUtf8(erro)});
+            if (mapa) {
+                const disco::Mapa::Lugar lugar = lugarDoEspaco(sessao, *mapa);
+                s += '\t', s += lugar.arquivo ? legivelUtf8(lugar.arquivo->caminho) : "-";
+                s += '\t';
+                lugar.arquivo ? saida.numero(lugar.deslocamento) : void(s += "-");
+            }
             s += '\n';
         }
         saida.linhaConcluida();
@@ -225,14 +253,24 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
-    const verificacao::Relatorio relatorio = verificacao::verifica(sessao.catalogo);
+    const auto arquivos = disco::arquivos(o.alvo.imagem);
+    const std::optional<disco::Mapa> mapa =
+        arquivos ? std::optional<disco::Mapa>(disco::Mapa(*arquivos)) : std::nullopt;
+    const verificacao::Relatorio relatorio =
+        verificacao::verifica(sessao.catalogo, mapa ? &*mapa : nullptr);
     funcoes::arqiso.fecha();
     for (const auto& p : relatorio.problemas)
         std::cout << legivelUtf8(verificacao::descreve(p)) << '\n';
+    for (const auto& a : relatorio.avisos)
+        std::cout << formata(mensagens::kAviso, {legivelUtf8(verificacao::descreve(a))}) << '\n';
+    const std::string avisos =
+        relatorio.avisos.empty()
+            ? std::string()
+            : formata(mensagens::kEAvisos, {std::to_string(relatorio.avisos.size())});
     std::cout << formata(mensagens::kResumoDaVerificacao,
                          {std::to_string(relatorio.entradas), std::to_string(relatorio.originais),
                           std::to_string(relatorio.traduzidos), std::to_string(relatorio.alterados),
-                          std::to_string(relatorio.problemas.size())})
+                          std::to_string(relatorio.problemas.size()), avisos})
               << '\n';
     return relatorio.problemas.empty() ? kSucesso : kFalha;
 }

@@ -95,4 +95,22 @@ std::optional<std::vector<Arquivo>> arquivos(const std::string& imagem) {
     return saida;
 }
 
+Mapa::Mapa(std::vector<Arquivo> arquivos) : arquivos_(std::move(arquivos)) {
+    std::stable_sort(arquivos_.begin(), arquivos_.end(),
+                     [](const Arquivo& a, const Arquivo& b) { return a.inicio < b.inicio; });
+}
+
+Mapa::Lugar Mapa::de(std::int64_t posicao) const {
+    auto depois = std::upper_bound(arquivos_.begin(), arquivos_.end(), posicao,
+                                   [](std::int64_t p, const Arquivo& a) { return p < a.inicio; });
+    // Files never overlap on a disc: only the last one that starts before can hold it.
+    if (depois == arquivos_.begin()) return {nullptr, 0};
+    const Arquivo& a = *std::prev(depois);
+    if (posicao > a.fim) return {nullptr, 0};
+    const std::int64_t setor = posicao / funcoes::kTamanhoSetor - a.lba;
+    const std::int64_t dentro = posicao % funcoes::kTamanhoSetor - funcoes::kInicioDados;
+    if (dentro < 0 || dentro >= dadosPorSetor(a.form2)) return {nullptr, 0};
+    return {&a, setor * dadosPorSetor(a.form2) + dentro};
+}
+
 }  // namespace disco

@@ -29,4 +29,20 @@ std::optional<std::vector<Arquivo>> arquivos(const std::string& imagem);
 // The raw position of byte `deslocamento` of `arquivo`.
 std::int64_t posicaoBruta(const Arquivo& arquivo, std::int64_t deslocamento);
 
+// Where raw positions lie among the files, built once for a whole listing or check.
+class Mapa {
+public:
+    explicit Mapa(std::vector<Arquivo> arquivos);
+
+    struct Lugar {
+        const Arquivo* arquivo;     // null when the position is in no file
+        std::int64_t deslocamento;  // of the position inside it
+    };
+    // The file that holds raw position `posicao` (a data-area byte), and where in it.
+    Lugar de(std::int64_t posicao) const;
+
+private:
+    std::vector<Arquivo> arquivos_;  // in the order of their first bytes
+};
+
 }  // namespace disco

@@ -159,6 +159,10 @@ inline constexpr std::string_view kSemOriginal = "não há texto original em Ori
 inline constexpr std::string_view kJaAlterado =
     "os bytes na ISO não são o texto original nem a tradução (alterados por outro)";
 inline constexpr std::string_view kSobreposto = "o espaço se sobrepõe ao de Offset %d";
+inline constexpr std::string_view kForaDosArquivos =
+    "o espaço não fica em nenhum arquivo do disco (área do sistema, diretórios ou tabelas de "
+    "caminhos)";
+inline constexpr std::string_view kPassaDoArquivo = "o espaço passa do fim do arquivo %s";
 inline constexpr std::string_view kTextoInvalido =
     "a tradução guardada não é UTF-8 válido (iria para a ISO com '?')";
 
@@ -233,7 +237,8 @@ inline constexpr std::string_view kLinhaIlegivel = "[não pôde ser lido: %s]";
 inline constexpr std::string_view kLinhaInexistente =
     "A lista não tem a linha %d; nada foi gravado";
 inline constexpr std::string_view kResumoDaVerificacao =
-    "%d espaço(s): %d original(is), %d traduzido(s), %d alterado(s) por outro; %d problema(s).";
+    "%d espaço(s): %d original(is), %d traduzido(s), %d alterado(s) por outro; %d problema(s)%s.";
+inline constexpr std::string_view kEAvisos = ", %d aviso(s)";
 inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s) de %s.";
 inline constexpr std::string_view kNadaImportadoEstrito =
     "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";

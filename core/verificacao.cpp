@@ -65,6 +65,10 @@ std::string oque(const Problema& p) {
             return formata(mensagens::kSobreposto, {std::to_string(p.outroOffset)});
         case Tipo::TextoInvalido:
             return std::string(mensagens::kTextoInvalido);
+        case Tipo::ForaDosArquivos:
+            return std::string(mensagens::kForaDosArquivos);
+        case Tipo::PassaDoArquivo:
+            return formata(mensagens::kPassaDoArquivo, {p.valor});
     }
     return {};
 }
@@ -133,7 +137,7 @@ bool comoGravada(const std::string& lidos, const std::string& hex) {
 
 }  // namespace
 
-Relatorio verifica(catalogo::Catalogo& catalogo) {
+Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
     using Tipo = Problema::Tipo;
     catalogo::OriginaisEmOrdem originais(catalogo.ADOQuery1().arquivo());
 
@@ -190,6 +194,20 @@ Relatorio verifica(catalogo::Catalogo& catalogo) {
         const auto t = static_cast<std::int32_t>(*tamanho);
         const std::optional<Problema> defeito = defeitoDoEspaco(o, t);
         if (defeito) problema(*defeito);
+        if (!defeito && t > 0 && arquivos) {
+            // Where the slot's first and last bytes lie among the disc's files.
+            std::int64_t primeiro = -1, ultimo = 0;
+            funcoes::paraCadaTrecho(o, t, [&](std::int64_t p, std::int64_t n) {
+                if (primeiro < 0) primeiro = p;
+                ultimo = p + n - 1;
+            });
+            const disco::Mapa::Lugar lugar = arquivos->de(primeiro);
+            Problema aviso = so(!lugar.arquivo ? Tipo::ForaDosArquivos : Tipo::PassaDoArquivo);
+            aviso.entrada = indice, aviso.offset = offset;
+            if (lugar.arquivo) aviso.valor = lugar.arquivo->caminho;
+            if (!lugar.arquivo || ultimo > lugar.arquivo->fim)
+                relatorio.avisos.push_back(std::move(aviso));
+        }
         if (!defeito && t > 0) {
             // Offset order is the order of the slots in the image.
             const Espaco espaco{posicaoNosDados(o), posicaoNosDados(o) + t, o, indice};

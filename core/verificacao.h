@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "disco.h"
 
 namespace verificacao {
 
@@ -27,6 +28,9 @@ struct Problema {
         JaAlterado,             // the image's bytes differ from the original
         Sobreposto,             // the slot overlaps an earlier one
         TextoInvalido,          // the stored translation is not well-formed UTF-8
+        // Warnings, when the image has a file system:
+        ForaDosArquivos,  // the slot starts in no file (system area, directories, path tables)
+        PassaDoArquivo,   // the slot runs past the end of its file (`valor`)
     };
     Tipo tipo = Tipo::CampoInvalido;
     std::size_t entrada = 0;             // the entry's place in the table's order, from 0
@@ -59,7 +63,8 @@ std::string descreve(const Problema& problema);
 
 struct Relatorio {
     std::vector<Problema> problemas;
-    std::size_t entradas = 0;  // entries checked
+    std::vector<Problema> avisos;  // what may be meant, but is worth a look
+    std::size_t entradas = 0;      // entries checked
     // The slots by what the image holds now: the game's original bytes; the entry's translation
     // as a pass writes it (padded with spaces or with zeros); something else (a problem). A
     // slot that cannot be read, or whose original is unknown and is not translated, is in none.
@@ -69,9 +74,10 @@ struct Relatorio {
 };
 
 // Every problem of the entries of the table that ADOQuery1 shows (in Offset order), in the
-// table's order, and then the overlaps, with what each slot holds. It walks the table and Orig
-// once, forward, and holds neither: ADOQuery1 may be a forward reading. Needs the image open
-// in funcoes::arqiso.
-Relatorio verifica(catalogo::Catalogo& catalogo);
+// table's order, and then the overlaps, with what each slot holds; with the image's files
+// (`arquivos`), the slots that lie in none or run past the end of theirs, as warnings. It walks
+// the table and Orig once, forward, and holds neither: ADOQuery1 may be a forward reading.
+// Needs the image open in funcoes::arqiso.
+Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos = nullptr);
 
 }  // namespace verificacao

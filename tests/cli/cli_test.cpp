@@ -400,6 +400,35 @@ TEST_F(CliTest, ArquivosListsTheVolumesFiles) {
     EXPECT_EQ(arquivo["fim"], (arquivo["lba"].get<int>() + 1) * 2352 + 24 + 3000 - 2048 - 1);
     EXPECT_EQ(arquivo["form2"], false);
 
+    // listar and verificar name each slot's file, and warn about slots outside theirs.
+    const int inicio = arquivo["inicio"];
+    const int lba = arquivo["lba"];
+    ASSERT_EQ(executa("novo c.dat").codigo, 0);
+    {
+        teste::BancoDeTeste c(pasta_ / "c.dat", false);
+        c.entrada("port", inicio + 100, "0", 10, "dentro");
+        c.entrada("port", 16 * 2352 + 24, "0", 4, "pvd");
+        c.entrada("port", (lba + 1) * 2352 + 24 + 3000 - 2048 - 5, "0", 20, "passa");
+    }
+    r = executa("--catalogo c.dat listar jogo.bin");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    const auto listadas = linhas(r.saida);
+    ASSERT_EQ(listadas.size(), 3u);
+    EXPECT_EQ(listadas[0].substr(listadas[0].rfind('\t', listadas[0].rfind('\t') - 1)), "\t-\t-");
+    EXPECT_NE(listadas[1].find("\t/DADOS/TEXTO.BIN\t100"), std::string::npos) << listadas[1];
+    EXPECT_NE(listadas[2].find("\t/DADOS/TEXTO.BIN\t2995"), std::string::npos) << listadas[2];
+    const auto json =
+        nlohmann::json::parse(linhas(executa("--catalogo c.dat listar jogo.bin --json").saida)[0]);
+    EXPECT_TRUE(json["arquivo"].is_null());
+    r = executa("--catalogo c.dat verificar jogo.bin");
+    EXPECT_NE(r.saida.find("aviso: Offset " + std::to_string(16 * 2352 + 24) +
+                           ": o espaço não fica em nenhum arquivo do disco"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_NE(r.saida.find("o espaço passa do fim do arquivo /DADOS/TEXTO.BIN"), std::string::npos)
+        << r.saida;
+    EXPECT_NE(r.saida.find(", 2 aviso(s)."), std::string::npos) << r.saida;
+
     r = executa("arquivos demo.bin");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.erros,
