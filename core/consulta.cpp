@@ -286,6 +286,13 @@ const DefinicaoDeCampo* Consulta::definicao(std::size_t c) const {
     return nullptr;
 }
 
+std::optional<Valor> Consulta::valorEm(std::size_t registro, const std::string& nome) const {
+    if (!ativa_ || (adiante_ && !adiada_) || registro >= registros()) return std::nullopt;
+    for (std::size_t c = 0; c < colunas_.size(); ++c)
+        if (mesmoNome(colunas_[c], nome)) return instantaneo_->valor(registro, c);
+    return std::nullopt;
+}
+
 Campo Consulta::campo(const std::string& nome) {
     exigeAtiva();
     return Campo(*this, coluna(nome));

@@ -73,6 +73,9 @@ public:
     std::uint64_t geracao() const { return geracao_; }
 
     Campo campo(const std::string& nome);
+    // A field's value in record `registro` of the snapshot, the cursor left where it is (for a
+    // look at a row, such as a tooltip); nothing outside the result or for a forward reading.
+    std::optional<Valor> valorEm(std::size_t registro, const std::string& nome) const;
 
     // Starts editing the current record (no effect while already editing); with no record,
     // starts a new one that the commit appends.

@@ -112,6 +112,7 @@ void TForm1::constroiListaEEdicao() {
     lista->setAccessibleName(QStringLiteral("Textos da ISO"));
     lista->setAccessibleDescription(QStringLiteral("O texto que cada espaço da ISO guarda agora"));
     lista->setModel(modelo_);
+    modelo_->dica = [this](int linha) { return dicaDaLinha(linha); };
     lista->setUniformItemSizes(true);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -272,7 +273,39 @@ void TForm1::SpeedButton4Click() {
     protegido([this] { operacoes_->traduzTudo(); });
 }
 void TForm1::SpeedButton6Click() {
-    protegido([this] { operacoes_->abreIso(); });
+    protegido([this] {
+        operacoes_->abreIso();
+        // The image's files, once, for the rows' tooltips.
+        const auto arquivos = disco::arquivos(funcoes::arqiso.nome());
+        arquivos_ = arquivos ? std::optional<disco::Mapa>(disco::Mapa(*arquivos)) : std::nullopt;
+    });
+}
+
+QString TForm1::dicaDaLinha(int linha) const {
+    const catalogo::Consulta& tabela = catalogo_.ADOQuery1();
+    const auto campo = [&](const char* nome) {
+        const auto valor = tabela.valorEm(static_cast<std::size_t>(linha), nome);
+        if (!valor) return QString();
+        if (const auto* n = std::get_if<std::int64_t>(&*valor)) return QString::number(*n);
+        if (const auto* t = std::get_if<std::string>(&*valor)) return QString::fromStdString(*t);
+        return QString();
+    };
+    const QString offset = campo("Offset");
+    if (offset.isEmpty()) return {};
+    QString dica = QStringLiteral("Offset %1 · Tipo %2 · Tamanho %3")
+                       .arg(offset, campo("Tipo"), campo("Tamanho"));
+    bool numero = false;
+    const std::int64_t posicao = offset.toLongLong(&numero);
+    if (arquivos_ && numero) {
+        std::int64_t primeiro = -1;
+        funcoes::paraCadaTrecho(posicao, 1, [&](std::int64_t p, std::int64_t) { primeiro = p; });
+        const disco::Mapa::Lugar lugar = arquivos_->de(primeiro);
+        if (lugar.arquivo)
+            dica += QStringLiteral("\nArquivo %1, deslocamento %2")
+                        .arg(QString::fromStdString(lugar.arquivo->caminho))
+                        .arg(lugar.deslocamento);
+    }
+    return dica;
 }
 void TForm1::SpeedButton7Click() {
     protegido([this] { operacoes_->voltaOriginal(); });

@@ -10,8 +10,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "catalogue.h"
+#include "disco.h"
 #include "operations.h"
 
 class CampoDeTraducao;
@@ -87,6 +89,9 @@ private:
     void primeiraAtivacao();
     void defineTextoDaEdicao(const std::string& texto);
     int orcamento() const;
+    // A row's tooltip: its slot's Offset, Tipo and Tamanho, and its file when the image has
+    // a file system.
+    QString dicaDaLinha(int linha) const;
 
     catalogo::Catalogo& catalogo_;
     TForm2* form2_ = nullptr;
@@ -96,6 +101,7 @@ private:
     bool selecionandoPorCodigo_ = false;
     int fonteDaLista_ = -1;
     int cursoresOcupados_ = 0;
+    std::optional<disco::Mapa> arquivos_;  // of the image opened last
     QImage fundo_;
     QFont fontePrevia_;
     QPixmap botoes_[4];  // in the order of previa::Botao

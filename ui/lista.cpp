@@ -5,9 +5,9 @@ int ModeloDaLista::rowCount(const QModelIndex& pai) const {
 }
 
 QVariant ModeloDaLista::data(const QModelIndex& indice, int papel) const {
-    if (!indice.isValid() || indice.row() >= rowCount() ||
-        (papel != Qt::DisplayRole && papel != Qt::AccessibleTextRole))
-        return {};
+    if (!indice.isValid() || indice.row() >= rowCount()) return {};
+    if (papel == Qt::ToolTipRole) return dica ? QVariant(dica(indice.row())) : QVariant();
+    if (papel != Qt::DisplayRole && papel != Qt::AccessibleTextRole) return {};
     // A row shows its text up to its first U+0000, as a list box of null-terminated strings
     // does; the row keeps every character it was given.
     std::u16string_view texto = linha(indice.row());

@@ -8,6 +8,7 @@
 #include <QListView>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ public:
 
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     QVariant data(const QModelIndex& indice, int papel) const override;
+
+    // What a row's tooltip says, asked when it is shown.
+    std::function<QString(int linha)> dica;
 
     void limpa();
     void acrescenta(std::vector<std::u16string> linhas);

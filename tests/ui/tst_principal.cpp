@@ -16,6 +16,8 @@
 #include "ambiente.h"
 #include "aplicacao.h"
 #include "catalogo_teste.h"
+#include "disco.h"
+#include "iso_teste.h"
 
 class TestePrincipal : public QObject {
     Q_OBJECT
@@ -25,6 +27,7 @@ private slots:
     void accessibleNamesFollowWhatIsShown();
     void theFieldKeepsTextsExactly();
     void aClickNeverLeavesTheListWithoutARow();
+    void aRowsTooltipDescribesItsSlot();
     void theBudgetGoesNegativeAndASameTextRaisesNoChange();
     void failuresOfTheSettingsAndOfTheImageAreShown();
     void composedTextGoesThroughTheKeyFilter();
@@ -150,6 +153,32 @@ void TestePrincipal::failuresOfTheSettingsAndOfTheImageAreShown() {
                                                        QStringLiteral("Arquivo não encontrado")}));
         QVERIFY(!std::filesystem::exists(ambiente.imagem()));
     }
+}
+
+void TestePrincipal::aRowsTooltipDescribesItsSlot() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.abreIso();
+    const auto dica = [&](int linha) {
+        return lista(ambiente)->model()->index(linha, 0).data(Qt::ToolTipRole).toString();
+    };
+    QCOMPARE(dica(0), QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24"));
+
+    // An image with a file system: the slot's file and its offset in it too.
+    std::filesystem::create_directories(ambiente.pasta() / "volume/DADOS");
+    teste::gravaArquivo(ambiente.pasta() / "volume/DADOS/TEXTO.BIN", std::string(3000, 'T'));
+    teste::criaImagemComVolume(ambiente.pasta() / "volume", ambiente.pasta() / "jogo.bin");
+    const auto arquivos = disco::arquivos((ambiente.pasta() / "jogo.bin").string());
+    QVERIFY(arquivos && arquivos->size() == 1);
+    const std::int64_t dentro = disco::posicaoBruta(arquivos->front(), 100);
+    teste::BancoDeTeste(ambiente.arquivoCatalogo(), false)
+        .executa("insert into port values (" + std::to_string(dentro) + ", '0', 8, 'x')");
+    ambiente.catalogo->selecionatabela(0);
+    ambiente.abreIso((ambiente.pasta() / "jogo.bin").string());
+    QCOMPARE(dica(10), QStringLiteral("Offset %1 · Tipo 0 · Tamanho 8\nArquivo /DADOS/TEXTO.BIN, "
+                                      "deslocamento 100")
+                           .arg(dentro));
+    QCOMPARE(dica(0), QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24"));
 }
 
 void TestePrincipal::aClickNeverLeavesTheListWithoutARow() {
