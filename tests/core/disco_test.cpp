@@ -35,6 +35,25 @@ TEST(DiscoTest, EveryFileIsFoundWithItsRawPositions) {
     EXPECT_EQ(disco::posicaoBruta(*achado, 2048), (achado->lba + 1) * 2352 + 24);
 }
 
+// An image made by an outside disc builder.
+TEST(DiscoTest, TheFilesOfARealDiscImage) {
+    const auto arquivos =
+        disco::arquivos((std::filesystem::path(REMENDO_FIXTURES) / "edc/valid.bin").string());
+    ASSERT_TRUE(arquivos);
+    ASSERT_EQ(arquivos->size(), 1u);
+    const disco::Arquivo& texto = arquivos->front();
+    EXPECT_EQ(texto.caminho, "/TEXT.TXT");
+    EXPECT_EQ(texto.lba, 23);
+    EXPECT_EQ(texto.tamanho, 4106);
+    EXPECT_EQ(texto.inicio, 54120);  // "HELLO WORLD"
+    EXPECT_EQ(texto.fim, 25 * 2352 + 24 + 4106 - 2 * 2048 - 1);
+    const disco::Mapa mapa(*arquivos);
+    EXPECT_EQ(mapa.de(54133).deslocamento, 13);
+    EXPECT_EQ(mapa.de(24 * 2352 + 24).deslocamento, 2048);  // past the gap
+    EXPECT_EQ(mapa.de(24 * 2352 + 10).arquivo, nullptr);    // a sector header
+    EXPECT_EQ(mapa.de(16 * 2352 + 24).arquivo, nullptr);    // the volume descriptor
+}
+
 TEST(DiscoTest, AnImageWithoutAVolumeHasNoFiles) {
     teste::PastaTemporaria pasta;
     demo::cria(pasta.caminho());
