@@ -10,5 +10,6 @@ void registraTraducoes(Programa& programa);  // exportar, importar
 void registraCatalogos(Programa& programa);  // novo, demo
 void registraSetores(Programa& programa);    // edc
 void registraDisco(Programa& programa);      // arquivos
+void registraEspacos(Programa& programa);    // acrescentar, remover
 
 }  // namespace cli

@@ -43,6 +43,14 @@ inline constexpr std::int64_t kLacuna = kTamanhoSetor - kTamanhoDados;  // 304: 
     return p >= 0 && p % kTamanhoSetor >= kInicioDados && p % kTamanhoSetor < kFimDados;
 }
 
+// The place of a slot's start in the sequence of all data bytes, after the mapping: slots
+// overlap when these ranges do.
+[[nodiscard]] constexpr std::int64_t posicaoNosDados(std::int64_t p) {
+    if (p < kInicioDados) p = kInicioDados;
+    if (p % kTamanhoSetor == kFimDados) p += kLacuna;
+    return p / kTamanhoSetor * kTamanhoDados + (p % kTamanhoSetor - kInicioDados);
+}
+
 // Calls parte(posicao, tamanho) for each contiguous piece of the file that a run of
 // `quantidade` bytes starting at raw position `inicio` touches, in order. This is the exact
 // position mapping of a run: a position below 24 becomes 24, and a position at in-sector byte

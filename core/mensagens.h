@@ -166,6 +166,28 @@ inline constexpr std::string_view kPassaDoArquivo = "o espaço passa do fim do a
 inline constexpr std::string_view kTextoInvalido =
     "a tradução guardada não é UTF-8 válido (iria para a ISO com '?')";
 
+// Slots by hand.
+inline constexpr std::string_view kCatalogoNaoAlterado = "O catálogo %s não foi alterado: %s";
+inline constexpr std::string_view kEspacoRecusado = "%s; nada foi acrescentado";
+inline constexpr std::string_view kTamanhoPositivo = "o tamanho do espaço deve ser de 1 byte ou mais";
+inline constexpr std::string_view kOffsetJaExiste =
+    "O catálogo já tem um espaço de Offset %d; nada foi acrescentado";
+inline constexpr std::string_view kEspacoSobreposto =
+    "O espaço se sobrepõe ao de Offset %d; nada foi acrescentado (use --sobrepor para "
+    "acrescentá-lo assim mesmo)";
+inline constexpr std::string_view kNenhumEspaco =
+    "O catálogo não tem espaço de Offset %d; nada foi removido";
+inline constexpr std::string_view kEspacoAcrescentado =
+    "Espaço acrescentado a port, Esp e Orig: Offset %d, Tipo %s, Tamanho %d%s.";
+inline constexpr std::string_view kNoArquivo = " (arquivo %s, deslocamento %d)";
+inline constexpr std::string_view kEspacoRemovido =
+    "Espaço de Offset %d removido: %d entrada(s) de port, Esp e Orig.";
+inline constexpr std::string_view kArquivoDesconhecido = "A imagem %s não tem o arquivo %s";
+inline constexpr std::string_view kForaDoArquivoPedido =
+    "O arquivo %s tem %d bytes; o deslocamento %d fica fora dele";
+inline constexpr std::string_view kOffsetOuArquivo =
+    "use --offset, ou --arquivo com --deslocamento";
+
 // Translation files.
 inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";
@@ -355,6 +377,20 @@ inline constexpr std::string_view kExemploArquivos = "Exemplo: remendo-cli arqui
 inline constexpr std::string_view kSemVolume =
     "A imagem %s não tem um volume ISO 9660; os outros comandos funcionam nela, sem os nomes dos "
     "arquivos.";
+inline constexpr std::string_view kAjudaAcrescentar =
+    "Acrescenta um espaço a port, Esp e Orig (o Orig com os bytes da imagem)";
+inline constexpr std::string_view kAjudaOffset = "A posição bruta do primeiro byte do espaço";
+inline constexpr std::string_view kAjudaTamanho = "O tamanho do espaço, em bytes";
+inline constexpr std::string_view kAjudaTipo = "O tipo: 0 (um byte) ou 1 (byte duplo)";
+inline constexpr std::string_view kAjudaArquivoDoDisco =
+    "O arquivo do disco onde fica o espaço (com --deslocamento, no lugar de --offset)";
+inline constexpr std::string_view kAjudaDeslocamento = "A posição do espaço dentro do --arquivo";
+inline constexpr std::string_view kAjudaSobrepor = "Acrescenta mesmo sobre outro espaço";
+inline constexpr std::string_view kExemploAcrescentar =
+    "Exemplo: remendo-cli acrescentar jogo.bin --arquivo /DADOS/TEXTO.BIN --deslocamento 128 "
+    "--tamanho 24 --tipo 1";
+inline constexpr std::string_view kAjudaRemover = "Remove um espaço de port, Esp e Orig";
+inline constexpr std::string_view kExemploRemover = "Exemplo: remendo-cli remover --offset 47064";
 inline constexpr std::string_view kAjudaNovo = "Cria um catálogo vazio";
 inline constexpr std::string_view kAjudaArquivoNovo = "O catálogo a criar";
 inline constexpr std::string_view kExemploNovo = "Exemplo: remendo-cli novo traduz.dat";

@@ -76,6 +76,10 @@ bool Conexao::somenteLeitura() const {
     return sqlite3_db_readonly(db_, "main") == 1;
 }
 
+std::int64_t Conexao::alteradas() const {
+    return sqlite3_changes64(db_);
+}
+
 std::int64_t Conexao::ultimoRowid() const {
     return sqlite3_last_insert_rowid(db_);
 }

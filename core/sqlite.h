@@ -57,6 +57,8 @@ public:
     // True when the file could only be opened for reading.
     bool somenteLeitura() const;
     std::int64_t ultimoRowid() const;
+    // The rows that the last statement changed.
+    std::int64_t alteradas() const;
 
     // Raises the owner's message for the result code `codigo`.
     [[noreturn]] void falha(int codigo, std::string_view assunto = {}) const;

@@ -9,14 +9,6 @@ namespace {
 
 using funcoes::arqiso;
 
-// The position of a raw position in the sequence of all data bytes, after the mapping.
-std::int64_t posicaoNosDados(std::int64_t p) {
-    if (p < funcoes::kInicioDados) p = funcoes::kInicioDados;
-    if (p % funcoes::kTamanhoSetor == funcoes::kFimDados) p += funcoes::kLacuna;
-    return p / funcoes::kTamanhoSetor * funcoes::kTamanhoDados +
-           (p % funcoes::kTamanhoSetor - funcoes::kInicioDados);
-}
-
 struct Espaco {
     std::int64_t inicio;
     std::int64_t fim;
@@ -210,7 +202,8 @@ Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
         }
         if (!defeito && t > 0) {
             // Offset order is the order of the slots in the image.
-            const Espaco espaco{posicaoNosDados(o), posicaoNosDados(o) + t, o, indice};
+            const Espaco espaco{funcoes::posicaoNosDados(o), funcoes::posicaoNosDados(o) + t, o,
+                                indice};
             if (anterior && espaco.inicio < anterior->fim) {
                 Problema p = so(Tipo::Sobreposto);
                 p.entrada = espaco.entrada;

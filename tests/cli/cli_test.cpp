@@ -437,6 +437,51 @@ TEST_F(CliTest, ArquivosListsTheVolumesFiles) {
     EXPECT_EQ(executa("listar demo.bin").codigo, 0);
 }
 
+// Slots by hand, on a real disc image: by raw position or by file, and the refusals.
+TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
+    teste::gravaArquivo(
+        pasta_ / "disco.bin",
+        teste::leArquivo(std::filesystem::path(REMENDO_FIXTURES) / "edc/valid.bin"));
+    ASSERT_EQ(executa("novo c.dat").codigo, 0);
+    const std::string c = "--catalogo c.dat ";
+    const std::tuple<std::string, int, std::string> casos[] = {
+        {"acrescentar disco.bin --arquivo /TEXT.TXT --deslocamento 0 --tamanho 11 --tipo 0", 0,
+         "Espaço acrescentado a port, Esp e Orig: Offset 54120, Tipo 0, Tamanho 11 (arquivo "
+         "/TEXT.TXT, deslocamento 0).\n"},
+        {"acrescentar disco.bin --offset 54120 --tamanho 4 --tipo 0", 1,
+         "O catálogo já tem um espaço de Offset 54120; nada foi acrescentado\n"},
+        {"acrescentar disco.bin --offset 54125 --tamanho 4 --tipo 0", 1,
+         "O espaço se sobrepõe ao de Offset 54120; nada foi acrescentado (use --sobrepor para "
+         "acrescentá-lo assim mesmo)\n"},
+        {"acrescentar disco.bin --arquivo /TEXT.TXT --deslocamento 5000 --tamanho 4 --tipo 0", 1,
+         "O arquivo /TEXT.TXT tem 4106 bytes; o deslocamento 5000 fica fora dele\n"},
+        {"acrescentar disco.bin --arquivo /NADA.TXT --deslocamento 0 --tamanho 4 --tipo 0", 1,
+         "A imagem disco.bin não tem o arquivo /NADA.TXT\n"},
+        {"acrescentar disco.bin --offset 2080 --tamanho 4 --tipo 0", 1,
+         "o espaço começa fora da área de dados de um setor; nada foi acrescentado\n"},
+        {"acrescentar disco.bin --offset 54120 --arquivo /TEXT.TXT --deslocamento 0 --tamanho 4 "
+         "--tipo 0",
+         2, "use --offset, ou --arquivo com --deslocamento"},
+        {"acrescentar disco.bin --offset 54133 --tamanho 6 --tipo 2", 2,
+         "'2' não é um valor válido (use 0|1)"},
+        {"remover --offset 54120", 0,
+         "Espaço de Offset 54120 removido: 3 entrada(s) de port, Esp e Orig.\n"},
+        {"remover --offset 54120", 1,
+         "O catálogo não tem espaço de Offset 54120; nada foi removido\n"},
+    };
+    for (const auto& [argumentos, codigo, dito] : casos) {
+        const Resultado r = executa(c + argumentos);
+        EXPECT_EQ(r.codigo, codigo) << argumentos << ": " << r.erros;
+        EXPECT_NE((r.saida + r.erros).find(dito), std::string::npos)
+            << argumentos << ": " << r.saida << r.erros;
+    }
+    // The first add stored the image's bytes as the original, before it was removed.
+    ASSERT_EQ(executa(c + "acrescentar disco.bin --offset 54120 --tamanho 11 --tipo 0").codigo, 0);
+    EXPECT_EQ(teste::BancoDeTeste(pasta_ / "c.dat", false).valor("select Texto from Orig"),
+              "48454C4C4F20574F524C44");  // HELLO WORLD
+    EXPECT_EQ(teste::BancoDeTeste(pasta_ / "c.dat", false).valor("select count(*) from Esp"), "1");
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},
