@@ -83,13 +83,14 @@ void percorre(const AreaGrande& a, const char* sql, Toque toque) {
     sqlite3_close(db);
 }
 
-Execucao executaCli(const AreaGrande& area, const std::vector<std::string>& argumentos) {
+Execucao executaCli(const std::filesystem::path& pasta,
+                    const std::vector<std::string>& argumentos) {
     const pid_t filho = ::fork();
     if (filho == 0) {
         const int nada = ::open("/dev/null", O_WRONLY);
         ::dup2(nada, 1);
         ::dup2(nada, 2);
-        if (::chdir(area.pasta.c_str()) != 0) ::_exit(127);
+        if (::chdir(pasta.c_str()) != 0) ::_exit(127);
         std::vector<char*> argv{const_cast<char*>(REMENDO_CLI)};
         for (const std::string& a : argumentos)
             argv.push_back(const_cast<char*>(a.c_str()));

@@ -43,7 +43,10 @@ struct Execucao {
     bool sucesso;
     double picoMB;  // the process's peak resident memory
 };
-Execucao executaCli(const AreaGrande& area, const std::vector<std::string>& argumentos);
+Execucao executaCli(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos);
+inline Execucao executaCli(const AreaGrande& area, const std::vector<std::string>& argumentos) {
+    return executaCli(area.pasta, argumentos);
+}
 
 // A window that only keeps what the operations hand it: the rows, and "yes" to every question.
 class JanelaMuda : public operacoes::Janela {

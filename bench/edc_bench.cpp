@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "area_grande.h"
 #include "comparacao.h"
 #include "edc.h"
 #include "funcoes.h"
@@ -112,7 +113,38 @@ void BM_corrigeTudo(benchmark::State& state) {
     relataVazao(state);
 }
 
+// The peak memory of `remendo-cli edc --corrigir` over the whole 700 MB image against the same
+// over its first 10,000 sectors (enough for every core to work). Target: at most twice as
+// much: it works a block at a time.
+void BM_memoriaDaCorrecao(benchmark::State& state) {
+    constexpr std::size_t kSetoresDaPequena = 10'000;
+    Cenario& c = cenario();
+    const std::filesystem::path pequena = c.imagem.caminho.string() + ".pequena";
+    {
+        const std::string inicio = [&] {
+            std::string bytes(kSetoresDaPequena * funcoes::kTamanhoSetor, '\0');
+            c.arquivo.le(0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            return bytes;
+        }();
+        const int fd = ::open(pequena.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, inicio.data(), inicio.size()) < 0) std::abort();
+        ::close(fd);
+    }
+    const auto pasta = std::filesystem::temp_directory_path();
+    for (auto _ : state) {
+        const double grande =
+            bancada::executaCli(pasta, {"edc", c.imagem.caminho.string(), "--corrigir"}).picoMB;
+        const double daPequena =
+            bancada::executaCli(pasta, {"edc", pequena.string(), "--corrigir"}).picoMB;
+        state.counters["pico_MB"] = grande;
+        state.counters["pico_relativo"] = grande / daPequena;
+    }
+    std::filesystem::remove(pequena);
+    bancada::exigeNoMaximo(state, "pico_relativo", 2);
+}
+
 BENCHMARK(BM_verificaTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_corrigeTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_memoriaDaCorrecao)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -42,16 +42,6 @@ void validaEdc(const OpcoesEdc& o) {
                                    mensagens::formata(mensagens::kFaixaInvalida, {o.setores}));
 }
 
-// The sectors of the range (all when it is empty) that the image has.
-std::vector<std::int64_t> setoresDaFaixa(const std::string& faixa, std::int64_t total) {
-    const auto [primeiro, ultimo] =
-        faixa.empty() ? std::pair<std::int64_t, std::int64_t>(0, total - 1) : *leFaixa(faixa);
-    std::vector<std::int64_t> setores;
-    for (std::int64_t s = primeiro; s <= ultimo && s < total; ++s)
-        setores.push_back(s);
-    return setores;
-}
-
 // The names of the checks that fail: "EDC, ECC P, ECC Q".
 std::string falhas(const edc::Verificacao& v) {
     std::string nomes;
@@ -74,8 +64,9 @@ int verificaSetores() {
 }
 
 int corrigeSetores(const std::string& faixa) {
-    const auto setores = setoresDaFaixa(faixa, funcoes::arqiso.tamanho() / funcoes::kTamanhoSetor);
-    const std::size_t n = edc::corrigeSetores(funcoes::arqiso, setores);
+    const auto [primeiro, ultimo] =
+        faixa.empty() ? std::pair<std::int64_t, std::int64_t>(0, INT64_MAX) : *leFaixa(faixa);
+    const std::size_t n = edc::corrigeFaixa(funcoes::arqiso, primeiro, ultimo);
     funcoes::arqiso.fecha();
     std::cout << mensagens::formata(mensagens::kSetoresRecalculados,
                                     {std::to_string(n), funcoes::arqiso.nome()})

@@ -316,6 +316,27 @@ std::vector<Novo> recalculados(const funcoes::ArquivoIso& imagem,
 
 }  // namespace
 
+namespace {
+
+// The sectors of one block recomputed: the changed ones go to the journal first, then the new
+// bytes over them; how many were rewritten.
+std::size_t corrigeBloco(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& bloco) {
+    const std::vector<Novo> novos = recalculados(imagem, bloco);
+    for (const Novo& novo : novos)
+        imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor), kSetor);
+    imagem.sincronizaDiario();
+    for (const Novo& novo : novos)
+        imagem.escreve(novo.setor * static_cast<std::int64_t>(kSetor),
+                       reinterpret_cast<const char*>(novo.bytes.data()), kSetor);
+    return novos.size();
+}
+
+std::size_t setoresPorBloco() {
+    return static_cast<std::size_t>(kSetoresPorLeitura * nucleos());
+}
+
+}  // namespace
+
 std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& setores) {
     const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
     std::vector<std::int64_t> lista;
@@ -324,23 +345,31 @@ std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::i
     std::sort(lista.begin(), lista.end());
     lista.erase(std::unique(lista.begin(), lista.end()), lista.end());
 
-    // One pass, a block of sectors at a time so that memory does not grow with the image: each
-    // block's changed sectors go to the journal first, then the new bytes over them.
+    // One pass, a block of sectors at a time so that memory does not grow with the image.
     funcoes::Passagem passagem(imagem);
-    const auto porBloco = static_cast<std::size_t>(kSetoresPorLeitura * nucleos());
     std::size_t reescritos = 0;
-    for (std::size_t inicio = 0; inicio < lista.size(); inicio += porBloco) {
-        const std::vector<std::int64_t> bloco(
-            lista.begin() + static_cast<std::ptrdiff_t>(inicio),
-            lista.begin() + static_cast<std::ptrdiff_t>(std::min(lista.size(), inicio + porBloco)));
-        const std::vector<Novo> novos = recalculados(imagem, bloco);
-        for (const Novo& novo : novos)
-            imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor), kSetor);
-        imagem.sincronizaDiario();
-        for (const Novo& novo : novos)
-            imagem.escreve(novo.setor * static_cast<std::int64_t>(kSetor),
-                           reinterpret_cast<const char*>(novo.bytes.data()), kSetor);
-        reescritos += novos.size();
+    for (std::size_t inicio = 0; inicio < lista.size(); inicio += setoresPorBloco())
+        reescritos +=
+            corrigeBloco(imagem, {lista.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                  lista.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                      lista.size(), inicio + setoresPorBloco()))});
+    passagem.conclui();
+    return reescritos;
+}
+
+std::size_t corrigeFaixa(funcoes::ArquivoIso& imagem, std::int64_t primeiro, std::int64_t ultimo) {
+    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    ultimo = std::min(ultimo, total - 1);
+    funcoes::Passagem passagem(imagem);
+    std::size_t reescritos = 0;
+    std::vector<std::int64_t> bloco;
+    for (std::int64_t inicio = std::max<std::int64_t>(primeiro, 0); inicio <= ultimo;
+         inicio += static_cast<std::int64_t>(setoresPorBloco())) {
+        bloco.clear();
+        for (std::int64_t s = inicio;
+             s <= ultimo && s < inicio + static_cast<std::int64_t>(setoresPorBloco()); ++s)
+            bloco.push_back(s);
+        reescritos += corrigeBloco(imagem, bloco);
     }
     passagem.conclui();
     return reescritos;

@@ -47,5 +47,8 @@ std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem);
 // Recomputes the listed sectors of the open image (those of a recognised kind; the others stay
 // as they are) and returns how many it rewrote.
 std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& setores);
+// The same for the sectors from `primeiro` to `ultimo` (those the image has), without a list
+// of them: its memory does not grow with the range.
+std::size_t corrigeFaixa(funcoes::ArquivoIso& imagem, std::int64_t primeiro, std::int64_t ultimo);
 
 }  // namespace edc
