@@ -135,8 +135,15 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
     for (const char* parte : {"--tabela port|esp", "--preencher espaco|zero", "--linha N",
                               "padrão: todas)", "Exemplo: remendo-cli gravar"})
         EXPECT_NE(ajuda.saida.find(parte), std::string::npos) << parte << "\n" << ajuda.saida;
-    for (const char* ingles : {"TEXT", "INT", "REQUIRED", "NONNEGATIVE"})
-        EXPECT_EQ(ajuda.saida.find(ingles), std::string::npos) << ingles << "\n" << ajuda.saida;
+    for (const char* comando : {"", "listar", "gravar", "restaurar", "verificar", "edc", "exportar",
+                                "importar", "novo", "demo", "arquivos", "acrescentar", "remover"}) {
+        const std::string texto = executa(std::string(comando) + " --help").saida;
+        for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
+                                   "Options", "Positionals", "Usage"})
+            EXPECT_EQ(texto.find(ingles), std::string::npos) << comando << ": " << ingles << "\n"
+                                                             << texto;
+        EXPECT_NE(texto.find("Uso: "), std::string::npos) << comando;
+    }
 }
 
 TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
