@@ -55,9 +55,13 @@ std::u16string lidoDaImagem(Sessao& sessao) {
     return texto;
 }
 
-// A field of the current entry as it is stored, for a row whose slot cannot be read.
+// A field of the current entry as it is stored, in UTF-8, also for a row whose slot cannot
+// be read (an integer without a round trip through the code page).
 std::string campoGuardado(Sessao& sessao, const char* nome) {
-    return cp1252::paraUtf8(sessao.catalogo.ADOQuery1().campo(nome).comoTexto());
+    const catalogo::Campo campo = sessao.catalogo.ADOQuery1().campo(nome);
+    const catalogo::Valor valor = campo.valor();
+    if (const auto* inteiro = std::get_if<std::int64_t>(&valor)) return std::to_string(*inteiro);
+    return cp1252::paraUtf8(campo.comoTexto());
 }
 
 // Every slot, read one after the other. A slot that cannot be read (past the end of the image,

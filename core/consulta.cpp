@@ -275,8 +275,11 @@ std::int64_t Consulta::posicao() const {
 // --- fields ---------------------------------------------------------------------------------
 
 std::size_t Consulta::coluna(const std::string& nome) const {
+    // The name as the table spells it is the usual case, and the cheap one.
     for (std::size_t c = 0; c < colunas_.size(); ++c)
-        if (colunas_[c] == nome || mesmoNome(colunas_[c], nome)) return c;
+        if (colunas_[c] == nome) return c;
+    for (std::size_t c = 0; c < colunas_.size(); ++c)
+        if (mesmoNome(colunas_[c], nome)) return c;
     falha(formata(mensagens::kCampoNaoEncontrado, {nome}));
 }
 
