@@ -64,24 +64,19 @@ std::string campoGuardado(Sessao& sessao, const char* nome) {
     return cp1252::paraUtf8(campo.comoTexto());
 }
 
-// Every slot, read one after the other. A slot that cannot be read (past the end of the image,
-// a field that is not a number) is marked in its row, and the listing goes on.
 // Where the current entry's slot starts among the disc's files.
 disco::Mapa::Lugar lugarDoEspaco(Sessao& sessao, const disco::Mapa& mapa) {
     const auto offset = sessao.catalogo.ADOQuery1().campo("Offset").inteiroSePossivel();
-    if (!offset) return {nullptr, 0};
-    std::int64_t primeiro = -1;
-    funcoes::paraCadaTrecho(*offset, 1, [&](std::int64_t p, std::int64_t) { primeiro = p; });
-    return mapa.de(primeiro);
+    return offset ? mapa.doEspaco(*offset) : disco::Mapa::Lugar{nullptr, 0};
 }
 
+// Every slot, read one after the other. A slot that cannot be read (past the end of the image,
+// a field that is not a number) is marked in its row, and the listing goes on.
 int listar(const OpcoesListar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
     // With a file system, each row also says which file its slot is in, and where.
-    const auto arquivos = disco::arquivos(o.alvo.imagem);
-    const std::optional<disco::Mapa> mapa =
-        arquivos ? std::optional<disco::Mapa>(disco::Mapa(*arquivos)) : std::nullopt;
+    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem);
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
     Saida saida;
     std::string& s = saida.texto();
@@ -257,9 +252,7 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
-    const auto arquivos = disco::arquivos(o.alvo.imagem);
-    const std::optional<disco::Mapa> mapa =
-        arquivos ? std::optional<disco::Mapa>(disco::Mapa(*arquivos)) : std::nullopt;
+    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem);
     const verificacao::Relatorio relatorio =
         verificacao::verifica(sessao.catalogo, mapa ? &*mapa : nullptr);
     funcoes::arqiso.fecha();

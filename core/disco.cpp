@@ -113,4 +113,16 @@ Mapa::Lugar Mapa::de(std::int64_t posicao) const {
     return {&a, setor * dadosPorSetor(a.form2) + dentro};
 }
 
+Mapa::Lugar Mapa::doEspaco(std::int64_t offset) const {
+    std::int64_t primeiro = -1;
+    funcoes::paraCadaTrecho(offset, 1, [&](std::int64_t p, std::int64_t) { primeiro = p; });
+    return de(primeiro);
+}
+
+std::optional<Mapa> mapaDe(const std::string& imagem) {
+    auto lista = arquivos(imagem);
+    if (!lista) return std::nullopt;
+    return Mapa(std::move(*lista));
+}
+
 }  // namespace disco

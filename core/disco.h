@@ -40,9 +40,15 @@ public:
     };
     // The file that holds raw position `posicao` (a data-area byte), and where in it.
     Lugar de(std::int64_t posicao) const;
+    // The same for the first byte of a slot at `offset`, moved into a data area as a run of
+    // bytes there is moved.
+    Lugar doEspaco(std::int64_t offset) const;
 
 private:
     std::vector<Arquivo> arquivos_;  // in the order of their first bytes
 };
+
+// The files of the image's volume as a map, or nothing for an image without one.
+std::optional<Mapa> mapaDe(const std::string& imagem);
 
 }  // namespace disco

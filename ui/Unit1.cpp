@@ -276,8 +276,7 @@ void TForm1::SpeedButton6Click() {
     protegido([this] {
         operacoes_->abreIso();
         // The image's files, once, for the rows' tooltips.
-        const auto arquivos = disco::arquivos(funcoes::arqiso.nome());
-        arquivos_ = arquivos ? std::optional<disco::Mapa>(disco::Mapa(*arquivos)) : std::nullopt;
+        arquivos_ = disco::mapaDe(funcoes::arqiso.nome());
     });
 }
 
@@ -297,9 +296,7 @@ QString TForm1::dicaDaLinha(int linha) const {
     bool numero = false;
     const std::int64_t posicao = offset.toLongLong(&numero);
     if (arquivos_ && numero) {
-        std::int64_t primeiro = -1;
-        funcoes::paraCadaTrecho(posicao, 1, [&](std::int64_t p, std::int64_t) { primeiro = p; });
-        const disco::Mapa::Lugar lugar = arquivos_->de(primeiro);
+        const disco::Mapa::Lugar lugar = arquivos_->doEspaco(posicao);
         if (lugar.arquivo)
             dica += QStringLiteral("\nArquivo %1, deslocamento %2")
                         .arg(QString::fromStdString(lugar.arquivo->caminho))
