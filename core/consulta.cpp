@@ -108,8 +108,8 @@ void Consulta::fecha() {
     // The snapshot's memory goes back at once, so that reopening never holds two of them.
     colunas_.clear();
     instantaneo_->reinicia(0);
-    adiante_.reset();
-    adiada_ = false;
+    pendente_.reset();
+    leitura_ = Leitura::Inteira;
     lidos_ = 0;
     tabela_.clear();
     cursor_ = 0;
@@ -147,24 +147,21 @@ void Consulta::abre(Leitura leitura) {
         colunas.push_back(instrucao.nomeDaColuna(c));
     instantaneo_->reinicia(colunas.size());
     try {
-        if (leitura == Leitura::Adiante) {
-            adiante_ = std::move(preparada);
-            instantaneo_->reinicia(colunas.size());
-            leProximo();
-        } else if (leitura == Leitura::Adiada) {
-            adiante_ = std::move(preparada);
-            adiada_ = true;
-        } else {
+        if (leitura == Leitura::Inteira) {
             leTudo(instrucao);
+        } else {
+            pendente_ = std::move(preparada);
+            if (leitura == Leitura::Adiante) leProximo();
         }
     } catch (...) {
-        adiante_.reset();
+        pendente_.reset();
         instantaneo_->reinicia(0);
         throw;
     }
     colunas_ = std::move(colunas);
     // A forward reading is never edited: it has no table to write to.
-    tabela_ = adiante_ && !adiada_ ? std::string() : selecao.tabela;
+    leitura_ = leitura;
+    tabela_ = leitura == Leitura::Adiante ? std::string() : selecao.tabela;
     ativa_ = true;
     cursor_ = 0;
     fim_ = instantaneo_->registros() == 0;
@@ -177,26 +174,26 @@ void Consulta::leTudo(sqlite::Instrucao& instrucao) {
 }
 
 void Consulta::leSeAdiada() const {
-    if (!adiada_) return;
+    if (leitura_ != Leitura::Adiada) return;
     // Reading the result is the opening's own work, done late: the query stays as it was
     // opened, the snapshot filled.
     auto& consulta = const_cast<Consulta&>(*this);
-    consulta.adiada_ = false;
+    consulta.leitura_ = Leitura::Inteira;
     try {
-        consulta.leTudo(*consulta.adiante_);
+        consulta.leTudo(*consulta.pendente_);
     } catch (...) {
         consulta.fecha();
         throw;
     }
-    consulta.adiante_.reset();
+    consulta.pendente_.reset();
     consulta.fim_ = registros() == 0;
 }
 
 bool Consulta::leProximo() {
-    if (!adiante_->passo()) return false;
+    if (!pendente_->passo()) return false;
     instantaneo_->esvazia();
-    instantaneo_->acrescenta(*adiante_, primeiraColuna_,
-                             primeiraColuna_ ? adiante_->inteiro(0) : 0);
+    instantaneo_->acrescenta(*pendente_, primeiraColuna_,
+                             primeiraColuna_ ? pendente_->inteiro(0) : 0);
     ++lidos_;
     return true;
 }
@@ -232,8 +229,8 @@ void Consulta::antesDeMover() {
 void Consulta::primeiro() {
     antesDeMover();
     cursor_ = 0;
-    if (adiante_ && lidos_ > 1) {  // the statement runs again from its first row
-        adiante_->reinicia();
+    if (leitura_ == Leitura::Adiante && lidos_ > 1) {  // the statement runs again
+        pendente_->reinicia();
         lidos_ = 0;
         if (!leProximo()) instantaneo_->reinicia(colunas_.size());
     }
@@ -247,7 +244,7 @@ void Consulta::proximo() {
 void Consulta::avanca(std::int64_t n) {
     antesDeMover();
     if (n <= 0 || registros() == 0) return;
-    if (adiante_) {  // the last record stays current past the end, as in the snapshot
+    if (leitura_ == Leitura::Adiante) {  // the last record stays current past the end
         for (; n > 0 && !fim_; --n)
             fim_ = !leProximo();
         return;
@@ -290,7 +287,7 @@ const DefinicaoDeCampo* Consulta::definicao(std::size_t c) const {
 }
 
 std::optional<Valor> Consulta::valorEm(std::size_t registro, const std::string& nome) const {
-    if (!ativa_ || (adiante_ && !adiada_) || registro >= registros()) return std::nullopt;
+    if (!ativa_ || leitura_ == Leitura::Adiante || registro >= registros()) return std::nullopt;
     for (std::size_t c = 0; c < colunas_.size(); ++c)
         if (mesmoNome(colunas_[c], nome)) return instantaneo_->valor(registro, c);
     return std::nullopt;

@@ -117,10 +117,11 @@ private:
     std::string tabela_;  // the table of an updatable statement; empty otherwise
     std::vector<std::string> colunas_;
     std::unique_ptr<Instantaneo> instantaneo_;
-    std::unique_ptr<sqlite::Instrucao> adiante_;  // the statement of a forward reading
+    Leitura leitura_ = Leitura::Inteira;
+    // The statement whose rows are still to be read: a forward or a deferred reading's.
+    std::unique_ptr<sqlite::Instrucao> pendente_;
     int primeiraColuna_ = 0;
     std::size_t lidos_ = 0;  // records read so far by a forward reading
-    bool adiada_ = false;    // the result is still to be read, by `adiante_`
     std::size_t cursor_ = 0;
     bool fim_ = true;
     std::uint64_t geracao_ = 0;
