@@ -11,5 +11,6 @@ void registraCatalogos(Programa& programa);  // novo, demo
 void registraSetores(Programa& programa);    // edc
 void registraDisco(Programa& programa);      // arquivos
 void registraEspacos(Programa& programa);    // acrescentar, remover
+void registraDescoberta(Programa& programa);  // descobrir
 
 }  // namespace cli

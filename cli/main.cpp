@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     cli::registraSetores(programa);
     cli::registraDisco(programa);
     cli::registraEspacos(programa);
+    cli::registraDescoberta(programa);
     cli::registraTraducoes(programa);
     cli::registraCatalogos(programa);
 

@@ -125,6 +125,26 @@ std::u16string decodificaCom(const std::string& bytes) {
 
 }  // namespace
 
+std::size_t unidadeLegivel(unsigned char lider, unsigned char segundo) {
+    switch (lider) {
+        case 0x0A:
+        case 0x0B:
+        case 0x20:
+            return 1;
+        case 0x81:
+            return kPontuacao81[segundo] ? 2 : 0;
+        case 0x82:  // digits, capitals, the space, small letters, hiragana
+            return (segundo >= 0x4F && segundo <= 0x58) || (segundo >= 0x60 && segundo <= 0x79) ||
+                           (segundo >= 0x80 && segundo <= 0x9A) || (segundo >= 0xA0 && segundo <= 0xF1)
+                       ? 2
+                       : 0;
+        case 0x83:  // katakana
+            return segundo >= 0x40 && segundo <= 0x96 ? 2 : 0;
+        default:
+            return 0;
+    }
+}
+
 void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto) {
     texto = tipo == kDuploByte ? decodificaCom<unidadeDuploByte>(bytes)
                                : decodificaCom<unidadeByteSimples>(bytes);

@@ -1,5 +1,7 @@
 #include "espacos.h"
 
+#include <deque>
+
 #include "funcoes.h"
 #include "mensagens.h"
 #include "sqlite.h"
@@ -21,42 +23,92 @@ sqlite::Conexao conecta(const std::string& arquivo) {
     throw funcoes::Erro(mensagens::formata(modelo, valores));
 }
 
+// The slots of port, read through `conexao`.
+Ocupacao ocupacaoDe(sqlite::Conexao& conexao) {
+    Ocupacao ocupacao;
+    sqlite::Instrucao espacos(conexao, "select Offset, Tamanho from port", "port");
+    while (espacos.passo())
+        if (espacos.tipo(0) == sqlite::Instrucao::Tipo::Inteiro)
+            ocupacao.inclui(espacos.inteiro(0), espacos.inteiro(1));
+    return ocupacao;
+}
+
 }  // namespace
+
+Ocupacao Ocupacao::doCatalogo(const std::string& arquivoCatalogo) {
+    sqlite::Conexao conexao = conecta(arquivoCatalogo);
+    return ocupacaoDe(conexao);
+}
+
+std::optional<std::int64_t> Ocupacao::conflito(std::int64_t offset, std::int64_t tamanho,
+                                               bool sobrepor) const {
+    if (offsets_.count(offset)) return offset;
+    if (sobrepor) return std::nullopt;
+    const std::int64_t inicio = funcoes::posicaoNosDados(offset);
+    const std::int64_t fim = inicio + tamanho;
+    // Only slots that start less than the longest one before `fim` can reach into it.
+    for (auto it = porInicio_.lower_bound(fim); it != porInicio_.begin();) {
+        --it;
+        if (it->first + maior_ <= inicio) break;
+        if (it->second.first > inicio) return it->second.second;
+    }
+    return std::nullopt;
+}
+
+void Ocupacao::inclui(std::int64_t offset, std::int64_t tamanho) {
+    offsets_.insert(offset);
+    const std::int64_t inicio = funcoes::posicaoNosDados(offset);
+    porInicio_.emplace(inicio, std::pair{inicio + tamanho, offset});
+    maior_ = std::max(maior_, tamanho);
+}
+
+Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acrescimo>& novos,
+                     bool ignoraConflitos, bool sobrepor) {
+    sqlite::Conexao conexao = conecta(arquivoCatalogo);
+    sqlite::Transacao transacao(conexao);
+    Ocupacao ocupacao = ocupacaoDe(conexao);
+    std::deque<sqlite::Instrucao> insercoes;  // statements stay where they are made
+    for (const char* tabela : kTabelas)
+        insercoes.emplace_back(conexao,
+                               std::string("insert into ") + tabela +
+                                   " (Offset, Tipo, Tamanho, Texto) values (?, ?, ?, ?)",
+                               tabela);
+    Resultado resultado;
+    for (const Acrescimo& a : novos) {
+        const Novo& n = a.espaco;
+        if (const auto outro = ocupacao.conflito(n.offset, n.tamanho, sobrepor)) {
+            if (ignoraConflitos) {
+                ++resultado.ignorados;
+                continue;
+            }
+            recusa(*outro == n.offset ? mensagens::kOffsetJaExiste : mensagens::kEspacoSobreposto,
+                   {std::to_string(*outro)});
+        }
+        const std::string textos[] = {"", "", funcoes::hexDosBytes(a.bytes)};
+        for (std::size_t k = 0; k < insercoes.size(); ++k) {
+            sqlite::Instrucao& insere = insercoes[k];
+            insere.reinicia();
+            insere.liga(1, std::int64_t{n.offset});
+            insere.liga(2, std::string_view(n.tipo));
+            insere.liga(3, std::int64_t{n.tamanho});
+            insere.liga(4, std::string_view(textos[k]));
+            insere.executa();
+        }
+        ocupacao.inclui(n.offset, n.tamanho);
+        ++resultado.acrescentados;
+    }
+    transacao.conclui();
+    return resultado;
+}
 
 void acrescenta(const std::string& arquivoCatalogo, const Novo& novo, bool sobrepor) {
     if (novo.tamanho <= 0)
         recusa(mensagens::kEspacoRecusado, {std::string(mensagens::kTamanhoPositivo)});
     if (const auto defeito = verificacao::defeitoDoEspaco(novo.offset, novo.tamanho))
         recusa(mensagens::kEspacoRecusado, {verificacao::oque(*defeito)});
-    sqlite::Conexao conexao = conecta(arquivoCatalogo);
-    sqlite::Transacao transacao(conexao);
-    // The slots of port, in one pass: the same Offset, or an overlap in the data bytes.
-    const std::int64_t inicio = funcoes::posicaoNosDados(novo.offset);
-    const std::int64_t fim = inicio + novo.tamanho;
-    sqlite::Instrucao espacos(conexao, "select Offset, Tamanho from port", "port");
-    while (espacos.passo()) {
-        if (espacos.tipo(0) != sqlite::Instrucao::Tipo::Inteiro) continue;
-        const std::int64_t offset = espacos.inteiro(0);
-        if (offset == novo.offset) recusa(mensagens::kOffsetJaExiste, {std::to_string(offset)});
-        const std::int64_t outroInicio = funcoes::posicaoNosDados(offset);
-        if (!sobrepor && outroInicio < fim && inicio < outroInicio + espacos.inteiro(1))
-            recusa(mensagens::kEspacoSobreposto, {std::to_string(offset)});
-    }
     std::string bytes;
     funcoes::leiso(novo.offset, novo.tamanho, bytes);
-    const std::string textos[] = {"", "", funcoes::hexDosBytes(bytes)};
-    for (std::size_t k = 0; k < std::size(kTabelas); ++k) {
-        sqlite::Instrucao insere(conexao,
-                                 std::string("insert into ") + kTabelas[k] +
-                                     " (Offset, Tipo, Tamanho, Texto) values (?, ?, ?, ?)",
-                                 kTabelas[k]);
-        insere.liga(1, std::int64_t{novo.offset});
-        insere.liga(2, std::string_view(novo.tipo));
-        insere.liga(3, std::int64_t{novo.tamanho});
-        insere.liga(4, std::string_view(textos[k]));
-        insere.executa();
-    }
-    transacao.conclui();
+    acrescenta(arquivoCatalogo, {{novo, bytes}}, false, sobrepor);
 }
 
 std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset) {

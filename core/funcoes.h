@@ -199,6 +199,12 @@ void gravaiso(std::int32_t inicio, const std::string& hex);
 // value the single-byte kind. Never fails.
 void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto);
 
+// How many bytes the double-byte unit that starts with `lider` (followed by `segundo`) takes
+// when it is a character the game shows: kana, letters, digits, punctuation and the button
+// marks (2), the line and page breaks and the space (1); 0 for any other unit, the zero byte
+// included.
+[[nodiscard]] std::size_t unidadeLegivel(unsigned char lider, unsigned char segundo);
+
 // Encodes a Windows-1252 translation text into a hex byte string with capital digits; tipo 1
 // is the double-byte kind, every other value the single-byte kind. Characters that the
 // double-byte kind cannot express are dropped. Never fails.

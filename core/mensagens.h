@@ -389,6 +389,25 @@ inline constexpr std::string_view kAjudaSobrepor = "Acrescenta mesmo sobre outro
 inline constexpr std::string_view kExemploAcrescentar =
     "Exemplo: remendo-cli acrescentar jogo.bin --arquivo /DADOS/TEXTO.BIN --deslocamento 128 "
     "--tamanho 24 --tipo 1";
+inline constexpr std::string_view kAjudaDescobrir =
+    "Procura na imagem os textos que o jogo mostra e os propõe como espaços do catálogo";
+inline constexpr std::string_view kAjudaTipoProcurado =
+    "Procura só este tipo: 0 (um byte) ou 1 (byte duplo); os dois por padrão";
+inline constexpr std::string_view kAjudaMinimo =
+    "O menor texto a propor, em caracteres (padrão: 4 no tipo 0, 3 no tipo 1)";
+inline constexpr std::string_view kAjudaArquivoProcurado =
+    "Procura só neste arquivo do disco (pode repetir)";
+inline constexpr std::string_view kAjudaGravarDescobertos =
+    "Acrescenta os espaços encontrados a port, Esp e Orig, numa só transação";
+inline constexpr std::string_view kExemploDescobrir =
+    "Exemplo: remendo-cli descobrir jogo.bin --arquivo /DADOS/TEXTO.BIN --gravar";
+inline constexpr std::string_view kProcurandoTextos = "Procurando textos";
+inline constexpr std::string_view kDescobertos =
+    "%d texto(s) encontrado(s); %d ignorado(s) por já estarem no catálogo ou se sobreporem a "
+    "um espaço dele.";
+inline constexpr std::string_view kDescobertosGravados =
+    "%d espaço(s) acrescentado(s) a port, Esp e Orig em %s; %d ignorado(s) por já estarem no "
+    "catálogo ou se sobreporem a um espaço dele.";
 inline constexpr std::string_view kAjudaRemover = "Remove um espaço de port, Esp e Orig";
 inline constexpr std::string_view kExemploRemover = "Exemplo: remendo-cli remover --offset 47064";
 inline constexpr std::string_view kAjudaNovo = "Cria um catálogo vazio";

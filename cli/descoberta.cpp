@@ -1,0 +1,138 @@
+// Finding text to build a catalogue from: descobrir.
+#include <filesystem>
+#include <iostream>
+
+#include "comandos.h"
+#include "cp1252.h"
+#include "descoberta.h"
+#include "disco.h"
+#include "espacos.h"
+#include "funcoes.h"
+#include "kana.h"
+#include "mensagens.h"
+#include "progresso.h"
+#include "saida.h"
+#include "uso.h"
+
+namespace cli {
+namespace {
+
+using mensagens::formata;
+
+struct OpcoesDescobrir {
+    std::string imagem;
+    std::optional<std::string> tipo;
+    std::optional<int> minimo;
+    std::vector<std::string> arquivos;
+    bool json = false;
+    bool gravar = false;
+};
+
+// One find as a line: the keys of listar.
+void escreve(Saida& saida, const descoberta::Achado& a, const std::optional<disco::Mapa>& mapa,
+             bool json) {
+    std::u16string lido;
+    funcoes::decodifica(a.bytes.substr(0, a.bytesDoTexto), a.tipo, lido);
+    const std::u16string texto = kana::comKanaReal(lido);
+    const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(a.offset) : disco::Mapa::Lugar{};
+    std::string& s = saida.texto();
+    if (json) {
+        s += "{\"offset\":", saida.numero(a.offset);
+        s += ",\"tipo\":\"", s += a.tipo == 1 ? '1' : '0', s += '"';
+        s += ",\"tamanho\":", saida.numero(a.tamanho);
+        s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(texto));
+        if (lugar.arquivo) {
+            s += ",\"arquivo\":", acrescentaJson(s, legivelUtf8(lugar.arquivo->caminho));
+            s += ",\"deslocamento\":", saida.numero(lugar.deslocamento);
+        }
+        s += "}\n";
+    } else {
+        saida.numero(a.offset), s += '\t';
+        s += a.tipo == 1 ? '1' : '0', s += '\t';
+        saida.numero(a.tamanho), s += '\t';
+        s += legivel(texto);
+        if (lugar.arquivo) {
+            s += '\t', s += legivelUtf8(lugar.arquivo->caminho), s += '\t';
+            saida.numero(lugar.deslocamento);
+        }
+        s += '\n';
+    }
+    saida.linhaConcluida();
+}
+
+// The scan, each find not yet in the catalogue printed as it comes and, with --gravar, added
+// to it at the end in one transaction.
+int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
+    funcoes::arqiso.atribui(o.imagem);
+    funcoes::arqiso.abreParaLer();
+    std::optional<std::vector<disco::Arquivo>> arquivos = disco::arquivos(o.imagem);
+    const std::optional<disco::Mapa> mapa =
+        arquivos ? std::optional(disco::Mapa(*arquivos)) : std::nullopt;
+    // Without a catalogue there is nothing to skip; --gravar needs one.
+    const bool temCatalogo = o.gravar || std::filesystem::exists(geral.catalogo);
+    espacos::Ocupacao ocupacao =
+        temCatalogo ? espacos::Ocupacao::doCatalogo(geral.catalogo) : espacos::Ocupacao();
+
+    descoberta::Opcoes opcoes;
+    opcoes.byteSimples = !o.tipo || *o.tipo == "0";
+    opcoes.duploByte = !o.tipo || *o.tipo == "1";
+    opcoes.minimo = o.minimo;
+    opcoes.arquivos = o.arquivos;
+    std::vector<espacos::Acrescimo> novos;
+    std::size_t encontrados = 0, ignorados = 0;
+    {
+        Saida saida;
+        Progresso progresso(mensagens::kProcurandoTextos);
+        descoberta::procura(
+            funcoes::arqiso, arquivos, opcoes,
+            [&](const descoberta::Achado& a) {
+                if (ocupacao.conflito(a.offset, a.tamanho, false)) {
+                    ++ignorados;
+                    return;
+                }
+                ++encontrados;
+                escreve(saida, a, mapa, o.json);
+                if (o.gravar)
+                    novos.push_back({{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0",
+                                      a.tamanho},
+                                     a.bytes});
+            },
+            [&](std::int64_t feitos, std::int64_t total) { progresso.mostra(feitos, total); });
+    }
+    funcoes::arqiso.fecha();
+    if (o.gravar) {
+        const espacos::Resultado r = espacos::acrescenta(geral.catalogo, novos, true);
+        std::cerr << formata(mensagens::kDescobertosGravados,
+                             {std::to_string(r.acrescentados), geral.catalogo,
+                              std::to_string(ignorados + r.ignorados)})
+                  << '\n';
+    } else {
+        std::cerr << formata(mensagens::kDescobertos,
+                             {std::to_string(encontrados), std::to_string(ignorados)})
+                  << '\n';
+    }
+    return kSucesso;
+}
+
+}  // namespace
+
+void registraDescoberta(Programa& programa) {
+    auto o = std::make_shared<OpcoesDescobrir>();
+    CLI::App* c = comando(programa, "descobrir", mensagens::kAjudaDescobrir,
+                          mensagens::kExemploDescobrir, o, descobrir);
+    opcaoImagem(c, o->imagem);
+    c->add_option("--tipo", o->tipo, std::string(mensagens::kAjudaTipoProcurado))
+        ->transform(escolha(std::map<std::string, std::string>{{"0", "0"}, {"1", "1"}}, "0|1"))
+        ->option_text("0|1");
+    c->add_option("--minimo", o->minimo, std::string(mensagens::kAjudaMinimo))
+        ->check(CLI::Range(1, 1 << 20).description(""))
+        ->option_text("N");
+    c->add_option("--arquivo", o->arquivos, std::string(mensagens::kAjudaArquivoProcurado))
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->option_text("CAMINHO");
+    opcaoJson(c, o->json);
+    c->add_flag("--gravar", o->gravar, std::string(mensagens::kAjudaGravarDescobertos));
+}
+
+}  // namespace cli

@@ -1,0 +1,433 @@
+#include "descoberta.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "edc.h"
+#include "mensagens.h"
+
+namespace descoberta {
+namespace {
+
+using funcoes::kInicioDados;
+using funcoes::kTamanhoDados;
+using funcoes::kTamanhoSetor;
+
+// Positions below are indices into the sequence of all data bytes of the image: index d is
+// raw position d / 2048 * 2352 + 24 + d % 2048.
+std::int64_t posicaoBruta(std::int64_t d) {
+    return d / kTamanhoDados * kTamanhoSetor + kInicioDados + d % kTamanhoDados;
+}
+
+// The byte a Form 2 sector and the bytes past a file's end read as: it is neither text nor
+// padding in either kind, so runs and paddings stop at it and nothing starts in it.
+constexpr unsigned char kForaDoTrecho = 0xFF;
+
+// A stretch of data bytes scanned on its own: one file, or all the image.
+struct Trecho {
+    std::int64_t inicio, fim;
+};
+
+// One thread's work: the finds that start in [inicio, fim) of a stretch.
+struct Bloco {
+    Trecho trecho;
+    std::int64_t inicio, fim;
+};
+
+// Data bytes [inicio, fim) of a stretch, read from the image; `fimDoTrecho` when nothing
+// follows them in the stretch.
+struct Vista {
+    const unsigned char* bytes;
+    std::int64_t inicio, fim;
+    bool fimDoTrecho;
+    unsigned char operator[](std::int64_t d) const { return bytes[d - inicio]; }
+};
+
+// A find in data-byte indices: its text, then the padding after it.
+struct Bruto {
+    std::int64_t inicio;
+    std::int64_t texto;
+    std::int64_t preenchimento;
+    bool zeroFinal;  // the padding ends in a zero, kept out of the budget
+    std::uint8_t tipo;
+};
+
+// ---- The single-byte kind --------------------------------------------------------------------
+
+// Printable bytes of the single-byte table, and its line and page breaks.
+constexpr bool textoSimples(unsigned char c) {
+    return (c >= 0x20 && c <= 0x7E) || c == 0x0A || c == 0x0B;
+}
+constexpr bool letra(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+// Punctuation that game text is made of; the other printable symbols are rare in it and
+// common in noise.
+constexpr bool pontuacaoComum(unsigned char c) {
+    switch (c) {
+        case ' ': case '.': case ',': case '!': case '?': case '\'': case '"': case '-':
+        case ':': case ';': case '(': case ')': case '/': case '%': case '+': case '&':
+        case 0x0A: case 0x0B:
+            return true;
+        default:
+            return c >= '0' && c <= '9';
+    }
+}
+
+// Whether a run of printable bytes reads as text rather than as noise that happens to be
+// printable: mostly letters, few rare symbols, and, when no padding ends it, twice as long.
+bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool terminado,
+                 int minimo) {
+    if (fim - inicio < (terminado ? minimo : 2 * minimo)) return false;
+    std::int64_t letras = 0, raros = 0, visiveis = 0;
+    for (std::int64_t d = inicio; d < fim; ++d) {
+        const unsigned char c = v[d];
+        if (c == ' ' || c == 0x0A || c == 0x0B) continue;
+        ++visiveis;
+        if (letra(c))
+            ++letras;
+        else if (!pontuacaoComum(c))
+            ++raros;
+    }
+    return 2 * letras >= visiveis && 8 * raros <= visiveis;
+}
+
+// ---- The double-byte kind --------------------------------------------------------------------
+
+// The bytes of the readable unit at every pair of bytes (funcoes::unidadeLegivel), at hand.
+const std::array<std::uint8_t, 65536>& unidades() {
+    static const auto tabela = [] {
+        std::array<std::uint8_t, 65536> t{};
+        for (unsigned k = 0; k < t.size(); ++k)
+            t[k] = static_cast<std::uint8_t>(funcoes::unidadeLegivel(
+                static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k & 0xFF)));
+        return t;
+    }();
+    return tabela;
+}
+
+// A byte that no readable unit of the double-byte kind holds, as lead or second byte: a run
+// never goes on across it.
+constexpr bool quebraDupla(unsigned char c) {
+    return !(c == 0x0A || c == 0x0B || c == 0x20 || (c >= 0x40 && c <= 0xF1));
+}
+
+// ---- Scanning a block ------------------------------------------------------------------------
+
+// The scan of one kind over a view. Where a block starts, the scan takes up the stretch from
+// the first byte after a byte that no run can hold: there, a scan of the whole stretch from its
+// start would be between runs too, so both find the same from that point on. A block's finds
+// are those that start before the same point of the next block; the view must reach past it
+// and past the end of the block's last find, or the scan asks for more (false).
+class Varredura {
+public:
+    Varredura(const Vista& vista, int minimo, std::vector<Bruto>& saida)
+        : v_(vista), minimo_(minimo), saida_(saida) {}
+
+    template <typename Tipo>
+    bool percorre(const Bloco& bloco) {
+        const auto inicio = pontoDeRetomada<Tipo>(bloco.inicio, bloco.trecho.inicio);
+        const auto fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
+        if (!inicio || !fim) return false;
+        for (std::int64_t d = *inicio; d < *fim;) {
+            const auto proximo = Tipo::tenta(*this, d);
+            if (!proximo) return false;
+            d = *proximo;
+        }
+        return true;
+    }
+
+    // The single-byte kind at `d`: the position to go on from, or nothing for more.
+    struct Simples {
+        static bool quebra(unsigned char c) { return !textoSimples(c); }
+        static std::optional<std::int64_t> tenta(Varredura& s, std::int64_t d) {
+            const Vista& v = s.v_;
+            if (v[d] == ' ' || v[d] == 0x0A || v[d] == 0x0B || !textoSimples(v[d])) return d + 1;
+            // The second byte of a readable pair belongs to double-byte text before it.
+            if (d > v.inicio && unidades()[v[d - 1] << 8 | v[d]] == 2) return d + 1;
+            std::int64_t fim = d;
+            while (fim < v.fim && textoSimples(v[fim]))
+                ++fim;
+            if (fim == v.fim && !v.fimDoTrecho) return std::nullopt;
+            std::int64_t texto = fim;
+            while (v[texto - 1] == ' ')
+                --texto;
+            // Padding after it, of spaces or zeros, ends it as the game ends its texts.
+            const bool terminado = texto < fim || (fim < v.fim && v[fim] == 0);
+            if (!pareceTexto(v, d, texto, terminado, s.minimo_)) return fim;
+            return s.acrescenta(d, texto, 0);
+        }
+    };
+
+    // The double-byte kind at `d`: a run of readable units that starts with a character of
+    // two bytes and keeps to the pairs from there.
+    struct Duplo {
+        static bool quebra(unsigned char c) { return quebraDupla(c); }
+        static std::optional<std::int64_t> tenta(Varredura& s, std::int64_t d) {
+            const Vista& v = s.v_;
+            const auto& tabela = unidades();
+            const auto unidade = [&](std::int64_t p) -> int {
+                return tabela[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
+            };
+            if (d + 1 >= v.fim && !v.fimDoTrecho) return std::nullopt;
+            if (unidade(d) != 2) return d + 1;
+            std::int64_t fim = d, caracteres = 0;
+            for (int n; fim < v.fim && (n = unidade(fim)) != 0 && fim + n <= v.fim; fim += n)
+                ++caracteres;
+            if (fim + 1 >= v.fim && !v.fimDoTrecho) return std::nullopt;
+            while (v[fim - 1] == ' ')  // a space is never the second byte of a pair
+                --fim, --caracteres;
+            if (caracteres < s.minimo_) return d + 1;
+            return s.acrescenta(d, fim, 1);
+        }
+    };
+
+private:
+    // The first position from `d` on after a byte that no run holds (`d` itself at the
+    // stretch's edge `borda`), or nothing when the view ends first.
+    template <typename Tipo>
+    std::optional<std::int64_t> pontoDeRetomada(std::int64_t d, std::int64_t borda) const {
+        if (d == borda) return d;
+        for (; d < v_.fim; ++d)
+            if (Tipo::quebra(v_[d - 1])) return d;
+        return v_.fimDoTrecho ? std::optional(v_.fim) : std::nullopt;
+    }
+
+    // Records the find of text [inicio, fim) with its padding; where to go on from, or nothing
+    // when the padding may go on past the view.
+    std::optional<std::int64_t> acrescenta(std::int64_t inicio, std::int64_t fim,
+                                           std::uint8_t tipo) {
+        std::int64_t ate = fim;
+        while (ate < v_.fim && (v_[ate] == 0 || v_[ate] == ' '))
+            ++ate;
+        if (ate == v_.fim && !v_.fimDoTrecho) return std::nullopt;
+        saida_.push_back({inicio, fim - inicio, ate - fim, ate > fim && v_[ate - 1] == 0, tipo});
+        return ate;
+    }
+
+    const Vista& v_;
+    int minimo_;
+    std::vector<Bruto>& saida_;
+};
+
+// What one thread keeps from block to block.
+class Leitor {
+public:
+    explicit Leitor(const funcoes::ArquivoIso& imagem) : imagem_(imagem) {}
+
+    // Data bytes [inicio, fim) of `trecho`, Form 2 sectors read as kForaDoTrecho.
+    Vista le(const Trecho& trecho, std::int64_t inicio, std::int64_t fim) {
+        inicio = std::max(inicio, trecho.inicio);
+        fim = std::min(fim, trecho.fim);
+        const std::int64_t primeiro = inicio / kTamanhoDados;
+        const std::int64_t ultimo = (fim - 1) / kTamanhoDados;
+        bruto_.resize(static_cast<std::size_t>((ultimo - primeiro + 1) * kTamanhoSetor));
+        imagem_.le(primeiro * kTamanhoSetor, reinterpret_cast<char*>(bruto_.data()),
+                   static_cast<std::int64_t>(bruto_.size()));
+        dados_.resize(static_cast<std::size_t>(fim - inicio));
+        for (std::int64_t setor = primeiro; setor <= ultimo; ++setor) {
+            const unsigned char* s = bruto_.data() + (setor - primeiro) * kTamanhoSetor;
+            const std::int64_t de = std::max(inicio, setor * kTamanhoDados);
+            const std::int64_t ate = std::min(fim, (setor + 1) * kTamanhoDados);
+            unsigned char* destino = dados_.data() + (de - inicio);
+            if (edc::tipoDoSetor(s) == edc::Tipo::Modo2Forma2)
+                std::fill_n(destino, ate - de, kForaDoTrecho);
+            else
+                std::copy_n(s + kInicioDados + (de - setor * kTamanhoDados), ate - de, destino);
+        }
+        return {dados_.data(), inicio, fim, fim == trecho.fim};
+    }
+
+private:
+    const funcoes::ArquivoIso& imagem_;
+    std::vector<unsigned char> bruto_;
+    std::vector<unsigned char> dados_;
+};
+
+// The minimum of each kind.
+struct Minimos {
+    int simples, duplo;
+};
+
+std::vector<Achado> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opcoes& opcoes,
+                                   Minimos minimos) {
+    // Past the block, the view needs only the end of its last find; it grows when that is not
+    // enough.
+    for (std::int64_t alem = 8 * kTamanhoDados;; alem *= 4) {
+        const Vista v = leitor.le(bloco.trecho, bloco.inicio - 1, bloco.fim + alem);
+        std::vector<Bruto> brutos;
+        bool completo = true;
+        if (opcoes.byteSimples)
+            completo = Varredura(v, minimos.simples, brutos).percorre<Varredura::Simples>(bloco);
+        if (completo && opcoes.duploByte)
+            completo = Varredura(v, minimos.duplo, brutos).percorre<Varredura::Duplo>(bloco);
+        if (!completo) continue;
+        std::sort(brutos.begin(), brutos.end(),
+                  [](const Bruto& a, const Bruto& b) { return a.inicio < b.inicio; });
+        std::vector<Achado> achados;
+        achados.reserve(brutos.size());
+        for (const Bruto& b : brutos) {
+            const std::int64_t tamanho = b.texto + b.preenchimento - (b.zeroFinal ? 1 : 0);
+            const auto* primeiro = v.bytes + (b.inicio - v.inicio);
+            achados.push_back({posicaoBruta(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
+                               std::string(primeiro, primeiro + tamanho),
+                               static_cast<std::size_t>(b.texto)});
+        }
+        return achados;
+    }
+}
+
+// The stretches to scan, in the order of the image.
+std::vector<Trecho> trechos(const funcoes::ArquivoIso& imagem,
+                            const std::optional<std::vector<disco::Arquivo>>& arquivos,
+                            const Opcoes& opcoes) {
+    // Only what a catalogue's 32-bit Offset can reach, and whole sectors.
+    const std::int64_t setores =
+        std::min(imagem.tamanho(), std::int64_t{INT32_MAX} + 1) / kTamanhoSetor;
+    const std::int64_t limite = setores * kTamanhoDados;
+    if (!arquivos) {
+        if (!opcoes.arquivos.empty())
+            throw funcoes::Erro(mensagens::formata(mensagens::kSemVolume, {imagem.nome()}));
+        return {{0, limite}};
+    }
+    for (const std::string& pedido : opcoes.arquivos)
+        if (std::none_of(arquivos->begin(), arquivos->end(),
+                         [&](const disco::Arquivo& a) { return a.caminho == pedido; }))
+            throw funcoes::Erro(
+                mensagens::formata(mensagens::kArquivoDesconhecido, {imagem.nome(), pedido}));
+    std::map<std::int64_t, std::int64_t> porInicio;  // one stretch for files that share data
+    for (const disco::Arquivo& a : *arquivos) {
+        const bool pedido = opcoes.arquivos.empty() ||
+                            std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(),
+                                      a.caminho) != opcoes.arquivos.end();
+        if (!pedido || a.form2 || a.tamanho == 0) continue;
+        const std::int64_t inicio = a.lba * kTamanhoDados;
+        const std::int64_t fim = std::min(inicio + a.tamanho, limite);
+        if (inicio < fim) porInicio[inicio] = std::max(porInicio[inicio], fim);
+    }
+    std::vector<Trecho> lista;
+    for (const auto& [inicio, fim] : porInicio)
+        lista.push_back({inicio, fim});
+    return lista;
+}
+
+std::vector<Bloco> blocos(const std::vector<Trecho>& lista, std::int64_t setoresPorBloco) {
+    const std::int64_t passo = std::max<std::int64_t>(1, setoresPorBloco) * kTamanhoDados;
+    std::vector<Bloco> saida;
+    for (const Trecho& t : lista)
+        for (std::int64_t d = t.inicio; d < t.fim; d += passo)
+            saida.push_back({t, d, std::min(t.fim, d + passo)});
+    return saida;
+}
+
+// The blocks' finds, worked out by one thread per core and handed over in the blocks' order;
+// the threads keep at most a few blocks ahead of the one handed over.
+class Trabalho {
+public:
+    Trabalho(const funcoes::ArquivoIso& imagem, std::vector<Bloco> lista, const Opcoes& opcoes,
+             Minimos minimos)
+        : blocos_(std::move(lista)) {
+        const std::size_t nucleos = std::max(1u, std::thread::hardware_concurrency());
+        janela_ = 2 * nucleos;
+        for (std::size_t k = 0; k < std::min(nucleos, blocos_.size()); ++k)
+            threads_.emplace_back([this, &imagem, &opcoes, minimos] {
+                trabalha(imagem, opcoes, minimos);
+            });
+    }
+    ~Trabalho() {
+        {
+            std::lock_guard trava(mutex_);
+            parar_ = true;
+        }
+        mudou_.notify_all();
+        for (auto& t : threads_)
+            t.join();
+    }
+    Trabalho(const Trabalho&) = delete;
+    Trabalho& operator=(const Trabalho&) = delete;
+
+    std::size_t quantos() const { return blocos_.size(); }
+    const Bloco& bloco(std::size_t k) const { return blocos_[k]; }
+
+    // The finds of block `k`, once its thread is done; the blocks are taken in order.
+    std::vector<Achado> toma(std::size_t k) {
+        std::unique_lock trava(mutex_);
+        mudou_.wait(trava, [&] { return falha_ || prontos_.count(k); });
+        if (falha_) std::rethrow_exception(falha_);
+        std::vector<Achado> achados = std::move(prontos_[k]);
+        prontos_.erase(k);
+        entregues_ = k + 1;
+        trava.unlock();
+        mudou_.notify_all();
+        return achados;
+    }
+
+private:
+    void trabalha(const funcoes::ArquivoIso& imagem, const Opcoes& opcoes, Minimos minimos) {
+        Leitor leitor(imagem);
+        for (;;) {
+            std::size_t k;
+            {
+                std::unique_lock trava(mutex_);
+                mudou_.wait(trava, [&] { return parar_ || proximo_ < entregues_ + janela_; });
+                if (parar_ || proximo_ >= blocos_.size()) return;
+                k = proximo_++;
+            }
+            try {
+                auto achados = procuraNoBloco(leitor, blocos_[k], opcoes, minimos);
+                std::lock_guard trava(mutex_);
+                prontos_[k] = std::move(achados);
+            } catch (...) {
+                std::lock_guard trava(mutex_);
+                falha_ = std::current_exception();
+            }
+            mudou_.notify_all();
+        }
+    }
+
+    const std::vector<Bloco> blocos_;
+    std::size_t janela_ = 1;
+    std::mutex mutex_;
+    std::condition_variable mudou_;
+    std::size_t proximo_ = 0;    // the next block a thread takes
+    std::size_t entregues_ = 0;  // blocks handed over
+    std::map<std::size_t, std::vector<Achado>> prontos_;
+    std::exception_ptr falha_;
+    bool parar_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+void procura(const funcoes::ArquivoIso& imagem,
+             const std::optional<std::vector<disco::Arquivo>>& arquivos, const Opcoes& opcoes,
+             const std::function<void(const Achado&)>& achado, const Progresso& progresso) {
+    const Minimos minimos{opcoes.minimo.value_or(kMinimoByteSimples),
+                          opcoes.minimo.value_or(kMinimoDuploByte)};
+    const std::vector<Trecho> lista = trechos(imagem, arquivos, opcoes);
+    std::int64_t total = 0, feitos = 0;
+    for (const Trecho& t : lista)
+        total += t.fim - t.inicio;
+    Trabalho trabalho(imagem, blocos(lista, opcoes.setoresPorBloco), opcoes, minimos);
+    std::int64_t fimDoAnterior = -1;  // in data bytes: finds of the two kinds never overlap
+    for (std::size_t k = 0; k < trabalho.quantos(); ++k) {
+        for (const Achado& a : trabalho.toma(k)) {
+            const std::int64_t inicio = funcoes::posicaoNosDados(a.offset);
+            if (inicio < fimDoAnterior) continue;
+            fimDoAnterior = inicio + a.tamanho;
+            achado(a);
+        }
+        const Bloco& b = trabalho.bloco(k);
+        feitos += b.fim - b.inicio;
+        if (progresso) progresso(feitos, total);
+    }
+}
+
+}  // namespace descoberta

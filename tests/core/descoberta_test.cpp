@@ -1,0 +1,208 @@
+// Finding the game's text: the finds on small images of known bytes, on a real disc image, and
+// how well it finds on large images of known slots among noise.
+#include "descoberta.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "erros.h"
+#include "iso_teste.h"
+#include "temporario.h"
+
+namespace {
+
+using descoberta::Achado;
+
+struct Esperado {
+    std::int64_t offset;
+    int tipo;
+    std::int32_t tamanho;
+    bool operator==(const Esperado&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Esperado& e) {
+    return o << "{" << e.offset << ", tipo " << e.tipo << ", " << e.tamanho << "}";
+}
+
+std::int64_t bruta(std::int64_t dado) {
+    return dado / 2048 * 2352 + 24 + dado % 2048;
+}
+
+class DescobertaTest : public ::testing::Test {
+protected:
+    // Every find in `imagem` (a file of raw sectors), the image opened for it.
+    std::vector<Achado> achados(const std::filesystem::path& imagem,
+                                const descoberta::Opcoes& opcoes = {},
+                                const std::optional<std::vector<disco::Arquivo>>& arquivos = {}) {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abreParaLer();
+        std::vector<Achado> saida;
+        descoberta::procura(iso, arquivos, opcoes, [&](const Achado& a) { saida.push_back(a); });
+        return saida;
+    }
+    std::vector<Achado> achadosNosDados(const std::string& dados,
+                                        const descoberta::Opcoes& opcoes = {},
+                                        const std::set<std::int64_t>& forma2 = {}) {
+        teste::gravaArquivo(pasta_ / "dados.bin", teste::imagemBruta(dados, forma2));
+        return achados(pasta_ / "dados.bin", opcoes);
+    }
+    static std::vector<Esperado> resumo(const std::vector<Achado>& lista) {
+        std::vector<Esperado> saida;
+        for (const Achado& a : lista)
+            saida.push_back({a.offset, a.tipo, a.tamanho});
+        return saida;
+    }
+
+    teste::PastaTemporaria pasta_;
+};
+
+std::string bytes(std::initializer_list<int> lista) {
+    std::string s;
+    for (int b : lista)
+        s += static_cast<char>(b);
+    return s;
+}
+
+// Each case: data bytes from data byte 100 on, between bytes that are neither text nor padding,
+// and the finds (data-byte position, kind, budget) in them.
+TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
+    const std::string z(1, '\0');
+    const struct {
+        const char* caso;
+        std::string dados;
+        std::vector<Esperado> esperados;  // offsets as data bytes from 100
+    } casos[] = {
+        {"a zero-padded text keeps its final zero out", "HELLO" + z + z + z, {{0, 0, 7}}},
+        {"one zero is the terminator alone", "HELLO" + z, {{0, 0, 5}}},
+        {"space padding is all budget", "HELLO   ", {{0, 0, 8}}},
+        {"too short", "HI" + z, {}},
+        {"without a zero, twice the minimum", "HELLO", {}},
+        {"a long text needs no zero", "HELLO WORLD", {{0, 0, 11}}},
+        {"printable noise", "x$#@^~]{" + z, {}},
+        {"a line break inside", "Sim\nNao" + z, {{0, 0, 7}}},
+        {"leading breaks are not text", "\n\nABCD" + z, {{2, 0, 4}}},
+        {"hiragana", bytes({0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0, 0}), {{0, 1, 7}}},
+        {"a line break inside double-byte text",
+         bytes({0x82, 0xA0, 0x0A, 0x82, 0xA2, 0x82, 0xA4, 0}),
+         {{0, 1, 7}}},
+        {"trailing spaces are padding", bytes({0x83, 0x41, 0x83, 0x43, 0x83, 0x45, 0x20, 0x20}),
+         {{0, 1, 8}}},
+        {"two double-byte characters are too few", bytes({0x82, 0x60, 0x82, 0x61, 0}), {}},
+        {"a stray lead byte before the text", bytes({0x82, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0}),
+         {{1, 1, 6}}},
+        {"single-byte text after double-byte text",
+         bytes({0x82, 0x60, 0x82, 0x61, 0x82, 0x62}) + "TAIL END",
+         {{0, 1, 6}, {6, 0, 8}}},
+        {"two slots of a table", "ATTACK" + z + z + "DEFEND" + z + z, {{0, 0, 7}, {8, 0, 7}}},
+    };
+    for (const auto& c : casos) {
+        const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
+        std::vector<Esperado> esperados;
+        for (Esperado e : c.esperados)
+            esperados.push_back({bruta(100 + e.offset), e.tipo, e.tamanho});
+        EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
+    }
+}
+
+TEST_F(DescobertaTest, FindsKeepTheImagesBytesAndTheirText) {
+    const std::vector<Achado> lista = achadosNosDados("\x01HELLO" + std::string(3, '\0') + "\x01");
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].bytes, "HELLO" + std::string(2, '\0'));
+    EXPECT_EQ(lista[0].bytesDoTexto, 5u);
+}
+
+TEST_F(DescobertaTest, ARunAcrossASectorGapIsOneRunAndAForm2SectorEndsIt) {
+    std::string dados(4 * 2048, '\x01');
+    dados.replace(2048 - 6, 12, "CROSSING GAP");
+    dados.replace(2048 - 6 + 12, 1, std::string(1, '\0'));
+    EXPECT_EQ(resumo(achadosNosDados(dados)), (std::vector<Esperado>{{bruta(2042), 0, 12}}));
+
+    // The same text running into a Form 2 sector stops there, and nothing in it is read.
+    dados.replace(3 * 2048 + 10, 12, "INSIDE FORM2");
+    dados.replace(2 * 2048 - 9, 9, "ENDS HERE");
+    dados.replace(2 * 2048, 9, "AND NOT..");
+    EXPECT_EQ(resumo(achadosNosDados(dados, {}, {2, 3})),
+              (std::vector<Esperado>{{bruta(2042), 0, 12}, {bruta(2 * 2048 - 9), 0, 9}}));
+}
+
+TEST_F(DescobertaTest, TheKindAndTheMinimumAreTheUsersChoice) {
+    const std::string dados = "\x01" + bytes({0x82, 0x60, 0x82, 0x61, 0}) + "\x01OK" +
+                              std::string(1, '\0') + "\x01";
+    descoberta::Opcoes opcoes;
+    opcoes.minimo = 2;
+    EXPECT_EQ(resumo(achadosNosDados(dados, opcoes)),
+              (std::vector<Esperado>{{bruta(1), 1, 4}, {bruta(7), 0, 2}}));
+    opcoes.byteSimples = false;
+    EXPECT_EQ(resumo(achadosNosDados(dados, opcoes)), (std::vector<Esperado>{{bruta(1), 1, 4}}));
+}
+
+// Noise with texts of both kinds spread through it, some across sector gaps.
+std::string dadosMisturados(std::uint32_t semente, std::size_t setores) {
+    std::mt19937 gerador(semente);
+    std::string dados(setores * 2048, '\0');
+    for (char& c : dados)
+        c = static_cast<char>(gerador());
+    std::uniform_int_distribution<std::size_t> onde(0, dados.size() - 64);
+    for (int k = 0; k < 400; ++k) {
+        const std::size_t p = onde(gerador);
+        if (k % 2)
+            dados.replace(p, 20, "Some text " + std::to_string(k) + "!" + std::string(6, '\0'));
+        else
+            dados.replace(p, 14, bytes({0x82, 0xA0, 0x83, 0x41, 0x81, 0x48, 0x0A, 0x82, 0x60, 0x20,
+                                        0x81, 0x49, 0, 0}));
+    }
+    return dados;
+}
+
+TEST_F(DescobertaTest, BlocksOfAnySizeFindWhatOneScanFinds) {
+    teste::gravaArquivo(pasta_ / "misturado.bin", teste::imagemBruta(dadosMisturados(7, 40)));
+    descoberta::Opcoes inteiro;
+    inteiro.setoresPorBloco = 1 << 20;
+    const auto esperados = resumo(achados(pasta_ / "misturado.bin", inteiro));
+    ASSERT_GT(esperados.size(), 300u);
+    for (std::int64_t setores : {1, 2, 3, 7}) {
+        descoberta::Opcoes opcoes;
+        opcoes.setoresPorBloco = setores;
+        EXPECT_EQ(resumo(achados(pasta_ / "misturado.bin", opcoes)), esperados) << setores;
+    }
+}
+
+TEST_F(DescobertaTest, TheTextsOfARealDiscImageAndNothingInItsDirectories) {
+    const std::string imagem = REMENDO_FIXTURES "/edc/valid.bin";
+    const auto arquivos = disco::arquivos(imagem);
+    ASSERT_TRUE(arquivos);
+    const auto lista = resumo(achados(imagem, {}, arquivos));
+    const std::vector<Esperado> esperados = {
+        {54120, 0, 11},    // HELLO WORLD, then CR LF
+        {54133, 1, 6},     // full-width ABC
+        {54141, 0, 2026},  // the quick brown fox, up to the pair that crosses the gap
+        {56473, 0, 2045},  // PACK MY BOX, from the byte after that pair, across the next gap
+        {58824, 0, 8},     // TAIL END, after a full-width A
+    };
+    EXPECT_EQ(lista, esperados);
+
+    // Scanned as bare data, the volume's records are found too: the file map keeps them out.
+    const auto semVolume = resumo(achados(imagem));
+    EXPECT_GT(semVolume.size(), lista.size());
+    EXPECT_LT(semVolume.front().offset, 23 * 2352);
+}
+
+TEST_F(DescobertaTest, FilesToScanMustBeOnTheVolume) {
+    const std::string imagem = REMENDO_FIXTURES "/edc/valid.bin";
+    descoberta::Opcoes opcoes;
+    opcoes.arquivos = {"/TEXT.TXT"};
+    EXPECT_EQ(achados(imagem, opcoes, disco::arquivos(imagem)).size(), 5u);
+    opcoes.arquivos = {"/NADA.TXT"};
+    EXPECT_EQ(teste::mensagemDe([&] { achados(imagem, opcoes, disco::arquivos(imagem)); }),
+              "A imagem " + imagem + " não tem o arquivo /NADA.TXT");
+    opcoes.arquivos = {"/TEXT.TXT"};
+    EXPECT_EQ(teste::mensagemDe([&] { achados(imagem, opcoes); }),
+              "A imagem " + imagem +
+                  " não tem um volume ISO 9660; os outros comandos funcionam nela, sem os nomes "
+                  "dos arquivos.");
+}
+
+}  // namespace
