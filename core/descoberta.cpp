@@ -81,22 +81,55 @@ constexpr bool pontuacaoComum(unsigned char c) {
     }
 }
 
+constexpr bool minuscula(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
+constexpr bool maiuscula(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool digito(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool fimDeFrase(unsigned char c) {
+    return c == '.' || c == ',' || c == '!' || c == '?' || c == ':' || c == ';';
+}
+
+// What game text almost never has between two neighbouring bytes and noise often does: a small
+// letter before a capital, a letter against a digit, a sentence mark against the next word.
+constexpr bool estranho(unsigned char a, unsigned char b) {
+    return (minuscula(a) && maiuscula(b)) || (letra(a) && digito(b)) ||
+           (digito(a) && letra(b)) || (fimDeFrase(a) && (letra(b) || digito(b)));
+}
+
+// Where text starts in a run of printable bytes: past a first byte that reads as noise before
+// it (a rare symbol, or a small letter against a capital), as a random byte does before a
+// game's first string.
+std::int64_t inicioDoTexto(const Vista& v, std::int64_t inicio, std::int64_t fim) {
+    if (fim - inicio < 2) return inicio;
+    const unsigned char a = v[inicio], b = v[inicio + 1];
+    const bool ruido = (!letra(a) && !pontuacaoComum(a) && a != '(' && a != '"') ||
+                       (minuscula(a) && maiuscula(b));
+    return ruido && (letra(b) || digito(b)) ? inicio + 1 : inicio;
+}
+
 // Whether a run of printable bytes reads as text rather than as noise that happens to be
-// printable: mostly letters, few rare symbols, and, when no padding ends it, twice as long.
+// printable: mostly letters, and few rare symbols and odd neighbours (none in a short run);
+// when no padding ends it, twice as long.
 bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool terminado,
                  int minimo) {
     if (fim - inicio < (terminado ? minimo : 2 * minimo)) return false;
-    std::int64_t letras = 0, raros = 0, visiveis = 0;
+    std::int64_t letras = 0, estranhos = 0, visiveis = 0;
     for (std::int64_t d = inicio; d < fim; ++d) {
         const unsigned char c = v[d];
+        if (d + 1 < fim && estranho(c, v[d + 1])) ++estranhos;
         if (c == ' ' || c == 0x0A || c == 0x0B) continue;
         ++visiveis;
         if (letra(c))
             ++letras;
         else if (!pontuacaoComum(c))
-            ++raros;
+            ++estranhos;
     }
-    return 2 * letras >= visiveis && 8 * raros <= visiveis;
+    return 2 * letras >= visiveis && 8 * estranhos <= visiveis;
 }
 
 // ---- The double-byte kind --------------------------------------------------------------------
@@ -161,8 +194,9 @@ public:
                 --texto;
             // Padding after it, of spaces or zeros, ends it as the game ends its texts.
             const bool terminado = texto < fim || (fim < v.fim && v[fim] == 0);
-            if (!pareceTexto(v, d, texto, terminado, s.minimo_)) return fim;
-            return s.acrescenta(d, texto, 0);
+            const std::int64_t inicio = inicioDoTexto(v, d, texto);
+            if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
+            return s.acrescenta(inicio, texto, 0);
         }
     };
 
