@@ -125,7 +125,7 @@ void registraDescoberta(Programa& programa) {
         ->transform(escolha(std::map<std::string, std::string>{{"0", "0"}, {"1", "1"}}, "0|1"))
         ->option_text("0|1");
     c->add_option("--minimo", o->minimo, std::string(mensagens::kAjudaMinimo))
-        ->check(CLI::Range(1, 1 << 20).description(""))
+        ->check(inteiroDesde(1))
         ->option_text("N");
     c->add_option("--arquivo", o->arquivos, std::string(mensagens::kAjudaArquivoProcurado))
         ->expected(1)

@@ -33,17 +33,21 @@ std::string escolhaInvalida(const std::string& valor, const std::string& nomes) 
     return formata(mensagens::kEscolhaInvalida, {valor, nomes});
 }
 
-CLI::Validator naoNegativo() {
+CLI::Validator inteiroDesde(long long minimo) {
     return CLI::Validator(
-        [](std::string& valor) -> std::string {
-            long long numero = -1;
+        [minimo](std::string& valor) -> std::string {
+            long long numero = minimo - 1;
             const auto [fim, erro] =
                 std::from_chars(valor.data(), valor.data() + valor.size(), numero);
-            if (erro != std::errc{} || fim != valor.data() + valor.size() || numero < 0)
-                return formata(mensagens::kValorNaoNegativo, {valor});
+            if (erro != std::errc{} || fim != valor.data() + valor.size() || numero < minimo)
+                return formata(mensagens::kValorDesde, {valor, std::to_string(minimo)});
             return {};
         },
         "N");
+}
+
+CLI::Validator naoNegativo() {
+    return inteiroDesde(0);
 }
 
 CLI::Validator arquivoExistente() {

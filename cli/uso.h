@@ -20,7 +20,8 @@ std::string mensagemDaFalha();
 // Accepts one of the names of `valores` (any case) and hands the parser its value.
 template <typename T>
 CLI::Validator escolha(const std::map<std::string, T>& valores, const std::string& nomes);
-// Accepts an integer from 0 on.
+// Accepts an integer from `minimo` on, and from 0 on.
+CLI::Validator inteiroDesde(long long minimo);
 CLI::Validator naoNegativo();
 // Accepts the name of a file that exists.
 CLI::Validator arquivoExistente();

@@ -136,7 +136,8 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
                               "padrão: todas)", "Exemplo: remendo-cli gravar"})
         EXPECT_NE(ajuda.saida.find(parte), std::string::npos) << parte << "\n" << ajuda.saida;
     for (const char* comando : {"", "listar", "gravar", "restaurar", "verificar", "edc", "exportar",
-                                "importar", "novo", "demo", "arquivos", "acrescentar", "remover"}) {
+                                "importar", "novo", "demo", "arquivos", "acrescentar", "remover",
+                                "descobrir"}) {
         const std::string texto = executa(std::string(comando) + " --help").saida;
         for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
                                    "Options", "Positionals", "Usage"})
@@ -487,6 +488,61 @@ TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
     EXPECT_EQ(teste::BancoDeTeste(pasta_ / "c.dat", false).valor("select Texto from Orig"),
               "48454C4C4F20574F524C44");  // HELLO WORLD
     EXPECT_EQ(teste::BancoDeTeste(pasta_ / "c.dat", false).valor("select count(*) from Esp"), "1");
+}
+
+// The texts of a real disc image proposed as slots, added once, and the options refused.
+TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
+    teste::gravaArquivo(
+        pasta_ / "disco.bin",
+        teste::leArquivo(std::filesystem::path(REMENDO_FIXTURES) / "edc/valid.bin"));
+    ASSERT_EQ(executa("novo c.dat").codigo, 0);
+    const std::string c = "--catalogo c.dat ";
+
+    const Resultado lista = executa(c + "descobrir disco.bin --json");
+    ASSERT_EQ(lista.codigo, 0) << lista.erros;
+    const auto json = linhas(lista.saida);
+    ASSERT_EQ(json.size(), 5u) << lista.saida;
+    EXPECT_EQ(nlohmann::json::parse(json[0]),
+              nlohmann::json::parse(R"({"offset":54120,"tipo":"0","tamanho":11,
+                  "texto":"HELLO WORLD","arquivo":"/TEXT.TXT","deslocamento":0})"));
+    EXPECT_EQ(nlohmann::json::parse(json[1]).value("offset", 0), 54133);
+    EXPECT_EQ(lista.erros,
+              "5 texto(s) encontrado(s); 0 ignorado(s) por já estarem no catálogo ou se "
+              "sobreporem a um espaço dele.\n");
+    EXPECT_EQ(executa(c + "descobrir disco.bin --tipo 1").saida, "54133\t1\t6\tABC\t/TEXT.TXT\t13\n");
+
+    // A slot by hand first: the scan leaves its Offset alone, then adds the rest once.
+    ASSERT_EQ(executa(c + "acrescentar disco.bin --offset 54120 --tamanho 4 --tipo 0").codigo, 0);
+    const Resultado gravado = executa(c + "descobrir disco.bin --gravar");
+    EXPECT_EQ(gravado.codigo, 0) << gravado.erros;
+    EXPECT_NE(gravado.erros.find("4 espaço(s) acrescentado(s) a port, Esp e Orig em c.dat; 1 "
+                                 "ignorado(s)"),
+              std::string::npos)
+        << gravado.erros;
+    teste::BancoDeTeste banco(pasta_ / "c.dat", false);
+    EXPECT_EQ(banco.valor("select count(*) from port"), "5");
+    EXPECT_EQ(banco.valor("select Tamanho || ' ' || Tipo || ' ' || Texto from Orig where Offset = "
+                          "54133"),
+              "6 1 826082618262");
+    EXPECT_EQ(banco.valor("select count(*) from Esp where Texto = ''"), "5");
+    const Resultado deNovo = executa(c + "descobrir disco.bin --gravar");
+    EXPECT_NE(deNovo.erros.find("0 espaço(s) acrescentado(s) a port, Esp e Orig em c.dat; 5 "
+                                "ignorado(s)"),
+              std::string::npos)
+        << deNovo.erros;
+    EXPECT_EQ(banco.valor("select count(*) from Orig"), "5");
+
+    const std::pair<std::string, std::string> recusas[] = {
+        {"descobrir disco.bin --tipo 2", "'2' não é um valor válido (use 0|1)"},
+        {"descobrir disco.bin --minimo 0", "'0' não é um número inteiro de 1 em diante"},
+        {"descobrir disco.bin --arquivo /NADA.TXT", "A imagem disco.bin não tem o arquivo /NADA.TXT"},
+        {"descobrir falta.bin", "Arquivo não encontrado"},
+    };
+    for (const auto& [argumentos, dito] : recusas) {
+        const Resultado r = executa(c + argumentos);
+        EXPECT_NE(r.codigo, 0) << argumentos;
+        EXPECT_NE(r.erros.find(dito), std::string::npos) << argumentos << ": " << r.erros;
+    }
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {
