@@ -1,5 +1,10 @@
 #include "demo.h"
 
+#include <cdio/iso9660.h>
+#include <cdio/xa.h>
+
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +22,25 @@ namespace {
 
 constexpr int kSetores = 30;
 constexpr int kPrimeiroSetorLogico = 150;  // sector 0 of the image lies at 00:02:00 on the disc
+
+// The disc's ISO 9660 volume: the system area (sectors 0 to 15), the volume descriptors, the
+// path tables and the root directory, then the game's two files.
+constexpr int kSetorDoDescritor = 16;
+constexpr int kSetorDoTerminador = 17;
+constexpr int kSetorTabelaL = 18;
+constexpr int kSetorRaiz = 19;
+constexpr int kSetorTabelaM = 25;
+
+struct ArquivoDoDisco {
+    const char* nome;
+    int setor;
+    int tamanho;
+};
+// In the order of their names, as the directory records must be.
+const ArquivoDoDisco kArquivos[] = {
+    {"MENSAGEM.BIN;1", 23, 2048 + 160},  // the messages, and texts not yet catalogued
+    {"MENU.BIN;1", 20, 2 * 2048 + 208},  // the menus' texts, to the end of the last one
+};
 
 // One text slot of the demo game: where it lies, its kind and size, the game's own bytes (hex)
 // and its translations (UTF-8 here, Windows-1252 in the catalogue).
@@ -52,6 +76,19 @@ const Slot kSlots[] = {
      "Gracias por jugar!"},
 };
 
+// Texts of the game that the catalogue does not have yet, for descobrir to find: "ポーション",
+// "エーテル" and a message.
+struct TextoNovo {
+    int setor;
+    int deslocamento;
+    const char* bytes;  // hex
+};
+const TextoNovo kTextosNovos[] = {
+    {24, 64, "837C815B835683878393"},
+    {24, 96, "8347815B8365838B"},
+    {24, 128, "5361766520636F6D706C6574652E"},
+};
+
 int bcd(int valor) {
     return (valor / 10) << 4 | (valor % 10);
 }
@@ -71,9 +108,41 @@ std::string setor(int numero) {
     return s;
 }
 
+// The data bytes of every sector: the volume's structures, written by the ISO 9660 library
+// itself, and zeros elsewhere.
+std::string dadosDoVolume() {
+    std::string dados(static_cast<std::size_t>(kSetores) * ISO_BLOCKSIZE, '\0');
+    const auto setor = [&](int k) { return dados.data() + k * ISO_BLOCKSIZE; };
+    const std::time_t quando = 1767225600;  // 2026-01-01: the demo is the same on every run
+    iso9660_xa_t xa;
+    iso9660_xa_init(&xa, 0, 0, XA_FORM1_DIR, 0);
+    iso9660_dir_init_new_su(setor(kSetorRaiz), kSetorRaiz, ISO_BLOCKSIZE, &xa, sizeof xa,
+                            kSetorRaiz, ISO_BLOCKSIZE, &xa, sizeof xa, &quando);
+    for (const ArquivoDoDisco& a : kArquivos) {
+        iso9660_xa_init(&xa, 0, 0, XA_FORM1_FILE, 0);
+        iso9660_dir_add_entry_su(setor(kSetorRaiz), a.nome, a.setor, a.tamanho, ISO_FILE, &xa,
+                                 sizeof xa, &quando);
+    }
+    iso9660_pathtable_init(setor(kSetorTabelaL));
+    iso9660_pathtable_l_add_entry(setor(kSetorTabelaL), "", kSetorRaiz, 1);
+    iso9660_pathtable_init(setor(kSetorTabelaM));
+    iso9660_pathtable_m_add_entry(setor(kSetorTabelaM), "", kSetorRaiz, 1);
+    iso9660_set_pvd(setor(kSetorDoDescritor), "REMENDO_DEMO", "REMENDO", "REMENDO", "", kSetores,
+                    setor(kSetorRaiz), kSetorTabelaL, kSetorTabelaM,
+                    iso9660_pathtable_get_size(setor(kSetorTabelaL)), &quando);
+    std::memcpy(setor(kSetorDoDescritor) + ISO_XA_MARKER_OFFSET, ISO_XA_MARKER_STRING,
+                std::strlen(ISO_XA_MARKER_STRING));
+    iso9660_set_evd(setor(kSetorDoTerminador));
+    return dados;
+}
+
+std::int32_t posicao(int setor, int deslocamento) {
+    return static_cast<std::int32_t>(setor * funcoes::kTamanhoSetor + funcoes::kInicioDados +
+                                     deslocamento);
+}
+
 std::int32_t posicao(const Slot& slot) {
-    return static_cast<std::int32_t>(slot.setor * funcoes::kTamanhoSetor + funcoes::kInicioDados +
-                                     slot.deslocamento);
+    return posicao(slot.setor, slot.deslocamento);
 }
 
 // The slot's bytes as the game holds them: its text, then zeros to the slot's size.
@@ -100,17 +169,26 @@ void cria(const std::filesystem::path& pasta) {
                 mensagens::formata(mensagens::kCatalogoJaExiste, {arquivo.string()}));
 
     std::string bruto;
+    const std::string volume = dadosDoVolume();
     for (int k = 0; k < kSetores; ++k)
-        bruto += setor(k);
+        bruto += setor(k).replace(funcoes::kInicioDados, ISO_BLOCKSIZE, volume,
+                                  static_cast<std::size_t>(k) * ISO_BLOCKSIZE, ISO_BLOCKSIZE);
+    const auto poe = [&](std::int32_t inicio, const std::string& bytes) {
+        const char* origem = bytes.data();
+        funcoes::paraCadaTrecho(inicio, static_cast<std::int64_t>(bytes.size()),
+                                [&](std::int64_t p, std::int64_t n) {
+                                    bruto.replace(static_cast<std::size_t>(p),
+                                                  static_cast<std::size_t>(n), origem,
+                                                  static_cast<std::size_t>(n));
+                                    origem += n;
+                                });
+    };
+    for (const TextoNovo& texto : kTextosNovos)
+        poe(posicao(texto.setor, texto.deslocamento), funcoes::bytesDoHex(texto.bytes).value());
     catalogo::CatalogoNovo novo(catalogo.string());
     for (const Slot& slot : kSlots) {
         const std::string bytes = bytesDoSlot(slot);
-        const char* origem = bytes.data();
-        funcoes::paraCadaTrecho(posicao(slot), slot.tamanho, [&](std::int64_t p, std::int64_t n) {
-            bruto.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(n), origem,
-                          static_cast<std::size_t>(n));
-            origem += n;
-        });
+        poe(posicao(slot), bytes);
         novo.entrada("port", posicao(slot), slot.tipo, slot.tamanho,
                      cp1252::deUtf8(slot.portugues));
         novo.entrada("Esp", posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.espanhol));

@@ -64,12 +64,14 @@ TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
     ASSERT_EQ(r.codigo, 0) << r.erros;
     const auto l = linhas(r.saida);
     ASSERT_EQ(l.size(), 10u);
-    EXPECT_EQ(l[0], "0\t47064\t1\t24\t" + kNovoJogoKana);
-    EXPECT_EQ(l[7], "7\t51896\t0\t24\tPRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00");
+    // Each slot's file and where in it: the demo is a disc with a volume.
+    EXPECT_EQ(l[0], "0\t47064\t1\t24\t" + kNovoJogoKana + "\t/MENU.BIN\t0");
+    EXPECT_EQ(l[7], "7\t51896\t0\t24\tPRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00"
+                    "\t/MENU.BIN\t4224");
 
     const auto bruto = linhas(executa("listar demo.bin --bruto").saida);
     ASSERT_EQ(bruto.size(), 10u);
-    EXPECT_EQ(bruto[0], "0\t47064\t1\t24\tƀƛ-ŧ-Ɩ" + std::string(12, ' '));
+    EXPECT_EQ(bruto[0], "0\t47064\t1\t24\tƀƛ-ŧ-Ɩ" + std::string(12, ' ') + "\t/MENU.BIN\t0");
 
     const auto json = linhas(executa("listar demo.bin --json --tabela esp").saida);
     ASSERT_EQ(json.size(), 10u);
@@ -78,7 +80,9 @@ TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
                                         {"offset", 47064},
                                         {"tipo", "1"},
                                         {"tamanho", 24},
-                                        {"texto", kNovoJogoKana}}));
+                                        {"texto", kNovoJogoKana},
+                                        {"arquivo", "/MENU.BIN"},
+                                        {"deslocamento", 0}}));
     EXPECT_EQ(nlohmann::json::parse(json[7])["texto"],
               std::string("PRESS START BUTTON") + std::string(6, '\0'));
 
@@ -171,7 +175,7 @@ TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(r.saida, "10 espaço(s) gravado(s) em demo.bin.\n");
     EXPECT_EQ(linhas(executa("listar demo.bin").saida)[0],
-              "0\t47064\t1\t24\tNOVO JOGO" + std::string(7, ' '));
+              "0\t47064\t1\t24\tNOVO JOGO" + std::string(7, ' ') + "\t/MENU.BIN\t0");
 
     executaSql("update port set Texto = 'OI' where Offset = 51896");
     r = executa("gravar demo.bin --linha 7 --preencher zero --sim --verboso");
@@ -373,7 +377,7 @@ TEST_F(CliTest, ReadingCommandsWorkOnAReadOnlyImageAndMarkWhatTheyCannotRead) {
     });
     EXPECT_EQ(visto,
               "listar demo.bin -> 1\n"
-              "10\t70000\t0\t600\t[não pôde ser lido: Leitura além do fim do arquivo]\n"
+              "10\t70000\t0\t600\t[não pôde ser lido: Leitura além do fim do arquivo]\t-\t-\n"
               "verificar demo.bin -> 1\n"
               "11 espaço(s): 10 original(is), 0 traduzido(s), 0 alterado(s) por outro; 2 "
               "problema(s).\n"
@@ -437,12 +441,16 @@ TEST_F(CliTest, ArquivosListsTheVolumesFiles) {
         << r.saida;
     EXPECT_NE(r.saida.find(", 2 aviso(s)."), std::string::npos) << r.saida;
 
-    r = executa("arquivos demo.bin");
+    // The demo's own disc, and an image without a volume, which the other commands still read.
+    EXPECT_EQ(executa("arquivos demo.bin").saida,
+              "/MENU.BIN\t20\t4304\t47064\t51975\t1\n/MENSAGEM.BIN\t23\t2208\t54120\t56631\t1\n");
+    teste::gravaArquivo(pasta_ / "nu.bin", teste::imagemBruta(std::string(30 * 2048, '\0')));
+    r = executa("arquivos nu.bin");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.erros,
-              "A imagem demo.bin não tem um volume ISO 9660; os outros comandos "
+              "A imagem nu.bin não tem um volume ISO 9660; os outros comandos "
               "funcionam nela, sem os nomes dos arquivos.\n");
-    EXPECT_EQ(executa("listar demo.bin").codigo, 0);
+    EXPECT_EQ(executa("listar nu.bin").codigo, 0);
 }
 
 // Slots by hand, on a real disc image: by raw position or by file, and the refusals.

@@ -56,8 +56,23 @@ TEST(DiscoTest, TheFilesOfARealDiscImage) {
 
 TEST(DiscoTest, AnImageWithoutAVolumeHasNoFiles) {
     teste::PastaTemporaria pasta;
+    teste::gravaArquivo(pasta / "nu.bin", teste::imagemBruta(std::string(30 * 2048, '\0')));
+    EXPECT_FALSE(disco::arquivos((pasta / "nu.bin").string()));
+}
+
+// The demo is a disc: its files hold its texts, as an outside reader of volumes sees them.
+TEST(DiscoTest, TheDemoIsADiscWithItsTextsInFiles) {
+    teste::PastaTemporaria pasta;
     demo::cria(pasta.caminho());
-    EXPECT_FALSE(disco::arquivos((pasta / "demo.bin").string()));
+    const auto arquivos = disco::arquivos((pasta / "demo.bin").string());
+    ASSERT_TRUE(arquivos);
+    ASSERT_EQ(arquivos->size(), 2u);
+    EXPECT_EQ((*arquivos)[0].caminho, "/MENU.BIN");
+    EXPECT_EQ((*arquivos)[0].inicio, 47064);  // the first slot is the file's first byte
+    EXPECT_EQ((*arquivos)[1].caminho, "/MENSAGEM.BIN");
+    EXPECT_FALSE((*arquivos)[1].form2);
+    const disco::Mapa mapa(*arquivos);
+    EXPECT_EQ(mapa.doEspaco(23 * 2352 + 24 + 2036).deslocamento, 2036);
 }
 
 }  // namespace

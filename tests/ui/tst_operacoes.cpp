@@ -98,7 +98,7 @@ const QString kNovoJogo =
 void TesteOperacoes::openingListsEverySlotInOffsetOrder() {
     Ambiente ambiente([](const std::filesystem::path& c) {
         // An entry added last but lying first must be listed first.
-        executa(c, "insert into port values (44712, '0', 8, 'primeiro')");
+        executa(c, "insert into port values (35304, '0', 8, 'primeiro')");
     });
     ambiente.mostra();
     ambiente.abreIso();

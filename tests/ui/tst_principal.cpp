@@ -162,9 +162,10 @@ void TestePrincipal::aRowsTooltipDescribesItsSlot() {
     const auto dica = [&](int linha) {
         return lista(ambiente)->model()->index(linha, 0).data(Qt::ToolTipRole).toString();
     };
-    QCOMPARE(dica(0), QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24"));
+    QCOMPARE(dica(0), QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24\nArquivo /MENU.BIN, "
+                                     "deslocamento 0"));
 
-    // An image with a file system: the slot's file and its offset in it too.
+    // Another disc, where that slot lies in no file, and another slot in one.
     std::filesystem::create_directories(ambiente.pasta() / "volume/DADOS");
     teste::gravaArquivo(ambiente.pasta() / "volume/DADOS/TEXTO.BIN", std::string(3000, 'T'));
     teste::criaImagemComVolume(ambiente.pasta() / "volume", ambiente.pasta() / "jogo.bin");
