@@ -12,6 +12,7 @@
 
 #include "edc.h"
 #include "mensagens.h"
+#include "paralelo.h"
 
 namespace descoberta {
 namespace {
@@ -154,41 +155,73 @@ constexpr bool quebraDupla(unsigned char c) {
 
 // ---- Scanning a block ------------------------------------------------------------------------
 
+// Tables of byte classes, at hand.
+struct Classes {
+    std::array<bool, 256> inicioSimples{};   // a byte that single-byte text may start with
+    std::array<std::int32_t, 256> mascara{};  // all ones for single-byte text, zero otherwise
+    std::array<bool, 256> lider{};            // a lead byte of a two-byte readable unit
+    Classes() {
+        for (unsigned c = 0; c < 256; ++c) {
+            const auto byte = static_cast<unsigned char>(c);
+            inicioSimples[c] = textoSimples(byte) && c != ' ' && c != 0x0A && c != 0x0B;
+            mascara[c] = textoSimples(byte) ? -1 : 0;
+            lider[c] = c >= 0x81 && c <= 0x83;
+        }
+    }
+};
+const Classes& classes() {
+    static const Classes tabelas;
+    return tabelas;
+}
+
 // The scan of one kind over a view. Where a block starts, the scan takes up the stretch from
 // the first byte after a byte that no run can hold: there, a scan of the whole stretch from its
 // start would be between runs too, so both find the same from that point on. A block's finds
 // are those that start before the same point of the next block; the view must reach past it
 // and past the end of the block's last find, or the scan asks for more (false).
+//
+// Most bytes start nothing: each kind skips them in a tight loop and works run by run.
 class Varredura {
 public:
     Varredura(const Vista& vista, int minimo, std::vector<Bruto>& saida)
-        : v_(vista), minimo_(minimo), saida_(saida) {}
+        : v_(vista), minimo_(minimo), saida_(saida), unidades_(unidades()),
+          classes_(classes()) {}
 
+    // Every find of a kind in the block; false when the view must reach further.
     template <typename Tipo>
     bool percorre(const Bloco& bloco) {
-        const auto inicio = pontoDeRetomada<Tipo>(bloco.inicio, bloco.trecho.inicio);
-        const auto fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
-        if (!inicio || !fim) return false;
-        for (std::int64_t d = *inicio; d < *fim;) {
-            const auto proximo = Tipo::tenta(*this, d);
-            if (!proximo) return false;
-            d = *proximo;
+        const std::int64_t inicio = pontoDeRetomada<Tipo>(bloco.inicio, bloco.trecho.inicio);
+        const std::int64_t fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
+        if (inicio < 0 || fim < 0) return false;
+        for (std::int64_t d = inicio; d < fim;) {
+            d = Tipo::tenta(*this, d, fim);
+            if (d < 0) return false;
         }
         return true;
     }
 
-    // The single-byte kind at `d`: the position to go on from, or nothing for more.
+    // The single-byte kind from `d` on: the position to go on from, or -1 for more.
     struct Simples {
         static bool quebra(unsigned char c) { return !textoSimples(c); }
-        static std::optional<std::int64_t> tenta(Varredura& s, std::int64_t d) {
+        static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
-            if (v[d] == ' ' || v[d] == 0x0A || v[d] == 0x0B || !textoSimples(v[d])) return d + 1;
-            // The second byte of a readable pair belongs to double-byte text before it.
-            if (d > v.inicio && unidades()[v[d - 1] << 8 | v[d]] == 2) return d + 1;
-            std::int64_t fim = d;
+            // Runs shorter than the minimum pass by a count of the text bytes so far, with no
+            // branch per byte for noise to make unpredictable. No run crosses `limite`: the byte
+            // before it is one that no run holds.
+            std::int32_t corrida = 0;
+            while (d < limite && corrida < s.minimo_)
+                corrida = (corrida + 1) & s.classes_.mascara[v[d++]];
+            if (corrida < s.minimo_) return d;
+            std::int64_t fim = d;  // the run goes on from here, and began `corrida` bytes back
+            d -= corrida;
             while (fim < v.fim && textoSimples(v[fim]))
                 ++fim;
-            if (fim == v.fim && !v.fimDoTrecho) return std::nullopt;
+            if (fim == v.fim && !v.fimDoTrecho) return -1;
+            while (d < fim && !s.classes_.inicioSimples[v[d]])
+                ++d;
+            if (fim - d < s.minimo_) return fim;  // too short, however it reads
+            // The second byte of a readable pair belongs to double-byte text before it.
+            if (d > v.inicio && s.unidades_[v[d - 1] << 8 | v[d]] == 2) return d + 1;
             std::int64_t texto = fim;
             while (v[texto - 1] == ' ')
                 --texto;
@@ -200,22 +233,24 @@ public:
         }
     };
 
-    // The double-byte kind at `d`: a run of readable units that starts with a character of
-    // two bytes and keeps to the pairs from there.
+    // The double-byte kind from `d` on: a run of readable units that starts with a character
+    // of two bytes and keeps to the pairs from there.
     struct Duplo {
         static bool quebra(unsigned char c) { return quebraDupla(c); }
-        static std::optional<std::int64_t> tenta(Varredura& s, std::int64_t d) {
+        static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
-            const auto& tabela = unidades();
+            while (d < limite && !s.classes_.lider[v[d]])
+                ++d;
+            if (d >= limite) return d;
             const auto unidade = [&](std::int64_t p) -> int {
-                return tabela[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
+                return s.unidades_[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
             };
-            if (d + 1 >= v.fim && !v.fimDoTrecho) return std::nullopt;
+            if (d + 1 >= v.fim && !v.fimDoTrecho) return -1;
             if (unidade(d) != 2) return d + 1;
             std::int64_t fim = d, caracteres = 0;
             for (int n; fim < v.fim && (n = unidade(fim)) != 0 && fim + n <= v.fim; fim += n)
                 ++caracteres;
-            if (fim + 1 >= v.fim && !v.fimDoTrecho) return std::nullopt;
+            if (fim + 1 >= v.fim && !v.fimDoTrecho) return -1;
             while (v[fim - 1] == ' ')  // a space is never the second byte of a pair
                 --fim, --caracteres;
             if (caracteres < s.minimo_) return d + 1;
@@ -225,23 +260,22 @@ public:
 
 private:
     // The first position from `d` on after a byte that no run holds (`d` itself at the
-    // stretch's edge `borda`), or nothing when the view ends first.
+    // stretch's edge `borda`), or -1 when the view ends first.
     template <typename Tipo>
-    std::optional<std::int64_t> pontoDeRetomada(std::int64_t d, std::int64_t borda) const {
+    std::int64_t pontoDeRetomada(std::int64_t d, std::int64_t borda) const {
         if (d == borda) return d;
         for (; d < v_.fim; ++d)
             if (Tipo::quebra(v_[d - 1])) return d;
-        return v_.fimDoTrecho ? std::optional(v_.fim) : std::nullopt;
+        return v_.fimDoTrecho ? v_.fim : -1;
     }
 
-    // Records the find of text [inicio, fim) with its padding; where to go on from, or nothing
-    // when the padding may go on past the view.
-    std::optional<std::int64_t> acrescenta(std::int64_t inicio, std::int64_t fim,
-                                           std::uint8_t tipo) {
+    // Records the find of text [inicio, fim) with its padding; where to go on from, or -1 when
+    // the padding may go on past the view.
+    std::int64_t acrescenta(std::int64_t inicio, std::int64_t fim, std::uint8_t tipo) {
         std::int64_t ate = fim;
         while (ate < v_.fim && (v_[ate] == 0 || v_[ate] == ' '))
             ++ate;
-        if (ate == v_.fim && !v_.fimDoTrecho) return std::nullopt;
+        if (ate == v_.fim && !v_.fimDoTrecho) return -1;
         saida_.push_back({inicio, fim - inicio, ate - fim, ate > fim && v_[ate - 1] == 0, tipo});
         return ate;
     }
@@ -249,6 +283,8 @@ private:
     const Vista& v_;
     int minimo_;
     std::vector<Bruto>& saida_;
+    const std::array<std::uint8_t, 65536>& unidades_;
+    const Classes& classes_;
 };
 
 // What one thread keeps from block to block.
@@ -368,7 +404,7 @@ public:
     Trabalho(const funcoes::ArquivoIso& imagem, std::vector<Bloco> lista, const Opcoes& opcoes,
              Minimos minimos)
         : blocos_(std::move(lista)) {
-        const std::size_t nucleos = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t nucleos = paralelo::nucleos();
         janela_ = 2 * nucleos;
         for (std::size_t k = 0; k < std::min(nucleos, blocos_.size()); ++k)
             threads_.emplace_back([this, &imagem, &opcoes, minimos] {

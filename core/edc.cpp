@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "mensagens.h"
+#include "paralelo.h"
 
 namespace edc {
 namespace {
@@ -218,7 +219,7 @@ constexpr std::int64_t kSetoresPorLeitura = 512;  // 1.2 MB
 // each part reads and sums its own sectors, and nothing is shared but the read-only tables
 // and the file, which positioned reads leave alone.
 std::int64_t nucleos() {
-    return std::max<std::int64_t>(1, std::thread::hardware_concurrency());
+    return static_cast<std::int64_t>(paralelo::nucleos());
 }
 
 template <typename Funcao>

@@ -84,6 +84,7 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"printable noise", "x$#@^~]{" + z, {}},
         {"a line break inside", "Sim\nNao" + z, {{0, 0, 7}}},
         {"leading breaks are not text", "\n\nABCD" + z, {{2, 0, 4}}},
+        {"nor are leading spaces, however many", "      ABCD" + z, {{6, 0, 4}}},
         {"hiragana", bytes({0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0, 0}), {{0, 1, 7}}},
         {"a line break inside double-byte text",
          bytes({0x82, 0xA0, 0x0A, 0x82, 0xA2, 0x82, 0xA4, 0}),
