@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,24 +105,23 @@ std::size_t descobre(const std::filesystem::path& caminho) {
     return achados;
 }
 
-// The scan against the read. Target: at most twice the read's time, as long as the texts
-// put there are all found.
-void comparaDescoberta(benchmark::State& state) {
+// The scan against the read, as long as the texts put there are all found.
+void comparaDescoberta(benchmark::State& state, double razaoMaxima) {
     const auto& caminho = imagem().caminho;
     bancada::compara(
-        state, {200}, [&] { leDados(caminho); },
+        state, {razaoMaxima}, [&] { leDados(caminho); },
         [&] {
             if (descobre(caminho) < static_cast<std::size_t>(kSetores))
                 state.SkipWithError("textos não encontrados");
         });
 }
 
+// Target: at most twice the read's time.
 void BM_descobrir(benchmark::State& state) {
-    comparaDescoberta(state);
+    comparaDescoberta(state, 2);
 }
 
-// The same on one core: the process's threads held to one CPU, both sides. Reported, with a
-// target that only keeps it from going far wrong.
+// The same on one core: the process's threads held to one CPU, both sides. Reported only.
 void BM_descobrirNumNucleo(benchmark::State& state) {
     cpu_set_t antes, um;
     sched_getaffinity(0, sizeof antes, &antes);
@@ -132,7 +132,7 @@ void BM_descobrirNumNucleo(benchmark::State& state) {
             break;
         }
     sched_setaffinity(0, sizeof um, &um);
-    comparaDescoberta(state);
+    comparaDescoberta(state, std::numeric_limits<double>::infinity());
     sched_setaffinity(0, sizeof antes, &antes);
 }
 

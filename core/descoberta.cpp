@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "edc.h"
 #include "mensagens.h"
@@ -49,6 +54,7 @@ struct Vista {
     std::int64_t inicio, fim;
     bool fimDoTrecho;
     unsigned char operator[](std::int64_t d) const { return bytes[d - inicio]; }
+    const unsigned char* endereco(std::int64_t d) const { return bytes + (d - inicio); }
 };
 
 // A find in data-byte indices: its text, then the padding after it.
@@ -65,6 +71,10 @@ struct Bruto {
 // Printable bytes of the single-byte table, and its line and page breaks.
 constexpr bool textoSimples(unsigned char c) {
     return (c >= 0x20 && c <= 0x7E) || c == 0x0A || c == 0x0B;
+}
+// A byte that single-byte text may start with.
+constexpr bool inicioSimples(unsigned char c) {
+    return textoSimples(c) && c != ' ' && c != 0x0A && c != 0x0B;
 }
 constexpr bool letra(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -147,31 +157,80 @@ const std::array<std::uint8_t, 65536>& unidades() {
     return tabela;
 }
 
+// A byte that may follow a lead byte in a readable unit, and one that a readable unit may
+// start with.
+constexpr bool segundoByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xF1;
+}
+constexpr bool inicioDeUnidade(unsigned char c) {
+    return (c >= 0x81 && c <= 0x83) || c == 0x0A || c == 0x0B || c == 0x20;
+}
+
 // A byte that no readable unit of the double-byte kind holds, as lead or second byte: a run
 // never goes on across it.
 constexpr bool quebraDupla(unsigned char c) {
-    return !(c == 0x0A || c == 0x0B || c == 0x20 || (c >= 0x40 && c <= 0xF1));
+    return !(c == 0x0A || c == 0x0B || c == 0x20 || segundoByte(c));
 }
 
 // ---- Scanning a block ------------------------------------------------------------------------
 
-// Tables of byte classes, at hand.
-struct Classes {
-    std::array<bool, 256> inicioSimples{};   // a byte that single-byte text may start with
-    std::array<std::int32_t, 256> mascara{};  // all ones for single-byte text, zero otherwise
-    std::array<bool, 256> lider{};            // a lead byte of a two-byte readable unit
-    Classes() {
-        for (unsigned c = 0; c < 256; ++c) {
-            const auto byte = static_cast<unsigned char>(c);
-            inicioSimples[c] = textoSimples(byte) && c != ' ' && c != 0x0A && c != 0x0B;
-            mascara[c] = textoSimples(byte) ? -1 : 0;
-            lider[c] = c >= 0x81 && c <= 0x83;
-        }
-    }
-};
-const Classes& classes() {
-    static const Classes tabelas;
-    return tabelas;
+// Bit masks of 64 bytes of a view, bit k for byte k: single-byte text bytes, and lead bytes of
+// the double-byte kind. Whole words of them let a scan pass over noise without a branch per
+// byte; the view keeps two words of readable bytes past its end for them.
+constexpr std::int64_t kPalavra = 64;
+
+#if defined(__SSE2__)
+template <typename Classe>
+std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
+    const auto de16 = [&](int k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        return std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(classe(b))));
+    };
+    return de16(0) | de16(16) << 16 | de16(32) << 32 | de16(48) << 48;
+}
+__m128i igual(__m128i b, int byte) {
+    return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(byte)));
+}
+std::uint64_t mascaraDeTexto(const unsigned char* p) {
+    return mascara(p, [](__m128i b) {
+        // As signed bytes, 0x20..0x7E are those above 0x1F and below 0x7F.
+        const __m128i imprimivel = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(0x1F)),
+                                                 _mm_cmplt_epi8(b, _mm_set1_epi8(0x7F)));
+        return _mm_or_si128(imprimivel, _mm_or_si128(igual(b, 0x0A), igual(b, 0x0B)));
+    });
+}
+std::uint64_t mascaraDeLideres(const unsigned char* p) {
+    return mascara(p, [](__m128i b) {
+        return _mm_or_si128(igual(b, 0x81), _mm_or_si128(igual(b, 0x82), igual(b, 0x83)));
+    });
+}
+#else
+template <typename Classe>
+std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < kPalavra; ++k)
+        bits |= std::uint64_t(classe(p[k])) << k;
+    return bits;
+}
+std::uint64_t mascaraDeTexto(const unsigned char* p) {
+    return mascara(p, textoSimples);
+}
+std::uint64_t mascaraDeLideres(const unsigned char* p) {
+    return mascara(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
+}
+#endif
+
+// The bits where `largura` set bits of `x` begin, the width doubling up to it.
+constexpr std::uint64_t seguidos(std::uint64_t x, int largura) {
+    int feita = 1;
+    for (; 2 * feita <= largura; feita *= 2)
+        x &= x >> feita;
+    return x & x >> (largura - feita);
+}
+
+// The bits of the first `n` bytes of a word.
+constexpr std::uint64_t primeiros(std::int64_t n) {
+    return n >= kPalavra ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
 // The scan of one kind over a view. Where a block starts, the scan takes up the stretch from
@@ -183,9 +242,9 @@ const Classes& classes() {
 // Most bytes start nothing: each kind skips them in a tight loop and works run by run.
 class Varredura {
 public:
-    Varredura(const Vista& vista, int minimo, std::vector<Bruto>& saida)
-        : v_(vista), minimo_(minimo), saida_(saida), unidades_(unidades()),
-          classes_(classes()) {}
+    Varredura(const Vista& vista, int minimo, std::vector<Bruto>& saida,
+              std::vector<std::uint64_t>& mascaras)
+        : v_(vista), minimo_(minimo), saida_(saida), unidades_(unidades()), mascaras_(mascaras) {}
 
     // Every find of a kind in the block; false when the view must reach further.
     template <typename Tipo>
@@ -193,6 +252,9 @@ public:
         const std::int64_t inicio = pontoDeRetomada<Tipo>(bloco.inicio, bloco.trecho.inicio);
         const std::int64_t fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
         if (inicio < 0 || fim < 0) return false;
+        mascaras_.resize(static_cast<std::size_t>((v_.fim - v_.inicio) / kPalavra + 2));
+        for (std::size_t k = 0; k < mascaras_.size(); ++k)
+            mascaras_[k] = Tipo::mascara(v_.bytes + k * kPalavra);
         for (std::int64_t d = inicio; d < fim;) {
             d = Tipo::tenta(*this, d, fim);
             if (d < 0) return false;
@@ -203,21 +265,43 @@ public:
     // The single-byte kind from `d` on: the position to go on from, or -1 for more.
     struct Simples {
         static bool quebra(unsigned char c) { return !textoSimples(c); }
+        static std::uint64_t mascara(const unsigned char* p) { return mascaraDeTexto(p); }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
-            // Runs shorter than the minimum pass by a count of the text bytes so far, with no
-            // branch per byte for noise to make unpredictable. No run crosses `limite`: the byte
-            // before it is one that no run holds.
-            std::int32_t corrida = 0;
-            while (d < limite && corrida < s.minimo_)
-                corrida = (corrida + 1) & s.classes_.mascara[v[d++]];
-            if (corrida < s.minimo_) return d;
-            std::int64_t fim = d;  // the run goes on from here, and began `corrida` bytes back
-            d -= corrida;
+            // A run of `minimo` text bytes, found a word at a time: a bit stays in `r` where that
+            // many follow. A run longer than a word is one of a word's length first. No run
+            // crosses `limite`: the byte before it is one that no run holds.
+            const int corte = std::min<int>(s.minimo_, kPalavra / 2);
+            for (;;) {
+                if (d >= limite) return d;
+                const std::uint64_t x = s.bits(d) & primeiros(limite - d);
+                std::uint64_t r = seguidos(x, corte);
+                // A run that ends inside the word with no padding after it and shorter than
+                // twice the minimum is noise, passed over here: most runs of noise are.
+                while (r) {
+                    const int q = std::countr_zero(r);
+                    const std::uint64_t depois = ~x >> q;
+                    if (depois == 0) break;  // it reaches the word's end
+                    const int e = q + std::countr_zero(depois);
+                    const bool terminado = v[d + e] == 0 || v[d + e - 1] == ' ';
+                    if (terminado || e - q >= 2 * s.minimo_) break;
+                    r &= ~primeiros(e);
+                }
+                if (r) {
+                    d += std::countr_zero(r);
+                    break;
+                }
+                d += kPalavra - std::countl_one(x);  // from the run at the word's end, if any
+            }
+            std::int64_t fim = d + corte;
             while (fim < v.fim && textoSimples(v[fim]))
                 ++fim;
             if (fim == v.fim && !v.fimDoTrecho) return -1;
-            while (d < fim && !s.classes_.inicioSimples[v[d]])
+            // Padding after it, of spaces or zeros, ends it as the game ends its texts; without
+            // it, it must be twice as long. Most noise goes here.
+            const bool terminado = v[fim - 1] == ' ' || (fim < v.fim && v[fim] == 0);
+            if (fim - d < (terminado ? s.minimo_ : 2 * s.minimo_)) return fim;
+            while (d < fim && !inicioSimples(v[d]))
                 ++d;
             if (fim - d < s.minimo_) return fim;  // too short, however it reads
             // The second byte of a readable pair belongs to double-byte text before it.
@@ -225,8 +309,6 @@ public:
             std::int64_t texto = fim;
             while (v[texto - 1] == ' ')
                 --texto;
-            // Padding after it, of spaces or zeros, ends it as the game ends its texts.
-            const bool terminado = texto < fim || (fim < v.fim && v[fim] == 0);
             const std::int64_t inicio = inicioDoTexto(v, d, texto);
             if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
             return s.acrescenta(inicio, texto, 0);
@@ -237,11 +319,24 @@ public:
     // of two bytes and keeps to the pairs from there.
     struct Duplo {
         static bool quebra(unsigned char c) { return quebraDupla(c); }
+        static std::uint64_t mascara(const unsigned char* p) { return mascaraDeLideres(p); }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
-            while (d < limite && !s.classes_.lider[v[d]])
-                ++d;
-            if (d >= limite) return d;
+            for (;; d += kPalavra) {  // the next lead byte, a word at a time
+                if (d >= limite) return d;
+                std::uint64_t l = s.bits(d) & primeiros(limite - d);
+                // A run of two units or more starts with a lead, a byte that may end its pair
+                // and another unit; the lead bytes of noise mostly have neither, and pass here.
+                while (l && s.minimo_ >= 2) {
+                    const std::int64_t q = d + std::countr_zero(l);
+                    if (segundoByte(v[q + 1]) && inicioDeUnidade(v[q + 2])) break;
+                    l &= l - 1;
+                }
+                if (l) {
+                    d += std::countr_zero(l);
+                    break;
+                }
+            }
             const auto unidade = [&](std::int64_t p) -> int {
                 return s.unidades_[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
             };
@@ -259,6 +354,13 @@ public:
     };
 
 private:
+    // The kind's mask of the 64 bytes from `d`.
+    std::uint64_t bits(std::int64_t d) const {
+        const auto k = static_cast<std::size_t>((d - v_.inicio) / kPalavra);
+        const auto b = static_cast<int>((d - v_.inicio) % kPalavra);
+        return b == 0 ? mascaras_[k] : mascaras_[k] >> b | mascaras_[k + 1] << (kPalavra - b);
+    }
+
     // The first position from `d` on after a byte that no run holds (`d` itself at the
     // stretch's edge `borda`), or -1 when the view ends first.
     template <typename Tipo>
@@ -284,7 +386,7 @@ private:
     int minimo_;
     std::vector<Bruto>& saida_;
     const std::array<std::uint8_t, 65536>& unidades_;
-    const Classes& classes_;
+    std::vector<std::uint64_t>& mascaras_;  // of the view's words, for the kind being scanned
 };
 
 // What one thread keeps from block to block.
@@ -301,7 +403,8 @@ public:
         bruto_.resize(static_cast<std::size_t>((ultimo - primeiro + 1) * kTamanhoSetor));
         imagem_.le(primeiro * kTamanhoSetor, reinterpret_cast<char*>(bruto_.data()),
                    static_cast<std::int64_t>(bruto_.size()));
-        dados_.resize(static_cast<std::size_t>(fim - inicio));
+        dados_.resize(static_cast<std::size_t>(fim - inicio + 2 * kPalavra));
+        std::fill(dados_.end() - 2 * kPalavra, dados_.end(), kForaDoTrecho);
         for (std::int64_t setor = primeiro; setor <= ultimo; ++setor) {
             const unsigned char* s = bruto_.data() + (setor - primeiro) * kTamanhoSetor;
             const std::int64_t de = std::max(inicio, setor * kTamanhoDados);
@@ -315,10 +418,16 @@ public:
         return {dados_.data(), inicio, fim, fim == trecho.fim};
     }
 
+    // Room for the scan's work, kept from one view to the next.
+    std::vector<Bruto>& brutos() { return brutos_; }
+    std::vector<std::uint64_t>& mascaras() { return mascaras_; }
+
 private:
     const funcoes::ArquivoIso& imagem_;
     std::vector<unsigned char> bruto_;
     std::vector<unsigned char> dados_;
+    std::vector<Bruto> brutos_;
+    std::vector<std::uint64_t> mascaras_;
 };
 
 // The minimum of each kind.
@@ -326,23 +435,25 @@ struct Minimos {
     int simples, duplo;
 };
 
-std::vector<Achado> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opcoes& opcoes,
-                                   Minimos minimos) {
-    // Past the block, the view needs only the end of its last find; it grows when that is not
+// The finds of one part of a block, appended to `achados`.
+void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, Minimos minimos,
+                    std::vector<Achado>& achados) {
+    // Past the part, the view needs only the end of its last find; it grows when that is not
     // enough.
-    for (std::int64_t alem = 8 * kTamanhoDados;; alem *= 4) {
-        const Vista v = leitor.le(bloco.trecho, bloco.inicio - 1, bloco.fim + alem);
-        std::vector<Bruto> brutos;
+    for (std::int64_t alem = kTamanhoDados;; alem *= 8) {
+        const Vista v = leitor.le(parte.trecho, parte.inicio - 1, parte.fim + alem);
+        std::vector<Bruto>& brutos = leitor.brutos();
+        brutos.clear();
         bool completo = true;
         if (opcoes.byteSimples)
-            completo = Varredura(v, minimos.simples, brutos).percorre<Varredura::Simples>(bloco);
+            completo = Varredura(v, minimos.simples, brutos, leitor.mascaras())
+                           .percorre<Varredura::Simples>(parte);
         if (completo && opcoes.duploByte)
-            completo = Varredura(v, minimos.duplo, brutos).percorre<Varredura::Duplo>(bloco);
+            completo = Varredura(v, minimos.duplo, brutos, leitor.mascaras())
+                           .percorre<Varredura::Duplo>(parte);
         if (!completo) continue;
         std::sort(brutos.begin(), brutos.end(),
                   [](const Bruto& a, const Bruto& b) { return a.inicio < b.inicio; });
-        std::vector<Achado> achados;
-        achados.reserve(brutos.size());
         for (const Bruto& b : brutos) {
             const std::int64_t tamanho = b.texto + b.preenchimento - (b.zeroFinal ? 1 : 0);
             const auto* primeiro = v.bytes + (b.inicio - v.inicio);
@@ -350,8 +461,21 @@ std::vector<Achado> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opc
                                std::string(primeiro, primeiro + tamanho),
                                static_cast<std::size_t>(b.texto)});
         }
-        return achados;
+        return;
     }
+}
+
+// A block is scanned in parts small enough for the view, its masks and the raw sectors to
+// stay in a core's cache; the parts meet as blocks do.
+constexpr std::int64_t kDadosPorParte = 256 * kTamanhoDados;
+
+std::vector<Achado> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opcoes& opcoes,
+                                   Minimos minimos) {
+    std::vector<Achado> achados;
+    for (std::int64_t de = bloco.inicio; de < bloco.fim; de += kDadosPorParte)
+        procuraNaParte(leitor, {bloco.trecho, de, std::min(bloco.fim, de + kDadosPorParte)},
+                       opcoes, minimos, achados);
+    return achados;
 }
 
 // The stretches to scan, in the order of the image.
@@ -416,7 +540,7 @@ public:
             std::lock_guard trava(mutex_);
             parar_ = true;
         }
-        mudou_.notify_all();
+        vaga_.notify_all();
         for (auto& t : threads_)
             t.join();
     }
@@ -429,13 +553,13 @@ public:
     // The finds of block `k`, once its thread is done; the blocks are taken in order.
     std::vector<Achado> toma(std::size_t k) {
         std::unique_lock trava(mutex_);
-        mudou_.wait(trava, [&] { return falha_ || prontos_.count(k); });
+        pronto_.wait(trava, [&] { return falha_ || prontos_.count(k); });
         if (falha_) std::rethrow_exception(falha_);
         std::vector<Achado> achados = std::move(prontos_[k]);
         prontos_.erase(k);
         entregues_ = k + 1;
         trava.unlock();
-        mudou_.notify_all();
+        vaga_.notify_one();  // room for one more block in the window
         return achados;
     }
 
@@ -446,7 +570,7 @@ private:
             std::size_t k;
             {
                 std::unique_lock trava(mutex_);
-                mudou_.wait(trava, [&] { return parar_ || proximo_ < entregues_ + janela_; });
+                vaga_.wait(trava, [&] { return parar_ || proximo_ < entregues_ + janela_; });
                 if (parar_ || proximo_ >= blocos_.size()) return;
                 k = proximo_++;
             }
@@ -458,14 +582,15 @@ private:
                 std::lock_guard trava(mutex_);
                 falha_ = std::current_exception();
             }
-            mudou_.notify_all();
+            pronto_.notify_one();  // only the caller waits for blocks
         }
     }
 
     const std::vector<Bloco> blocos_;
     std::size_t janela_ = 1;
     std::mutex mutex_;
-    std::condition_variable mudou_;
+    std::condition_variable pronto_;  // a block is done, or failed
+    std::condition_variable vaga_;    // the window has room for another block
     std::size_t proximo_ = 0;    // the next block a thread takes
     std::size_t entregues_ = 0;  // blocks handed over
     std::map<std::size_t, std::vector<Achado>> prontos_;
