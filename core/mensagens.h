@@ -188,6 +188,56 @@ inline constexpr std::string_view kForaDoArquivoPedido =
 inline constexpr std::string_view kOffsetOuArquivo =
     "use --offset, ou --arquivo com --deslocamento";
 
+// Patches.
+inline constexpr std::string_view kNaoEhRemendo =
+    "O arquivo %s não é um remendo PPF 3.0 nem BPS";
+inline constexpr std::string_view kNaoEhPpf = "O arquivo %s não é um remendo PPF 3.0";
+inline constexpr std::string_view kNaoEhBps = "O arquivo %s não é um remendo BPS";
+inline constexpr std::string_view kPpfNaoBin =
+    "O remendo %s é para uma imagem de tipo GI; só imagens BIN são aceitas";
+inline constexpr std::string_view kRemendoCorrompido =
+    "O remendo %s está cortado ou corrompido (%s); nada foi gravado";
+inline constexpr std::string_view kAcabaAntes = "o arquivo acaba no meio %s";
+inline constexpr std::string_view kNumeroInvalido = "um número inválido %s";
+inline constexpr std::string_view kDizQuebrado = "o FILE_ID.DIZ do fim está incompleto";
+inline constexpr std::string_view kOqueBloco = "dos 1024 bytes da verificação de bloco";
+inline constexpr std::string_view kOqueRegistro = "do registro no byte %d do remendo";
+inline constexpr std::string_view kRegistroVazio = "o registro no byte %d do remendo não tem bytes";
+inline constexpr std::string_view kOqueSomas = "dos CRC32 do fim";
+inline constexpr std::string_view kOqueCabecalho = "do cabeçalho";
+inline constexpr std::string_view kOqueAcao = "de uma ação";
+inline constexpr std::string_view kCrcDoRemendo = "o CRC32 do remendo não confere";
+inline constexpr std::string_view kAcaoForaDoLugar =
+    "uma ação lê ou escreve fora da imagem original ou do resultado";
+inline constexpr std::string_view kAlvoIncompleto =
+    "as ações não fazem o resultado inteiro que o cabeçalho anuncia";
+inline constexpr std::string_view kCrcDoAlvo =
+    "o resultado teria o CRC32 %s, e o remendo diz %s";
+inline constexpr std::string_view kBaseErrada =
+    "O remendo %s não é para esta imagem: %s; nada foi gravado";
+inline constexpr std::string_view kBlocoDifere =
+    "os 1024 bytes em 0x9320 (a verificação de bloco do PPF) são outros";
+inline constexpr std::string_view kBytesDiferem =
+    "os bytes na posição %d não são os que o remendo substitui";
+inline constexpr std::string_view kNaoAplicado =
+    "ele não está aplicado nela (os bytes na posição %d não são os dele)";
+inline constexpr std::string_view kRegistroAlemDaImagem =
+    "um registro na posição %d passa do fim da imagem (%d bytes)";
+inline constexpr std::string_view kTamanhoDaOrigem =
+    "o original do remendo tem %d bytes, e a imagem, %d";
+inline constexpr std::string_view kCrcDaOrigem =
+    "o CRC32 da imagem é %s, e o do original do remendo, %s";
+inline constexpr std::string_view kTamanhoMuda =
+    "O remendo muda o tamanho da imagem (de %d para %d bytes); aplique-o numa cópia, com -o";
+inline constexpr std::string_view kSaidaEhAImagem =
+    "A saída é a própria imagem; para aplicar o remendo nela, não use -o";
+inline constexpr std::string_view kRemendoSobreImagem =
+    "O remendo não pode ser gravado em %s, que é uma das imagens";
+inline constexpr std::string_view kPpfDeTamanhosDiferentes =
+    "Um PPF não muda o tamanho de uma imagem: %s tem %d bytes, e %s, %d; use --formato bps";
+inline constexpr std::string_view kSemDesfazer =
+    "O remendo %s foi feito sem os bytes originais e não pode ser desfeito";
+
 // Translation files.
 inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";

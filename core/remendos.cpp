@@ -1,0 +1,671 @@
+#include "remendos.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "arquivo.h"
+#include "funcoes.h"
+#include "mensagens.h"
+#include "somas.h"
+
+namespace remendos {
+namespace {
+
+using mensagens::formata;
+
+constexpr std::int64_t kBloco = 1 << 20;  // bytes read or written at a time
+
+// ---- Bytes of a patch file ---------------------------------------------------------------
+
+[[noreturn]] void corrompido(const std::string& remendo, const std::string& porque) {
+    throw funcoes::Erro(formata(mensagens::kRemendoCorrompido, {remendo, porque}));
+}
+[[noreturn]] void baseErrada(const std::string& remendo, const std::string& porque) {
+    throw funcoes::Erro(formata(mensagens::kBaseErrada, {remendo, porque}));
+}
+
+std::string leTudo(const std::string& caminho) {
+    std::ifstream entrada(caminho, std::ios::binary);
+    if (!entrada) throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {caminho}));
+    std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+    if (entrada.bad()) throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {caminho}));
+    return bytes;
+}
+
+std::uint64_t lePequeno(std::string_view bytes, std::size_t n) {  // little-endian
+    std::uint64_t v = 0;
+    for (std::size_t k = n; k-- > 0;)
+        v = v << 8 | static_cast<unsigned char>(bytes[k]);
+    return v;
+}
+void escrevePequeno(std::string& saida, std::uint64_t v, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k, v >>= 8)
+        saida += static_cast<char>(v & 0xFF);
+}
+
+// BPS's variable-length numbers: seven bits a byte, the last one marked, each step past the
+// first counting one more so that every number has one spelling.
+void escreveNumero(std::string& saida, std::uint64_t n) {
+    for (;;) {
+        const auto x = static_cast<char>(n & 0x7F);
+        n >>= 7;
+        if (n == 0) {
+            saida += static_cast<char>(0x80 | x);
+            return;
+        }
+        saida += x;
+        --n;
+    }
+}
+
+// A reader of a patch held in memory that refuses to read past its end.
+class Cursor {
+public:
+    Cursor(std::string_view bytes, const std::string& nome) : bytes_(bytes), nome_(nome) {}
+    std::size_t posicao() const { return p_; }
+    std::size_t resta() const { return bytes_.size() - p_; }
+    std::string_view bytes(std::size_t n, std::string_view oque) {
+        if (n > resta())
+            corrompido(nome_, formata(mensagens::kAcabaAntes, {std::string(oque)}));
+        const std::string_view v = bytes_.substr(p_, n);
+        p_ += n;
+        return v;
+    }
+    std::uint64_t numero(std::string_view oque) {
+        std::uint64_t dado = 0, deslocamento = 1;
+        for (int k = 0; k < 10; ++k) {
+            const auto x = static_cast<unsigned char>(bytes(1, oque)[0]);
+            dado += (x & 0x7F) * deslocamento;
+            if (x & 0x80) return dado;
+            deslocamento <<= 7;
+            dado += deslocamento;
+        }
+        corrompido(nome_, formata(mensagens::kNumeroInvalido, {std::string(oque)}));
+    }
+
+private:
+    std::string_view bytes_;
+    const std::string& nome_;
+    std::size_t p_ = 0;
+};
+
+// ---- Images ------------------------------------------------------------------------------
+
+// An image opened for reading, as every command opens one (a journal left beside it first).
+struct Imagem {
+    funcoes::ArquivoIso arquivo;
+    explicit Imagem(const std::string& nome) {
+        arquivo.atribui(nome);
+        arquivo.abreParaLer();
+    }
+    std::int64_t tamanho() const { return arquivo.tamanho(); }
+    std::string le(std::int64_t posicao, std::int64_t n) const {
+        std::string bytes(static_cast<std::size_t>(n), '\0');
+        arquivo.le(posicao, bytes.data(), n);
+        return bytes;
+    }
+};
+
+// Calls trecho(posicao, novos, antigos) for each run of bytes where `b` differs from `a`, in
+// order, in pieces of at most kBloco bytes; the bytes of `b` past the end of `a` are one
+// such run with no old bytes. Both images are read once, in order; returns their CRC32s.
+template <typename Trecho>
+std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b, Trecho&& trecho) {
+    std::uint32_t crcA = 0, crcB = 0;
+    std::string novos, antigos;
+    std::int64_t inicio = -1;  // of the run being gathered
+    const auto entrega = [&] {
+        if (inicio >= 0) trecho(inicio, novos, antigos);
+        novos.clear(), antigos.clear(), inicio = -1;
+    };
+    const std::int64_t comum = std::min(a.tamanho(), b.tamanho());
+    for (std::int64_t p = 0; p < b.tamanho(); p += kBloco) {
+        const std::int64_t n = std::min(kBloco, b.tamanho() - p);
+        const std::string deB = b.le(p, n);
+        const std::int64_t nA = std::clamp<std::int64_t>(a.tamanho() - p, 0, n);
+        const std::string deA = a.le(p, nA);
+        crcA = somas::crc32(crcA, deA.data(), deA.size());
+        crcB = somas::crc32(crcB, deB.data(), deB.size());
+        if (nA == n && deA == deB) {
+            entrega();
+            continue;
+        }
+        for (std::int64_t k = 0; k < n; ++k) {
+            const bool alem = p + k >= comum;
+            if (!alem && deA[k] == deB[k]) {
+                entrega();
+                continue;
+            }
+            if (inicio < 0) inicio = p + k;
+            novos += deB[k];
+            if (!alem) antigos += deA[k];
+            if (static_cast<std::int64_t>(novos.size()) == kBloco) entrega();
+        }
+    }
+    entrega();
+    for (std::int64_t p = b.tamanho(); p < a.tamanho(); p += kBloco) {  // the rest of `a`
+        const std::string deA = a.le(p, std::min(kBloco, a.tamanho() - p));
+        crcA = somas::crc32(crcA, deA.data(), deA.size());
+    }
+    return {crcA, crcB};
+}
+
+// ---- PPF ---------------------------------------------------------------------------------
+
+constexpr std::string_view kPpf = "PPF30";
+constexpr std::int64_t kCabecalhoPpf = 60;
+constexpr std::int64_t kPosicaoDoBloco = 0x9320;
+constexpr std::int64_t kTamanhoDoBloco = 1024;
+constexpr std::int64_t kMaiorRegistro = 255;
+constexpr std::string_view kInicioDiz = "@BEGIN_FILE_ID.DIZ";
+constexpr std::string_view kFimDiz = "@END_FILE_ID.DIZ";
+
+struct Registro {
+    std::int64_t posicao;
+    std::string novos;
+    std::string antigos;  // empty without undo data
+};
+
+struct Ppf {
+    Resumo resumo;
+    std::string bloco;  // the base's bytes at 0x9320, with the block check
+    std::vector<Registro> registros;
+};
+
+std::string cabecalhoPpf(const std::string& descricao, bool comBloco, bool desfazer) {
+    std::string s(kPpf);
+    s += '\x02';  // method 2: PPF 3.0
+    std::string d = descricao.substr(0, 50);
+    d.resize(50, ' ');
+    s += d;
+    s += '\0';  // image type: BIN
+    s += comBloco ? '\x01' : '\0';
+    s += desfazer ? '\x01' : '\0';
+    s += '\0';
+    return s;
+}
+
+Ppf lePpf(const std::string& nome) {
+    const std::string bytes = leTudo(nome);
+    Ppf ppf;
+    ppf.resumo.formato = Formato::Ppf;
+    if (bytes.size() < kCabecalhoPpf || bytes.compare(0, kPpf.size(), kPpf) != 0 || bytes[5] != 2)
+        throw funcoes::Erro(formata(mensagens::kNaoEhPpf, {nome}));
+    std::string descricao = bytes.substr(6, 50);
+    while (!descricao.empty() && (descricao.back() == ' ' || descricao.back() == '\0'))
+        descricao.pop_back();
+    ppf.resumo.descricao = descricao;
+    if (bytes[56] != 0) throw funcoes::Erro(formata(mensagens::kPpfNaoBin, {nome}));
+    ppf.resumo.verificacaoDeBloco = bytes[57] != 0;
+    ppf.resumo.desfazer = bytes[58] != 0;
+    // The records end where a FILE_ID.DIZ trailer begins, if there is one.
+    std::size_t fim = bytes.size();
+    const std::size_t final = kFimDiz.size() + 2;
+    if (fim >= kCabecalhoPpf + kInicioDiz.size() + final &&
+        bytes.compare(fim - final, kFimDiz.size(), kFimDiz) == 0) {
+        const auto texto = static_cast<std::size_t>(lePequeno(std::string_view(bytes).substr(fim - 2), 2));
+        const std::size_t inicio = fim - final - texto - kInicioDiz.size();
+        if (texto > fim || inicio < kCabecalhoPpf || bytes.compare(inicio, kInicioDiz.size(), kInicioDiz) != 0)
+            corrompido(nome, std::string(mensagens::kDizQuebrado));
+        fim = inicio;
+    }
+    Cursor c(std::string_view(bytes).substr(0, fim), nome);
+    c.bytes(kCabecalhoPpf, "");
+    if (ppf.resumo.verificacaoDeBloco) ppf.bloco = c.bytes(kTamanhoDoBloco, mensagens::kOqueBloco);
+    while (c.resta() > 0) {
+        const std::size_t onde = c.posicao();
+        const std::string oque = formata(mensagens::kOqueRegistro, {std::to_string(onde)});
+        const auto posicao = static_cast<std::int64_t>(lePequeno(c.bytes(8, oque), 8));
+        const auto n = static_cast<unsigned char>(c.bytes(1, oque)[0]);
+        if (n == 0 || posicao < 0) corrompido(nome, formata(mensagens::kRegistroVazio, {std::to_string(onde)}));
+        Registro r{posicao, std::string(c.bytes(n, oque)), {}};
+        if (ppf.resumo.desfazer) r.antigos = c.bytes(n, oque);
+        ppf.resumo.bytes += n;
+        ppf.registros.push_back(std::move(r));
+    }
+    ppf.resumo.registros = static_cast<std::int64_t>(ppf.registros.size());
+    return ppf;
+}
+
+// Writes PPF records run by run.
+class EscritorPpf {
+public:
+    EscritorPpf(std::string& saida, bool desfazer, Resumo& resumo)
+        : saida_(saida), desfazer_(desfazer), resumo_(resumo) {}
+    void operator()(std::int64_t posicao, const std::string& novos, const std::string& antigos) {
+        for (std::size_t k = 0; k < novos.size(); k += kMaiorRegistro) {
+            const std::size_t n = std::min<std::size_t>(kMaiorRegistro, novos.size() - k);
+            escrevePequeno(saida_, static_cast<std::uint64_t>(posicao) + k, 8);
+            saida_ += static_cast<char>(n);
+            saida_.append(novos, k, n);
+            if (desfazer_) saida_.append(antigos, k, n);
+            ++resumo_.registros;
+            resumo_.bytes += static_cast<std::int64_t>(n);
+        }
+    }
+
+private:
+    std::string& saida_;
+    bool desfazer_;
+    Resumo& resumo_;
+};
+
+// ---- BPS ---------------------------------------------------------------------------------
+
+constexpr std::string_view kBps = "BPS1";
+enum Acao { kSourceRead, kTargetRead, kSourceCopy, kTargetCopy };
+
+// Writes BPS actions run by run: the bytes between runs are read from the source.
+class EscritorBps {
+public:
+    EscritorBps(std::string& saida, Resumo& resumo) : saida_(saida), resumo_(resumo) {}
+    void operator()(std::int64_t posicao, const std::string& novos, const std::string&) {
+        copiaDaOrigem(posicao);
+        escreveNumero(saida_, (novos.size() - 1) << 2 | kTargetRead);
+        saida_ += novos;
+        ++resumo_.registros;
+        resumo_.bytes += static_cast<std::int64_t>(novos.size());
+        cursor_ = posicao + static_cast<std::int64_t>(novos.size());
+    }
+    void copiaDaOrigem(std::int64_t ate) {
+        if (ate <= cursor_) return;
+        escreveNumero(saida_, static_cast<std::uint64_t>(ate - cursor_ - 1) << 2 | kSourceRead);
+        ++resumo_.registros;
+        cursor_ = ate;
+    }
+
+private:
+    std::string& saida_;
+    Resumo& resumo_;
+    std::int64_t cursor_ = 0;
+};
+
+struct Bps {
+    Resumo resumo;
+    std::string bytes;
+    std::size_t acoes;  // where the actions begin
+};
+
+Bps leBps(const std::string& nome) {
+    Bps bps{{}, leTudo(nome), 0};
+    Resumo& r = bps.resumo;
+    r.formato = Formato::Bps;
+    const std::string& b = bps.bytes;
+    if (b.size() < kBps.size() || b.compare(0, kBps.size(), kBps) != 0)
+        throw funcoes::Erro(formata(mensagens::kNaoEhBps, {nome}));
+    if (b.size() < kBps.size() + 3 + 12)
+        corrompido(nome, formata(mensagens::kAcabaAntes, {std::string(mensagens::kOqueSomas)}));
+    const std::string_view rodape = std::string_view(b).substr(b.size() - 12);
+    const auto crcDoRemendo = static_cast<std::uint32_t>(lePequeno(rodape.substr(8), 4));
+    if (somas::crc32(0, b.data(), b.size() - 4) != crcDoRemendo)
+        corrompido(nome, std::string(mensagens::kCrcDoRemendo));
+    r.crcOrigem = static_cast<std::uint32_t>(lePequeno(rodape, 4));
+    r.crcDestino = static_cast<std::uint32_t>(lePequeno(rodape.substr(4), 4));
+    Cursor c(std::string_view(b).substr(0, b.size() - 12), nome);
+    c.bytes(kBps.size(), "");
+    r.tamanhoOrigem = static_cast<std::int64_t>(c.numero(mensagens::kOqueCabecalho));
+    r.tamanhoDestino = static_cast<std::int64_t>(c.numero(mensagens::kOqueCabecalho));
+    r.descricao = c.bytes(c.numero(mensagens::kOqueCabecalho), mensagens::kOqueCabecalho);
+    bps.acoes = c.posicao();
+    return bps;
+}
+
+// Runs the actions of `bps`, calling fonte(posicao, n) for bytes of the source, alvo(posicao, n)
+// for bytes of the target already made, and literal(bytes) for bytes of the patch, each giving
+// or taking the target's next bytes in order. Every action is checked against the sizes.
+template <typename Origem, typename Copia, typename Literal>
+void percorreBps(const Bps& bps, const std::string& nome, Origem&& origem, Copia&& doAlvo,
+                 Literal&& literal) {
+    const Resumo& r = bps.resumo;
+    Cursor c(std::string_view(bps.bytes).substr(0, bps.bytes.size() - 12), nome);
+    c.bytes(bps.acoes, "");
+    std::int64_t saida = 0, relativoOrigem = 0, relativoAlvo = 0;
+    const auto desloca = [&](std::int64_t& relativo) {
+        const std::uint64_t d = c.numero(mensagens::kOqueAcao);
+        relativo += (d & 1) ? -static_cast<std::int64_t>(d >> 1) : static_cast<std::int64_t>(d >> 1);
+    };
+    const auto falha = [&] { corrompido(nome, std::string(mensagens::kAcaoForaDoLugar)); };
+    while (c.resta() > 0) {
+        const std::uint64_t dado = c.numero(mensagens::kOqueAcao);
+        const auto n = static_cast<std::int64_t>((dado >> 2) + 1);
+        if (saida + n > r.tamanhoDestino) falha();
+        switch (dado & 3) {
+            case kSourceRead:
+                if (saida + n > r.tamanhoOrigem) falha();
+                origem(saida, n);
+                break;
+            case kTargetRead:
+                literal(c.bytes(static_cast<std::size_t>(n), mensagens::kOqueAcao));
+                break;
+            case kSourceCopy:
+                desloca(relativoOrigem);
+                if (relativoOrigem < 0 || relativoOrigem + n > r.tamanhoOrigem) falha();
+                origem(relativoOrigem, n);
+                relativoOrigem += n;
+                break;
+            default:
+                desloca(relativoAlvo);
+                if (relativoAlvo < 0 || relativoAlvo >= saida) falha();
+                doAlvo(relativoAlvo, n);
+                relativoAlvo += n;
+                break;
+        }
+        saida += n;
+    }
+    if (saida != r.tamanhoDestino) corrompido(nome, std::string(mensagens::kAlvoIncompleto));
+}
+
+// ---- Files made -------------------------------------------------------------------------
+
+// A new file made bit by bit: written in blocks, read back where a patch copies from what it
+// already made.
+class Alvo {
+public:
+    explicit Alvo(const std::string& caminho) : fd_(::open(caminho.c_str(), O_RDWR)), nome_(caminho) {
+        if (fd_ < 0) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {nome_}));
+    }
+    ~Alvo() { ::close(fd_); }
+    Alvo(const Alvo&) = delete;
+    Alvo& operator=(const Alvo&) = delete;
+
+    void acrescenta(std::string_view bytes) {
+        crc_ = somas::crc32(crc_, bytes.data(), bytes.size());
+        buffer_ += bytes;
+        if (buffer_.size() >= kBloco) esvazia();
+    }
+    // `n` bytes from position `de` of what is made so far, one by one as the format reads them
+    // (a copy that overlaps its own end repeats bytes).
+    void copiaDeSi(std::int64_t de, std::int64_t n) {
+        while (n > 0) {
+            esvazia();
+            const std::int64_t parte = std::min({n, escritos_ - de, kBloco});
+            std::string bytes(static_cast<std::size_t>(parte), '\0');
+            if (::pread(fd_, bytes.data(), bytes.size(), de) != parte)
+                throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {nome_}));
+            acrescenta(bytes);
+            de += parte;
+            n -= parte;
+        }
+    }
+    void esvazia() {
+        if (buffer_.empty()) return;
+        if (::pwrite(fd_, buffer_.data(), buffer_.size(), escritos_) !=
+            static_cast<ssize_t>(buffer_.size()))
+            throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
+                                        {nome_, funcoes::mensagemDoSistema(errno)}));
+        escritos_ += static_cast<std::int64_t>(buffer_.size());
+        buffer_.clear();
+    }
+    // Writes `bytes` over what is made, at `posicao`.
+    void reescreve(std::int64_t posicao, const std::string& bytes) {
+        esvazia();
+        if (::pwrite(fd_, bytes.data(), bytes.size(), posicao) != static_cast<ssize_t>(bytes.size()))
+            throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
+                                        {nome_, funcoes::mensagemDoSistema(errno)}));
+    }
+    std::uint32_t crc() const { return crc_; }
+
+private:
+    int fd_;
+    std::string nome_;
+    std::string buffer_;
+    std::int64_t escritos_ = 0;
+    std::uint32_t crc_ = 0;
+};
+
+// Copies `imagem` into the new file `alvo`.
+void copia(const Imagem& imagem, Alvo& alvo) {
+    for (std::int64_t p = 0; p < imagem.tamanho(); p += kBloco)
+        alvo.acrescenta(imagem.le(p, std::min(kBloco, imagem.tamanho() - p)));
+    alvo.esvazia();
+}
+
+// The output of an application: not the image itself, and not a file that exists.
+void exigeSaidaNova(const std::string& imagem, const std::string& saida) {
+    if (arquivo::mesmoArquivo(imagem, saida))
+        throw funcoes::Erro(std::string(mensagens::kSaidaEhAImagem));
+}
+
+// ---- Checks of the base -----------------------------------------------------------------
+
+void verificaPpf(const Ppf& ppf, const Imagem& imagem, const std::string& nome, bool aplicado) {
+    if (ppf.resumo.verificacaoDeBloco && !aplicado) {
+        if (imagem.tamanho() < kPosicaoDoBloco + kTamanhoDoBloco ||
+            imagem.le(kPosicaoDoBloco, kTamanhoDoBloco) != ppf.bloco)
+            baseErrada(nome, std::string(mensagens::kBlocoDifere));
+    }
+    for (const Registro& r : ppf.registros) {
+        const auto n = static_cast<std::int64_t>(r.novos.size());
+        if (r.posicao + n > imagem.tamanho())
+            baseErrada(nome, formata(mensagens::kRegistroAlemDaImagem,
+                                     {std::to_string(r.posicao), std::to_string(imagem.tamanho())}));
+        // With undo data, the bytes each record replaces are known: the base must have them
+        // (or, to take it off, the patch's own).
+        const std::string& esperados = aplicado ? r.novos : r.antigos;
+        if (!esperados.empty() && imagem.le(r.posicao, n) != esperados)
+            baseErrada(nome, formata(aplicado ? mensagens::kNaoAplicado : mensagens::kBytesDiferem,
+                                     {std::to_string(r.posicao)}));
+    }
+}
+
+// A pass over an image in place, its lock held from the start, so that the checks made before
+// writing see the image that is written.
+class NoLugar {
+public:
+    explicit NoLugar(const std::string& imagem)
+        : passagem_((funcoes::arqiso.atribui(imagem), funcoes::arqiso)) {}
+
+    // Writes the runs that `trechos` hands to its callback: all kept in the journal with one
+    // sync, then written, then the pass ends.
+    template <typename Trechos>
+    void grava(Trechos&& trechos) {
+        funcoes::ArquivoIso& iso = funcoes::arqiso;
+        trechos([&](std::int64_t p, const std::string& bytes) {
+            iso.guarda(p, static_cast<std::int64_t>(bytes.size()));
+        });
+        iso.sincronizaDiario();
+        trechos([&](std::int64_t p, const std::string& bytes) {
+            iso.escreve(p, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        });
+        passagem_.conclui();
+    }
+
+private:
+    funcoes::Passagem passagem_;
+};
+
+void aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nome,
+               const std::optional<std::string>& saida, bool desfazendo) {
+    if (!saida) {
+        NoLugar passagem(imagem);
+        verificaPpf(ppf, Imagem(imagem), nome, desfazendo);
+        passagem.grava([&](auto&& grava) {
+            for (const Registro& r : ppf.registros)
+                grava(r.posicao, desfazendo ? r.antigos : r.novos);
+        });
+        return;
+    }
+    const Imagem base(imagem);
+    verificaPpf(ppf, base, nome, desfazendo);
+    exigeSaidaNova(imagem, *saida);
+    arquivo::Provisorio provisorio(*saida, arquivo::Substituicao::Proibida);
+    {
+        Alvo alvo(provisorio.caminho());
+        copia(base, alvo);
+        for (const Registro& r : ppf.registros)
+            alvo.reescreve(r.posicao, r.novos);
+    }
+    provisorio.publica();
+}
+
+// The target of `bps` made from `base` into the new file `caminho`, its CRC32 checked.
+void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome, const std::string& caminho) {
+    const Resumo& r = bps.resumo;
+    if (base.tamanho() != r.tamanhoOrigem)
+        baseErrada(nome, formata(mensagens::kTamanhoDaOrigem,
+                                 {std::to_string(r.tamanhoOrigem), std::to_string(base.tamanho())}));
+    std::uint32_t crc = 0;
+    for (std::int64_t p = 0; p < base.tamanho(); p += kBloco) {
+        const std::string bytes = base.le(p, std::min(kBloco, base.tamanho() - p));
+        crc = somas::crc32(crc, bytes.data(), bytes.size());
+    }
+    if (crc != r.crcOrigem)
+        baseErrada(nome, formata(mensagens::kCrcDaOrigem, {somas::hex32(crc), somas::hex32(r.crcOrigem)}));
+    Alvo alvo(caminho);
+    percorreBps(
+        bps, nome,
+        [&](std::int64_t p, std::int64_t n) {
+            for (std::int64_t k = 0; k < n; k += kBloco)
+                alvo.acrescenta(base.le(p + k, std::min(kBloco, n - k)));
+        },
+        [&](std::int64_t p, std::int64_t n) { alvo.copiaDeSi(p, n); },
+        [&](std::string_view bytes) { alvo.acrescenta(bytes); });
+    alvo.esvazia();
+    if (alvo.crc() != r.crcDestino)
+        corrompido(nome, formata(mensagens::kCrcDoAlvo, {somas::hex32(alvo.crc()), somas::hex32(r.crcDestino)}));
+}
+
+void aplicaBps(const Bps& bps, const std::string& imagem, const std::string& nome,
+               const std::optional<std::string>& saida) {
+    if (saida) {
+        exigeSaidaNova(imagem, *saida);
+        arquivo::Provisorio provisorio(*saida, arquivo::Substituicao::Proibida);
+        fazAlvo(bps, Imagem(imagem), nome, provisorio.caminho());
+        provisorio.publica();
+        return;
+    }
+    if (bps.resumo.tamanhoDestino != bps.resumo.tamanhoOrigem)
+        throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(bps.resumo.tamanhoOrigem),
+                                                              std::to_string(bps.resumo.tamanhoDestino)}));
+    // In place, the target is made beside the image first; then only the bytes that differ
+    // are written into the image.
+    NoLugar passagem(imagem);
+    const Imagem base(imagem);
+    arquivo::Provisorio provisorio(imagem + ".remendo-alvo", arquivo::Substituicao::Permitida);
+    fazAlvo(bps, base, nome, provisorio.caminho());
+    std::vector<std::pair<std::int64_t, std::string>> trechos;
+    compara(base, Imagem(provisorio.caminho()),
+            [&](std::int64_t p, const std::string& novos, const std::string&) { trechos.emplace_back(p, novos); });
+    passagem.grava([&](auto&& grava) {
+        for (const auto& [p, bytes] : trechos)
+            grava(p, bytes);
+    });
+}
+
+// The format of a patch file, from its first bytes.
+Formato formatoDoConteudo(const std::string& remendo) {
+    std::ifstream entrada(remendo, std::ios::binary);
+    if (!entrada) throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {remendo}));
+    char inicio[5] = {};
+    entrada.read(inicio, sizeof inicio);
+    const std::string_view lido(inicio, static_cast<std::size_t>(entrada.gcount()));
+    if (lido.substr(0, kBps.size()) == kBps) return Formato::Bps;
+    if (lido == kPpf) return Formato::Ppf;
+    throw funcoes::Erro(formata(mensagens::kNaoEhRemendo, {remendo}));
+}
+
+Resumo resumoDoBps(const Bps& bps, const std::string& nome) {
+    Resumo r = bps.resumo;
+    percorreBps(
+        bps, nome, [&](std::int64_t, std::int64_t) { ++r.registros; },
+        [&](std::int64_t, std::int64_t) { ++r.registros; },
+        [&](std::string_view bytes) { ++r.registros, r.bytes += static_cast<std::int64_t>(bytes.size()); });
+    return r;
+}
+
+}  // namespace
+
+std::optional<Formato> formatoDoNome(const std::string& caminho) {
+    const auto termina = [&](std::string_view fim) {
+        return caminho.size() >= fim.size() &&
+               std::equal(fim.rbegin(), fim.rend(), caminho.rbegin(),
+                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    };
+    if (termina(".ppf")) return Formato::Ppf;
+    if (termina(".bps")) return Formato::Bps;
+    return std::nullopt;
+}
+
+std::string nomeDoFormato(Formato formato) {
+    return formato == Formato::Ppf ? "PPF 3.0" : "BPS";
+}
+
+Resumo cria(const std::string& original, const std::string& modificada, const std::string& saida,
+            const OpcoesDeCriacao& opcoes, bool sobrescreve) {
+    const Imagem a(original), b(modificada);
+    for (const std::string& imagem : {original, modificada})
+        if (arquivo::mesmoArquivo(imagem, saida))
+            throw funcoes::Erro(formata(mensagens::kRemendoSobreImagem, {saida}));
+    Resumo resumo;
+    resumo.formato = opcoes.formato;
+    resumo.descricao = opcoes.descricao;
+    std::string bytes;
+    if (opcoes.formato == Formato::Ppf) {
+        if (a.tamanho() != b.tamanho())
+            throw funcoes::Erro(formata(mensagens::kPpfDeTamanhosDiferentes,
+                                        {original, std::to_string(a.tamanho()), modificada,
+                                         std::to_string(b.tamanho())}));
+        resumo.verificacaoDeBloco = a.tamanho() >= kPosicaoDoBloco + kTamanhoDoBloco;
+        resumo.desfazer = opcoes.desfazer;
+        bytes = cabecalhoPpf(opcoes.descricao, resumo.verificacaoDeBloco, opcoes.desfazer);
+        if (resumo.verificacaoDeBloco) bytes += a.le(kPosicaoDoBloco, kTamanhoDoBloco);
+        compara(a, b, EscritorPpf(bytes, opcoes.desfazer, resumo));
+    } else {
+        bytes = kBps;
+        resumo.tamanhoOrigem = a.tamanho();
+        resumo.tamanhoDestino = b.tamanho();
+        escreveNumero(bytes, static_cast<std::uint64_t>(a.tamanho()));
+        escreveNumero(bytes, static_cast<std::uint64_t>(b.tamanho()));
+        escreveNumero(bytes, opcoes.descricao.size());
+        bytes += opcoes.descricao;
+        EscritorBps escritor(bytes, resumo);
+        std::tie(resumo.crcOrigem, resumo.crcDestino) = compara(a, b, std::ref(escritor));
+        escritor.copiaDaOrigem(b.tamanho());
+        escrevePequeno(bytes, resumo.crcOrigem, 4);
+        escrevePequeno(bytes, resumo.crcDestino, 4);
+        escrevePequeno(bytes, somas::crc32(0, bytes.data(), bytes.size()), 4);
+    }
+    arquivo::gravaInteiro(saida,
+                          sobrescreve ? arquivo::Substituicao::Permitida
+                                      : arquivo::Substituicao::Proibida,
+                          [&](const std::string& temporario) {
+                              std::ofstream arquivo(temporario, std::ios::binary);
+                              arquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                              if (!arquivo.flush())
+                                  throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {saida}));
+                          });
+    return resumo;
+}
+
+Resumo le(const std::string& remendo) {
+    if (formatoDoConteudo(remendo) == Formato::Bps) return resumoDoBps(leBps(remendo), remendo);
+    return lePpf(remendo).resumo;
+}
+
+Resumo aplica(const std::string& imagem, const std::string& remendo,
+              const std::optional<std::string>& saida) {
+    if (formatoDoConteudo(remendo) == Formato::Bps) {
+        const Bps bps = leBps(remendo);
+        const Resumo resumo = resumoDoBps(bps, remendo);  // the whole patch checked first
+        aplicaBps(bps, imagem, remendo, saida);
+        return resumo;
+    }
+    const Ppf ppf = lePpf(remendo);
+    aplicaPpf(ppf, imagem, remendo, saida, false);
+    return ppf.resumo;
+}
+
+Resumo desfaz(const std::string& imagem, const std::string& remendo) {
+    const Ppf ppf = lePpf(remendo);
+    if (!ppf.resumo.desfazer) throw funcoes::Erro(formata(mensagens::kSemDesfazer, {remendo}));
+    aplicaPpf(ppf, imagem, remendo, std::nullopt, true);
+    return ppf.resumo;
+}
+
+}  // namespace remendos

@@ -1,0 +1,87 @@
+#include "somas.h"
+
+#include <nettle/md5.h>
+#include <nettle/sha1.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "funcoes.h"
+#include "mensagens.h"
+
+namespace somas {
+namespace {
+
+std::string hex(const std::uint8_t* bytes, std::size_t n) {
+    static constexpr char kDigitos[] = "0123456789abcdef";
+    std::string s;
+    for (std::size_t k = 0; k < n; ++k)
+        s += kDigitos[bytes[k] >> 4], s += kDigitos[bytes[k] & 0xF];
+    return s;
+}
+
+}  // namespace
+
+std::string hex32(std::uint32_t crc) {
+    char texto[9];
+    std::snprintf(texto, sizeof texto, "%08X", crc);
+    return texto;
+}
+
+std::uint32_t crc32(std::uint32_t anterior, const char* bytes, std::size_t n) {
+    // zlib takes at most 4 GiB a call.
+    while (n > 0) {
+        const auto parte = static_cast<uInt>(std::min<std::size_t>(n, 1u << 30));
+        anterior = static_cast<std::uint32_t>(
+            ::crc32(anterior, reinterpret_cast<const Bytef*>(bytes), parte));
+        bytes += parte;
+        n -= parte;
+    }
+    return anterior;
+}
+
+struct Somador::Estado {
+    std::uint32_t crc = 0;
+    md5_ctx md5;
+    sha1_ctx sha1;
+};
+
+Somador::Somador() : estado_(std::make_unique<Estado>()) {
+    md5_init(&estado_->md5);
+    sha1_init(&estado_->sha1);
+}
+
+Somador::~Somador() = default;
+
+void Somador::acrescenta(const char* bytes, std::size_t n) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);
+    estado_->crc = crc32(estado_->crc, bytes, n);
+    md5_update(&estado_->md5, n, b);
+    sha1_update(&estado_->sha1, n, b);
+}
+
+Somas Somador::conclui() {
+    std::uint8_t md5[MD5_DIGEST_SIZE], sha1[SHA1_DIGEST_SIZE];
+    md5_digest(&estado_->md5, sizeof md5, md5);
+    sha1_digest(&estado_->sha1, sizeof sha1, sha1);
+    return {estado_->crc, hex(md5, sizeof md5), hex(sha1, sizeof sha1)};
+}
+
+Somas doArquivo(const std::string& caminho) {
+    std::ifstream entrada(caminho, std::ios::binary);
+    if (!entrada)
+        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
+    Somador somador;
+    std::vector<char> bloco(1 << 20);
+    while (entrada) {
+        entrada.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+        somador.acrescenta(bloco.data(), static_cast<std::size_t>(entrada.gcount()));
+    }
+    if (entrada.bad())
+        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
+    return somador.conclui();
+}
+
+}  // namespace somas

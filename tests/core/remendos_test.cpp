@@ -1,0 +1,247 @@
+// Patches: made from two images and applied back, both formats, with the checks that refuse a
+// wrong base or a damaged patch before anything is written.
+#include "remendos.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "erros.h"
+#include "iso_teste.h"
+#include "somas.h"
+#include "temporario.h"
+
+namespace {
+
+using remendos::Formato;
+
+class RemendosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::mt19937 gerador(5);
+        std::string dados(40 * 2048, '\0');
+        for (char& c : dados)
+            c = static_cast<char>(gerador());
+        original_ = teste::imagemBruta(dados);
+        teste::gravaArquivo(pasta_ / "a.bin", original_);
+    }
+
+    std::string caminho(const std::string& nome) { return (pasta_ / nome).string(); }
+    std::string le(const std::string& nome) { return teste::leArquivo(pasta_ / nome); }
+    void grava(const std::string& nome, const std::string& bytes) {
+        teste::gravaArquivo(pasta_ / nome, bytes);
+    }
+    remendos::Resumo cria(const std::string& modificada, const std::string& saida,
+                          Formato formato, bool desfazer = true) {
+        return remendos::cria(caminho("a.bin"), caminho(modificada), caminho(saida),
+                              {formato, "Tradução de teste", desfazer});
+    }
+
+    teste::PastaTemporaria pasta_;
+    std::string original_;
+};
+
+// The changes each case makes to the original, and the image they make.
+struct Mudanca {
+    const char* caso;
+    std::vector<std::pair<std::size_t, std::string>> trechos;
+};
+
+std::string aplicaMudanca(std::string imagem, const Mudanca& m) {
+    for (const auto& [p, bytes] : m.trechos)
+        imagem.replace(p, bytes.size(), bytes);
+    return imagem;
+}
+
+const Mudanca kMudancas[] = {
+    {"scattered bytes", {{47064, "ABC"}, {52000, "x"}, {90000, "yz"}}},
+    {"a run longer than a record", {{60000, std::string(600, 'R')}}},
+    {"the last byte of the image", {{40 * 2352 - 1, "!"}}},
+    {"sector 16, where the block check reads", {{0x9320 + 10, "PVD"}}},
+};
+
+TEST_F(RemendosTest, APatchFromTwoImagesMakesTheSecondFromTheFirst) {
+    for (Formato formato : {Formato::Ppf, Formato::Bps})
+        for (const Mudanca& m : kMudancas) {
+            const std::string nome = remendos::nomeDoFormato(formato) + ", " + m.caso;
+            const std::string modificada = aplicaMudanca(original_, m);
+            grava("b.bin", modificada);
+            const std::string remendo = formato == Formato::Ppf ? "r.ppf" : "r.bps";
+            std::filesystem::remove(pasta_ / remendo);
+            cria("b.bin", remendo, formato);
+
+            // Into a copy, and in place.
+            std::filesystem::remove(pasta_ / "c.bin");
+            remendos::aplica(caminho("a.bin"), caminho(remendo), caminho("c.bin"));
+            EXPECT_EQ(le("c.bin"), modificada) << nome;
+            EXPECT_EQ(le("a.bin"), original_) << nome;
+            remendos::aplica(caminho("a.bin"), caminho(remendo), std::nullopt);
+            EXPECT_EQ(le("a.bin"), modificada) << nome;
+            EXPECT_FALSE(std::filesystem::exists(caminho("a.bin.remendo-diario"))) << nome;
+            grava("a.bin", original_);
+        }
+}
+
+TEST_F(RemendosTest, PpfRecordsHoldAtMost255BytesAndItsUndoTakesThePatchOff) {
+    std::string modificada = original_;
+    for (std::size_t k = 60000; k < 60600; ++k)  // every byte changed
+        modificada[k] = static_cast<char>(~modificada[k]);
+    grava("b.bin", modificada);
+    const remendos::Resumo r = cria("b.bin", "r.ppf", Formato::Ppf);
+    EXPECT_EQ(r.registros, 3);  // 255 + 255 + 90
+    EXPECT_EQ(r.bytes, 600);
+    EXPECT_TRUE(r.verificacaoDeBloco);
+    const remendos::Resumo lido = remendos::le(caminho("r.ppf"));
+    EXPECT_EQ(lido.descricao, "Tradução de teste");
+    EXPECT_EQ(lido.registros, 3);
+    EXPECT_TRUE(lido.desfazer);
+    EXPECT_EQ(std::filesystem::file_size(pasta_ / "r.ppf"), 60u + 1024 + 3 * 9 + 2 * 600);
+
+    // Taken off only when it is on.
+    EXPECT_EQ(teste::mensagemDe([&] { remendos::desfaz(caminho("a.bin"), caminho("r.ppf")); }),
+              "O remendo " + caminho("r.ppf") +
+                  " não é para esta imagem: ele não está aplicado nela (os bytes na posição "
+                  "60000 não são os dele); nada foi gravado");
+    remendos::aplica(caminho("a.bin"), caminho("r.ppf"), std::nullopt);
+    remendos::desfaz(caminho("a.bin"), caminho("r.ppf"));
+    EXPECT_EQ(le("a.bin"), original_);
+
+    cria("b.bin", "sem.ppf", Formato::Ppf, false);
+    EXPECT_EQ(teste::mensagemDe([&] { remendos::desfaz(caminho("a.bin"), caminho("sem.ppf")); }),
+              "O remendo " + caminho("sem.ppf") +
+                  " foi feito sem os bytes originais e não pode ser desfeito");
+}
+
+TEST_F(RemendosTest, AWrongBaseIsRefusedAndNothingIsWritten) {
+    grava("b.bin", aplicaMudanca(original_, kMudancas[0]));
+    cria("b.bin", "r.ppf", Formato::Ppf);
+    cria("b.bin", "r.bps", Formato::Bps);
+    cria("b.bin", "sem.ppf", Formato::Ppf, false);
+
+    std::string outra = original_;
+    outra[0x9320 + 100] ^= 1;  // only the block check sees it
+    grava("outra.bin", outra);
+    std::string curta = original_.substr(0, 39 * 2352);
+    grava("curta.bin", curta);
+    const std::string base = "O remendo " + caminho("");
+    const struct {
+        const char* imagem;
+        const char* remendo;
+        std::string dito;
+    } casos[] = {
+        {"outra.bin", "sem.ppf",
+         "sem.ppf não é para esta imagem: os 1024 bytes em 0x9320 (a verificação de bloco do "
+         "PPF) são outros; nada foi gravado"},
+        {"b.bin", "r.ppf",
+         "r.ppf não é para esta imagem: os bytes na posição 47064 não são os que o remendo "
+         "substitui; nada foi gravado"},
+        {"outra.bin", "r.bps",
+         "r.bps não é para esta imagem: o CRC32 da imagem é " +
+             somas::hex32(somas::crc32(0, outra.data(), outra.size())) +
+             ", e o do original do remendo, " +
+             somas::hex32(somas::crc32(0, original_.data(), original_.size())) +
+             "; nada foi gravado"},
+        {"curta.bin", "r.bps",
+         "r.bps não é para esta imagem: o original do remendo tem 94080 bytes, e a imagem, "
+         "91728; nada foi gravado"},
+    };
+    for (const auto& c : casos) {
+        const std::string antes = le(c.imagem);
+        EXPECT_EQ(teste::mensagemDe([&] {
+                      remendos::aplica(caminho(c.imagem), caminho(c.remendo), std::nullopt);
+                  }),
+                  base + c.dito)
+            << c.remendo << " em " << c.imagem;
+        EXPECT_EQ(le(c.imagem), antes);
+        EXPECT_EQ(teste::mensagemDe([&] {
+                      remendos::aplica(caminho(c.imagem), caminho(c.remendo), caminho("d.bin"));
+                  }),
+                  base + c.dito);
+        EXPECT_FALSE(std::filesystem::exists(pasta_ / "d.bin"));
+    }
+}
+
+TEST_F(RemendosTest, ADamagedPatchIsRefused) {
+    grava("b.bin", aplicaMudanca(original_, kMudancas[1]));
+    cria("b.bin", "r.ppf", Formato::Ppf);
+    cria("b.bin", "r.bps", Formato::Bps);
+    const std::string ppf = le("r.ppf"), bps = le("r.bps");
+    std::string trocado = bps;
+    trocado[40] ^= 0x55;
+    const std::pair<std::string, std::string> casos[] = {
+        {ppf.substr(0, ppf.size() - 7), "o arquivo acaba no meio do registro no byte"},
+        {ppf.substr(0, 70), "o arquivo acaba no meio dos 1024 bytes da verificação de bloco"},
+        {bps.substr(0, bps.size() - 3), "o CRC32 do remendo não confere"},
+        {trocado, "o CRC32 do remendo não confere"},
+        {"PPF20" + ppf.substr(5), "não é um remendo PPF 3.0 nem BPS"},
+    };
+    for (const auto& [bytes, dito] : casos) {
+        grava("x.rem", bytes);
+        const std::string mensagem =
+            teste::mensagemDe([&] { remendos::aplica(caminho("a.bin"), caminho("x.rem"), std::nullopt); });
+        EXPECT_NE(mensagem.find(dito), std::string::npos) << mensagem;
+        EXPECT_EQ(le("a.bin"), original_);
+    }
+}
+
+TEST_F(RemendosTest, BpsChangesTheSizeIntoACopyOnly) {
+    grava("b.bin", original_ + std::string(2352, 'E'));
+    cria("b.bin", "r.bps", Formato::Bps);
+    remendos::aplica(caminho("a.bin"), caminho("r.bps"), caminho("c.bin"));
+    EXPECT_EQ(le("c.bin"), le("b.bin"));
+    EXPECT_EQ(teste::mensagemDe([&] { remendos::aplica(caminho("a.bin"), caminho("r.bps"), std::nullopt); }),
+              "O remendo muda o tamanho da imagem (de 94080 para 96432 bytes); aplique-o numa "
+              "cópia, com -o");
+    EXPECT_EQ(teste::mensagemDe([&] { cria("b.bin", "r.ppf", Formato::Ppf); }),
+              "Um PPF não muda o tamanho de uma imagem: " + caminho("a.bin") +
+                  " tem 94080 bytes, e " + caminho("b.bin") + ", 96432; use --formato bps");
+}
+
+// BPS numbers as the format spells them, for patches made by hand.
+std::string numero(std::uint64_t n) {
+    std::string s;
+    for (;;) {
+        const auto x = static_cast<char>(n & 0x7F);
+        n >>= 7;
+        if (n == 0) return s + static_cast<char>(0x80 | x);
+        s += x;
+        --n;
+    }
+}
+std::string pequeno32(std::uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
+}
+
+// Other tools copy from elsewhere in the source and from the target made so far.
+TEST_F(RemendosTest, BpsCopiesFromTheSourceAndFromItsOwnTarget) {
+    grava("s.bin", "ABCDEFGH");
+    const std::string alvo = "ABCABCABHGXY";
+    std::string p = "BPS1" + numero(8) + numero(alvo.size()) + numero(0);
+    p += numero((3 - 1) << 2 | 0);                  // SourceRead "ABC"
+    p += numero((5 - 1) << 2 | 3) + numero(0 << 1);  // TargetCopy from 0, overlapping: "ABCAB"
+    p += numero((1 - 1) << 2 | 2) + numero(7 << 1);  // SourceCopy from 7: "H"
+    p += numero((1 - 1) << 2 | 2) + numero(2 << 1 | 1);  // SourceCopy back to 6: "G"
+    p += numero((2 - 1) << 2 | 1) + "XY";           // TargetRead
+    p += pequeno32(somas::crc32(0, "ABCDEFGH", 8)) + pequeno32(somas::crc32(0, alvo.data(), alvo.size()));
+    p += pequeno32(somas::crc32(0, p.data(), p.size()));
+    grava("m.bps", p);
+    remendos::aplica(caminho("s.bin"), caminho("m.bps"), caminho("t.bin"));
+    EXPECT_EQ(le("t.bin"), alvo);
+}
+
+// A FILE_ID.DIZ trailer after the records is read as the trailer, not as more records.
+TEST_F(RemendosTest, APpfWithAFileIdTrailerAppliesItsRecordsOnly) {
+    grava("b.bin", aplicaMudanca(original_, kMudancas[0]));
+    cria("b.bin", "r.ppf", Formato::Ppf);
+    const std::string diz = "Traducao feita com carinho";
+    std::string ppf = le("r.ppf") + "@BEGIN_FILE_ID.DIZ" + diz + "@END_FILE_ID.DIZ";
+    ppf += static_cast<char>(diz.size()), ppf += '\0';
+    grava("r.ppf", ppf);
+    EXPECT_EQ(remendos::le(caminho("r.ppf")).registros, 3);
+    remendos::aplica(caminho("a.bin"), caminho("r.ppf"), caminho("c.bin"));
+    EXPECT_EQ(le("c.bin"), le("b.bin"));
+}
+
+}  // namespace
