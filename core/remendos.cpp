@@ -156,6 +156,64 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
     return {crcA, crcB};
 }
 
+// ---- Files made -------------------------------------------------------------------------
+
+// A new file made bit by bit (a patch, or an image a patch makes): written in blocks, with the
+// CRC32 of what was written, and read back where a patch copies from what it already made.
+class ArquivoNovo {
+public:
+    explicit ArquivoNovo(const std::string& caminho) : fd_(::open(caminho.c_str(), O_RDWR)), nome_(caminho) {
+        if (fd_ < 0) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {nome_}));
+    }
+    ~ArquivoNovo() { ::close(fd_); }
+    ArquivoNovo(const ArquivoNovo&) = delete;
+    ArquivoNovo& operator=(const ArquivoNovo&) = delete;
+
+    void acrescenta(std::string_view bytes) {
+        crc_ = somas::crc32(crc_, bytes.data(), bytes.size());
+        buffer_ += bytes;
+        if (buffer_.size() >= kBloco) esvazia();
+    }
+    // `n` bytes from position `de` of what is made so far, one by one as the format reads them
+    // (a copy that overlaps its own end repeats bytes).
+    void copiaDeSi(std::int64_t de, std::int64_t n) {
+        while (n > 0) {
+            esvazia();
+            const std::int64_t parte = std::min({n, escritos_ - de, kBloco});
+            std::string bytes(static_cast<std::size_t>(parte), '\0');
+            if (::pread(fd_, bytes.data(), bytes.size(), de) != parte)
+                throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {nome_}));
+            acrescenta(bytes);
+            de += parte;
+            n -= parte;
+        }
+    }
+    void esvazia() {
+        if (buffer_.empty()) return;
+        if (::pwrite(fd_, buffer_.data(), buffer_.size(), escritos_) !=
+            static_cast<ssize_t>(buffer_.size()))
+            throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
+                                        {nome_, funcoes::mensagemDoSistema(errno)}));
+        escritos_ += static_cast<std::int64_t>(buffer_.size());
+        buffer_.clear();
+    }
+    // Writes `bytes` over what is made, at `posicao`.
+    void reescreve(std::int64_t posicao, const std::string& bytes) {
+        esvazia();
+        if (::pwrite(fd_, bytes.data(), bytes.size(), posicao) != static_cast<ssize_t>(bytes.size()))
+            throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
+                                        {nome_, funcoes::mensagemDoSistema(errno)}));
+    }
+    std::uint32_t crc() const { return crc_; }
+
+private:
+    int fd_;
+    std::string nome_;
+    std::string buffer_;
+    std::int64_t escritos_ = 0;
+    std::uint32_t crc_ = 0;
+};
+
 // ---- PPF ---------------------------------------------------------------------------------
 
 constexpr std::string_view kPpf = "PPF30";
@@ -236,22 +294,25 @@ Ppf lePpf(const std::string& nome) {
 // Writes PPF records run by run.
 class EscritorPpf {
 public:
-    EscritorPpf(std::string& saida, bool desfazer, Resumo& resumo)
+    EscritorPpf(ArquivoNovo& saida, bool desfazer, Resumo& resumo)
         : saida_(saida), desfazer_(desfazer), resumo_(resumo) {}
     void operator()(std::int64_t posicao, const std::string& novos, const std::string& antigos) {
+        std::string registro;
         for (std::size_t k = 0; k < novos.size(); k += kMaiorRegistro) {
             const std::size_t n = std::min<std::size_t>(kMaiorRegistro, novos.size() - k);
-            escrevePequeno(saida_, static_cast<std::uint64_t>(posicao) + k, 8);
-            saida_ += static_cast<char>(n);
-            saida_.append(novos, k, n);
-            if (desfazer_) saida_.append(antigos, k, n);
+            registro.clear();
+            escrevePequeno(registro, static_cast<std::uint64_t>(posicao) + k, 8);
+            registro += static_cast<char>(n);
+            registro.append(novos, k, n);
+            if (desfazer_) registro.append(antigos, k, n);
+            saida_.acrescenta(registro);
             ++resumo_.registros;
             resumo_.bytes += static_cast<std::int64_t>(n);
         }
     }
 
 private:
-    std::string& saida_;
+    ArquivoNovo& saida_;
     bool desfazer_;
     Resumo& resumo_;
 };
@@ -264,24 +325,28 @@ enum Acao { kSourceRead, kTargetRead, kSourceCopy, kTargetCopy };
 // Writes BPS actions run by run: the bytes between runs are read from the source.
 class EscritorBps {
 public:
-    EscritorBps(std::string& saida, Resumo& resumo) : saida_(saida), resumo_(resumo) {}
+    EscritorBps(ArquivoNovo& saida, Resumo& resumo) : saida_(saida), resumo_(resumo) {}
     void operator()(std::int64_t posicao, const std::string& novos, const std::string&) {
         copiaDaOrigem(posicao);
-        escreveNumero(saida_, (novos.size() - 1) << 2 | kTargetRead);
-        saida_ += novos;
+        std::string acao;
+        escreveNumero(acao, (novos.size() - 1) << 2 | kTargetRead);
+        saida_.acrescenta(acao);
+        saida_.acrescenta(novos);
         ++resumo_.registros;
         resumo_.bytes += static_cast<std::int64_t>(novos.size());
         cursor_ = posicao + static_cast<std::int64_t>(novos.size());
     }
     void copiaDaOrigem(std::int64_t ate) {
         if (ate <= cursor_) return;
-        escreveNumero(saida_, static_cast<std::uint64_t>(ate - cursor_ - 1) << 2 | kSourceRead);
+        std::string acao;
+        escreveNumero(acao, static_cast<std::uint64_t>(ate - cursor_ - 1) << 2 | kSourceRead);
+        saida_.acrescenta(acao);
         ++resumo_.registros;
         cursor_ = ate;
     }
 
 private:
-    std::string& saida_;
+    ArquivoNovo& saida_;
     Resumo& resumo_;
     std::int64_t cursor_ = 0;
 };
@@ -361,66 +426,8 @@ void percorreBps(const Bps& bps, const std::string& nome, Origem&& origem, Copia
     if (saida != r.tamanhoDestino) corrompido(nome, std::string(mensagens::kAlvoIncompleto));
 }
 
-// ---- Files made -------------------------------------------------------------------------
-
-// A new file made bit by bit: written in blocks, read back where a patch copies from what it
-// already made.
-class Alvo {
-public:
-    explicit Alvo(const std::string& caminho) : fd_(::open(caminho.c_str(), O_RDWR)), nome_(caminho) {
-        if (fd_ < 0) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {nome_}));
-    }
-    ~Alvo() { ::close(fd_); }
-    Alvo(const Alvo&) = delete;
-    Alvo& operator=(const Alvo&) = delete;
-
-    void acrescenta(std::string_view bytes) {
-        crc_ = somas::crc32(crc_, bytes.data(), bytes.size());
-        buffer_ += bytes;
-        if (buffer_.size() >= kBloco) esvazia();
-    }
-    // `n` bytes from position `de` of what is made so far, one by one as the format reads them
-    // (a copy that overlaps its own end repeats bytes).
-    void copiaDeSi(std::int64_t de, std::int64_t n) {
-        while (n > 0) {
-            esvazia();
-            const std::int64_t parte = std::min({n, escritos_ - de, kBloco});
-            std::string bytes(static_cast<std::size_t>(parte), '\0');
-            if (::pread(fd_, bytes.data(), bytes.size(), de) != parte)
-                throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {nome_}));
-            acrescenta(bytes);
-            de += parte;
-            n -= parte;
-        }
-    }
-    void esvazia() {
-        if (buffer_.empty()) return;
-        if (::pwrite(fd_, buffer_.data(), buffer_.size(), escritos_) !=
-            static_cast<ssize_t>(buffer_.size()))
-            throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
-                                        {nome_, funcoes::mensagemDoSistema(errno)}));
-        escritos_ += static_cast<std::int64_t>(buffer_.size());
-        buffer_.clear();
-    }
-    // Writes `bytes` over what is made, at `posicao`.
-    void reescreve(std::int64_t posicao, const std::string& bytes) {
-        esvazia();
-        if (::pwrite(fd_, bytes.data(), bytes.size(), posicao) != static_cast<ssize_t>(bytes.size()))
-            throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
-                                        {nome_, funcoes::mensagemDoSistema(errno)}));
-    }
-    std::uint32_t crc() const { return crc_; }
-
-private:
-    int fd_;
-    std::string nome_;
-    std::string buffer_;
-    std::int64_t escritos_ = 0;
-    std::uint32_t crc_ = 0;
-};
-
 // Copies `imagem` into the new file `alvo`.
-void copia(const Imagem& imagem, Alvo& alvo) {
+void copia(const Imagem& imagem, ArquivoNovo& alvo) {
     for (std::int64_t p = 0; p < imagem.tamanho(); p += kBloco)
         alvo.acrescenta(imagem.le(p, std::min(kBloco, imagem.tamanho() - p)));
     alvo.esvazia();
@@ -496,7 +503,7 @@ void aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nom
     exigeSaidaNova(imagem, *saida);
     arquivo::Provisorio provisorio(*saida, arquivo::Substituicao::Proibida);
     {
-        Alvo alvo(provisorio.caminho());
+        ArquivoNovo alvo(provisorio.caminho());
         copia(base, alvo);
         for (const Registro& r : ppf.registros)
             alvo.reescreve(r.posicao, r.novos);
@@ -517,7 +524,7 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome, const 
     }
     if (crc != r.crcOrigem)
         baseErrada(nome, formata(mensagens::kCrcDaOrigem, {somas::hex32(crc), somas::hex32(r.crcOrigem)}));
-    Alvo alvo(caminho);
+    ArquivoNovo alvo(caminho);
     percorreBps(
         bps, nome,
         [&](std::int64_t p, std::int64_t n) {
@@ -605,41 +612,42 @@ Resumo cria(const std::string& original, const std::string& modificada, const st
     Resumo resumo;
     resumo.formato = opcoes.formato;
     resumo.descricao = opcoes.descricao;
-    std::string bytes;
-    if (opcoes.formato == Formato::Ppf) {
-        if (a.tamanho() != b.tamanho())
-            throw funcoes::Erro(formata(mensagens::kPpfDeTamanhosDiferentes,
-                                        {original, std::to_string(a.tamanho()), modificada,
-                                         std::to_string(b.tamanho())}));
-        resumo.verificacaoDeBloco = a.tamanho() >= kPosicaoDoBloco + kTamanhoDoBloco;
-        resumo.desfazer = opcoes.desfazer;
-        bytes = cabecalhoPpf(opcoes.descricao, resumo.verificacaoDeBloco, opcoes.desfazer);
-        if (resumo.verificacaoDeBloco) bytes += a.le(kPosicaoDoBloco, kTamanhoDoBloco);
-        compara(a, b, EscritorPpf(bytes, opcoes.desfazer, resumo));
-    } else {
-        bytes = kBps;
-        resumo.tamanhoOrigem = a.tamanho();
-        resumo.tamanhoDestino = b.tamanho();
-        escreveNumero(bytes, static_cast<std::uint64_t>(a.tamanho()));
-        escreveNumero(bytes, static_cast<std::uint64_t>(b.tamanho()));
-        escreveNumero(bytes, opcoes.descricao.size());
-        bytes += opcoes.descricao;
-        EscritorBps escritor(bytes, resumo);
-        std::tie(resumo.crcOrigem, resumo.crcDestino) = compara(a, b, std::ref(escritor));
-        escritor.copiaDaOrigem(b.tamanho());
-        escrevePequeno(bytes, resumo.crcOrigem, 4);
-        escrevePequeno(bytes, resumo.crcDestino, 4);
-        escrevePequeno(bytes, somas::crc32(0, bytes.data(), bytes.size()), 4);
+    if (opcoes.formato == Formato::Ppf && a.tamanho() != b.tamanho())
+        throw funcoes::Erro(formata(mensagens::kPpfDeTamanhosDiferentes,
+                                    {original, std::to_string(a.tamanho()), modificada,
+                                     std::to_string(b.tamanho())}));
+    arquivo::Provisorio provisorio(saida, sobrescreve ? arquivo::Substituicao::Permitida
+                                                      : arquivo::Substituicao::Proibida);
+    {
+        ArquivoNovo arquivo(provisorio.caminho());
+        if (opcoes.formato == Formato::Ppf) {
+            resumo.verificacaoDeBloco = a.tamanho() >= kPosicaoDoBloco + kTamanhoDoBloco;
+            resumo.desfazer = opcoes.desfazer;
+            arquivo.acrescenta(cabecalhoPpf(opcoes.descricao, resumo.verificacaoDeBloco, opcoes.desfazer));
+            if (resumo.verificacaoDeBloco) arquivo.acrescenta(a.le(kPosicaoDoBloco, kTamanhoDoBloco));
+            compara(a, b, EscritorPpf(arquivo, opcoes.desfazer, resumo));
+        } else {
+            resumo.tamanhoOrigem = a.tamanho();
+            resumo.tamanhoDestino = b.tamanho();
+            std::string cabecalho(kBps);
+            escreveNumero(cabecalho, static_cast<std::uint64_t>(a.tamanho()));
+            escreveNumero(cabecalho, static_cast<std::uint64_t>(b.tamanho()));
+            escreveNumero(cabecalho, opcoes.descricao.size());
+            arquivo.acrescenta(cabecalho + opcoes.descricao);
+            EscritorBps escritor(arquivo, resumo);
+            std::tie(resumo.crcOrigem, resumo.crcDestino) = compara(a, b, std::ref(escritor));
+            escritor.copiaDaOrigem(b.tamanho());
+            std::string fim;
+            escrevePequeno(fim, resumo.crcOrigem, 4);
+            escrevePequeno(fim, resumo.crcDestino, 4);
+            arquivo.acrescenta(fim);
+            fim.clear();
+            escrevePequeno(fim, arquivo.crc(), 4);  // of the whole patch before it
+            arquivo.acrescenta(fim);
+        }
+        arquivo.esvazia();
     }
-    arquivo::gravaInteiro(saida,
-                          sobrescreve ? arquivo::Substituicao::Permitida
-                                      : arquivo::Substituicao::Proibida,
-                          [&](const std::string& temporario) {
-                              std::ofstream arquivo(temporario, std::ios::binary);
-                              arquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                              if (!arquivo.flush())
-                                  throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {saida}));
-                          });
+    provisorio.publica();
     return resumo;
 }
 
