@@ -12,5 +12,6 @@ void registraSetores(Programa& programa);    // edc
 void registraDisco(Programa& programa);      // arquivos
 void registraEspacos(Programa& programa);    // acrescentar, remover
 void registraDescoberta(Programa& programa);  // descobrir
+void registraRemendos(Programa& programa);    // remendo criar, aplicar, desfazer, info
 
 }  // namespace cli

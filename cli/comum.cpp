@@ -22,6 +22,16 @@ CLI::Option* opcaoArquivo(CLI::App* comando, const char* nome, std::string& arqu
     return opcao;
 }
 
+CLI::App* grupo(Programa& programa, const char* nome, std::string_view descricao,
+                std::string_view exemplo) {
+    CLI::App* g = programa.app.add_subcommand(nome, std::string(descricao));
+    g->group(std::string(mensagens::kGrupoComandos));
+    g->set_help_flag("-h,--help", std::string(mensagens::kAjudaAjuda));
+    g->footer(std::string(exemplo));
+    g->require_subcommand(1);
+    return g;
+}
+
 CLI::Option* opcaoImagem(CLI::App* comando, std::string& imagem) {
     return opcaoArquivo(comando, "IMAGEM", imagem, mensagens::kAjudaImagem);
 }

@@ -37,12 +37,13 @@ struct Programa {
 // Adds the command `nome`, its help ending with `exemplo`. Its options live in `opcoes`, held
 // by the command's own callback; when the parse chooses it, `valida` may refuse the options as
 // a usage error (CLI::ValidationError) and then `executa` becomes the work to run.
+// A command of a group (`pai`) is added the same way.
 template <typename Opcoes>
-CLI::App* comando(Programa& programa, const char* nome, std::string_view descricao,
+CLI::App* comando(Programa& programa, CLI::App& pai, const char* nome, std::string_view descricao,
                   std::string_view exemplo, std::shared_ptr<Opcoes> opcoes,
                   int (*executa)(const Opcoes&, const Geral&),
                   void (*valida)(const Opcoes&) = nullptr) {
-    CLI::App* c = programa.app.add_subcommand(nome, std::string(descricao));
+    CLI::App* c = pai.add_subcommand(nome, std::string(descricao));
     c->group(std::string(mensagens::kGrupoComandos));
     c->set_help_flag("-h,--help", std::string(mensagens::kAjudaAjuda));
     c->footer(std::string(exemplo));
@@ -52,6 +53,17 @@ CLI::App* comando(Programa& programa, const char* nome, std::string_view descric
     });
     return c;
 }
+template <typename Opcoes>
+CLI::App* comando(Programa& programa, const char* nome, std::string_view descricao,
+                  std::string_view exemplo, std::shared_ptr<Opcoes> opcoes,
+                  int (*executa)(const Opcoes&, const Geral&),
+                  void (*valida)(const Opcoes&) = nullptr) {
+    return comando(programa, programa.app, nome, descricao, exemplo, opcoes, executa, valida);
+}
+
+// A group of commands, such as `remendo criar`: one of them must follow.
+CLI::App* grupo(Programa& programa, const char* nome, std::string_view descricao,
+                std::string_view exemplo);
 
 enum class Tabela { Port, Esp, Orig };
 enum class Preenchimento { Configurado, Espaco, Zero };

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     cli::registraDisco(programa);
     cli::registraEspacos(programa);
     cli::registraDescoberta(programa);
+    cli::registraRemendos(programa);
     cli::registraTraducoes(programa);
     cli::registraCatalogos(programa);
 

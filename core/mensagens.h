@@ -238,6 +238,25 @@ inline constexpr std::string_view kPpfDeTamanhosDiferentes =
 inline constexpr std::string_view kSemDesfazer =
     "O remendo %s foi feito sem os bytes originais e não pode ser desfeito";
 
+inline constexpr std::string_view kFormatoDoNome =
+    "Não sei o formato de %s: use --formato ppf ou bps, ou um nome terminado em .ppf ou .bps";
+inline constexpr std::string_view kRegistrosEBytes = "%d registro(s), %d byte(s)";
+inline constexpr std::string_view kRemendoCriado = "Remendo %s criado em %s: %s.";
+inline constexpr std::string_view kRemendoAplicado = "Remendo %s aplicado em %s: %s.";
+inline constexpr std::string_view kRemendoDesfeito = "Remendo %s desfeito em %s: %s.";
+inline constexpr std::string_view kSomas = "%s (%s): CRC32 %s, MD5 %s, SHA-1 %s";
+inline constexpr std::string_view kRotuloBase = "Base";
+inline constexpr std::string_view kRotuloResultado = "Resultado";
+inline constexpr std::string_view kInfoFormato = "Formato: %s";
+inline constexpr std::string_view kInfoDescricao = "Descrição: %s";
+inline constexpr std::string_view kInfoConteudo = "Conteúdo: %s";
+inline constexpr std::string_view kInfoBloco = "Verificação de bloco: %s";
+inline constexpr std::string_view kInfoDesfazer = "Bytes originais para desfazer: %s";
+inline constexpr std::string_view kInfoOrigem = "Original: %d bytes, CRC32 %s";
+inline constexpr std::string_view kInfoDestino = "Resultado: %d bytes, CRC32 %s";
+inline constexpr std::string_view kSim = "sim";
+inline constexpr std::string_view kNao = "não";
+
 // Translation files.
 inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";
@@ -460,6 +479,38 @@ inline constexpr std::string_view kDescobertosGravados =
     "catálogo ou se sobreporem a um espaço dele.";
 inline constexpr std::string_view kAjudaRemover = "Remove um espaço de port, Esp e Orig";
 inline constexpr std::string_view kExemploRemover = "Exemplo: remendo-cli remover --offset 47064";
+inline constexpr std::string_view kAjudaGrupoRemendo =
+    "Remendos para distribuir a tradução (PPF 3.0 e BPS): criar, aplicar, desfazer, info";
+inline constexpr std::string_view kExemploRemendo =
+    "Exemplo: remendo-cli remendo criar original.bin traduzida.bin -o traducao.ppf";
+inline constexpr std::string_view kAjudaRemendo = "O arquivo do remendo (.ppf ou .bps)";
+inline constexpr std::string_view kAjudaCriarRemendo =
+    "Cria o remendo que leva a imagem original à modificada, lendo cada uma uma vez";
+inline constexpr std::string_view kExemploCriarRemendo =
+    "Exemplo: remendo-cli remendo criar original.bin traduzida.bin -o traducao.ppf --descricao "
+    "\"Tradução PT-BR 1.0\"";
+inline constexpr std::string_view kAjudaOriginal = "A imagem original do jogo";
+inline constexpr std::string_view kAjudaModificada = "A imagem com a tradução";
+inline constexpr std::string_view kAjudaSaidaRemendo = "O remendo a criar";
+inline constexpr std::string_view kAjudaFormatoRemendo =
+    "O formato (padrão: o do fim do nome da saída, .ppf ou .bps)";
+inline constexpr std::string_view kAjudaDescricao =
+    "A descrição do remendo (no PPF, os primeiros 50 bytes)";
+inline constexpr std::string_view kAjudaSemDesfazer =
+    "No PPF, não guarda os bytes originais (o remendo fica menor, mas não pode ser desfeito)";
+inline constexpr std::string_view kAjudaAplicar =
+    "Aplica um remendo à imagem, no lugar ou numa cópia, depois de conferir que é a base certa";
+inline constexpr std::string_view kExemploAplicar =
+    "Exemplo: remendo-cli remendo aplicar jogo.bin traducao.ppf -o jogo-traduzido.bin";
+inline constexpr std::string_view kAjudaSaidaAplicada =
+    "Grava o resultado neste arquivo novo, sem mudar a imagem";
+inline constexpr std::string_view kAjudaDesfazer =
+    "Tira da imagem um remendo PPF com os bytes originais";
+inline constexpr std::string_view kExemploDesfazer =
+    "Exemplo: remendo-cli remendo desfazer jogo.bin traducao.ppf";
+inline constexpr std::string_view kAjudaInfo =
+    "Mostra o formato, a descrição, as verificações e o conteúdo de um remendo";
+inline constexpr std::string_view kExemploInfo = "Exemplo: remendo-cli remendo info traducao.ppf";
 inline constexpr std::string_view kAjudaNovo = "Cria um catálogo vazio";
 inline constexpr std::string_view kAjudaArquivoNovo = "O catálogo a criar";
 inline constexpr std::string_view kExemploNovo = "Exemplo: remendo-cli novo traduz.dat";

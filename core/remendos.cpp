@@ -433,7 +433,7 @@ void copia(const Imagem& imagem, ArquivoNovo& alvo) {
     alvo.esvazia();
 }
 
-// The output of an application: not the image itself, and not a file that exists.
+// The output of an application is never the image itself.
 void exigeSaidaNova(const std::string& imagem, const std::string& saida) {
     if (arquivo::mesmoArquivo(imagem, saida))
         throw funcoes::Erro(std::string(mensagens::kSaidaEhAImagem));
@@ -488,7 +488,8 @@ private:
 };
 
 void aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nome,
-               const std::optional<std::string>& saida, bool desfazendo) {
+               const std::optional<std::string>& saida, bool desfazendo,
+               arquivo::Substituicao substituicao) {
     if (!saida) {
         NoLugar passagem(imagem);
         verificaPpf(ppf, Imagem(imagem), nome, desfazendo);
@@ -501,7 +502,7 @@ void aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nom
     const Imagem base(imagem);
     verificaPpf(ppf, base, nome, desfazendo);
     exigeSaidaNova(imagem, *saida);
-    arquivo::Provisorio provisorio(*saida, arquivo::Substituicao::Proibida);
+    arquivo::Provisorio provisorio(*saida, substituicao);
     {
         ArquivoNovo alvo(provisorio.caminho());
         copia(base, alvo);
@@ -539,10 +540,10 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome, const 
 }
 
 void aplicaBps(const Bps& bps, const std::string& imagem, const std::string& nome,
-               const std::optional<std::string>& saida) {
+               const std::optional<std::string>& saida, arquivo::Substituicao substituicao) {
     if (saida) {
         exigeSaidaNova(imagem, *saida);
-        arquivo::Provisorio provisorio(*saida, arquivo::Substituicao::Proibida);
+        arquivo::Provisorio provisorio(*saida, substituicao);
         fazAlvo(bps, Imagem(imagem), nome, provisorio.caminho());
         provisorio.publica();
         return;
@@ -657,22 +658,23 @@ Resumo le(const std::string& remendo) {
 }
 
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<std::string>& saida) {
+              const std::optional<std::string>& saida, bool sobrescreve) {
+    const auto substituicao = sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida;
     if (formatoDoConteudo(remendo) == Formato::Bps) {
         const Bps bps = leBps(remendo);
         const Resumo resumo = resumoDoBps(bps, remendo);  // the whole patch checked first
-        aplicaBps(bps, imagem, remendo, saida);
+        aplicaBps(bps, imagem, remendo, saida, substituicao);
         return resumo;
     }
     const Ppf ppf = lePpf(remendo);
-    aplicaPpf(ppf, imagem, remendo, saida, false);
+    aplicaPpf(ppf, imagem, remendo, saida, false, substituicao);
     return ppf.resumo;
 }
 
 Resumo desfaz(const std::string& imagem, const std::string& remendo) {
     const Ppf ppf = lePpf(remendo);
     if (!ppf.resumo.desfazer) throw funcoes::Erro(formata(mensagens::kSemDesfazer, {remendo}));
-    aplicaPpf(ppf, imagem, remendo, std::nullopt, true);
+    aplicaPpf(ppf, imagem, remendo, std::nullopt, true, arquivo::Substituicao::Proibida);
     return ppf.resumo;
 }
 

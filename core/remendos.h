@@ -57,9 +57,10 @@ Resumo cria(const std::string& original, const std::string& modificada, const st
 // What `remendo` holds, after checking that it is whole.
 Resumo le(const std::string& remendo);
 
-// Applies `remendo` to `imagem`: into the new file `saida`, or in place when there is none.
+// Applies `remendo` to `imagem`: into the file `saida` (an existing one only when
+// `sobrescreve`, and never the image itself), or in place when there is none.
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<std::string>& saida);
+              const std::optional<std::string>& saida, bool sobrescreve = false);
 
 // Takes a PPF patch with undo data back off `imagem`, in place.
 Resumo desfaz(const std::string& imagem, const std::string& remendo);

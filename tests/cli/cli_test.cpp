@@ -9,6 +9,7 @@
 
 #include "catalogo_teste.h"
 #include "iso_teste.h"
+#include "somas.h"
 #include "temporario.h"
 #include "usuario.h"
 
@@ -141,7 +142,8 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
         EXPECT_NE(ajuda.saida.find(parte), std::string::npos) << parte << "\n" << ajuda.saida;
     for (const char* comando : {"", "listar", "gravar", "restaurar", "verificar", "edc", "exportar",
                                 "importar", "novo", "demo", "arquivos", "acrescentar", "remover",
-                                "descobrir"}) {
+                                "descobrir", "remendo", "remendo criar", "remendo aplicar",
+                                "remendo desfazer", "remendo info"}) {
         const std::string texto = executa(std::string(comando) + " --help").saida;
         for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
                                    "Options", "Positionals", "Usage"})
@@ -551,6 +553,45 @@ TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
         EXPECT_NE(r.codigo, 0) << argumentos;
         EXPECT_NE(r.erros.find(dito), std::string::npos) << argumentos << ": " << r.erros;
     }
+}
+
+// A translation shared as a patch: made from the images before and after a pass, applied to
+// a player's copy, refused on a wrong base, taken back off.
+TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
+    const std::string original = imagem();
+    teste::gravaArquivo(pasta_ / "copia.bin", original);
+    ASSERT_EQ(executa("gravar demo.bin --sim --corrigir-edc").codigo, 0);
+    const std::string traduzida = imagem();
+
+    Resultado r = executa("remendo criar copia.bin demo.bin -o t.ppf --descricao \"PT-BR 1.0\"");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    const auto l = linhas(r.saida);
+    ASSERT_EQ(l.size(), 3u) << r.saida;
+    EXPECT_EQ(l[0].rfind("Remendo PPF 3.0 criado em t.ppf: ", 0), 0u) << l[0];
+    const somas::Somas daBase = somas::doArquivo((pasta_ / "copia.bin").string());
+    EXPECT_EQ(l[1], "Base (copia.bin): CRC32 " + somas::hex32(daBase.crc32) + ", MD5 " + daBase.md5 +
+                        ", SHA-1 " + daBase.sha1);
+    EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"), std::string::npos);
+
+    // A player's copy, then the same copy again: the second time the base is wrong.
+    r = executa("remendo aplicar copia.bin t.ppf");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), traduzida);
+    r = executa("remendo aplicar copia.bin t.ppf");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("não é para esta imagem"), std::string::npos) << r.erros;
+    EXPECT_EQ(executa("remendo desfazer copia.bin t.ppf").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), original);
+
+    // BPS into a new file; the image itself is never the output.
+    ASSERT_EQ(executa("remendo criar copia.bin demo.bin -o t.bps").codigo, 0);
+    EXPECT_EQ(executa("remendo aplicar copia.bin t.bps -o nova.bin").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "nova.bin"), traduzida);
+    EXPECT_EQ(executa("remendo aplicar copia.bin t.bps -o copia.bin").erros,
+              "A saída é a própria imagem; para aplicar o remendo nela, não use -o\n");
+    EXPECT_EQ(executa("remendo criar copia.bin demo.bin -o t.xdelta3").erros,
+              "Não sei o formato de t.xdelta3: use --formato ppf ou bps, ou um nome terminado em "
+              ".ppf ou .bps\n");
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {

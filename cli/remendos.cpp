@@ -1,0 +1,151 @@
+// Patches to share: remendo criar, aplicar, desfazer and info.
+#include <iostream>
+
+#include "comandos.h"
+#include "funcoes.h"
+#include "mensagens.h"
+#include "remendos.h"
+#include "somas.h"
+#include "uso.h"
+
+namespace cli {
+namespace {
+
+using mensagens::formata;
+
+struct OpcoesCriar {
+    std::string original;
+    std::string modificada;
+    std::string saida;
+    std::optional<remendos::Formato> formato;
+    std::string descricao;
+    bool semDesfazer = false;
+    bool sobrescreve = false;
+};
+
+struct OpcoesAplicar {
+    std::string imagem;
+    std::string remendo;
+    std::optional<std::string> saida;
+    bool sobrescreve = false;
+};
+
+struct OpcoesInfo {
+    std::string remendo;
+};
+
+// The sums players and patch pages compare, of one image.
+void escreveSomas(std::string_view rotulo, const std::string& imagem) {
+    const somas::Somas s = somas::doArquivo(imagem);
+    std::cout << formata(mensagens::kSomas,
+                         {std::string(rotulo), imagem, somas::hex32(s.crc32), s.md5, s.sha1})
+              << '\n';
+}
+
+std::string contagem(const remendos::Resumo& r) {
+    return formata(mensagens::kRegistrosEBytes, {std::to_string(r.registros), std::to_string(r.bytes)});
+}
+
+int criar(const OpcoesCriar& o, const Geral&) {
+    remendos::OpcoesDeCriacao opcoes;
+    const auto formato = o.formato ? o.formato : remendos::formatoDoNome(o.saida);
+    if (!formato) throw funcoes::Erro(formata(mensagens::kFormatoDoNome, {o.saida}));
+    opcoes.formato = *formato;
+    opcoes.descricao = o.descricao;
+    opcoes.desfazer = !o.semDesfazer;
+    const remendos::Resumo r = remendos::cria(o.original, o.modificada, o.saida, opcoes, o.sobrescreve);
+    std::cout << formata(mensagens::kRemendoCriado,
+                         {remendos::nomeDoFormato(r.formato), o.saida, contagem(r)})
+              << '\n';
+    escreveSomas(mensagens::kRotuloBase, o.original);
+    escreveSomas(mensagens::kRotuloResultado, o.modificada);
+    return kSucesso;
+}
+
+// Applied or taken off: the sums of the image before, and of what came of it.
+int aplicaOuDesfaz(const OpcoesAplicar& o, bool desfazendo) {
+    const somas::Somas antes = somas::doArquivo(o.imagem);
+    const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo)
+                                          : remendos::aplica(o.imagem, o.remendo, o.saida, o.sobrescreve);
+    const std::string resultado = o.saida.value_or(o.imagem);
+    std::cout << formata(desfazendo ? mensagens::kRemendoDesfeito : mensagens::kRemendoAplicado,
+                         {o.remendo, resultado, contagem(r)})
+              << '\n';
+    std::cout << formata(mensagens::kSomas, {std::string(mensagens::kRotuloBase), o.imagem,
+                                             somas::hex32(antes.crc32), antes.md5, antes.sha1})
+              << '\n';
+    escreveSomas(mensagens::kRotuloResultado, resultado);
+    return kSucesso;
+}
+
+int aplicar(const OpcoesAplicar& o, const Geral&) {
+    return aplicaOuDesfaz(o, false);
+}
+int desfazer(const OpcoesAplicar& o, const Geral&) {
+    return aplicaOuDesfaz(o, true);
+}
+
+int info(const OpcoesInfo& o, const Geral&) {
+    const remendos::Resumo r = remendos::le(o.remendo);
+    const auto simNao = [](bool v) { return std::string(v ? mensagens::kSim : mensagens::kNao); };
+    std::cout << formata(mensagens::kInfoFormato, {remendos::nomeDoFormato(r.formato)}) << '\n'
+              << formata(mensagens::kInfoDescricao, {r.descricao}) << '\n'
+              << formata(mensagens::kInfoConteudo, {contagem(r)}) << '\n';
+    if (r.formato == remendos::Formato::Ppf) {
+        std::cout << formata(mensagens::kInfoBloco, {simNao(r.verificacaoDeBloco)}) << '\n'
+                  << formata(mensagens::kInfoDesfazer, {simNao(r.desfazer)}) << '\n';
+    } else {
+        std::cout << formata(mensagens::kInfoOrigem, {std::to_string(r.tamanhoOrigem), somas::hex32(r.crcOrigem)})
+                  << '\n'
+                  << formata(mensagens::kInfoDestino, {std::to_string(r.tamanhoDestino), somas::hex32(r.crcDestino)})
+                  << '\n';
+    }
+    return kSucesso;
+}
+
+CLI::Option* opcaoRemendo(CLI::App* c, std::string& remendo) {
+    return opcaoArquivo(c, "REMENDO", remendo, mensagens::kAjudaRemendo, true);
+}
+
+}  // namespace
+
+void registraRemendos(Programa& programa) {
+    CLI::App& g = *grupo(programa, "remendo", mensagens::kAjudaGrupoRemendo, mensagens::kExemploRemendo);
+
+    auto c = std::make_shared<OpcoesCriar>();
+    CLI::App* cc = comando(programa, g, "criar", mensagens::kAjudaCriarRemendo,
+                           mensagens::kExemploCriarRemendo, c, criar);
+    opcaoArquivo(cc, "ORIGINAL", c->original, mensagens::kAjudaOriginal, true);
+    opcaoArquivo(cc, "MODIFICADA", c->modificada, mensagens::kAjudaModificada, true);
+    cc->add_option("-o,--saida", c->saida, std::string(mensagens::kAjudaSaidaRemendo))
+        ->required()
+        ->option_text("SAIDA");
+    cc->add_option("--formato", c->formato, std::string(mensagens::kAjudaFormatoRemendo))
+        ->transform(escolha(std::map<std::string, remendos::Formato>{{"ppf", remendos::Formato::Ppf},
+                                                                     {"bps", remendos::Formato::Bps}},
+                            "ppf|bps"))
+        ->option_text("ppf|bps");
+    cc->add_option("--descricao", c->descricao, std::string(mensagens::kAjudaDescricao))
+        ->option_text("DESCRICAO");
+    cc->add_flag("--sem-desfazer", c->semDesfazer, std::string(mensagens::kAjudaSemDesfazer));
+    cc->add_flag("--sobrescrever", c->sobrescreve, std::string(mensagens::kAjudaSobrescrever));
+
+    for (const bool aplicando : {true, false}) {
+        auto a = std::make_shared<OpcoesAplicar>();
+        CLI::App* ca =
+            aplicando ? comando(programa, g, "aplicar", mensagens::kAjudaAplicar, mensagens::kExemploAplicar, a, aplicar)
+                      : comando(programa, g, "desfazer", mensagens::kAjudaDesfazer, mensagens::kExemploDesfazer, a, desfazer);
+        opcaoImagem(ca, a->imagem);
+        opcaoRemendo(ca, a->remendo);
+        if (!aplicando) continue;
+        ca->add_option("-o,--saida", a->saida, std::string(mensagens::kAjudaSaidaAplicada))
+            ->option_text("SAIDA");
+        ca->add_flag("--sobrescrever", a->sobrescreve, std::string(mensagens::kAjudaSobrescrever));
+    }
+
+    auto i = std::make_shared<OpcoesInfo>();
+    CLI::App* ci = comando(programa, g, "info", mensagens::kAjudaInfo, mensagens::kExemploInfo, i, info);
+    opcaoRemendo(ci, i->remendo);
+}
+
+}  // namespace cli
