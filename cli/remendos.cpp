@@ -43,6 +43,8 @@ void escreveSomas(std::string_view rotulo, const std::string& imagem) {
 }
 
 std::string contagem(const remendos::Resumo& r) {
+    if (r.formato == remendos::Formato::Xdelta)
+        return formata(mensagens::kTamanhoDoRemendo, {std::to_string(r.bytes)});
     return formata(mensagens::kRegistrosEBytes, {std::to_string(r.registros), std::to_string(r.bytes)});
 }
 
@@ -94,7 +96,7 @@ int info(const OpcoesInfo& o, const Geral&) {
     if (r.formato == remendos::Formato::Ppf) {
         std::cout << formata(mensagens::kInfoBloco, {simNao(r.verificacaoDeBloco)}) << '\n'
                   << formata(mensagens::kInfoDesfazer, {simNao(r.desfazer)}) << '\n';
-    } else {
+    } else if (r.formato == remendos::Formato::Bps) {
         std::cout << formata(mensagens::kInfoOrigem, {std::to_string(r.tamanhoOrigem), somas::hex32(r.crcOrigem)})
                   << '\n'
                   << formata(mensagens::kInfoDestino, {std::to_string(r.tamanhoDestino), somas::hex32(r.crcDestino)})
@@ -122,9 +124,10 @@ void registraRemendos(Programa& programa) {
         ->option_text("SAIDA");
     cc->add_option("--formato", c->formato, std::string(mensagens::kAjudaFormatoRemendo))
         ->transform(escolha(std::map<std::string, remendos::Formato>{{"ppf", remendos::Formato::Ppf},
-                                                                     {"bps", remendos::Formato::Bps}},
-                            "ppf|bps"))
-        ->option_text("ppf|bps");
+                                                                     {"bps", remendos::Formato::Bps},
+                                                                     {"xdelta", remendos::Formato::Xdelta}},
+                            "ppf|bps|xdelta"))
+        ->option_text("ppf|bps|xdelta");
     cc->add_option("--descricao", c->descricao, std::string(mensagens::kAjudaDescricao))
         ->option_text("DESCRICAO");
     cc->add_flag("--sem-desfazer", c->semDesfazer, std::string(mensagens::kAjudaSemDesfazer));

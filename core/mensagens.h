@@ -190,7 +190,12 @@ inline constexpr std::string_view kOffsetOuArquivo =
 
 // Patches.
 inline constexpr std::string_view kNaoEhRemendo =
-    "O arquivo %s não é um remendo PPF 3.0 nem BPS";
+    "O arquivo %s não é um remendo PPF 3.0, BPS ou xdelta";
+inline constexpr std::string_view kSemXdelta3 =
+    "O programa xdelta3 não está instalado; instale-o (apt install xdelta3) para usar remendos "
+    "xdelta";
+inline constexpr std::string_view kXdeltaFalhou = "O remendo %s não foi criado: o xdelta3 diz \"%s\"";
+inline constexpr std::string_view kXdeltaDiz = "o xdelta3 diz \"%s\"";
 inline constexpr std::string_view kNaoEhPpf = "O arquivo %s não é um remendo PPF 3.0";
 inline constexpr std::string_view kNaoEhBps = "O arquivo %s não é um remendo BPS";
 inline constexpr std::string_view kPpfNaoBin =
@@ -239,7 +244,8 @@ inline constexpr std::string_view kSemDesfazer =
     "O remendo %s foi feito sem os bytes originais e não pode ser desfeito";
 
 inline constexpr std::string_view kFormatoDoNome =
-    "Não sei o formato de %s: use --formato ppf ou bps, ou um nome terminado em .ppf ou .bps";
+    "Não sei o formato de %s: use --formato ppf, bps ou xdelta, ou um nome terminado em .ppf, "
+    ".bps, .xdelta ou .vcdiff";
 inline constexpr std::string_view kRegistrosEBytes = "%d registro(s), %d byte(s)";
 inline constexpr std::string_view kRemendoCriado = "Remendo %s criado em %s: %s.";
 inline constexpr std::string_view kRemendoAplicado = "Remendo %s aplicado em %s: %s.";
@@ -250,6 +256,7 @@ inline constexpr std::string_view kRotuloResultado = "Resultado";
 inline constexpr std::string_view kInfoFormato = "Formato: %s";
 inline constexpr std::string_view kInfoDescricao = "Descrição: %s";
 inline constexpr std::string_view kInfoConteudo = "Conteúdo: %s";
+inline constexpr std::string_view kTamanhoDoRemendo = "%d byte(s) de remendo";
 inline constexpr std::string_view kInfoBloco = "Verificação de bloco: %s";
 inline constexpr std::string_view kInfoDesfazer = "Bytes originais para desfazer: %s";
 inline constexpr std::string_view kInfoOrigem = "Original: %d bytes, CRC32 %s";
@@ -480,10 +487,10 @@ inline constexpr std::string_view kDescobertosGravados =
 inline constexpr std::string_view kAjudaRemover = "Remove um espaço de port, Esp e Orig";
 inline constexpr std::string_view kExemploRemover = "Exemplo: remendo-cli remover --offset 47064";
 inline constexpr std::string_view kAjudaGrupoRemendo =
-    "Remendos para distribuir a tradução (PPF 3.0 e BPS): criar, aplicar, desfazer, info";
+    "Remendos para distribuir a tradução (PPF 3.0, BPS, xdelta): criar, aplicar, desfazer, info";
 inline constexpr std::string_view kExemploRemendo =
     "Exemplo: remendo-cli remendo criar original.bin traduzida.bin -o traducao.ppf";
-inline constexpr std::string_view kAjudaRemendo = "O arquivo do remendo (.ppf ou .bps)";
+inline constexpr std::string_view kAjudaRemendo = "O arquivo do remendo (.ppf, .bps, .xdelta)";
 inline constexpr std::string_view kAjudaCriarRemendo =
     "Cria o remendo que leva a imagem original à modificada, lendo cada uma uma vez";
 inline constexpr std::string_view kExemploCriarRemendo =
@@ -493,7 +500,7 @@ inline constexpr std::string_view kAjudaOriginal = "A imagem original do jogo";
 inline constexpr std::string_view kAjudaModificada = "A imagem com a tradução";
 inline constexpr std::string_view kAjudaSaidaRemendo = "O remendo a criar";
 inline constexpr std::string_view kAjudaFormatoRemendo =
-    "O formato (padrão: o do fim do nome da saída, .ppf ou .bps)";
+    "O formato (padrão: o do fim do nome da saída: .ppf, .bps, .xdelta ou .vcdiff)";
 inline constexpr std::string_view kAjudaDescricao =
     "A descrição do remendo (no PPF, os primeiros 50 bytes)";
 inline constexpr std::string_view kAjudaSemDesfazer =

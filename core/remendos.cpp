@@ -1,9 +1,13 @@
 #include "remendos.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -539,30 +543,104 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome, const 
         corrompido(nome, formata(mensagens::kCrcDoAlvo, {somas::hex32(alvo.crc()), somas::hex32(r.crcDestino)}));
 }
 
-void aplicaBps(const Bps& bps, const std::string& imagem, const std::string& nome,
-               const std::optional<std::string>& saida, arquivo::Substituicao substituicao) {
-    if (saida) {
-        exigeSaidaNova(imagem, *saida);
-        arquivo::Provisorio provisorio(*saida, substituicao);
-        fazAlvo(bps, Imagem(imagem), nome, provisorio.caminho());
-        provisorio.publica();
-        return;
-    }
-    if (bps.resumo.tamanhoDestino != bps.resumo.tamanhoOrigem)
-        throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(bps.resumo.tamanhoOrigem),
-                                                              std::to_string(bps.resumo.tamanhoDestino)}));
-    // In place, the target is made beside the image first; then only the bytes that differ
-    // are written into the image.
+// Applies in place what `fazAlvo(caminho)` makes into a new file beside the image: the image
+// stays untouched until the whole result is made and checked, then only the bytes that differ
+// are written, in one pass.
+template <typename FazAlvo>
+void aplicaPorAlvo(const std::string& imagem, FazAlvo&& fazAlvo) {
     NoLugar passagem(imagem);
     const Imagem base(imagem);
     arquivo::Provisorio provisorio(imagem + ".remendo-alvo", arquivo::Substituicao::Permitida);
-    fazAlvo(bps, base, nome, provisorio.caminho());
+    fazAlvo(base, provisorio.caminho());
+    const Imagem feito(provisorio.caminho());
+    if (feito.tamanho() != base.tamanho())
+        throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(base.tamanho()),
+                                                              std::to_string(feito.tamanho())}));
     std::vector<std::pair<std::int64_t, std::string>> trechos;
-    compara(base, Imagem(provisorio.caminho()),
+    compara(base, feito,
             [&](std::int64_t p, const std::string& novos, const std::string&) { trechos.emplace_back(p, novos); });
     passagem.grava([&](auto&& grava) {
         for (const auto& [p, bytes] : trechos)
             grava(p, bytes);
+    });
+}
+
+// Into a new file `saida`, what `fazAlvo(base, caminho)` makes; in place otherwise.
+template <typename FazAlvo>
+void aplicaComAlvo(const std::string& imagem, const std::optional<std::string>& saida,
+                   arquivo::Substituicao substituicao, FazAlvo&& fazAlvo) {
+    if (!saida) return aplicaPorAlvo(imagem, fazAlvo);
+    exigeSaidaNova(imagem, *saida);
+    arquivo::Provisorio provisorio(*saida, substituicao);
+    fazAlvo(Imagem(imagem), provisorio.caminho());
+    provisorio.publica();
+}
+
+void aplicaBps(const Bps& bps, const std::string& imagem, const std::string& nome,
+               const std::optional<std::string>& saida, arquivo::Substituicao substituicao) {
+    if (!saida && bps.resumo.tamanhoDestino != bps.resumo.tamanhoOrigem)
+        throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(bps.resumo.tamanhoOrigem),
+                                                              std::to_string(bps.resumo.tamanhoDestino)}));
+    aplicaComAlvo(imagem, saida, substituicao, [&](const Imagem& base, const std::string& caminho) {
+        fazAlvo(bps, base, nome, caminho);
+    });
+}
+
+// ---- xdelta ------------------------------------------------------------------------------
+
+constexpr std::string_view kVcdiff = "\xD6\xC3\xC4";
+constexpr std::int64_t kMenorJanela = 1 << 19, kMaiorJanela = std::int64_t{1} << 31;
+
+// Runs xdelta3 with `argumentos` (no shell between); what it said on failure, or nothing.
+std::optional<std::string> xdelta3(std::vector<std::string> argumentos) {
+    argumentos.insert(argumentos.begin(), "xdelta3");
+    std::vector<char*> argv;
+    for (std::string& a : argumentos)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int canal[2];
+    if (::pipe(canal) != 0) throw funcoes::Erro(funcoes::mensagemDoSistema(errno));
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&acoes, canal[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&acoes, canal[0]);
+    pid_t pid;
+    const int falha = posix_spawnp(&pid, "xdelta3", &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    ::close(canal[1]);
+    if (falha != 0) {
+        ::close(canal[0]);
+        throw funcoes::Erro(std::string(falha == ENOENT ? mensagens::kSemXdelta3
+                                                        : funcoes::mensagemDoSistema(falha)));
+    }
+    std::string dito;
+    char bloco[4096];
+    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
+        dito.append(bloco, static_cast<std::size_t>(n));
+    ::close(canal[0]);
+    int estado = 0;
+    while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) return std::nullopt;
+    // Its first line says what went wrong; the rest is advice in its own words.
+    dito = dito.substr(0, dito.find('\n'));
+    if (dito.rfind("xdelta3: ", 0) == 0) dito.erase(0, 9);
+    return dito;
+}
+
+Resumo resumoDoXdelta(const std::string& remendo) {
+    Resumo r;
+    r.formato = Formato::Xdelta;
+    r.bytes = static_cast<std::int64_t>(std::filesystem::file_size(remendo));
+    return r;
+}
+
+void aplicaXdelta(const std::string& imagem, const std::string& remendo,
+                  const std::optional<std::string>& saida, arquivo::Substituicao substituicao) {
+    aplicaComAlvo(imagem, saida, substituicao, [&](const Imagem&, const std::string& caminho) {
+        if (const auto dito = xdelta3({"-d", "-f", "-s", imagem, remendo, caminho}))
+            baseErrada(remendo, formata(mensagens::kXdeltaDiz, {*dito}));
     });
 }
 
@@ -575,6 +653,7 @@ Formato formatoDoConteudo(const std::string& remendo) {
     const std::string_view lido(inicio, static_cast<std::size_t>(entrada.gcount()));
     if (lido.substr(0, kBps.size()) == kBps) return Formato::Bps;
     if (lido == kPpf) return Formato::Ppf;
+    if (lido.substr(0, kVcdiff.size()) == kVcdiff) return Formato::Xdelta;
     throw funcoes::Erro(formata(mensagens::kNaoEhRemendo, {remendo}));
 }
 
@@ -597,11 +676,19 @@ std::optional<Formato> formatoDoNome(const std::string& caminho) {
     };
     if (termina(".ppf")) return Formato::Ppf;
     if (termina(".bps")) return Formato::Bps;
+    if (termina(".xdelta") || termina(".vcdiff")) return Formato::Xdelta;
     return std::nullopt;
 }
 
 std::string nomeDoFormato(Formato formato) {
-    return formato == Formato::Ppf ? "PPF 3.0" : "BPS";
+    switch (formato) {
+        case Formato::Ppf:
+            return "PPF 3.0";
+        case Formato::Bps:
+            return "BPS";
+        default:
+            return "xdelta (VCDIFF)";
+    }
 }
 
 Resumo cria(const std::string& original, const std::string& modificada, const std::string& saida,
@@ -619,6 +706,14 @@ Resumo cria(const std::string& original, const std::string& modificada, const st
                                      std::to_string(b.tamanho())}));
     arquivo::Provisorio provisorio(saida, sobrescreve ? arquivo::Substituicao::Permitida
                                                       : arquivo::Substituicao::Proibida);
+    if (opcoes.formato == Formato::Xdelta) {
+        const std::int64_t janela = std::clamp(std::max(a.tamanho(), b.tamanho()), kMenorJanela, kMaiorJanela);
+        if (const auto dito = xdelta3({"-e", "-f", "-S", "none", "-A", "-B", std::to_string(janela), "-s",
+                                       original, modificada, provisorio.caminho()}))
+            throw funcoes::Erro(formata(mensagens::kXdeltaFalhou, {saida, *dito}));
+        provisorio.publica();
+        return resumoDoXdelta(saida);
+    }
     {
         ArquivoNovo arquivo(provisorio.caminho());
         if (opcoes.formato == Formato::Ppf) {
@@ -653,14 +748,25 @@ Resumo cria(const std::string& original, const std::string& modificada, const st
 }
 
 Resumo le(const std::string& remendo) {
-    if (formatoDoConteudo(remendo) == Formato::Bps) return resumoDoBps(leBps(remendo), remendo);
-    return lePpf(remendo).resumo;
+    switch (formatoDoConteudo(remendo)) {
+        case Formato::Bps:
+            return resumoDoBps(leBps(remendo), remendo);
+        case Formato::Xdelta:
+            return resumoDoXdelta(remendo);
+        default:
+            return lePpf(remendo).resumo;
+    }
 }
 
 Resumo aplica(const std::string& imagem, const std::string& remendo,
               const std::optional<std::string>& saida, bool sobrescreve) {
     const auto substituicao = sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida;
-    if (formatoDoConteudo(remendo) == Formato::Bps) {
+    const Formato formato = formatoDoConteudo(remendo);
+    if (formato == Formato::Xdelta) {
+        aplicaXdelta(imagem, remendo, saida, substituicao);
+        return resumoDoXdelta(remendo);
+    }
+    if (formato == Formato::Bps) {
         const Bps bps = leBps(remendo);
         const Resumo resumo = resumoDoBps(bps, remendo);  // the whole patch checked first
         aplicaBps(bps, imagem, remendo, saida, substituicao);

@@ -8,6 +8,9 @@
 // 1..255 and the new bytes (and as many original bytes with undo data); and optionally a
 // FILE_ID.DIZ trailer. BPS ("BPS1"): variable-length numbers for the source size, the target
 // size and the metadata, the four actions, then the CRC32s of source, target and patch.
+// xdelta (VCDIFF, RFC 3284) is made and applied by Debian's xdelta3 program: without secondary
+// compression, so that every applier reads it, and with a source window as large as the image
+// (as xdelta3 allows: up to 2 GiB), so that a patch is not as large as the disc.
 //
 // Guarantees: a patch file is written whole or not at all (arquivo.h). An application checks
 // the patch and the base before it writes anything; into a new file it is whole or absent, in
@@ -21,9 +24,9 @@
 
 namespace remendos {
 
-enum class Formato { Ppf, Bps };
+enum class Formato { Ppf, Bps, Xdelta };
 
-// The format that a patch's file name ends in (.ppf, .bps), or nothing.
+// The format that a patch's file name ends in (.ppf, .bps, .xdelta, .vcdiff), or nothing.
 std::optional<Formato> formatoDoNome(const std::string& caminho);
 std::string nomeDoFormato(Formato formato);
 
@@ -38,7 +41,7 @@ struct Resumo {
     Formato formato = Formato::Ppf;
     std::string descricao;
     std::int64_t registros = 0;  // PPF records; BPS actions
-    std::int64_t bytes = 0;      // bytes the patch writes
+    std::int64_t bytes = 0;      // bytes the patch writes; for xdelta, the patch's own size
     // PPF
     bool verificacaoDeBloco = false;
     bool desfazer = false;

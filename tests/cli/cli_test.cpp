@@ -589,9 +589,9 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     EXPECT_EQ(teste::leArquivo(pasta_ / "nova.bin"), traduzida);
     EXPECT_EQ(executa("remendo aplicar copia.bin t.bps -o copia.bin").erros,
               "A saída é a própria imagem; para aplicar o remendo nela, não use -o\n");
-    EXPECT_EQ(executa("remendo criar copia.bin demo.bin -o t.xdelta3").erros,
-              "Não sei o formato de t.xdelta3: use --formato ppf ou bps, ou um nome terminado em "
-              ".ppf ou .bps\n");
+    EXPECT_EQ(executa("remendo criar copia.bin demo.bin -o t.xd3").erros,
+              "Não sei o formato de t.xd3: use --formato ppf, bps ou xdelta, ou um nome terminado "
+              "em .ppf, .bps, .xdelta ou .vcdiff\n");
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {

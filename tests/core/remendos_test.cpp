@@ -42,6 +42,10 @@ protected:
     std::string original_;
 };
 
+std::string nomeDoRemendo(Formato formato) {
+    return formato == Formato::Ppf ? "r.ppf" : formato == Formato::Bps ? "r.bps" : "r.xdelta";
+}
+
 // The changes each case makes to the original, and the image they make.
 struct Mudanca {
     const char* caso;
@@ -62,12 +66,12 @@ const Mudanca kMudancas[] = {
 };
 
 TEST_F(RemendosTest, APatchFromTwoImagesMakesTheSecondFromTheFirst) {
-    for (Formato formato : {Formato::Ppf, Formato::Bps})
+    for (Formato formato : {Formato::Ppf, Formato::Bps, Formato::Xdelta})
         for (const Mudanca& m : kMudancas) {
             const std::string nome = remendos::nomeDoFormato(formato) + ", " + m.caso;
             const std::string modificada = aplicaMudanca(original_, m);
             grava("b.bin", modificada);
-            const std::string remendo = formato == Formato::Ppf ? "r.ppf" : "r.bps";
+            const std::string remendo = nomeDoRemendo(formato);
             std::filesystem::remove(pasta_ / remendo);
             cria("b.bin", remendo, formato);
 
@@ -118,6 +122,7 @@ TEST_F(RemendosTest, AWrongBaseIsRefusedAndNothingIsWritten) {
     cria("b.bin", "r.ppf", Formato::Ppf);
     cria("b.bin", "r.bps", Formato::Bps);
     cria("b.bin", "sem.ppf", Formato::Ppf, false);
+    cria("b.bin", "r.xdelta", Formato::Xdelta);
 
     std::string outra = original_;
     outra[0x9320 + 100] ^= 1;  // only the block check sees it
@@ -145,6 +150,9 @@ TEST_F(RemendosTest, AWrongBaseIsRefusedAndNothingIsWritten) {
         {"curta.bin", "r.bps",
          "r.bps não é para esta imagem: o original do remendo tem 94080 bytes, e a imagem, "
          "91728; nada foi gravado"},
+        {"outra.bin", "r.xdelta",  // xdelta checks the result, which the wrong byte spoils
+         "r.xdelta não é para esta imagem: o xdelta3 diz \"target window checksum mismatch: "
+         "XD3_INVALID_INPUT\"; nada foi gravado"},
     };
     for (const auto& c : casos) {
         const std::string antes = le(c.imagem);
@@ -166,7 +174,8 @@ TEST_F(RemendosTest, ADamagedPatchIsRefused) {
     grava("b.bin", aplicaMudanca(original_, kMudancas[1]));
     cria("b.bin", "r.ppf", Formato::Ppf);
     cria("b.bin", "r.bps", Formato::Bps);
-    const std::string ppf = le("r.ppf"), bps = le("r.bps");
+    cria("b.bin", "r.xdelta", Formato::Xdelta);
+    const std::string ppf = le("r.ppf"), bps = le("r.bps"), xdelta = le("r.xdelta");
     std::string trocado = bps;
     trocado[40] ^= 0x55;
     const std::pair<std::string, std::string> casos[] = {
@@ -174,7 +183,8 @@ TEST_F(RemendosTest, ADamagedPatchIsRefused) {
         {ppf.substr(0, 70), "o arquivo acaba no meio dos 1024 bytes da verificação de bloco"},
         {bps.substr(0, bps.size() - 3), "o CRC32 do remendo não confere"},
         {trocado, "o CRC32 do remendo não confere"},
-        {"PPF20" + ppf.substr(5), "não é um remendo PPF 3.0 nem BPS"},
+        {xdelta.substr(0, xdelta.size() - 10), "o xdelta3 diz"},
+        {"PPF20" + ppf.substr(5), "não é um remendo PPF 3.0, BPS ou xdelta"},
     };
     for (const auto& [bytes, dito] : casos) {
         grava("x.rem", bytes);
