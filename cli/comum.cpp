@@ -78,6 +78,11 @@ CLI::Option* opcaoVerboso(CLI::App* comando, bool& verboso) {
     return comando->add_flag("--verboso", verboso, std::string(mensagens::kAjudaVerboso));
 }
 
+CLI::Option* opcaoRemendoDaPassagem(CLI::App* comando, std::string& remendo) {
+    return comando->add_option("--remendo", remendo, std::string(mensagens::kAjudaRemendoDaPassagem))
+        ->option_text("SAIDA.ppf");
+}
+
 int idiomaDe(const std::optional<Tabela>& tabela) {
     return tabela == Tabela::Esp ? 1 : 0;
 }

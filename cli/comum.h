@@ -83,6 +83,8 @@ CLI::Option* opcaoSim(CLI::App* comando, bool& sim, std::string_view descricao);
 CLI::Option* opcaoJson(CLI::App* comando, bool& json);
 CLI::Option* opcaoCorrigirEdc(CLI::App* comando, bool& corrige);
 CLI::Option* opcaoVerboso(CLI::App* comando, bool& verboso);
+// --remendo SAIDA.ppf: the patch of what a pass would write, the image left as it is.
+CLI::Option* opcaoRemendoDaPassagem(CLI::App* comando, std::string& remendo);
 
 // The language of a translation table: 1 for esp, 0 otherwise.
 int idiomaDe(const std::optional<Tabela>& tabela);

@@ -9,6 +9,7 @@
 #include "funcoes.h"
 #include "kana.h"
 #include "mensagens.h"
+#include "remendos.h"
 #include "saida.h"
 #include "uso.h"
 #include "verificacao.h"
@@ -29,12 +30,14 @@ struct OpcoesGravar {
     int linha = -1;  // every entry when negative
     bool corrigeEdc = false;
     bool verboso = false;
+    std::string remendo;  // the patch of the pass in place of the pass, when named
 };
 
 struct OpcoesRestaurar {
     Alvo alvo;
     bool corrigeEdc = false;
     bool verboso = false;
+    std::string remendo;
 };
 
 struct OpcoesVerificar {
@@ -209,12 +212,36 @@ void listaGravados(Sessao& sessao, int linha) {
     funcoes::arqiso.fecha();
 }
 
+// With a patch named, the pass runs as with --sim but leaves the image as it is: what it would
+// write is kept, and becomes the patch.
+Alvo simulaSePedido(const Alvo& alvo, const std::string& remendo) {
+    if (remendo.empty()) return alvo;
+    if (remendos::formatoDoNome(remendo) != remendos::Formato::Ppf)
+        throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemSoPpf, {remendo}));
+    funcoes::arqiso.simulaGravacoes();
+    Alvo simulado = alvo;
+    simulado.sim = true;
+    return simulado;
+}
+
+// The patch of what the pass would have written, in place of its summary.
+int escreveRemendo(const std::string& imagem, const std::string& remendo) {
+    const remendos::Resumo r = remendos::criaDeSetores(
+        imagem, funcoes::arqiso.setoresSimulados(), remendo, {remendos::Formato::Ppf, "", true});
+    funcoes::arqiso.paraDeSimular();
+    std::cout << formata(mensagens::kRemendoDaPassagem,
+                         {remendo, std::to_string(r.registros), std::to_string(r.bytes), imagem})
+              << '\n';
+    return kSucesso;
+}
+
 int gravar(const OpcoesGravar& o, const Geral& geral) {
     // One row is found by its place in the snapshot; every row, walking the table once.
+    const Alvo alvo = simulaSePedido(o.alvo, o.remendo);
     Sessao sessao(
-        geral, o.alvo,
+        geral, alvo,
         o.linha < 0 ? catalogo::Consulta::Leitura::Adiante : catalogo::Consulta::Leitura::Inteira);
-    if (!o.alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
+    if (!alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
     std::size_t gravados = 1;
@@ -230,13 +257,15 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
     }
     const std::size_t setores = concluiComEdc(passagem);
     if (o.verboso) listaGravados(sessao, o.linha);
+    if (!o.remendo.empty()) return escreveRemendo(o.alvo.imagem, o.remendo);
     resumo(mensagens::kGravados, gravados, o.alvo.imagem, o.corrigeEdc, setores);
     return kSucesso;
 }
 
 int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
-    Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
-    if (!o.alvo.sim) {
+    const Alvo alvo = simulaSePedido(o.alvo, o.remendo);
+    Sessao sessao(geral, alvo, catalogo::Consulta::Leitura::Adiante);
+    if (!alvo.sim) {
         sessao.catalogo.selecionaOrig();
         return semSim(sessao, -1, mensagens::kRestauraria, originalMostrado);
     }
@@ -245,6 +274,7 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
     const std::size_t restaurados = sessao.operacoes.restauraOriginais();
     const std::size_t setores = concluiComEdc(passagem);
     if (o.verboso) listaGravados(sessao, -1);
+    if (!o.remendo.empty()) return escreveRemendo(o.alvo.imagem, o.remendo);
     resumo(mensagens::kRestaurados, restaurados, o.alvo.imagem, o.corrigeEdc, setores);
     return kSucesso;
 }
@@ -295,6 +325,7 @@ void registraTextos(Programa& programa) {
     opcaoSim(cGravar, gravacao->alvo.sim, mensagens::kAjudaSimGravar);
     opcaoCorrigirEdc(cGravar, gravacao->corrigeEdc);
     opcaoVerboso(cGravar, gravacao->verboso);
+    opcaoRemendoDaPassagem(cGravar, gravacao->remendo);
 
     auto restauracao = std::make_shared<OpcoesRestaurar>();
     CLI::App* cRestaurar = comando(programa, "restaurar", mensagens::kAjudaRestaurar,
@@ -304,6 +335,7 @@ void registraTextos(Programa& programa) {
     opcaoSim(cRestaurar, restauracao->alvo.sim, mensagens::kAjudaSimRestaurar);
     opcaoCorrigirEdc(cRestaurar, restauracao->corrigeEdc);
     opcaoVerboso(cRestaurar, restauracao->verboso);
+    opcaoRemendoDaPassagem(cRestaurar, restauracao->remendo);
 
     auto verificacao = std::make_shared<OpcoesVerificar>();
     CLI::App* cVerificar = comando(programa, "verificar", mensagens::kAjudaVerificar,

@@ -113,6 +113,14 @@ public:
     }
     const std::set<std::int64_t>& setoresGravados() const { return setoresGravados_; }
 
+    // From this call on, writes leave the file as it is: each sector they touch is kept as it
+    // would be, and reads see those sectors so; passes make no journal and take no lock. For
+    // the patch of exactly what a pass would write: only the sectors it touches are read.
+    void simulaGravacoes();
+    void paraDeSimular();  // writes reach the file again; the kept sectors are dropped
+    // The sectors changed so far (by number), each whole, as the writes left it.
+    const std::map<std::int64_t, std::string>& setoresSimulados() const { return simulados_; }
+
     // A pass that writes the image, all or nothing even when the process dies (diario.h).
     // `iniciaPassagem` opens the file if it is closed, takes its lock (a second writer is
     // refused at once; readers never wait) and starts the journal. While a pass runs, `abre`
@@ -136,12 +144,17 @@ private:
     void recuperaPassagemInterrompida();
     void terminaPassagem();
     void fechaDescritor();
+    void leDoArquivo(std::int64_t posicao, char* destino, std::int64_t n) const;
+    void simulaEscrita(std::int64_t posicao, const char* origem, std::int64_t n);
 
     std::string nome_;
     int fd_ = -1;
     std::int64_t tamanho_ = 0;
     bool registrando_ = false;
     std::set<std::int64_t> setoresGravados_;
+
+    bool simulando_ = false;
+    std::map<std::int64_t, std::string> simulados_;
 
     int passagens_ = 0;  // nesting depth of the running pass
     bool fechaAoFim_ = false;

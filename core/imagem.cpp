@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "cp1252.h"
@@ -103,7 +104,20 @@ void ArquivoIso::atribui(const std::string& nome) {
 }
 
 void ArquivoIso::abre() {
-    abreCom(O_RDWR);
+    if (simulando_)
+        abreCom(O_RDWR, O_RDONLY);  // nothing is written to it
+    else
+        abreCom(O_RDWR);
+}
+
+void ArquivoIso::simulaGravacoes() {
+    simulando_ = true;
+    simulados_.clear();
+}
+
+void ArquivoIso::paraDeSimular() {
+    simulando_ = false;
+    simulados_.clear();
 }
 
 void ArquivoIso::abreParaLer() {
@@ -183,6 +197,11 @@ void ArquivoIso::iniciaPassagem() {
     }
     fechaAoFim_ = !aberto();
     abre();
+    if (simulando_) {  // nothing reaches the file: no journal, no lock
+        guardados_.clear();
+        passagens_ = 1;
+        return;
+    }
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         const int erro = errno;
         if (fechaAoFim_) fechaDescritor();
@@ -201,7 +220,7 @@ void ArquivoIso::iniciaPassagem() {
 }
 
 void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
-    if (passagens_ == 0 || n <= 0) return;
+    if (passagens_ == 0 || n <= 0 || simulando_) return;
     std::int64_t fim = posicao + n;
     if (registrando_) {  // the sectors' error correction will be rewritten too
         posicao = posicao / kTamanhoSetor * kTamanhoSetor;
@@ -249,7 +268,7 @@ void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
 }
 
 void ArquivoIso::sincronizaDiario() {
-    if (passagens_ > 0) diario_->sincroniza();
+    if (passagens_ > 0 && diario_) diario_->sincroniza();
 }
 
 void ArquivoIso::terminaPassagem() {
@@ -265,6 +284,7 @@ void ArquivoIso::concluiPassagem() {
         --passagens_;
         return;
     }
+    if (simulando_) return terminaPassagem();
     try {
         if (::fdatasync(fd_) != 0) falhaDoSistema(errno);
         diario_->conclui();
@@ -281,6 +301,7 @@ void ArquivoIso::abandonaPassagem() noexcept {
         return;
     }
     if (passagens_ == 0) return;
+    if (simulando_) return terminaPassagem();
     ::fsync(fd_);
     try {
         diario_->conclui();
@@ -295,6 +316,20 @@ void ArquivoIso::exigeAberto() const {
 }
 
 void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
+    leDoArquivo(posicao, destino, n);
+    // What simulated writes changed, over what the file holds.
+    for (auto s = simulados_.lower_bound(posicao / kTamanhoSetor);
+         s != simulados_.end() && s->first * kTamanhoSetor < posicao + n; ++s) {
+        const std::int64_t inicio = std::max(posicao, s->first * kTamanhoSetor);
+        const std::int64_t fim = std::min(posicao + n, s->first * kTamanhoSetor +
+                                                           static_cast<std::int64_t>(s->second.size()));
+        if (inicio < fim)
+            std::memcpy(destino + (inicio - posicao), s->second.data() + (inicio - s->first * kTamanhoSetor),
+                        static_cast<std::size_t>(fim - inicio));
+    }
+}
+
+void ArquivoIso::leDoArquivo(std::int64_t posicao, char* destino, std::int64_t n) const {
     exigeAberto();
     while (n > 0) {
         const ssize_t lidos = ::pread(fd_, destino, static_cast<std::size_t>(n), posicao);
@@ -321,6 +356,7 @@ void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t 
     for (std::int64_t setor = posicao / kTamanhoSetor;
          registrando_ && n > 0 && setor <= (posicao + n - 1) / kTamanhoSetor; ++setor)
         setoresGravados_.insert(setor);
+    if (simulando_) return simulaEscrita(posicao, origem, n);
     while (n > 0) {
         const ssize_t gravados = ::pwrite(fd_, origem, static_cast<std::size_t>(n), posicao);
         if (gravados < 0 && errno == EINTR) continue;
@@ -329,6 +365,23 @@ void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t 
         origem += gravados;
         posicao += gravados;
         n -= gravados;
+    }
+}
+
+void ArquivoIso::simulaEscrita(std::int64_t posicao, const char* origem, std::int64_t n) {
+    if (posicao + n > tamanho_) throw Erro(std::string(mensagens::kLeituraAlemDoFim));
+    for (std::int64_t p = posicao; p < posicao + n;) {
+        const std::int64_t setor = p / kTamanhoSetor;
+        auto s = simulados_.find(setor);
+        if (s == simulados_.end()) {
+            std::string bytes(static_cast<std::size_t>(std::min(kTamanhoSetor, tamanho_ - setor * kTamanhoSetor)), '\0');
+            leDoArquivo(setor * kTamanhoSetor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            s = simulados_.emplace(setor, std::move(bytes)).first;
+        }
+        const std::int64_t fim = std::min(posicao + n, (setor + 1) * kTamanhoSetor);
+        std::memcpy(s->second.data() + (p - setor * kTamanhoSetor), origem + (p - posicao),
+                    static_cast<std::size_t>(fim - p));
+        p = fim;
     }
 }
 

@@ -240,6 +240,14 @@ inline constexpr std::string_view kRemendoSobreImagem =
     "O remendo não pode ser gravado em %s, que é uma das imagens";
 inline constexpr std::string_view kPpfDeTamanhosDiferentes =
     "Um PPF não muda o tamanho de uma imagem: %s tem %d bytes, e %s, %d; use --formato bps";
+inline constexpr std::string_view kRemendoDaPassagemSoPpf =
+    "O remendo de uma gravação é sempre PPF (%s não termina em .ppf): os outros formatos "
+    "precisam da imagem inteira; use remendo criar com a imagem antes e depois";
+inline constexpr std::string_view kRemendoDaPassagem =
+    "Remendo PPF 3.0 criado em %s: %d registro(s), %d byte(s); a imagem %s não foi alterada.";
+inline constexpr std::string_view kAjudaRemendoDaPassagem =
+    "Em vez de gravar, cria o remendo PPF do que seria gravado (com --corrigir-edc, também o "
+    "EDC/ECC); a imagem não muda";
 inline constexpr std::string_view kSemDesfazer =
     "O remendo %s foi feito sem os bytes originais e não pode ser desfeito";
 

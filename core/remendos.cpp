@@ -116,18 +116,39 @@ struct Imagem {
     }
 };
 
+// Gathers runs of changed bytes, handed byte by byte in order of position, into pieces of at
+// most kBloco bytes for trecho(posicao, novos, antigos).
+template <typename Trecho>
+class Trechos {
+public:
+    explicit Trechos(Trecho& trecho) : trecho_(trecho) {}
+    ~Trechos() = default;
+    // A changed byte at `posicao` (without an old one past the end of the original).
+    void muda(std::int64_t posicao, char novo, const char* antigo) {
+        if (inicio_ >= 0 && posicao != inicio_ + static_cast<std::int64_t>(novos_.size())) entrega();
+        if (inicio_ < 0) inicio_ = posicao;
+        novos_ += novo;
+        if (antigo) antigos_ += *antigo;
+        if (static_cast<std::int64_t>(novos_.size()) == kBloco) entrega();
+    }
+    void entrega() {
+        if (inicio_ >= 0) trecho_(inicio_, novos_, antigos_);
+        novos_.clear(), antigos_.clear(), inicio_ = -1;
+    }
+
+private:
+    Trecho& trecho_;
+    std::string novos_, antigos_;
+    std::int64_t inicio_ = -1;
+};
+
 // Calls trecho(posicao, novos, antigos) for each run of bytes where `b` differs from `a`, in
 // order, in pieces of at most kBloco bytes; the bytes of `b` past the end of `a` are one
 // such run with no old bytes. Both images are read once, in order; returns their CRC32s.
 template <typename Trecho>
 std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b, Trecho&& trecho) {
     std::uint32_t crcA = 0, crcB = 0;
-    std::string novos, antigos;
-    std::int64_t inicio = -1;  // of the run being gathered
-    const auto entrega = [&] {
-        if (inicio >= 0) trecho(inicio, novos, antigos);
-        novos.clear(), antigos.clear(), inicio = -1;
-    };
+    Trechos trechos(trecho);
     const std::int64_t comum = std::min(a.tamanho(), b.tamanho());
     for (std::int64_t p = 0; p < b.tamanho(); p += kBloco) {
         const std::int64_t n = std::min(kBloco, b.tamanho() - p);
@@ -136,23 +157,14 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
         const std::string deA = a.le(p, nA);
         crcA = somas::crc32(crcA, deA.data(), deA.size());
         crcB = somas::crc32(crcB, deB.data(), deB.size());
-        if (nA == n && deA == deB) {
-            entrega();
-            continue;
-        }
-        for (std::int64_t k = 0; k < n; ++k) {
-            const bool alem = p + k >= comum;
-            if (!alem && deA[k] == deB[k]) {
-                entrega();
-                continue;
-            }
-            if (inicio < 0) inicio = p + k;
-            novos += deB[k];
-            if (!alem) antigos += deA[k];
-            if (static_cast<std::int64_t>(novos.size()) == kBloco) entrega();
-        }
+        if (nA == n && deA == deB) continue;
+        for (std::int64_t k = 0; k < n; ++k)
+            if (p + k >= comum)
+                trechos.muda(p + k, deB[k], nullptr);
+            else if (deA[k] != deB[k])
+                trechos.muda(p + k, deB[k], &deA[k]);
     }
-    entrega();
+    trechos.entrega();
     for (std::int64_t p = b.tamanho(); p < a.tamanho(); p += kBloco) {  // the rest of `a`
         const std::string deA = a.le(p, std::min(kBloco, a.tamanho() - p));
         crcA = somas::crc32(crcA, deA.data(), deA.size());
@@ -691,21 +703,50 @@ std::string nomeDoFormato(Formato formato) {
     }
 }
 
+namespace {
+
+arquivo::Substituicao substituicao(bool sobrescreve) {
+    return sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida;
+}
+
+// The PPF of the changes that muda(escritor) hands over, against `base`, into `saida`.
+template <typename Muda>
+Resumo escrevePpf(const Imagem& base, const std::string& saida, const OpcoesDeCriacao& opcoes,
+                  bool sobrescreve, Muda&& muda) {
+    Resumo resumo;
+    resumo.formato = Formato::Ppf;
+    resumo.descricao = opcoes.descricao;
+    resumo.verificacaoDeBloco = base.tamanho() >= kPosicaoDoBloco + kTamanhoDoBloco;
+    resumo.desfazer = opcoes.desfazer;
+    arquivo::Provisorio provisorio(saida, substituicao(sobrescreve));
+    {
+        ArquivoNovo arquivo(provisorio.caminho());
+        arquivo.acrescenta(cabecalhoPpf(opcoes.descricao, resumo.verificacaoDeBloco, opcoes.desfazer));
+        if (resumo.verificacaoDeBloco) arquivo.acrescenta(base.le(kPosicaoDoBloco, kTamanhoDoBloco));
+        EscritorPpf escritor(arquivo, opcoes.desfazer, resumo);
+        muda(escritor);
+        arquivo.esvazia();
+    }
+    provisorio.publica();
+    return resumo;
+}
+
+}  // namespace
+
 Resumo cria(const std::string& original, const std::string& modificada, const std::string& saida,
             const OpcoesDeCriacao& opcoes, bool sobrescreve) {
     const Imagem a(original), b(modificada);
     for (const std::string& imagem : {original, modificada})
         if (arquivo::mesmoArquivo(imagem, saida))
             throw funcoes::Erro(formata(mensagens::kRemendoSobreImagem, {saida}));
-    Resumo resumo;
-    resumo.formato = opcoes.formato;
-    resumo.descricao = opcoes.descricao;
-    if (opcoes.formato == Formato::Ppf && a.tamanho() != b.tamanho())
-        throw funcoes::Erro(formata(mensagens::kPpfDeTamanhosDiferentes,
-                                    {original, std::to_string(a.tamanho()), modificada,
-                                     std::to_string(b.tamanho())}));
-    arquivo::Provisorio provisorio(saida, sobrescreve ? arquivo::Substituicao::Permitida
-                                                      : arquivo::Substituicao::Proibida);
+    if (opcoes.formato == Formato::Ppf) {
+        if (a.tamanho() != b.tamanho())
+            throw funcoes::Erro(formata(mensagens::kPpfDeTamanhosDiferentes,
+                                        {original, std::to_string(a.tamanho()), modificada,
+                                         std::to_string(b.tamanho())}));
+        return escrevePpf(a, saida, opcoes, sobrescreve, [&](EscritorPpf& e) { compara(a, b, e); });
+    }
+    arquivo::Provisorio provisorio(saida, substituicao(sobrescreve));
     if (opcoes.formato == Formato::Xdelta) {
         const std::int64_t janela = std::clamp(std::max(a.tamanho(), b.tamanho()), kMenorJanela, kMaiorJanela);
         if (const auto dito = xdelta3({"-e", "-f", "-S", "none", "-A", "-B", std::to_string(janela), "-s",
@@ -714,37 +755,49 @@ Resumo cria(const std::string& original, const std::string& modificada, const st
         provisorio.publica();
         return resumoDoXdelta(saida);
     }
+    Resumo resumo;
+    resumo.formato = Formato::Bps;
+    resumo.descricao = opcoes.descricao;
+    resumo.tamanhoOrigem = a.tamanho();
+    resumo.tamanhoDestino = b.tamanho();
     {
         ArquivoNovo arquivo(provisorio.caminho());
-        if (opcoes.formato == Formato::Ppf) {
-            resumo.verificacaoDeBloco = a.tamanho() >= kPosicaoDoBloco + kTamanhoDoBloco;
-            resumo.desfazer = opcoes.desfazer;
-            arquivo.acrescenta(cabecalhoPpf(opcoes.descricao, resumo.verificacaoDeBloco, opcoes.desfazer));
-            if (resumo.verificacaoDeBloco) arquivo.acrescenta(a.le(kPosicaoDoBloco, kTamanhoDoBloco));
-            compara(a, b, EscritorPpf(arquivo, opcoes.desfazer, resumo));
-        } else {
-            resumo.tamanhoOrigem = a.tamanho();
-            resumo.tamanhoDestino = b.tamanho();
-            std::string cabecalho(kBps);
-            escreveNumero(cabecalho, static_cast<std::uint64_t>(a.tamanho()));
-            escreveNumero(cabecalho, static_cast<std::uint64_t>(b.tamanho()));
-            escreveNumero(cabecalho, opcoes.descricao.size());
-            arquivo.acrescenta(cabecalho + opcoes.descricao);
-            EscritorBps escritor(arquivo, resumo);
-            std::tie(resumo.crcOrigem, resumo.crcDestino) = compara(a, b, std::ref(escritor));
-            escritor.copiaDaOrigem(b.tamanho());
-            std::string fim;
-            escrevePequeno(fim, resumo.crcOrigem, 4);
-            escrevePequeno(fim, resumo.crcDestino, 4);
-            arquivo.acrescenta(fim);
-            fim.clear();
-            escrevePequeno(fim, arquivo.crc(), 4);  // of the whole patch before it
-            arquivo.acrescenta(fim);
-        }
+        std::string cabecalho(kBps);
+        escreveNumero(cabecalho, static_cast<std::uint64_t>(a.tamanho()));
+        escreveNumero(cabecalho, static_cast<std::uint64_t>(b.tamanho()));
+        escreveNumero(cabecalho, opcoes.descricao.size());
+        arquivo.acrescenta(cabecalho + opcoes.descricao);
+        EscritorBps escritor(arquivo, resumo);
+        std::tie(resumo.crcOrigem, resumo.crcDestino) = compara(a, b, std::ref(escritor));
+        escritor.copiaDaOrigem(b.tamanho());
+        std::string fim;
+        escrevePequeno(fim, resumo.crcOrigem, 4);
+        escrevePequeno(fim, resumo.crcDestino, 4);
+        arquivo.acrescenta(fim);
+        fim.clear();
+        escrevePequeno(fim, arquivo.crc(), 4);  // of the whole patch before it
+        arquivo.acrescenta(fim);
         arquivo.esvazia();
     }
     provisorio.publica();
     return resumo;
+}
+
+Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std::string>& setores,
+                     const std::string& saida, const OpcoesDeCriacao& opcoes, bool sobrescreve) {
+    if (opcoes.formato != Formato::Ppf)
+        throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemSoPpf, {saida}));
+    const Imagem base(imagem);
+    return escrevePpf(base, saida, opcoes, sobrescreve, [&](EscritorPpf& e) {
+        Trechos trechos(e);
+        for (const auto& [setor, novo] : setores) {
+            const std::int64_t inicio = setor * funcoes::kTamanhoSetor;
+            const std::string antigo = base.le(inicio, static_cast<std::int64_t>(novo.size()));
+            for (std::size_t k = 0; k < novo.size(); ++k)
+                if (novo[k] != antigo[k]) trechos.muda(inicio + static_cast<std::int64_t>(k), novo[k], &antigo[k]);
+        }
+        trechos.entrega();
+    });
 }
 
 Resumo le(const std::string& remendo) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,11 @@ struct Resumo {
 // `sobrescreve`), each image read once, in order. PPF needs images of one size.
 Resumo cria(const std::string& original, const std::string& modificada, const std::string& saida,
             const OpcoesDeCriacao& opcoes, bool sobrescreve = false);
+
+// The PPF patch of what a pass would write (funcoes::ArquivoIso::simulaGravacoes): `setores`,
+// by number, each as the pass left it, against `imagem` as it is; only those sectors are read.
+Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std::string>& setores,
+                     const std::string& saida, const OpcoesDeCriacao& opcoes, bool sobrescreve = false);
 
 // What `remendo` holds, after checking that it is whole.
 Resumo le(const std::string& remendo);

@@ -594,6 +594,34 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
               "em .ppf, .bps, .xdelta ou .vcdiff\n");
 }
 
+// The patch of a pass, without the pass: the same patch as from the images before and after
+// it, the image untouched; a pass that would be refused makes none.
+TEST_F(CliTest, APassCanBecomeAPatchInsteadOfWriting) {
+    const std::string antes = imagem();
+    Resultado r = executa("gravar demo.bin --corrigir-edc --remendo p.ppf");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.saida.find("a imagem demo.bin não foi alterada."), std::string::npos) << r.saida;
+    EXPECT_EQ(imagem(), antes);
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / "demo.bin.remendo-diario"));
+
+    teste::gravaArquivo(pasta_ / "antes.bin", antes);
+    ASSERT_EQ(executa("gravar demo.bin --sim --corrigir-edc").codigo, 0);
+    ASSERT_EQ(executa("remendo criar antes.bin demo.bin -o q.ppf").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "p.ppf"), teste::leArquivo(pasta_ / "q.ppf"));
+
+    // Restoring, as a patch: it takes the translation back off.
+    ASSERT_EQ(executa("restaurar demo.bin --corrigir-edc --remendo volta.ppf").codigo, 0);
+    ASSERT_EQ(executa("remendo aplicar demo.bin volta.ppf").codigo, 0);
+    EXPECT_EQ(imagem(), antes);
+
+    executaSql("update port set Texto = '" + std::string(80, 'X') + "' where Offset = 51896");
+    r = executa("gravar demo.bin --remendo longo.ppf");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / "longo.ppf"));
+    EXPECT_EQ(imagem(), antes);
+    EXPECT_NE(executa("gravar demo.bin --remendo p.bps").erros.find("é sempre PPF"), std::string::npos);
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},
