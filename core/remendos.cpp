@@ -110,9 +110,14 @@ struct Imagem {
     }
     std::int64_t tamanho() const { return arquivo.tamanho(); }
     std::string le(std::int64_t posicao, std::int64_t n) const {
-        std::string bytes(static_cast<std::size_t>(n), '\0');
-        arquivo.le(posicao, bytes.data(), n);
+        std::string bytes;
+        le(posicao, n, bytes);
         return bytes;
+    }
+    // The same into `bytes`, whose room is kept from one call to the next.
+    void le(std::int64_t posicao, std::int64_t n, std::string& bytes) const {
+        bytes.resize(static_cast<std::size_t>(n));
+        arquivo.le(posicao, bytes.data(), n);
     }
 };
 
@@ -144,31 +149,36 @@ private:
 
 // Calls trecho(posicao, novos, antigos) for each run of bytes where `b` differs from `a`, in
 // order, in pieces of at most kBloco bytes; the bytes of `b` past the end of `a` are one
-// such run with no old bytes. Both images are read once, in order; returns their CRC32s.
+// such run with no old bytes. Both images are read once, in order; returns their CRC32s when
+// asked for (zeros otherwise). (Reading them on other threads measured slower: the buffers
+// then leave the comparing core's cache.)
+enum class Crc { Com, Sem };
 template <typename Trecho>
-std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b, Trecho&& trecho) {
+std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b, Trecho&& trecho,
+                                                Crc crc = Crc::Sem) {
     std::uint32_t crcA = 0, crcB = 0;
     Trechos trechos(trecho);
-    const std::int64_t comum = std::min(a.tamanho(), b.tamanho());
-    for (std::int64_t p = 0; p < b.tamanho(); p += kBloco) {
-        const std::int64_t n = std::min(kBloco, b.tamanho() - p);
-        const std::string deB = b.le(p, n);
-        const std::int64_t nA = std::clamp<std::int64_t>(a.tamanho() - p, 0, n);
-        const std::string deA = a.le(p, nA);
-        crcA = somas::crc32(crcA, deA.data(), deA.size());
-        crcB = somas::crc32(crcB, deB.data(), deB.size());
-        if (nA == n && deA == deB) continue;
-        for (std::int64_t k = 0; k < n; ++k)
-            if (p + k >= comum)
-                trechos.muda(p + k, deB[k], nullptr);
-            else if (deA[k] != deB[k])
-                trechos.muda(p + k, deB[k], &deA[k]);
+    std::string deA, deB;
+    for (std::int64_t p = 0; p < std::max(a.tamanho(), b.tamanho()); p += kBloco) {
+        a.le(p, std::clamp<std::int64_t>(a.tamanho() - p, 0, kBloco), deA);
+        b.le(p, std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco), deB);
+        if (crc == Crc::Com) {
+            crcA = somas::crc32(crcA, deA.data(), deA.size());
+            crcB = somas::crc32(crcB, deB.data(), deB.size());
+        }
+        // Equal stretches pass 64 bytes at a time; only those that differ are looked into.
+        constexpr std::size_t kPasso = 64;
+        const std::size_t comum = std::min(deA.size(), deB.size());
+        for (std::size_t k = 0; k < comum; k += kPasso) {
+            const std::size_t m = std::min(kPasso, comum - k);
+            if (std::memcmp(deA.data() + k, deB.data() + k, m) == 0) continue;
+            for (std::size_t j = k; j < k + m; ++j)
+                if (deA[j] != deB[j]) trechos.muda(p + static_cast<std::int64_t>(j), deB[j], &deA[j]);
+        }
+        for (std::size_t k = comum; k < deB.size(); ++k)  // past the end of `a`
+            trechos.muda(p + static_cast<std::int64_t>(k), deB[k], nullptr);
     }
     trechos.entrega();
-    for (std::int64_t p = b.tamanho(); p < a.tamanho(); p += kBloco) {  // the rest of `a`
-        const std::string deA = a.le(p, std::min(kBloco, a.tamanho() - p));
-        crcA = somas::crc32(crcA, deA.data(), deA.size());
-    }
     return {crcA, crcB};
 }
 
@@ -768,7 +778,7 @@ Resumo cria(const std::string& original, const std::string& modificada, const st
         escreveNumero(cabecalho, opcoes.descricao.size());
         arquivo.acrescenta(cabecalho + opcoes.descricao);
         EscritorBps escritor(arquivo, resumo);
-        std::tie(resumo.crcOrigem, resumo.crcDestino) = compara(a, b, std::ref(escritor));
+        std::tie(resumo.crcOrigem, resumo.crcDestino) = compara(a, b, std::ref(escritor), Crc::Com);
         escritor.copiaDaOrigem(b.tamanho());
         std::string fim;
         escrevePequeno(fim, resumo.crcOrigem, 4);
