@@ -87,6 +87,20 @@ TEST_F(RemendosTest, APatchFromTwoImagesMakesTheSecondFromTheFirst) {
         }
 }
 
+// The fixture's real disc image and its copy with three bytes changed and their sectors'
+// error correction recomputed, through every format.
+TEST_F(RemendosTest, TheFixtureImagesGoThroughEveryFormat) {
+    const std::string base = REMENDO_FIXTURES "/edc/valid.bin";
+    const std::string corrigida = REMENDO_FIXTURES "/edc/patched-fixed.bin";
+    for (Formato formato : {Formato::Ppf, Formato::Bps, Formato::Xdelta}) {
+        const std::string remendo = caminho(nomeDoRemendo(formato));
+        remendos::cria(base, corrigida, remendo, {formato, "", true});
+        std::filesystem::remove(pasta_ / "c.bin");
+        remendos::aplica(base, remendo, caminho("c.bin"));
+        EXPECT_EQ(le("c.bin"), teste::leArquivo(corrigida)) << remendos::nomeDoFormato(formato);
+    }
+}
+
 TEST_F(RemendosTest, PpfRecordsHoldAtMost255BytesAndItsUndoTakesThePatchOff) {
     std::string modificada = original_;
     for (std::size_t k = 60000; k < 60600; ++k)  // every byte changed
