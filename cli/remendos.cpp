@@ -1,6 +1,7 @@
 // Patches to share: remendo criar, aplicar, desfazer and info.
 #include <iostream>
 
+#include "arquivo.h"
 #include "comandos.h"
 #include "funcoes.h"
 #include "mensagens.h"
@@ -19,6 +20,7 @@ struct OpcoesCriar {
     std::string saida;
     std::optional<remendos::Formato> formato;
     std::string descricao;
+    std::string diz;  // a file's name
     bool semDesfazer = false;
     bool sobrescreve = false;
 };
@@ -55,6 +57,7 @@ int criar(const OpcoesCriar& o, const Geral&) {
     opcoes.formato = *formato;
     opcoes.descricao = o.descricao;
     opcoes.desfazer = !o.semDesfazer;
+    if (!o.diz.empty()) opcoes.diz = arquivo::conteudo(o.diz);
     const remendos::Resumo r = remendos::cria(o.original, o.modificada, o.saida, opcoes, o.sobrescreve);
     std::cout << formata(mensagens::kRemendoCriado,
                          {remendos::nomeDoFormato(r.formato), o.saida, contagem(r)})
@@ -96,6 +99,9 @@ int info(const OpcoesInfo& o, const Geral&) {
     if (r.formato == remendos::Formato::Ppf) {
         std::cout << formata(mensagens::kInfoBloco, {simNao(r.verificacaoDeBloco)}) << '\n'
                   << formata(mensagens::kInfoDesfazer, {simNao(r.desfazer)}) << '\n';
+        if (!r.diz.empty())
+            std::cout << formata(mensagens::kInfoDiz, {std::to_string(r.diz.size())}) << '\n'
+                      << r.diz << (r.diz.back() == '\n' ? "" : "\n");
     } else if (r.formato == remendos::Formato::Bps) {
         std::cout << formata(mensagens::kInfoOrigem, {std::to_string(r.tamanhoOrigem), somas::hex32(r.crcOrigem)})
                   << '\n'
@@ -131,6 +137,9 @@ void registraRemendos(Programa& programa) {
     cc->add_option("--descricao", c->descricao, std::string(mensagens::kAjudaDescricao))
         ->option_text("DESCRICAO");
     cc->add_flag("--sem-desfazer", c->semDesfazer, std::string(mensagens::kAjudaSemDesfazer));
+    cc->add_option("--diz", c->diz, std::string(mensagens::kAjudaDiz))
+        ->check(arquivoExistente())
+        ->option_text("ARQUIVO");
     cc->add_flag("--sobrescrever", c->sobrescreve, std::string(mensagens::kAjudaSobrescrever));
 
     for (const bool aplicando : {true, false}) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "funcoes.h"
 #include "mensagens.h"
@@ -82,6 +83,16 @@ void gravaInteiro(const std::string& destino, Substituicao substituicao,
     Provisorio provisorio(destino, substituicao);
     escreve(provisorio.caminho());
     provisorio.publica();
+}
+
+std::string conteudo(const std::string& caminho) {
+    std::ifstream entrada(caminho, std::ios::binary);
+    if (!entrada)
+        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
+    std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+    if (entrada.bad())
+        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
+    return bytes;
 }
 
 bool mesmoArquivo(const std::string& a, const std::string& b) {

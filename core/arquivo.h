@@ -41,6 +41,9 @@ private:
 void gravaInteiro(const std::string& destino, Substituicao substituicao,
                   const std::function<void(const std::string& temporario)>& escreve);
 
+// The whole content of a file. On failure: funcoes::Erro naming it.
+std::string conteudo(const std::string& caminho);
+
 // True when both names lead to the same file (through links or other spellings).
 bool mesmoArquivo(const std::string& a, const std::string& b);
 // True for an existing file that begins as a raw CD image does (a sector's sync pattern).

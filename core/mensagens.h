@@ -248,6 +248,12 @@ inline constexpr std::string_view kRemendoDaPassagem =
 inline constexpr std::string_view kAjudaRemendoDaPassagem =
     "Em vez de gravar, cria o remendo PPF do que seria gravado (com --corrigir-edc, também o "
     "EDC/ECC); a imagem não muda";
+inline constexpr std::string_view kDizGrandeDemais =
+    "O FILE_ID.DIZ tem %d bytes; um PPF guarda até 65535";
+inline constexpr std::string_view kAjudaDiz =
+    "No PPF, o texto deste arquivo como FILE_ID.DIZ (os créditos e instruções que os "
+    "aplicadores mostram)";
+inline constexpr std::string_view kInfoDiz = "FILE_ID.DIZ (%d bytes):";
 inline constexpr std::string_view kSemDesfazer =
     "O remendo %s foi feito sem os bytes originais e não pode ser desfeito";
 

@@ -34,14 +34,6 @@ constexpr std::int64_t kBloco = 1 << 20;  // bytes read or written at a time
     throw funcoes::Erro(formata(mensagens::kBaseErrada, {remendo, porque}));
 }
 
-std::string leTudo(const std::string& caminho) {
-    std::ifstream entrada(caminho, std::ios::binary);
-    if (!entrada) throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {caminho}));
-    std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-    if (entrada.bad()) throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {caminho}));
-    return bytes;
-}
-
 std::uint64_t lePequeno(std::string_view bytes, std::size_t n) {  // little-endian
     std::uint64_t v = 0;
     for (std::size_t k = n; k-- > 0;)
@@ -276,7 +268,7 @@ std::string cabecalhoPpf(const std::string& descricao, bool comBloco, bool desfa
 }
 
 Ppf lePpf(const std::string& nome) {
-    const std::string bytes = leTudo(nome);
+    const std::string bytes = arquivo::conteudo(nome);
     Ppf ppf;
     ppf.resumo.formato = Formato::Ppf;
     if (bytes.size() < kCabecalhoPpf || bytes.compare(0, kPpf.size(), kPpf) != 0 || bytes[5] != 2)
@@ -297,6 +289,7 @@ Ppf lePpf(const std::string& nome) {
         const std::size_t inicio = fim - final - texto - kInicioDiz.size();
         if (texto > fim || inicio < kCabecalhoPpf || bytes.compare(inicio, kInicioDiz.size(), kInicioDiz) != 0)
             corrompido(nome, std::string(mensagens::kDizQuebrado));
+        ppf.resumo.diz = bytes.substr(inicio + kInicioDiz.size(), texto);
         fim = inicio;
     }
     Cursor c(std::string_view(bytes).substr(0, fim), nome);
@@ -384,7 +377,7 @@ struct Bps {
 };
 
 Bps leBps(const std::string& nome) {
-    Bps bps{{}, leTudo(nome), 0};
+    Bps bps{{}, arquivo::conteudo(nome), 0};
     Resumo& r = bps.resumo;
     r.formato = Formato::Bps;
     const std::string& b = bps.bytes;
@@ -723,6 +716,8 @@ arquivo::Substituicao substituicao(bool sobrescreve) {
 template <typename Muda>
 Resumo escrevePpf(const Imagem& base, const std::string& saida, const OpcoesDeCriacao& opcoes,
                   bool sobrescreve, Muda&& muda) {
+    if (opcoes.diz.size() > 0xFFFF)
+        throw funcoes::Erro(formata(mensagens::kDizGrandeDemais, {std::to_string(opcoes.diz.size())}));
     Resumo resumo;
     resumo.formato = Formato::Ppf;
     resumo.descricao = opcoes.descricao;
@@ -735,6 +730,12 @@ Resumo escrevePpf(const Imagem& base, const std::string& saida, const OpcoesDeCr
         if (resumo.verificacaoDeBloco) arquivo.acrescenta(base.le(kPosicaoDoBloco, kTamanhoDoBloco));
         EscritorPpf escritor(arquivo, opcoes.desfazer, resumo);
         muda(escritor);
+        if (!opcoes.diz.empty()) {
+            std::string trailer = std::string(kInicioDiz) + opcoes.diz + std::string(kFimDiz);
+            escrevePequeno(trailer, opcoes.diz.size(), 2);
+            arquivo.acrescenta(trailer);
+            resumo.diz = opcoes.diz;
+        }
         arquivo.esvazia();
     }
     provisorio.publica();

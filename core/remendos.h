@@ -35,6 +35,7 @@ struct OpcoesDeCriacao {
     Formato formato = Formato::Ppf;
     std::string descricao;  // PPF: the first 50 bytes; BPS: the metadata
     bool desfazer = true;   // PPF: the original bytes too, so that the patch can be taken off
+    std::string diz;        // PPF: a FILE_ID.DIZ text after the records, when not empty
 };
 
 // What a patch holds.
@@ -46,6 +47,7 @@ struct Resumo {
     // PPF
     bool verificacaoDeBloco = false;
     bool desfazer = false;
+    std::string diz;
     // BPS
     std::int64_t tamanhoOrigem = 0;
     std::int64_t tamanhoDestino = 0;

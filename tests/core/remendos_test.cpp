@@ -264,8 +264,14 @@ TEST_F(RemendosTest, APpfWithAFileIdTrailerAppliesItsRecordsOnly) {
     ppf += static_cast<char>(diz.size()), ppf += '\0';
     grava("r.ppf", ppf);
     EXPECT_EQ(remendos::le(caminho("r.ppf")).registros, 3);
+    EXPECT_EQ(remendos::le(caminho("r.ppf")).diz, diz);
     remendos::aplica(caminho("a.bin"), caminho("r.ppf"), caminho("c.bin"));
     EXPECT_EQ(le("c.bin"), le("b.bin"));
+
+    // Written by Remendo itself, the same trailer.
+    remendos::OpcoesDeCriacao comDiz{Formato::Ppf, "Tradução de teste", true, diz};
+    remendos::cria(caminho("a.bin"), caminho("b.bin"), caminho("d.ppf"), comDiz);
+    EXPECT_EQ(le("d.ppf"), ppf);
 }
 
 }  // namespace
