@@ -257,7 +257,12 @@ struct Ppf {
 std::string cabecalhoPpf(const std::string& descricao, bool comBloco, bool desfazer) {
     std::string s(kPpf);
     s += '\x02';  // method 2: PPF 3.0
-    std::string d = descricao.substr(0, 50);
+    // Cut at 50 bytes, but never inside a UTF-8 character.
+    std::size_t corte = std::min<std::size_t>(descricao.size(), 50);
+    while (corte < descricao.size() && corte > 0 &&
+           (static_cast<unsigned char>(descricao[corte]) & 0xC0) == 0x80)
+        --corte;
+    std::string d = descricao.substr(0, corte);
     d.resize(50, ' ');
     s += d;
     s += '\0';  // image type: BIN
