@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include "acentos.h"
+
 #include <cstdint>
 
 namespace catalogo {
@@ -23,7 +25,8 @@ std::vector<DefinicaoDeCampo> camposDeConfig() {
 }  // namespace
 
 Catalogo::Catalogo(const std::string& arquivo)
-    : textos_("ADOQuery1", arquivo, camposDeTexto()),
+    : arquivo_(arquivo),
+      textos_("ADOQuery1", arquivo, camposDeTexto()),
       config_("ADOQuery2", arquivo, camposDeConfig()) {}
 
 void Catalogo::abreTextos() {
@@ -108,6 +111,8 @@ void Catalogo::carregaConfiguracoes(Configuracoes& configuracoes) {
     configuracoes.defineIdioma(static_cast<int>(config_.campo("Banco4").comoInteiro()));
     configuracoes.definePreencheEspacos(config_.campo("Preenc1").comoBooleano());
     configuracoes.definePreencheZeros(config_.campo("Preenc2").comoBooleano());
+    // With the settings, the remap of accents that the codec uses, when the catalogue has one.
+    acentos::carrega(arquivo_);
 }
 
 void Catalogo::salvaconfig(const Configuracoes& configuracoes, Edicao& edicao) {

@@ -140,6 +140,7 @@ private:
     void abreTextosCom(const char* sql);
     bool entradaDaLinha(int linha) const;
 
+    std::string arquivo_;
     Consulta textos_;
     Consulta config_;
     Consulta::Leitura leitura_ = Consulta::Leitura::Inteira;

@@ -5,6 +5,9 @@
 
 #include "funcoes.h"
 
+#include "cp1252.h"
+#include "mensagens.h"
+
 namespace funcoes {
 namespace {
 
@@ -55,6 +58,12 @@ struct Unidade {
     std::size_t consumidos;
 };
 
+// A two-byte unit that the tables leave unknown: the remapped character, or '?'.
+char16_t acentuado(unsigned char lider, unsigned char segundo) {
+    const char16_t c = acentosDoJogo.caractereDe(lider, segundo);
+    return c ? c : u'?';
+}
+
 Unidade unidadeDuploByte(unsigned char lider, unsigned char segundo) {
     switch (lider) {
         case 0x00:
@@ -65,19 +74,21 @@ Unidade unidadeDuploByte(unsigned char lider, unsigned char segundo) {
         case 0x0B:
             return {u'*', 1};
         case 0x81:
-            return {kPontuacao81[segundo] ? kPontuacao81[segundo] : u'?', 2};
+            if (kPontuacao81[segundo]) return {kPontuacao81[segundo], 2};
+            return {acentuado(lider, segundo), 2};
         case 0x82:
             if ((segundo >= 0x4F && segundo <= 0x58) || (segundo >= 0x60 && segundo <= 0x79))
                 return {char16_t(segundo - 0x1F), 2};  // digits and capitals
             if (segundo == 0x80) return {u' ', 2};
             if (segundo >= 0x81 && segundo <= 0x9A) return {char16_t(segundo - 0x20), 2};
             if (segundo >= 0xA0) return {char16_t(segundo + 0x64), 2};
-            return {u'?', 2};
+            return {acentuado(lider, segundo), 2};
         case 0x83:
             if (segundo >= 0x40 && segundo <= 0x96) return {char16_t(segundo + 0x116), 2};
             return {u'?', 1};
         default:
-            return {u'?', lider >= 0x84 ? std::size_t{2} : std::size_t{1}};
+            if (lider >= 0x84) return {acentuado(lider, segundo), 2};
+            return {u'?', 1};
     }
 }
 
@@ -160,8 +171,10 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex) {
                 saida += "82", acrescentaByte(saida, u + 0x1F);
             } else if (u >= 'a' && u <= 'z') {
                 saida += "82", acrescentaByte(saida, u + 0x20);
-            } else {
+            } else if (!kCodigosDuploByte[u].empty()) {
                 saida += kCodigosDuploByte[u];
+            } else {
+                saida += acentosDoJogo.hexDe(u);  // empty, and so dropped, without a remap
             }
         } else if (u == '#') {
             saida += "0A";
@@ -182,6 +195,52 @@ std::string hexDosBytes(const std::string& bytes) {
     for (char b : bytes)
         acrescentaByte(hex, static_cast<unsigned char>(b));
     return hex;
+}
+
+Acentos acentosDoJogo;
+
+bool escritoNoDuploByte(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           !kCodigosDuploByte[c].empty();
+}
+
+std::optional<std::string> Acentos::recusa(unsigned char caractere, unsigned char lider,
+                                           unsigned char segundo) const {
+    const auto texto = [](unsigned char c) { return cp1252::paraUtf8(std::string(1, static_cast<char>(c))); };
+    if (escritoNoDuploByte(caractere))
+        return mensagens::formata(mensagens::kAcentoJaEscrito, {texto(caractere)});
+    if (lider < 0x81 || (lider == 0x83 && unidadeLegivel(lider, segundo) == 0))
+        return std::string(mensagens::kAcentoLiderSimples);
+    if (unidadeLegivel(lider, segundo) == 2) return std::string(mensagens::kAcentoColide);
+    const auto outro = porPar_.find(static_cast<std::uint16_t>(lider << 8 | segundo));
+    if (outro != porPar_.end() && outro->second != caractere)
+        return mensagens::formata(mensagens::kAcentoParUsado, {texto(outro->second)});
+    return std::nullopt;
+}
+
+void Acentos::define(unsigned char caractere, unsigned char lider, unsigned char segundo) {
+    if (const auto porque = recusa(caractere, lider, segundo)) throw Erro(*porque);
+    if (!hex_[caractere].empty()) {  // a character's new pair replaces its old one
+        const auto antigo = bytesDoHex(hex_[caractere]).value();
+        porPar_.erase(static_cast<std::uint16_t>(static_cast<unsigned char>(antigo[0]) << 8 |
+                                                 static_cast<unsigned char>(antigo[1])));
+    }
+    hex_[caractere].clear();
+    acrescentaByte(hex_[caractere], lider);
+    acrescentaByte(hex_[caractere], segundo);
+    porPar_[static_cast<std::uint16_t>(lider << 8 | segundo)] = caractere;
+}
+
+void Acentos::limpa() {
+    for (std::string& h : hex_)
+        h.clear();
+    porPar_.clear();
+}
+
+char16_t Acentos::caractereDe(unsigned char lider, unsigned char segundo) const {
+    if (porPar_.empty()) return 0;
+    const auto achado = porPar_.find(static_cast<std::uint16_t>(lider << 8 | segundo));
+    return achado == porPar_.end() ? 0 : cp1252::paraUnicode(achado->second);
 }
 
 int contabytes(const std::string& texto, const std::string& tipo) {

@@ -13,6 +13,7 @@
 // Nothing here catches: an error ends the running command where it arises.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace diario {
 class Escritor;
@@ -211,6 +213,37 @@ void gravaiso(std::int32_t inicio, const std::string& hex);
 // Decodes the bytes of a slot into display text; tipo 1 is the double-byte kind, every other
 // value the single-byte kind. Never fails.
 void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto);
+
+// An optional remap for the double-byte kind: characters it has no code for (the small
+// accented letters, ñ, ¿, ¡, º, ª, …), each written as two bytes whose glyphs a patched game
+// font draws as them. Empty unless the catalogue has one; then the codec writes and reads
+// those characters, and nothing else changes.
+class Acentos {
+public:
+    // Why `caractere` (Windows-1252) may not be written as the pair `lider` `segundo`, or
+    // nothing when it may: the kind writes it already, the pair is a code the decoding tables
+    // read (or one whose first byte they read alone), or another character has the pair.
+    std::optional<std::string> recusa(unsigned char caractere, unsigned char lider,
+                                      unsigned char segundo) const;
+    // Adds the remap, after the same checks (funcoes::Erro with the reason).
+    void define(unsigned char caractere, unsigned char lider, unsigned char segundo);
+    void limpa();
+    bool vazio() const { return porPar_.empty(); }
+
+    // The pair of `caractere` as hex digits, or empty; the character of a pair, or 0.
+    std::string_view hexDe(unsigned char caractere) const { return hex_[caractere]; }
+    char16_t caractereDe(unsigned char lider, unsigned char segundo) const;
+
+private:
+    std::array<std::string, 256> hex_{};
+    std::map<std::uint16_t, unsigned char> porPar_;
+};
+
+// The program's remap, which the codec below uses.
+extern Acentos acentosDoJogo;
+
+// True for a Windows-1252 character that the double-byte kind writes without a remap.
+[[nodiscard]] bool escritoNoDuploByte(unsigned char caractere);
 
 // How many bytes the double-byte unit that starts with `lider` (followed by `segundo`) takes
 // when it is a character the game shows: kana, letters, digits, punctuation and the button

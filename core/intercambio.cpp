@@ -1,5 +1,7 @@
 #include "intercambio.h"
 
+#include "acentos.h"
+
 #include <unordered_map>
 
 #include "catalogue.h"
@@ -109,6 +111,7 @@ std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
 
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito) {
+    acentos::carrega(arquivoCatalogo);  // the characters the double-byte kind writes through it
     using Tipo = Problema::Tipo;
     sqlite::Conexao conexao(
         arquivoCatalogo, sqlite::Abertura::Existente, [&](const sqlite::Falha& f) {

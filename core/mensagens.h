@@ -278,6 +278,27 @@ inline constexpr std::string_view kInfoDestino = "Resultado: %d bytes, CRC32 %s"
 inline constexpr std::string_view kSim = "sim";
 inline constexpr std::string_view kNao = "não";
 
+// Accents for the double-byte kind.
+inline constexpr std::string_view kAcentoJaEscrito = "o tipo 1 já escreve %s";
+inline constexpr std::string_view kAcentoLiderSimples =
+    "o tipo 1 lê sozinho o primeiro byte desse par (use um par que comece de 81 a FF; com 83, "
+    "um segundo byte fora de 40 a 96)";
+inline constexpr std::string_view kAcentoColide = "esse par já é um caractere que o jogo mostra";
+inline constexpr std::string_view kAcentoParUsado = "esse par já é o de %s";
+inline constexpr std::string_view kAcentoNaoEhUmCaractere =
+    "'%s' não é um só caractere de Windows-1252";
+inline constexpr std::string_view kAcentoHexInvalido =
+    "'%s' não são dois bytes em hexadecimal (como 8540)";
+inline constexpr std::string_view kAcentoAusente = "A tabela de acentos não tem %s";
+inline constexpr std::string_view kAcentoNaLinha = "Nada foi importado de %s: linha %d: %s";
+inline constexpr std::string_view kAcentoSemIgual = "falta o '=' entre os bytes e o caractere";
+inline constexpr std::string_view kAcentoRepetido = "%s aparece duas vezes";
+inline constexpr std::string_view kAcentoDeixado =
+    "linha %d: %s já é escrito pelo tipo 1 e ficou de fora";
+inline constexpr std::string_view kAcentoRecusado = "%s não pode ser remapeado: %s";
+inline constexpr std::string_view kCabecalhoTbl =
+    "# Acentos do tipo 1 (byte duplo): BYTES=caractere, feito pelo remendo-cli";
+
 // Translation files.
 inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";
