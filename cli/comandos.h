@@ -13,5 +13,6 @@ void registraDisco(Programa& programa);      // arquivos
 void registraEspacos(Programa& programa);    // acrescentar, remover
 void registraDescoberta(Programa& programa);  // descobrir
 void registraRemendos(Programa& programa);    // remendo criar, aplicar, desfazer, info
+void registraAcentos(Programa& programa);     // acentos listar, definir, remover, importar, exportar
 
 }  // namespace cli

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     cli::registraEspacos(programa);
     cli::registraDescoberta(programa);
     cli::registraRemendos(programa);
+    cli::registraAcentos(programa);
     cli::registraTraducoes(programa);
     cli::registraCatalogos(programa);
 

@@ -58,6 +58,14 @@ funcoes::Acentos leRemapa(sqlite::Conexao& conexao, std::vector<Acento>* linhas 
     return remapa;
 }
 
+// Adds the remap, or refuses it naming the character.
+void acrescenta(funcoes::Acentos& remapa, unsigned char c, const std::string& caractere,
+                unsigned char lider, unsigned char segundo) {
+    if (const auto porque = remapa.recusa(c, lider, segundo))
+        throw funcoes::Erro(formata(mensagens::kAcentoRecusado, {caractere, *porque}));
+    remapa.define(c, lider, segundo);
+}
+
 void criaTabela(sqlite::Conexao& conexao) {
     conexao.executa("create table if not exists acentos (Caractere TEXT PRIMARY KEY, Bytes TEXT NOT NULL)");
 }
@@ -90,11 +98,7 @@ void define(const std::string& catalogo, const std::string& caractere, const std
     sqlite::Conexao conexao = conecta(catalogo);
     sqlite::Transacao transacao(conexao);
     funcoes::Acentos remapa = leRemapa(conexao);
-    try {
-        remapa.define(c, lider, segundo);
-    } catch (const funcoes::Erro& e) {
-        throw funcoes::Erro(formata(mensagens::kAcentoRecusado, {caractere, e.what()}));
-    }
+    acrescenta(remapa, c, caractere, lider, segundo);
     criaTabela(conexao);
     grava(conexao, c, lider, segundo);
     transacao.conclui();
@@ -141,7 +145,7 @@ Importacao importa(const std::string& catalogo, const std::string& tbl) {
             if (dados[c]) throw funcoes::Erro(formata(mensagens::kAcentoRepetido, {caractere}));
             dados[c] = true;
             const auto [lider, segundo] = par(hex);
-            remapa.define(c, lider, segundo);
+            acrescenta(remapa, c, caractere, lider, segundo);
             grava(conexao, c, lider, segundo);
             ++resultado.importados;
         } catch (const funcoes::Erro& e) {

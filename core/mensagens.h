@@ -296,6 +296,34 @@ inline constexpr std::string_view kAcentoRepetido = "%s aparece duas vezes";
 inline constexpr std::string_view kAcentoDeixado =
     "linha %d: %s já é escrito pelo tipo 1 e ficou de fora";
 inline constexpr std::string_view kAcentoRecusado = "%s não pode ser remapeado: %s";
+inline constexpr std::string_view kAcentoDefinido = "%s agora é escrito no tipo 1 como %s.";
+inline constexpr std::string_view kAcentoRemovido = "%s saiu da tabela de acentos.";
+inline constexpr std::string_view kAcentosImportados =
+    "%d acento(s) importado(s) de %s; %d entrada(s) deixada(s) de fora.";
+inline constexpr std::string_view kAcentosExportados = "%d acento(s) exportado(s) para %s.";
+inline constexpr std::string_view kAjudaAcentos =
+    "Os acentos do tipo 1 (byte duplo): os caracteres que o jogo não tem, escritos como os "
+    "bytes de glifos redesenhados na fonte do jogo";
+inline constexpr std::string_view kExemploAcentos = "Exemplo: remendo-cli acentos definir á 8540";
+inline constexpr std::string_view kAjudaAcentosListar = "Lista os acentos do catálogo e seus bytes";
+inline constexpr std::string_view kExemploAcentosListar = "Exemplo: remendo-cli acentos listar";
+inline constexpr std::string_view kAjudaAcentosDefinir =
+    "Escreve um caractere no tipo 1 como estes dois bytes (cria a tabela, se faltar)";
+inline constexpr std::string_view kExemploAcentosDefinir =
+    "Exemplo: remendo-cli acentos definir ç 8541";
+inline constexpr std::string_view kAjudaAcentosRemover = "Tira um caractere da tabela de acentos";
+inline constexpr std::string_view kExemploAcentosRemover = "Exemplo: remendo-cli acentos remover ç";
+inline constexpr std::string_view kAjudaAcentosImportar =
+    "Importa uma tabela HEX=caractere (.tbl): só os caracteres que o tipo 1 não escreve";
+inline constexpr std::string_view kExemploAcentosImportar =
+    "Exemplo: remendo-cli acentos importar fonte-do-jogo.tbl";
+inline constexpr std::string_view kAjudaAcentosExportar =
+    "Grava os acentos numa tabela HEX=caractere (.tbl)";
+inline constexpr std::string_view kExemploAcentosExportar =
+    "Exemplo: remendo-cli acentos exportar acentos.tbl";
+inline constexpr std::string_view kAjudaCaractere = "O caractere (um só, como á, ç, ñ, ¿)";
+inline constexpr std::string_view kAjudaHexDoAcento = "Os dois bytes, em hexadecimal (como 8540)";
+inline constexpr std::string_view kAjudaTbl = "A tabela, uma entrada HEX=caractere por linha";
 inline constexpr std::string_view kCabecalhoTbl =
     "# Acentos do tipo 1 (byte duplo): BYTES=caractere, feito pelo remendo-cli";
 

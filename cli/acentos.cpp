@@ -1,0 +1,91 @@
+// Accents for the double-byte kind: acentos listar, definir, remover, importar, exportar.
+#include <iostream>
+
+#include "acentos.h"
+#include "comandos.h"
+#include "mensagens.h"
+#include "uso.h"
+
+namespace cli {
+namespace {
+
+using mensagens::formata;
+
+struct OpcoesAcento {
+    std::string caractere;
+    std::string hex;
+};
+
+struct OpcoesTabela {
+    std::string arquivo;
+    bool sobrescreve = false;
+};
+
+struct Nenhuma {};
+
+int listar(const Nenhuma&, const Geral& geral) {
+    for (const acentos::Acento& a : acentos::lista(geral.catalogo))
+        std::cout << a.caractere << '\t' << a.bytes << '\n';
+    return kSucesso;
+}
+
+int definir(const OpcoesAcento& o, const Geral& geral) {
+    acentos::define(geral.catalogo, o.caractere, o.hex);
+    std::cout << formata(mensagens::kAcentoDefinido, {o.caractere, o.hex}) << '\n';
+    return kSucesso;
+}
+
+int remover(const OpcoesAcento& o, const Geral& geral) {
+    acentos::remove(geral.catalogo, o.caractere);
+    std::cout << formata(mensagens::kAcentoRemovido, {o.caractere}) << '\n';
+    return kSucesso;
+}
+
+int importar(const OpcoesTabela& o, const Geral& geral) {
+    const acentos::Importacao r = acentos::importa(geral.catalogo, o.arquivo);
+    for (const std::string& deixado : r.deixados)
+        std::cerr << formata(mensagens::kAviso, {deixado}) << '\n';
+    std::cout << formata(mensagens::kAcentosImportados,
+                         {std::to_string(r.importados), o.arquivo, std::to_string(r.deixados.size())})
+              << '\n';
+    return kSucesso;
+}
+
+int exportar(const OpcoesTabela& o, const Geral& geral) {
+    const std::size_t n = acentos::exporta(geral.catalogo, o.arquivo, o.sobrescreve);
+    std::cout << formata(mensagens::kAcentosExportados, {std::to_string(n), o.arquivo}) << '\n';
+    return kSucesso;
+}
+
+}  // namespace
+
+void registraAcentos(Programa& programa) {
+    CLI::App& g = *grupo(programa, "acentos", mensagens::kAjudaAcentos, mensagens::kExemploAcentos);
+
+    comando(programa, g, "listar", mensagens::kAjudaAcentosListar, mensagens::kExemploAcentosListar,
+            std::make_shared<Nenhuma>(), listar);
+
+    auto d = std::make_shared<OpcoesAcento>();
+    CLI::App* cd = comando(programa, g, "definir", mensagens::kAjudaAcentosDefinir,
+                           mensagens::kExemploAcentosDefinir, d, definir);
+    opcaoArquivo(cd, "CARACTERE", d->caractere, mensagens::kAjudaCaractere);
+    opcaoArquivo(cd, "HEX", d->hex, mensagens::kAjudaHexDoAcento);
+
+    auto r = std::make_shared<OpcoesAcento>();
+    CLI::App* cr = comando(programa, g, "remover", mensagens::kAjudaAcentosRemover,
+                           mensagens::kExemploAcentosRemover, r, remover);
+    opcaoArquivo(cr, "CARACTERE", r->caractere, mensagens::kAjudaCaractere);
+
+    auto i = std::make_shared<OpcoesTabela>();
+    CLI::App* ci = comando(programa, g, "importar", mensagens::kAjudaAcentosImportar,
+                           mensagens::kExemploAcentosImportar, i, importar);
+    opcaoArquivo(ci, "ARQUIVO", i->arquivo, mensagens::kAjudaTbl, true);
+
+    auto e = std::make_shared<OpcoesTabela>();
+    CLI::App* ce = comando(programa, g, "exportar", mensagens::kAjudaAcentosExportar,
+                           mensagens::kExemploAcentosExportar, e, exportar);
+    opcaoArquivo(ce, "ARQUIVO", e->arquivo, mensagens::kAjudaTbl);
+    ce->add_flag("--sobrescrever", e->sobrescreve, std::string(mensagens::kAjudaSobrescrever));
+}
+
+}  // namespace cli

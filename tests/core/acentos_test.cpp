@@ -1,0 +1,133 @@
+// Accents for the double-byte kind: the codec with a remap, the checks that refuse a remap,
+// and the catalogue's table with its .tbl files.
+#include "acentos.h"
+
+#include <gtest/gtest.h>
+
+#include "cp1252.h"
+#include "criacao.h"
+#include "erros.h"
+#include "funcoes.h"
+#include "temporario.h"
+#include "verificacao.h"
+
+namespace {
+
+// Each test leaves the program's remap as it found it: empty.
+class AcentosTest : public ::testing::Test {
+protected:
+    void TearDown() override { funcoes::acentosDoJogo.limpa(); }
+    static std::string w(const char* utf8) { return cp1252::deUtf8(utf8); }
+    static unsigned char c(const char* utf8) { return static_cast<unsigned char>(w(utf8)[0]); }
+};
+
+TEST_F(AcentosTest, RemappedCharactersAreWrittenReadCountedAndNotReportedAsDropped) {
+    funcoes::acentosDoJogo.define(c("á"), 0x85, 0x40);
+    funcoes::acentosDoJogo.define(c("ç"), 0x82, 0x9B);  // a pair the tables leave unknown
+    funcoes::acentosDoJogo.define(c("ã"), 0x81, 0x41);
+    const std::string texto = w("Olá, ação!");
+    std::string hex;
+    funcoes::codifica(texto, 1, hex);
+    EXPECT_EQ(hex, "826E828C85408143208281829B8141828F8149");
+    std::u16string lido;
+    funcoes::decodifica(funcoes::bytesDoHex(hex).value(), 1, lido);
+    EXPECT_EQ(cp1252::utf16ParaUtf8(lido), "Olá, ação!");
+    EXPECT_EQ(funcoes::contabytes(texto, "1"), 19);  // 2 a character, 1 for the space
+    EXPECT_EQ(verificacao::caracteresDescartados(texto), "");
+    EXPECT_EQ(verificacao::caracteresDescartados(w("você")), w("ê"));
+
+    // The single-byte kind never remaps.
+    funcoes::codifica(w("á"), 0, hex);
+    EXPECT_EQ(hex, "E1");
+}
+
+TEST_F(AcentosTest, ARemapIsRefusedWhereItWouldChangeWhatTheGameReads) {
+    funcoes::acentosDoJogo.define(c("á"), 0x85, 0x40);
+    const struct {
+        const char* caractere;
+        int lider, segundo;
+        const char* porque;
+    } casos[] = {
+        {"a", 0x85, 0x41, "o tipo 1 já escreve a"},
+        {"?", 0x85, 0x41, "o tipo 1 já escreve ?"},
+        {"é", 0x81, 0x40, "esse par já é um caractere que o jogo mostra"},
+        {"é", 0x82, 0xA0, "esse par já é um caractere que o jogo mostra"},
+        {"é", 0x41, 0x42, "o tipo 1 lê sozinho o primeiro byte desse par"},
+        {"é", 0x83, 0x20, "o tipo 1 lê sozinho o primeiro byte desse par"},
+        {"é", 0x85, 0x40, "esse par já é o de á"},
+    };
+    for (const auto& k : casos) {
+        const auto porque = funcoes::acentosDoJogo.recusa(
+            c(k.caractere), static_cast<unsigned char>(k.lider), static_cast<unsigned char>(k.segundo));
+        ASSERT_TRUE(porque) << k.caractere;
+        EXPECT_EQ(porque->rfind(k.porque, 0), 0u) << *porque;
+    }
+    EXPECT_FALSE(funcoes::acentosDoJogo.recusa(c("á"), 0x85, 0x41));  // its own pair, changed
+}
+
+class TabelaDeAcentosTest : public AcentosTest {
+protected:
+    void SetUp() override { novo(catalogo()); }
+    static void novo(const std::string& caminho) { catalogo::CatalogoNovo(caminho).conclui(); }
+    std::string catalogo() { return (pasta_ / "traduz.dat").string(); }
+    std::string tbl(const std::string& nome, const std::string& conteudo) {
+        teste::gravaArquivo(pasta_ / nome, conteudo);
+        return (pasta_ / nome).string();
+    }
+    teste::PastaTemporaria pasta_;
+};
+
+TEST_F(TabelaDeAcentosTest, TheTableIsKeptLoadedAndChangedOnlyByItsCommands) {
+    acentos::carrega(catalogo());  // no table: nothing
+    EXPECT_TRUE(funcoes::acentosDoJogo.vazio());
+    acentos::define(catalogo(), "ñ", "8540");
+    acentos::define(catalogo(), "á", "8541");
+    acentos::define(catalogo(), "ñ", "8542");  // a character's pair changed
+    EXPECT_EQ(teste::mensagemDe([&] { acentos::define(catalogo(), "é", "8541"); }),
+              "é não pode ser remapeado: esse par já é o de á");
+    EXPECT_EQ(teste::mensagemDe([&] { acentos::define(catalogo(), "é", "85"); }),
+              "'85' não são dois bytes em hexadecimal (como 8540)");
+    EXPECT_EQ(teste::mensagemDe([&] { acentos::define(catalogo(), "ab", "8543"); }),
+              "'ab' não é um só caractere de Windows-1252");
+    const auto lista = acentos::lista(catalogo());
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[1].caractere + "=" + lista[1].bytes, "ñ=8542");
+
+    acentos::carrega(catalogo());
+    EXPECT_EQ(funcoes::acentosDoJogo.hexDe(c("ñ")), "8542");
+    acentos::remove(catalogo(), "ñ");
+    EXPECT_EQ(teste::mensagemDe([&] { acentos::remove(catalogo(), "ñ"); }),
+              "A tabela de acentos não tem ñ");
+}
+
+TEST_F(TabelaDeAcentosTest, TableFilesInAndOut) {
+    const acentos::Importacao r = acentos::importa(
+        catalogo(), tbl("fonte.tbl", "# a game's font\r\n8260=A\r\n8540=á\r\n\r\n8541=¿\r\n"));
+    EXPECT_EQ(r.importados, 2u);
+    ASSERT_EQ(r.deixados.size(), 1u);
+    EXPECT_EQ(r.deixados[0], "linha 2: A já é escrito pelo tipo 1 e ficou de fora");
+
+    const std::pair<std::string, std::string> recusas[] = {
+        {"8550=ü\n8551=ü\n", "linha 2: ü aparece duas vezes"},
+        {"8550=ü\n8540=ö\n", "linha 2: ö não pode ser remapeado"},
+        {"8550=ü\nsem igual\n", "linha 2: falta o '='"},
+        {"85=ü\n", "linha 1: '85' não são dois bytes"},
+    };
+    for (const auto& [conteudo, dito] : recusas) {
+        const std::string mensagem =
+            teste::mensagemDe([&] { acentos::importa(catalogo(), tbl("ruim.tbl", conteudo)); });
+        EXPECT_NE(mensagem.find(dito), std::string::npos) << mensagem;
+        EXPECT_EQ(acentos::lista(catalogo()).size(), 2u) << conteudo;  // nothing of it stored
+    }
+
+    const std::string saida = (pasta_ / "saida.tbl").string();
+    EXPECT_EQ(acentos::exporta(catalogo(), saida, false), 2u);
+    novo((pasta_ / "outro.dat").string());
+    EXPECT_EQ(acentos::importa((pasta_ / "outro.dat").string(), saida).importados, 2u);
+    const auto a = acentos::lista(catalogo()), b = acentos::lista((pasta_ / "outro.dat").string());
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k)
+        EXPECT_EQ(a[k].caractere + a[k].bytes, b[k].caractere + b[k].bytes);
+}
+
+}  // namespace
