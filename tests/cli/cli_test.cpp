@@ -143,7 +143,9 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
     for (const char* comando : {"", "listar", "gravar", "restaurar", "verificar", "edc", "exportar",
                                 "importar", "novo", "demo", "arquivos", "acrescentar", "remover",
                                 "descobrir", "remendo", "remendo criar", "remendo aplicar",
-                                "remendo desfazer", "remendo info"}) {
+                                "remendo desfazer", "remendo info", "acentos", "acentos listar",
+                                "acentos definir", "acentos remover", "acentos importar",
+                                "acentos exportar"}) {
         const std::string texto = executa(std::string(comando) + " --help").saida;
         for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
                                    "Options", "Positionals", "Usage"})
@@ -620,6 +622,39 @@ TEST_F(CliTest, APassCanBecomeAPatchInsteadOfWriting) {
     EXPECT_FALSE(std::filesystem::exists(pasta_ / "longo.ppf"));
     EXPECT_EQ(imagem(), antes);
     EXPECT_NE(executa("gravar demo.bin --remendo p.bps").erros.find("é sempre PPF"), std::string::npos);
+}
+
+// Accents for the double-byte kind: defined, written, listed back, not reported as dropped.
+TEST_F(CliTest, AcentosRemapTheAccentedLettersOfTheDoubleByteKind) {
+    executaSql("update port set Texto = 'Olá, você' where Offset = 47064");
+    Resultado r = executa("verificar demo.bin");
+    EXPECT_NE(r.saida.find("(sumiriam do jogo): áê"), std::string::npos) << r.saida;
+
+    teste::gravaArquivo(pasta_ / "fonte.tbl", "# glifos redesenhados\n8260=A\n8540=á\n8541=ê\n");
+    r = executa("acentos importar fonte.tbl");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida, "2 acento(s) importado(s) de fonte.tbl; 1 entrada(s) deixada(s) de fora.\n");
+    EXPECT_EQ(executa("acentos listar").saida, "á\t8540\nê\t8541\n");
+    ASSERT_EQ(executa("gravar demo.bin --sim --linha 0").codigo, 0);
+    EXPECT_EQ(linhas(executa("listar demo.bin").saida)[0],
+              "0\t47064\t1\t24\tOlá, você" + std::string(7, ' ') + "\t/MENU.BIN\t0");
+    r = executa("verificar demo.bin");
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+
+    const std::pair<std::string, std::string> recusas[] = {
+        {"acentos definir é 8540", "é não pode ser remapeado: esse par já é o de á\n"},
+        {"acentos definir é 854", "'854' não são dois bytes em hexadecimal (como 8540)\n"},
+        {"acentos remover ñ", "A tabela de acentos não tem ñ\n"},
+    };
+    for (const auto& [argumentos, dito] : recusas) {
+        r = executa(argumentos);
+        EXPECT_EQ(r.codigo, 1) << argumentos;
+        EXPECT_EQ(r.erros, dito) << argumentos;
+    }
+    ASSERT_EQ(executa("acentos exportar saida.tbl").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "saida.tbl"),
+              "# Acentos do tipo 1 (byte duplo): BYTES=caractere, feito pelo remendo-cli\n"
+              "8540=á\n8541=ê\n");
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "acentos.h"
 #include "ambiente.h"
 #include "aplicacao.h"
 #include "catalogo_teste.h"
@@ -28,6 +29,7 @@ private slots:
     void writeOne_data();
     void writeOne();
     void writeOneRefusesOverlongTextsAndNoRow();
+    void theCataloguesAccentsAreWrittenAndListed();
     void answeringNoWritesNothing();
     void aRowWithoutAnEntryInTheOtherLanguageIsNotWritten();
     void writeAllWritesEverySlotTheLaterEntryLast();
@@ -234,6 +236,27 @@ void TesteOperacoes::writeOne() {
     QCOMPARE(::linha(ambiente, linha), relido);
     QCOMPARE(linhaSelecionada(ambiente), linha);
     QVERIFY(ambiente.controle<QLabel>("menstrad")->isVisible());
+}
+
+// A catalogue with a remap of accents: the window loads it with the settings, writes the
+// accented letters as their pairs, lists them back and counts them as two bytes each.
+void TesteOperacoes::theCataloguesAccentsAreWrittenAndListed() {
+    Ambiente ambiente([](const std::filesystem::path& c) {
+        acentos::define(c.string(), "á", "8540");
+        acentos::define(c.string(), "ç", "8541");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    const std::string antes = imagem(ambiente);
+    ambiente.clicaNaLinha(0);
+    edicao(ambiente)->setPlainText(QStringLiteral("Olá ç"));
+    QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("15"));  // 24 - 9
+    ambiente.form1->SpeedButton3Click();
+    QVERIFY(ambiente.erros.empty());
+    QCOMPARE(imagem(ambiente), comBytes(antes, 47064, std::string("\x82\x6E\x82\x8C\x85\x40\x20\x85\x41") +
+                                                          std::string(15, ' ')));
+    QVERIFY(::linha(ambiente, 0).startsWith(QStringLiteral("Olá ç")));
+    funcoes::acentosDoJogo.limpa();
 }
 
 void TesteOperacoes::writeOneRefusesOverlongTextsAndNoRow() {
