@@ -10,6 +10,7 @@
 
 #include <random>
 
+#include "comparacao.h"
 #include "criacao.h"
 #include "funcoes.h"
 
@@ -114,6 +115,18 @@ double picoDeMemoriaMB() {
 void JanelaMuda::acrescentaLinhas(std::vector<std::u16string> novas) {
     linhas.insert(linhas.end(), std::make_move_iterator(novas.begin()),
                   std::make_move_iterator(novas.end()));
+}
+
+void comparaPicos(benchmark::State& state, const std::filesystem::path& pasta,
+                  const std::vector<std::string>& grande, const std::vector<std::string>& pequena,
+                  double limite) {
+    for (auto _ : state) {
+        const double doGrande = executaCli(pasta, grande).picoMB;
+        const double doPequeno = executaCli(pasta, pequena).picoMB;
+        state.counters["pico_MB"] = doGrande;
+        state.counters["pico_relativo"] = doGrande / doPequeno;
+    }
+    exigeNoMaximo(state, "pico_relativo", limite);
 }
 
 }  // namespace bancada

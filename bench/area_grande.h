@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "operations.h"
 
 namespace bancada {
@@ -47,6 +49,13 @@ Execucao executaCli(const std::filesystem::path& pasta, const std::vector<std::s
 inline Execucao executaCli(const AreaGrande& area, const std::vector<std::string>& argumentos) {
     return executaCli(area.pasta, argumentos);
 }
+
+// The peak memory of remendo-cli run with `grande` (over a large image) against the same run
+// with `pequena` (over a small one), both in `pasta`, as the counters pico_MB and
+// pico_relativo; the benchmark misses its target when the ratio is above `limite`.
+void comparaPicos(benchmark::State& state, const std::filesystem::path& pasta,
+                  const std::vector<std::string>& grande, const std::vector<std::string>& pequena,
+                  double limite);
 
 // A window that only keeps what the operations hand it: the rows, and "yes" to every question.
 class JanelaMuda : public operacoes::Janela {

@@ -147,18 +147,9 @@ void BM_memoriaDaDescoberta(benchmark::State& state) {
     std::filesystem::resize_file(pequena, kSetoresDaPequena * funcoes::kTamanhoSetor);
     const auto pasta = std::filesystem::temp_directory_path();
     const std::string semCatalogo = (pasta / "remendo-bench-sem-catalogo.dat").string();
-    for (auto _ : state) {
-        const double grande =
-            bancada::executaCli(pasta, {"--catalogo", semCatalogo, "descobrir", caminho.string()})
-                .picoMB;
-        const double daPequena =
-            bancada::executaCli(pasta, {"--catalogo", semCatalogo, "descobrir", pequena.string()})
-                .picoMB;
-        state.counters["pico_MB"] = grande;
-        state.counters["pico_relativo"] = grande / daPequena;
-    }
+    bancada::comparaPicos(state, pasta, {"--catalogo", semCatalogo, "descobrir", caminho.string()},
+                          {"--catalogo", semCatalogo, "descobrir", pequena.string()}, 2);
     std::filesystem::remove(pequena);
-    bancada::exigeNoMaximo(state, "pico_relativo", 2);
 }
 
 BENCHMARK(BM_descobrir)->Unit(benchmark::kMillisecond)->Iterations(5);

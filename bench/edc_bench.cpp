@@ -131,16 +131,9 @@ void BM_memoriaDaCorrecao(benchmark::State& state) {
         ::close(fd);
     }
     const auto pasta = std::filesystem::temp_directory_path();
-    for (auto _ : state) {
-        const double grande =
-            bancada::executaCli(pasta, {"edc", c.imagem.caminho.string(), "--corrigir"}).picoMB;
-        const double daPequena =
-            bancada::executaCli(pasta, {"edc", pequena.string(), "--corrigir"}).picoMB;
-        state.counters["pico_MB"] = grande;
-        state.counters["pico_relativo"] = grande / daPequena;
-    }
+    bancada::comparaPicos(state, pasta, {"edc", c.imagem.caminho.string(), "--corrigir"},
+                          {"edc", pequena.string(), "--corrigir"}, 2);
     std::filesystem::remove(pequena);
-    bancada::exigeNoMaximo(state, "pico_relativo", 2);
 }
 
 BENCHMARK(BM_verificaTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
