@@ -137,9 +137,10 @@ void BM_descobrirNumNucleo(benchmark::State& state) {
 }
 
 // The peak memory of `remendo-cli descobrir` over the whole image against the same over its
-// first 10,000 sectors. Target: at most twice as much: it streams.
+// first 40,000 sectors: enough blocks for every thread and the window of blocks ahead, so that
+// both runs hold as many buffers. Target: at most twice as much: it streams.
 void BM_memoriaDaDescoberta(benchmark::State& state) {
-    constexpr std::int64_t kSetoresDaPequena = 10'000;
+    constexpr std::int64_t kSetoresDaPequena = 40'000;
     const auto& caminho = imagem().caminho;
     const std::filesystem::path pequena = caminho.string() + ".pequena";
     std::filesystem::copy_file(caminho, pequena,
