@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 #include "arquivo.h"
 #include "cp1252.h"
@@ -68,9 +69,20 @@ std::string motivoPo(std::string_view texto) {
     return std::string(mensagens::kPoSintaxe);
 }
 
-std::string comentario(const intercambio::Linha& linha) {
-    return mensagens::formata(mensagens::kComentarioPo,
-                              {std::to_string(linha.tamanho), linha.tipo});
+// What a platform shows beside an entry: the original, the kind and budget, and the file.
+std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar& lugar) {
+    std::string c = mensagens::formata(mensagens::kComentarioPo,
+                                       {original(linha), linha.tipo, std::to_string(linha.tamanho)});
+    if (lugar.arquivo)
+        c += "\n" + mensagens::formata(mensagens::kComentarioPoArquivo,
+                                       {cli::legivelUtf8(lugar.arquivo->caminho),
+                                        std::to_string(lugar.deslocamento)});
+    return c;
+}
+
+// The characters a slot holds in its kind: most count two bytes in the double-byte kind.
+std::int32_t caracteresDoEspaco(const intercambio::Linha& linha) {
+    return linha.tipo == "0" ? linha.tamanho : linha.tamanho / 2;
 }
 
 [[noreturn]] void malformado(const std::string& arquivo, const std::string& motivo) {
@@ -138,7 +150,8 @@ using ArquivoPo = std::unique_ptr<std::remove_pointer_t<po_file_t>, LiberaPo>;
 // library does not report a failed write (a full disk gives it a short file and success),
 // ours sees every error. True when both went well.
 bool pelaTubulacao(const std::string& nome,
-                   const std::function<bool(const std::string&)>& escreve) {
+                   const std::function<bool(const std::string&)>& escreve,
+                   const std::function<std::string(std::string_view)>& antesDaLinha = {}) {
     int tubo[2];
     if (::pipe2(tubo, O_CLOEXEC) != 0) return false;
     bool gravado = true;
@@ -146,17 +159,32 @@ bool pelaTubulacao(const std::string& nome,
         std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(nome.c_str(), "wb"), std::fclose);
         gravado = saida != nullptr;
         char bloco[1 << 16];
+        std::string pedaco, linha;  // with `antesDaLinha`, what goes out, and the line so far
+        const auto escreveBytes = [&](const char* bytes, std::size_t n) {
+            // Once a write fails, the rest is still drained, so that the library never waits.
+            if (gravado && std::fwrite(bytes, 1, n, saida.get()) != n) gravado = false;
+        };
         for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) != 0;) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 gravado = false;
                 break;
             }
-            // Once a write fails, the rest is still drained, so that the library never waits.
-            if (gravado && std::fwrite(bloco, 1, static_cast<std::size_t>(n), saida.get()) !=
-                               static_cast<std::size_t>(n))
-                gravado = false;
+            if (!antesDaLinha) {
+                escreveBytes(bloco, static_cast<std::size_t>(n));
+                continue;
+            }
+            pedaco.clear();
+            for (ssize_t k = 0; k < n; ++k) {
+                linha += bloco[k];
+                if (bloco[k] != '\n') continue;
+                pedaco += antesDaLinha(linha);
+                pedaco += linha;
+                linha.clear();
+            }
+            escreveBytes(pedaco.data(), pedaco.size());
         }
+        escreveBytes(linha.data(), linha.size());
         if (saida && (std::fflush(saida.get()) != 0 || std::ferror(saida.get()))) gravado = false;
         if (saida && std::fclose(saida.release()) != 0) gravado = false;
     });
@@ -321,7 +349,11 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,
     return traducoes;
 }
 
-void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas) {
+void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas,
+             const disco::Mapa* mapa) {
+    // The flag line of each entry, written before its msgctxt: the library writes only the
+    // flags it knows.
+    std::unordered_map<std::string, std::string> flags;
     ArquivoPo po(po_file_create());
     po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
     po_message_t cabecalho = po_message_create();
@@ -338,16 +370,28 @@ void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& 
         po_message_set_msgctxt(m, contexto.c_str());
         po_message_set_msgid(m, id.c_str());
         po_message_set_msgstr(m, traducao.c_str());
-        po_message_set_comments(m, comentario(l).c_str());
+        const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(l.offset) : disco::Mapa::Lugar{};
+        po_message_set_extracted_comments(m, comentario(l, lugar).c_str());
+        if (lugar.arquivo)
+            po_message_add_filepos(m, cli::legivelUtf8(lugar.arquivo->caminho).c_str(),
+                                   static_cast<std::size_t>(lugar.deslocamento));
+        flags["msgctxt \"" + contexto + "\"\n"] =
+            "#, max-length:" + std::to_string(caracteresDoEspaco(l)) + "\n";
         po_message_insert(iterador, m);
     }
     po_message_iterator_free(iterador);
     arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
         ErrosPo::primeiro.clear();
-        const bool escrito = pelaTubulacao(nome, [&](const std::string& caminho) {
-            return po_file_write(po.get(), caminho.c_str(), &kErrosPo) != nullptr &&
-                   ErrosPo::primeiro.empty();
-        });
+        const bool escrito = pelaTubulacao(
+            nome,
+            [&](const std::string& caminho) {
+                return po_file_write(po.get(), caminho.c_str(), &kErrosPo) != nullptr &&
+                       ErrosPo::primeiro.empty();
+            },
+            [&](std::string_view linha) {
+                const auto flag = flags.find(std::string(linha));
+                return flag == flags.end() ? std::string() : flag->second;
+            });
         if (!escrito) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
     });
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "disco.h"
 #include "intercambio.h"
 
 namespace formatos {
@@ -15,7 +16,12 @@ namespace formatos {
 using Entradas =
     std::function<std::size_t(const std::function<void(const intercambio::Linha&)>& escreve)>;
 std::size_t gravaCsv(const std::string& arquivo, const Entradas& entradas);
-void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas);
+// A PO file for translation platforms and editors: each entry with its Offset as msgctxt, the
+// original, its kind, budget and (with `mapa`) its file in an extracted comment, the file and
+// offset as its reference, and the flag `max-length:N` that platforms check while typing (the
+// characters the slot holds in its kind).
+void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas,
+             const disco::Mapa* mapa = nullptr);
 
 // Reads the translations of a file; a malformed file raises funcoes::Erro and gives nothing.
 // A CSV is UTF-8 unless `codificacao` names another (any name iconv knows); a PO is read in

@@ -4,6 +4,7 @@
 
 #include "arquivo.h"
 #include "comandos.h"
+#include "disco.h"
 #include "formatos.h"
 #include "funcoes.h"
 #include "intercambio.h"
@@ -20,6 +21,7 @@ struct OpcoesExportar {
     std::string formato;
     std::string arquivo;
     bool sobrescreve = false;
+    std::string imagem;  // for the file of each slot, when given
 };
 
 struct OpcoesImportar {
@@ -53,7 +55,14 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
         std::vector<intercambio::Linha> linhas;
         exportadas = intercambio::exporta(
             geral.catalogo, idioma, [&](const intercambio::Linha& l) { linhas.push_back(l); });
-        formatos::gravaPo(o.arquivo, linhas);
+        std::optional<disco::Mapa> mapa;
+        if (!o.imagem.empty()) {
+            funcoes::arqiso.atribui(o.imagem);
+            funcoes::arqiso.abreParaLer();  // the image's own errors, in their words
+            funcoes::arqiso.fecha();
+            mapa = disco::mapaDe(o.imagem);
+        }
+        formatos::gravaPo(o.arquivo, linhas, mapa ? &*mapa : nullptr);
     } else {
         exportadas = formatos::gravaCsv(o.arquivo, [&](const auto& escreve) {
             return intercambio::exporta(geral.catalogo, idioma, escreve);
@@ -102,6 +111,8 @@ void registraTraducoes(Programa& programa) {
     opcaoTabela(cExportar, exportacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
     opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar)->required();
     opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar);
+    cExportar->add_option("--imagem", exportacao->imagem, std::string(mensagens::kAjudaImagemDoPo))
+        ->option_text("IMAGEM");
     cExportar->add_flag("--sobrescrever", exportacao->sobrescreve,
                         std::string(mensagens::kAjudaSobrescrever));
 

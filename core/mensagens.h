@@ -347,7 +347,10 @@ inline constexpr std::string_view kGravadaMesmoAssim = "gravada mesmo assim";
 inline constexpr std::string_view kArquivoMalformado =
     "O arquivo %s está malformado (%s); nada foi importado";
 inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o arquivo %s";
-inline constexpr std::string_view kComentarioPo = "tamanho: %d bytes, tipo: %s";
+inline constexpr std::string_view kComentarioPo = "Original: %s\nTipo %s, %s bytes";
+inline constexpr std::string_view kComentarioPoArquivo = "Arquivo %s, deslocamento %d";
+inline constexpr std::string_view kAjudaImagemDoPo =
+    "No PO, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
 inline constexpr std::string_view kForaDoOrcamento =
     "a tradução conta %d bytes, %d a mais que os %d do espaço";
 inline constexpr std::string_view kDescartadosNaImportacao =

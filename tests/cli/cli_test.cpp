@@ -657,6 +657,30 @@ TEST_F(CliTest, AcentosRemapTheAccentedLettersOfTheDoubleByteKind) {
               "8540=á\n8541=ê\n");
 }
 
+// A PO file for translation platforms: each entry's budget as the flag they check, its original,
+// kind and file as notes, in Offset order; the PO library reads it back.
+TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
+    ASSERT_EQ(executa("exportar --tabela port --formato po t.po --imagem demo.bin").codigo, 0);
+    const std::string po = teste::leArquivo(pasta_ / "t.po");
+    const std::pair<const char*, std::string> entradas[] = {
+        {"47064", "#. Original: " + kNovoJogoKana +
+                      "\n#. Tipo 1, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 0\n"
+                      "#: /MENU.BIN:0\n#, max-length:12\nmsgctxt \"47064\"\n"},
+        {"51896", "#. Tipo 0, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 4224\n"
+                  "#: /MENU.BIN:4224\n#, max-length:24\nmsgctxt \"51896\"\n"},
+    };
+    for (const auto& [offset, texto] : entradas)
+        EXPECT_NE(po.find(texto), std::string::npos) << offset << "\n" << po;
+    EXPECT_LT(po.find("msgctxt \"47064\""), po.find("msgctxt \"47096\""));
+
+    // Without the image, no file; and the library reads the flags back without complaint.
+    ASSERT_EQ(executa("exportar --tabela port --formato po s.po").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "s.po").find("#: "), std::string::npos);
+    const Resultado r = executa("importar --tabela port t.po");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros, "");
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},
