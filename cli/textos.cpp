@@ -1,4 +1,5 @@
 // The texts in the image: listar, gravar, restaurar and verificar.
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -7,8 +8,10 @@
 #include "disco.h"
 #include "edc.h"
 #include "funcoes.h"
+#include "intercambio.h"
 #include "kana.h"
 #include "mensagens.h"
+#include "ortografia.h"
 #include "remendos.h"
 #include "saida.h"
 #include "uso.h"
@@ -42,6 +45,7 @@ struct OpcoesRestaurar {
 
 struct OpcoesVerificar {
     Alvo alvo;
+    bool ortografia = false;
 };
 
 // A list row as the user reads it: real kana, control characters escaped.
@@ -279,6 +283,28 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
     return kSucesso;
 }
 
+// Each unknown word of every translation of the table, with the dictionary's suggestions;
+// the count, for the summary. They are not problems: a name may be right and unknown.
+std::string verificaOrtografia(const Geral& geral, int idioma) {
+    const ortografia::Verificador verificador(
+        idioma, std::filesystem::absolute(geral.catalogo).parent_path() / "palavras.txt");
+    std::size_t desconhecidas = 0;
+    intercambio::exporta(geral.catalogo, idioma, [&](const intercambio::Linha& l) {
+        for (const std::string& palavra : verificador.desconhecidas(l.traducao)) {
+            ++desconhecidas;
+            std::string sugestoes;
+            for (const std::string& s : verificador.sugestoes(palavra))
+                sugestoes += (sugestoes.empty() ? "" : ", ") + s;
+            std::cout << formata(mensagens::kPalavraDesconhecida,
+                                 {std::to_string(l.offset), legivelUtf8(palavra),
+                                  sugestoes.empty() ? std::string()
+                                                    : formata(mensagens::kSugestoes, {sugestoes})})
+                      << '\n';
+        }
+    });
+    return formata(mensagens::kEDesconhecidas, {std::to_string(desconhecidas)});
+}
+
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
@@ -290,10 +316,11 @@ int verificar(const OpcoesVerificar& o, const Geral& geral) {
         std::cout << legivelUtf8(verificacao::descreve(p)) << '\n';
     for (const auto& a : relatorio.avisos)
         std::cout << formata(mensagens::kAviso, {legivelUtf8(verificacao::descreve(a))}) << '\n';
-    const std::string avisos =
+    std::string avisos =
         relatorio.avisos.empty()
             ? std::string()
             : formata(mensagens::kEAvisos, {std::to_string(relatorio.avisos.size())});
+    if (o.ortografia) avisos += verificaOrtografia(geral, sessao.configuracoes.idioma());
     std::cout << formata(mensagens::kResumoDaVerificacao,
                          {std::to_string(relatorio.entradas), std::to_string(relatorio.originais),
                           std::to_string(relatorio.traduzidos), std::to_string(relatorio.alterados),
@@ -342,6 +369,8 @@ void registraTextos(Programa& programa) {
                                    mensagens::kExemploVerificar, verificacao, verificar);
     opcaoImagem(cVerificar, verificacao->alvo.imagem);
     opcaoTabela(cVerificar, verificacao->alvo.tabela, false);
+    cVerificar->add_flag("--ortografia", verificacao->ortografia,
+                         std::string(mensagens::kAjudaOrtografia));
 }
 
 }  // namespace cli

@@ -327,6 +327,16 @@ inline constexpr std::string_view kAjudaTbl = "A tabela, uma entrada HEX=caracte
 inline constexpr std::string_view kCabecalhoTbl =
     "# Acentos do tipo 1 (byte duplo): BYTES=caractere, feito pelo remendo-cli";
 
+// Spelling.
+inline constexpr std::string_view kSemDicionario =
+    "O dicionário %s não está instalado; instale-o (apt install %s) para verificar a ortografia";
+inline constexpr std::string_view kPalavraDesconhecida = "ortografia: Offset %d: \"%s\"%s";
+inline constexpr std::string_view kSugestoes = " (sugestões: %s)";
+inline constexpr std::string_view kEDesconhecidas = ", %d palavra(s) desconhecida(s)";
+inline constexpr std::string_view kAjudaOrtografia =
+    "Verifica também a ortografia das traduções (Hunspell; palavras.txt ao lado do catálogo "
+    "acrescenta palavras do projeto)";
+
 // Translation files.
 inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";

@@ -681,6 +681,25 @@ TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
     EXPECT_EQ(r.erros, "");
 }
 
+// Spelling: each unknown word of the table's translations with suggestions, the project's words
+// known; not a problem of the check.
+TEST_F(CliTest, VerificarChecksTheSpellingWhenAsked) {
+    executaSql("update port set Texto = 'Obrigadu, Xurumelo!' where Offset = " +
+               std::to_string(23 * 2352 + 24 + 2036));
+    executaSql("update port set Texto = 'CONTINUAR' where Offset = 47096");
+    Resultado r = executa("verificar demo.bin --ortografia");
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+    EXPECT_NE(r.saida.find("ortografia: Offset 56156: \"Obrigadu\" (sugestões: Obrigado"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_NE(r.saida.find("\"Xurumelo\""), std::string::npos);
+    EXPECT_EQ(r.saida.find("CONTINUAR"), std::string::npos);
+    teste::gravaArquivo(pasta_ / "palavras.txt", "Xurumelo\n");
+    r = executa("verificar demo.bin --ortografia");
+    EXPECT_EQ(r.saida.find("\"Xurumelo\""), std::string::npos) << r.saida;
+    EXPECT_EQ(executa("verificar demo.bin").saida.find("ortografia"), std::string::npos);
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},
