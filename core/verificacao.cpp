@@ -129,6 +129,16 @@ bool comoGravada(const std::string& lidos, const std::string& hex) {
 
 }  // namespace
 
+Estado estadoNaImagem(std::int32_t offset, std::int32_t tamanho, const std::string& hex,
+                      const std::optional<std::string>& doJogo) {
+    std::string lidos;
+    funcoes::leiso(offset, tamanho, lidos);
+    if (doJogo && lidos.compare(0, doJogo->size(), *doJogo) == 0) return Estado::Original;
+    if (static_cast<std::int64_t>(hex.size() / 2) <= tamanho && comoGravada(lidos, hex))
+        return Estado::Traduzido;
+    return doJogo ? Estado::Alterado : Estado::Desconhecido;
+}
+
 Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
     using Tipo = Problema::Tipo;
     catalogo::OriginaisEmOrdem originais(catalogo.ADOQuery1().arquivo());
@@ -230,15 +240,19 @@ Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
         }
 
         if (defeito) continue;
-        std::string lidos;
-        funcoes::leiso(o, t, lidos);
-        if (doJogo && lidos.compare(0, doJogo->size(), *doJogo) == 0) {
-            ++relatorio.originais;
-        } else if (bytes <= t && comoGravada(lidos, hex)) {
-            ++relatorio.traduzidos;
-        } else if (doJogo) {
-            ++relatorio.alterados;
-            problema(so(Tipo::JaAlterado));
+        switch (estadoNaImagem(o, t, hex, doJogo)) {
+            case Estado::Original:
+                ++relatorio.originais;
+                break;
+            case Estado::Traduzido:
+                ++relatorio.traduzidos;
+                break;
+            case Estado::Alterado:
+                ++relatorio.alterados;
+                problema(so(Tipo::JaAlterado));
+                break;
+            case Estado::Desconhecido:
+                break;
         }
     }
     relatorio.entradas = indice;

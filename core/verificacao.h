@@ -61,6 +61,13 @@ std::string descreve(const Problema& problema);
 // Why a hex byte string of an original text cannot be written, if it cannot.
 [[nodiscard]] std::optional<Problema> defeitoDoHex(const std::string& hex);
 
+// What a slot of the open image holds now: the game's bytes (`doJogo`, when known), the
+// translation `hex` as a pass writes it (padded with spaces or with zeros), something else, or
+// nothing that can be told (no original known, not translated).
+enum class Estado { Original, Traduzido, Alterado, Desconhecido };
+Estado estadoNaImagem(std::int32_t offset, std::int32_t tamanho, const std::string& hex,
+                      const std::optional<std::string>& doJogo);
+
 struct Relatorio {
     std::vector<Problema> problemas;
     std::vector<Problema> avisos;  // what may be meant, but is worth a look
