@@ -14,5 +14,6 @@ void registraEspacos(Programa& programa);    // acrescentar, remover
 void registraDescoberta(Programa& programa);  // descobrir
 void registraRemendos(Programa& programa);    // remendo criar, aplicar, desfazer, info
 void registraAcentos(Programa& programa);     // acentos listar, definir, remover, importar, exportar
+void registraRelatorio(Programa& programa);   // relatorio
 
 }  // namespace cli

@@ -43,6 +43,7 @@ public:
     // The same for the first byte of a slot at `offset`, moved into a data area as a run of
     // bytes there is moved.
     Lugar doEspaco(std::int64_t offset) const;
+    const std::vector<Arquivo>& arquivos() const { return arquivos_; }
 
 private:
     std::vector<Arquivo> arquivos_;  // in the order of their first bytes

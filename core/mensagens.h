@@ -337,6 +337,43 @@ inline constexpr std::string_view kAjudaOrtografia =
     "Verifica também a ortografia das traduções (Hunspell; palavras.txt ao lado do catálogo "
     "acrescenta palavras do projeto)";
 
+// The progress report.
+inline constexpr std::string_view kRelatorioFalhou = "Não foi possível ler o catálogo %s: %s";
+inline constexpr std::string_view kRelatorioContagem =
+    "%d espaço(s): %d traduzido(s), %d sem tradução, %d longo(s) demais, %d com caracteres "
+    "perdidos; %d de %d bytes usados";
+inline constexpr std::string_view kRelatorioNaImagem =
+    "; na imagem: %d com a tradução, %d com o original, %d com outra coisa";
+inline constexpr std::string_view kForaDosArquivosCurto = "(fora dos arquivos)";
+inline constexpr std::string_view kRelatorioTraducaoEm = "\"%s\" (Offset %d)";
+inline constexpr std::string_view kRelatorioInconsistencia = "inconsistência: \"%s\" traduzido como %s";
+inline constexpr std::string_view kRelatorioSugestao =
+    "sugestão: Offset %d (\"%s\"): \"%s\", como no Offset %d";
+inline constexpr std::string_view kRelatorioTitulo = "Relatório da tradução";
+inline constexpr std::string_view kRelatorioLegenda =
+    "<span class=\"traduzido\"></span>traduzidos<span class=\"longo\"></span>longos demais"
+    "<span class=\"vazio\"></span>sem tradução";
+inline constexpr std::string_view kRelatorioCabecalho =
+    "<th></th><th>Progresso</th><th>Espaços</th><th>Traduzidos</th><th>Sem tradução</th>"
+    "<th>Longos demais</th><th>Com caracteres perdidos</th><th>Bytes usados</th>";
+inline constexpr std::string_view kRelatorioCabecalhoImagem =
+    "<th>Com a tradução</th><th>Com o original</th><th>Com outra coisa</th>";
+inline constexpr std::string_view kRelatorioTudo = "Todos";
+inline constexpr std::string_view kRelatorioInconsistencias =
+    "Originais iguais traduzidos de formas diferentes";
+inline constexpr std::string_view kRelatorioSugestoes =
+    "Sem tradução, mas com o mesmo original traduzido em outro lugar";
+inline constexpr std::string_view kAjudaRelatorio =
+    "Mostra o progresso da tradução: por idioma e, com a imagem, por arquivo do disco";
+inline constexpr std::string_view kExemploRelatorio =
+    "Exemplo: remendo-cli relatorio jogo.bin --html relatorio.html";
+inline constexpr std::string_view kAjudaImagemDoRelatorio =
+    "A imagem: diz também o que cada espaço tem agora, e por arquivo";
+inline constexpr std::string_view kAjudaHtml =
+    "Grava o relatório numa página HTML completa (sem scripts nem arquivos de fora)";
+inline constexpr std::string_view kRelatorioGravado = "Relatório gravado em %s.";
+inline constexpr std::string_view kOpcional = "(opcional)";
+
 // Translation files.
 inline constexpr std::string_view kImportacaoFalhou = "Nada foi importado para o catálogo %s: %s";
 inline constexpr std::string_view kNaLinhaDoArquivo = "linha %d (Offset %d)";

@@ -145,7 +145,7 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
                                 "descobrir", "remendo", "remendo criar", "remendo aplicar",
                                 "remendo desfazer", "remendo info", "acentos", "acentos listar",
                                 "acentos definir", "acentos remover", "acentos importar",
-                                "acentos exportar"}) {
+                                "acentos exportar", "relatorio"}) {
         const std::string texto = executa(std::string(comando) + " --help").saida;
         for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
                                    "Options", "Positionals", "Usage"})
@@ -698,6 +698,39 @@ TEST_F(CliTest, VerificarChecksTheSpellingWhenAsked) {
     r = executa("verificar demo.bin --ortografia");
     EXPECT_EQ(r.saida.find("\"Xurumelo\""), std::string::npos) << r.saida;
     EXPECT_EQ(executa("verificar demo.bin").saida.find("ortografia"), std::string::npos);
+}
+
+// The progress report as text, and as a page that a real browser renders with its bars.
+TEST_F(CliTest, RelatorioShowsTheProgressAndItsPageRendersInABrowser) {
+    executaSql("update port set Texto = '' where Offset = 47096");
+    Resultado r = executa("relatorio demo.bin");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida.rfind("port: 10 espaço(s): 9 traduzido(s), 1 sem tradução, 0 longo(s) demais", 0),
+              0u)
+        << r.saida;
+    EXPECT_NE(r.saida.find("  /MENU.BIN: 9 espaço(s)"), std::string::npos) << r.saida;
+
+    r = executa("relatorio demo.bin --html r.html");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida, "Relatório gravado em r.html.\n");
+    const std::string comando = "chromium --headless --no-sandbox --disable-gpu --dump-dom 'file://" +
+                                (pasta_ / "r.html").string() + "' 2>/dev/null";
+    FILE* canal = ::popen(comando.c_str(), "r");
+    ASSERT_NE(canal, nullptr);
+    std::string dom;
+    char bloco[4096];
+    for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
+        dom.append(bloco, n);
+    ASSERT_EQ(::pclose(canal), 0);
+    std::size_t barras = 0;
+    for (std::size_t p = 0; (p = dom.find("class=\"barra\"", p)) != std::string::npos; ++p)
+        ++barras;
+    EXPECT_EQ(barras, 6u) << dom;  // each language: all its slots, and each of the two files
+    EXPECT_NE(dom.find("<span class=\"traduzido\" style=\"width:90.000000%\"></span>"),
+              std::string::npos);
+
+    EXPECT_EQ(executa("relatorio --html traduz.dat").erros,
+              "traduz.dat é o catálogo em uso; nada foi gravado\n");
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {

@@ -1,0 +1,62 @@
+// How far a translation has got: per language, the slots translated, untranslated, over their
+// budget and with characters the double-byte kind drops, and the bytes used; with an image, what
+// its slots hold now, also per file of the disc; identical originals translated differently,
+// and untranslated entries whose original has a translation elsewhere. As text, or as one
+// self-contained HTML page (no script, no outside file).
+//
+// Reads the catalogue (and the image, when given) without writing. On failure: funcoes::Erro.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace relatorio {
+
+struct Contagem {
+    std::size_t espacos = 0;
+    std::size_t traduzidos = 0;
+    std::size_t vazios = 0;
+    std::size_t longos = 0;           // translations over the slot's budget
+    std::size_t comDescartados = 0;   // with characters the double-byte kind drops
+    std::int64_t bytesUsados = 0;     // by the translations, as the kind counts them
+    std::int64_t bytesDisponiveis = 0;
+    // With an image: what the slots hold now.
+    std::size_t comTraducao = 0;
+    std::size_t comOriginal = 0;
+    std::size_t comOutro = 0;
+};
+
+struct Inconsistencia {
+    std::string original;  // UTF-8, as the list shows it
+    std::vector<std::pair<std::int64_t, std::string>> traducoes;  // Offset, UTF-8
+};
+
+struct Sugestao {
+    std::int64_t offset;
+    std::string original;
+    std::string traducao;  // the one given to the same original at `de`
+    std::int64_t de;
+};
+
+struct Idioma {
+    std::string tabela;  // port, Esp
+    Contagem total;
+    std::vector<std::pair<std::string, Contagem>> porArquivo;  // in the disc's order
+    std::vector<Inconsistencia> inconsistencias;
+    std::vector<Sugestao> sugestoes;
+};
+
+struct Relatorio {
+    bool comImagem = false;
+    std::vector<Idioma> idiomas;
+};
+
+Relatorio faz(const std::string& catalogo, const std::optional<std::string>& imagem);
+
+std::string emTexto(const Relatorio& relatorio);
+std::string emHtml(const Relatorio& relatorio);
+
+}  // namespace relatorio

@@ -1,0 +1,82 @@
+// The progress report on a catalogue of known content: the figures per language and per file,
+// the inconsistencies and the suggestions, as text and as a page.
+#include "relatorio.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogo_teste.h"
+#include "demo.h"
+#include "temporario.h"
+
+namespace {
+
+class RelatorioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        demo::cria(pasta_.caminho());
+        teste::BancoDeTeste banco(pasta_ / "traduz.dat", false);
+        // One slot untranslated, one over its budget, one with a character the kind drops, and
+        // a copy of two originals elsewhere: one translated otherwise, one not yet.
+        banco.executa("update port set Texto = '' where Offset = 47096");
+        banco.executa("update port set Texto = '" + std::string(30, 'L') + "' where Offset = 47064");
+        banco.executa("update port set Texto = 'você' where Offset = 47224");
+        banco.executa("insert into Orig select Offset + 2000000, Tipo, Tamanho, Texto from Orig "
+                      "where Offset in (47064, 47096)");
+        banco.executa("insert into port values (2047064, '1', 24, 'Novo jogo')");
+        banco.executa("insert into port values (2047096, '1', 20, 'Continuar')");
+    }
+    std::string catalogo() { return (pasta_ / "traduz.dat").string(); }
+    teste::PastaTemporaria pasta_;
+};
+
+TEST_F(RelatorioTest, TheFiguresOfEachLanguageAndTheListsAtItsEnd) {
+    const relatorio::Relatorio r = relatorio::faz(catalogo(), std::nullopt);
+    ASSERT_EQ(r.idiomas.size(), 2u);
+    const relatorio::Contagem& port = r.idiomas[0].total;
+    EXPECT_EQ(port.espacos, 12u);
+    EXPECT_EQ(port.traduzidos, 11u);
+    EXPECT_EQ(port.vazios, 1u);
+    EXPECT_EQ(port.longos, 1u);
+    EXPECT_EQ(port.comDescartados, 1u);
+    EXPECT_EQ(port.bytesDisponiveis, 294 + 24 + 20);
+    EXPECT_TRUE(r.idiomas[0].porArquivo.empty());  // no image, no files
+
+    ASSERT_EQ(r.idiomas[0].inconsistencias.size(), 1u);
+    EXPECT_EQ(r.idiomas[0].inconsistencias[0].original, "ニュ-ゲ-ム");
+    ASSERT_EQ(r.idiomas[0].sugestoes.size(), 1u);
+    const relatorio::Sugestao& s = r.idiomas[0].sugestoes[0];
+    EXPECT_EQ(s.offset, 47096);
+    EXPECT_EQ(s.traducao, "Continuar");
+    EXPECT_EQ(s.de, 2047096);
+    EXPECT_EQ(r.idiomas[1].total.espacos, 10u);  // Esp as the demo has it
+    EXPECT_EQ(r.idiomas[1].total.vazios, 0u);
+}
+
+TEST_F(RelatorioTest, WithTheImageWhatItsSlotsHoldAlsoPerFile) {
+    const relatorio::Relatorio r = relatorio::faz(catalogo(), (pasta_ / "demo.bin").string());
+    const relatorio::Idioma& port = r.idiomas[0];
+    EXPECT_EQ(port.total.comOriginal, 10u);  // the demo's image holds the originals
+    EXPECT_EQ(port.total.comTraducao + port.total.comOutro, 0u);
+    ASSERT_EQ(port.porArquivo.size(), 3u);
+    EXPECT_EQ(port.porArquivo[0].first, "/MENU.BIN");
+    EXPECT_EQ(port.porArquivo[0].second.espacos, 9u);
+    EXPECT_EQ(port.porArquivo[1].first, "/MENSAGEM.BIN");
+    EXPECT_EQ(port.porArquivo[2].first, "(fora dos arquivos)");
+    EXPECT_EQ(port.porArquivo[2].second.espacos, 2u);
+
+    const std::string texto = relatorio::emTexto(r);
+    EXPECT_NE(texto.find("port: 12 espaço(s): 11 traduzido(s), 1 sem tradução, 1 longo(s) demais, "
+                         "1 com caracteres perdidos"),
+              std::string::npos)
+        << texto;
+    EXPECT_NE(texto.find("sugestão: Offset 47096 (\"つづきから\"): \"Continuar\", como no Offset "
+                         "2047096"),
+              std::string::npos)
+        << texto;
+    const std::string pagina = relatorio::emHtml(r);
+    EXPECT_EQ(pagina.find("<script"), std::string::npos);
+    EXPECT_EQ(pagina.find("src="), std::string::npos);
+    EXPECT_EQ(pagina.find("href="), std::string::npos);
+}
+
+}  // namespace
