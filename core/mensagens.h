@@ -359,6 +359,10 @@ inline constexpr std::string_view kRelatorioCabecalho =
 inline constexpr std::string_view kRelatorioCabecalhoImagem =
     "<th>Com a tradução</th><th>Com o original</th><th>Com outra coisa</th>";
 inline constexpr std::string_view kRelatorioTudo = "Todos";
+inline constexpr std::string_view kRelatorioCabecalhoInconsistencias =
+    "<th>Original</th><th>Offset</th><th>Tradução</th>";
+inline constexpr std::string_view kRelatorioCabecalhoSugestoes =
+    "<th>Offset</th><th>Original</th><th>Tradução sugerida</th><th>Traduzido no Offset</th>";
 inline constexpr std::string_view kRelatorioInconsistencias =
     "Originais iguais traduzidos de formas diferentes";
 inline constexpr std::string_view kRelatorioSugestoes =

@@ -249,7 +249,8 @@ std::string emHtml(const Relatorio& r) {
             s += linhaDaTabela(arquivo, c, r.comImagem);
         s += "</table>\n";
         if (!i.inconsistencias.empty()) {
-            s += "<h3>" + std::string(mensagens::kRelatorioInconsistencias) + "</h3>\n<table>\n";
+            s += "<h3>" + std::string(mensagens::kRelatorioInconsistencias) + "</h3>\n<table>\n<tr>" +
+                 std::string(mensagens::kRelatorioCabecalhoInconsistencias) + "</tr>\n";
             for (const Inconsistencia& inc : i.inconsistencias)
                 for (const auto& [offset, t] : inc.traducoes)
                     s += "<tr><td>" + html(inc.original) + "</td><td>" + std::to_string(offset) +
@@ -257,7 +258,8 @@ std::string emHtml(const Relatorio& r) {
             s += "</table>\n";
         }
         if (!i.sugestoes.empty()) {
-            s += "<h3>" + std::string(mensagens::kRelatorioSugestoes) + "</h3>\n<table>\n";
+            s += "<h3>" + std::string(mensagens::kRelatorioSugestoes) + "</h3>\n<table>\n<tr>" +
+                 std::string(mensagens::kRelatorioCabecalhoSugestoes) + "</tr>\n";
             for (const Sugestao& sg : i.sugestoes)
                 s += "<tr><td>" + std::to_string(sg.offset) + "</td><td>" + html(sg.original) +
                      "</td><td>" + html(sg.traducao) + "</td><td>" + std::to_string(sg.de) + "</td></tr>\n";
