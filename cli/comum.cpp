@@ -56,10 +56,11 @@ CLI::Option* opcaoPreenchimento(CLI::App* comando, Preenchimento& preenchimento)
 }
 
 CLI::Option* opcaoFormato(CLI::App* comando, std::string& formato, std::string_view descricao) {
-    const std::map<std::string, std::string> formatos = {{"csv", "csv"}, {"po", "po"}};
+    const std::map<std::string, std::string> formatos = {
+        {"csv", "csv"}, {"po", "po"}, {"xliff", "xliff"}};
     return comando->add_option("--formato", formato, std::string(descricao))
-        ->transform(escolha(formatos, "csv|po"))
-        ->option_text("csv|po");
+        ->transform(escolha(formatos, "csv|po|xliff"))
+        ->option_text("csv|po|xliff");
 }
 
 CLI::Option* opcaoSim(CLI::App* comando, bool& sim, std::string_view descricao) {

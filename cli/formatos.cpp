@@ -2,6 +2,8 @@
 
 #include <csv.h>
 #include <gettext-po.h>
+#include <libxml/parser.h>
+#include <libxml/xmlwriter.h>
 #include <iconv.h>
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 
@@ -195,10 +198,10 @@ bool pelaTubulacao(const std::string& nome,
     return escrito && gravado;
 }
 
-// A translation in a PO message: a C string cannot hold a zero byte, and 0x04 is the
-// library's own separator, so control characters other than the line break and the tab go as
-// \xNN, and so the backslash itself goes doubled.
-std::string escapaPo(const std::string& utf8) {
+// A translation in a PO message or an XLIFF target: a C string cannot hold a zero byte, 0x04 is
+// the PO library's own separator and XML holds no control characters, so those other than the
+// line break and the tab go as \xNN, and so the backslash itself goes doubled.
+std::string escapaControles(const std::string& utf8) {
     std::string saida;
     for (unsigned char c : utf8) {
         if (c == '\\') {
@@ -214,7 +217,7 @@ std::string escapaPo(const std::string& utf8) {
     return saida;
 }
 
-std::string desescapaPo(const std::string& texto) {
+std::string desescapaControles(const std::string& texto) {
     std::string saida;
     for (std::size_t k = 0; k < texto.size(); ++k) {
         if (texto[k] == '\\' && k + 1 < texto.size() && texto[k + 1] == '\\') {
@@ -366,7 +369,7 @@ void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& 
         const std::string contexto = std::to_string(l.offset);
         // An empty msgid is the header's: a slot without an original gets its position instead.
         const std::string id = l.original.empty() ? "[" + contexto + "]" : original(l);
-        const std::string traducao = escapaPo(cp1252::paraUtf8(l.traducao));
+        const std::string traducao = escapaControles(cp1252::paraUtf8(l.traducao));
         po_message_set_msgctxt(m, contexto.c_str());
         po_message_set_msgid(m, id.c_str());
         po_message_set_msgstr(m, traducao.c_str());
@@ -420,7 +423,7 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
         std::string traducao = po_message_msgstr(m);
         if (traducao.empty()) continue;  // untranslated: the catalogue keeps its text
         if (!ehUtf8(codificacao)) traducao = emUtf8(arquivo, traducao, codificacao);
-        traducao = desescapaPo(traducao);
+        traducao = desescapaControles(traducao);
         if (cp1252::primeiroMalformado(traducao)) {
             po_message_iterator_free(iterador);
             malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8, {std::to_string(numero)}));
@@ -429,6 +432,101 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
                              po_message_is_fuzzy(m) != 0});
     }
     po_message_iterator_free(iterador);
+    return traducoes;
+}
+
+namespace {
+
+// libxml2's own, freed when done.
+struct LiberaXml {
+    void operator()(xmlTextWriterPtr w) const { xmlFreeTextWriter(w); }
+    void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+    void operator()(xmlChar* t) const { xmlFree(t); }
+};
+
+const xmlChar* x(const char* texto) {
+    return reinterpret_cast<const xmlChar*>(texto);
+}
+
+std::string textoDe(xmlNodePtr no) {
+    std::unique_ptr<xmlChar, LiberaXml> conteudo(xmlNodeGetContent(no));
+    return conteudo ? reinterpret_cast<const char*>(conteudo.get()) : "";
+}
+
+}  // namespace
+
+void gravaXliff(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas,
+                const disco::Mapa* mapa) {
+    arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
+        std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, LiberaXml> w(
+            xmlNewTextWriterFilename(nome.c_str(), 0));
+        const auto falhou = [&] { throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo})); };
+        if (!w) falhou();
+        const auto elemento = [&](const char* nomeDoElemento, const std::string& texto) {
+            if (xmlTextWriterWriteElement(w.get(), x(nomeDoElemento), x(texto.c_str())) < 0) falhou();
+        };
+        const auto atributo = [&](const char* nomeDoAtributo, const std::string& valor) {
+            if (xmlTextWriterWriteAttribute(w.get(), x(nomeDoAtributo), x(valor.c_str())) < 0) falhou();
+        };
+        xmlTextWriterSetIndent(w.get(), 1);
+        if (xmlTextWriterStartDocument(w.get(), "1.0", "UTF-8", nullptr) < 0) falhou();
+        xmlTextWriterStartElement(w.get(), x("xliff"));
+        atributo("version", "1.2");
+        atributo("xmlns", "urn:oasis:names:tc:xliff:document:1.2");
+        xmlTextWriterStartElement(w.get(), x("file"));
+        atributo("original", "traduz.dat");
+        atributo("source-language", "ja");
+        atributo("datatype", "plaintext");
+        xmlTextWriterStartElement(w.get(), x("body"));
+        for (const auto& l : linhas) {
+            xmlTextWriterStartElement(w.get(), x("trans-unit"));
+            atributo("id", std::to_string(l.offset));
+            atributo("maxwidth", std::to_string(l.tamanho));
+            atributo("size-unit", "byte");
+            elemento("source", escapaControles(cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))));
+            elemento("target", escapaControles(cp1252::paraUtf8(l.traducao)));
+            const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(l.offset) : disco::Mapa::Lugar{};
+            std::istringstream notas(comentario(l, lugar));
+            std::string nota;
+            std::getline(notas, nota);  // the first line is the original, the source already
+            while (std::getline(notas, nota))
+                elemento("note", nota);
+            if (xmlTextWriterEndElement(w.get()) < 0) falhou();
+        }
+        if (xmlTextWriterEndDocument(w.get()) < 0 || xmlTextWriterFlush(w.get()) < 0) falhou();
+    });
+}
+
+std::vector<intercambio::Traducao> leXliff(const std::string& arquivo) {
+    std::unique_ptr<std::remove_pointer_t<xmlDocPtr>, LiberaXml> documento(
+        xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!documento) {
+        const xmlError* erro = xmlGetLastError();
+        malformado(arquivo, erro ? mensagens::formata(mensagens::kXmlMalformado,
+                                                      {std::to_string(erro->line)})
+                                 : std::string(mensagens::kXmlIlegivel));
+    }
+    std::vector<intercambio::Traducao> traducoes;
+    const std::function<void(xmlNodePtr)> percorre = [&](xmlNodePtr no) {
+        for (; no; no = no->next) {
+            if (no->type != XML_ELEMENT_NODE) continue;
+            if (xmlStrcmp(no->name, x("trans-unit")) != 0) {
+                percorre(no->children);
+                continue;
+            }
+            std::unique_ptr<xmlChar, LiberaXml> id(xmlGetProp(no, x("id")));
+            const auto offset = id ? inteiro(reinterpret_cast<const char*>(id.get())) : std::nullopt;
+            const auto linha = static_cast<std::size_t>(xmlGetLineNo(no));
+            if (!offset)
+                malformado(arquivo, mensagens::formata(mensagens::kUnidadeSemId, {std::to_string(linha)}));
+            for (xmlNodePtr filho = no->children; filho; filho = filho->next)
+                if (filho->type == XML_ELEMENT_NODE && xmlStrcmp(filho->name, x("target")) == 0) {
+                    const std::string texto = desescapaControles(textoDe(filho));
+                    traducoes.push_back({*offset, cp1252::deUtf8(texto), linha, cp1252::semByte(texto)});
+                }
+        }
+    };
+    percorre(xmlDocGetRootElement(documento.get()));
     return traducoes;
 }
 

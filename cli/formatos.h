@@ -30,4 +30,11 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,
                                          const std::string& codificacao = {});
 std::vector<intercambio::Traducao> lePo(const std::string& arquivo);
 
+// XLIFF 1.2: one trans-unit per slot, its id the Offset, maxwidth its size with size-unit
+// "byte", the original as source, the translation as target, the kind, budget and file as
+// notes. The reader takes every trans-unit's target, in the file's order.
+void gravaXliff(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas,
+                const disco::Mapa* mapa = nullptr);
+std::vector<intercambio::Traducao> leXliff(const std::string& arquivo);
+
 }  // namespace formatos

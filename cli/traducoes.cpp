@@ -51,7 +51,7 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
     exigeDestinoLivre(o, geral);
     const int idioma = idiomaDe(o.tabela);
     std::size_t exportadas = 0;
-    if (o.formato == "po") {  // the PO library holds every message of the file anyway
+    if (o.formato == "po" || o.formato == "xliff") {  // both writers hold the whole file anyway
         std::vector<intercambio::Linha> linhas;
         exportadas = intercambio::exporta(
             geral.catalogo, idioma, [&](const intercambio::Linha& l) { linhas.push_back(l); });
@@ -62,7 +62,8 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
             funcoes::arqiso.fecha();
             mapa = disco::mapaDe(o.imagem);
         }
-        formatos::gravaPo(o.arquivo, linhas, mapa ? &*mapa : nullptr);
+        (o.formato == "po" ? formatos::gravaPo : formatos::gravaXliff)(o.arquivo, linhas,
+                                                                       mapa ? &*mapa : nullptr);
     } else {
         exportadas = formatos::gravaCsv(o.arquivo, [&](const auto& escreve) {
             return intercambio::exporta(geral.catalogo, idioma, escreve);
@@ -72,16 +73,24 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
     return kSucesso;
 }
 
-bool ehPo(const OpcoesImportar& o) {
-    if (!o.formato.empty()) return o.formato == "po";
-    return o.arquivo.size() > 3 && o.arquivo.substr(o.arquivo.size() - 3) == ".po";
+// The format given, or the one the file's name ends in (CSV otherwise).
+std::string formatoDe(const OpcoesImportar& o) {
+    if (!o.formato.empty()) return o.formato;
+    const auto termina = [&](std::string_view fim) {
+        return o.arquivo.size() > fim.size() && o.arquivo.compare(o.arquivo.size() - fim.size(), fim.size(), fim) == 0;
+    };
+    if (termina(".po")) return "po";
+    if (termina(".xliff") || termina(".xlf")) return "xliff";
+    return "csv";
 }
 
 // Every translation that can be stored is; what could not be stored as it is becomes a
 // warning, or with --estrito an error that stores nothing.
 int importar(const OpcoesImportar& o, const Geral& geral) {
-    const auto traducoes =
-        ehPo(o) ? formatos::lePo(o.arquivo) : formatos::leCsv(o.arquivo, o.codificacao);
+    const std::string formato = formatoDe(o);
+    const auto traducoes = formato == "po"      ? formatos::lePo(o.arquivo)
+                           : formato == "xliff" ? formatos::leXliff(o.arquivo)
+                                                : formatos::leCsv(o.arquivo, o.codificacao);
     const intercambio::Importacao importacao =
         intercambio::importa(geral.catalogo, idiomaDe(o.tabela), traducoes, o.estrito);
     for (const auto& p : importacao.problemas) {

@@ -400,6 +400,9 @@ inline constexpr std::string_view kArquivoMalformado =
 inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o arquivo %s";
 inline constexpr std::string_view kComentarioPo = "Original: %s\nTipo %s, %s bytes";
 inline constexpr std::string_view kComentarioPoArquivo = "Arquivo %s, deslocamento %d";
+inline constexpr std::string_view kXmlMalformado = "o XML está malformado na linha %d";
+inline constexpr std::string_view kXmlIlegivel = "não é um XML legível";
+inline constexpr std::string_view kUnidadeSemId = "a trans-unit da linha %d não tem um id numérico";
 inline constexpr std::string_view kAjudaImagemDoPo =
     "No PO, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
 inline constexpr std::string_view kForaDoOrcamento =
@@ -552,7 +555,8 @@ inline constexpr std::string_view kExemploExportar =
     "Exemplo: remendo-cli exportar --tabela esp --formato po traducao.po";
 inline constexpr std::string_view kAjudaImportar = "Importa as traduções de um CSV ou PO";
 inline constexpr std::string_view kAjudaFormatoImportar =
-    "O formato do arquivo (padrão: po para um ARQUIVO .po, csv para os outros)";
+    "O formato do arquivo (padrão: po para um ARQUIVO .po, xliff para .xliff ou .xlf, csv para os "
+    "outros)";
 inline constexpr std::string_view kAjudaArquivoImportar = "O arquivo a ler";
 inline constexpr std::string_view kAjudaCodificacao =
     "A codificação de um CSV que não está em UTF-8, como windows-1252 ou iso-8859-1 (um PO "

@@ -733,6 +733,35 @@ TEST_F(CliTest, RelatorioShowsTheProgressAndItsPageRendersInABrowser) {
               "traduz.dat é o catálogo em uso; nada foi gravado\n");
 }
 
+// XLIFF for translation platforms: budgets as maxwidth in bytes, notes, and every text kept
+// through a round trip, the characters XML cannot hold included.
+TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
+    const std::string dificil = "a&b<c>\"d'\\e\tf\x01g";
+    std::string literal;  // as an SQL string
+    for (char c : dificil)
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    executaSql("update port set Texto = '" + literal + "' where Offset = 47064");
+    ASSERT_EQ(executa("exportar --tabela port --formato xliff t.xliff --imagem demo.bin").codigo, 0);
+    const std::string xliff = teste::leArquivo(pasta_ / "t.xliff");
+    EXPECT_NE(xliff.find("<trans-unit id=\"51896\" maxwidth=\"24\" size-unit=\"byte\">\n"
+                         "    <source>PRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00</source>\n"
+                         "    <target>APERTE START</target>\n"
+                         "    <note>Tipo 0, 24 bytes</note>\n"
+                         "    <note>Arquivo /MENU.BIN, deslocamento 4224</note>"),
+              std::string::npos)
+        << xliff;
+
+    const std::string antes = valor("select group_concat(Texto, '|') from port");
+    executaSql("update port set Texto = 'mudado'");
+    const Resultado r = executa("importar --tabela port t.xliff");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(valor("select group_concat(Texto, '|') from port"), antes);
+    EXPECT_EQ(valor("select Texto from port where Offset = 47064"), dificil);
+
+    teste::gravaArquivo(pasta_ / "ruim.xliff", "<xliff><file><body><trans-unit id=\"x\">");
+    EXPECT_NE(executa("importar --tabela port ruim.xliff").erros.find("malformado"), std::string::npos);
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},
