@@ -104,7 +104,7 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
         {"gravar demo.bin --linha tres", 2,
          "--linha: 'tres' não é um número inteiro de 0 em diante"},
         {"gravar demo.bin --preencher nada", 2, "'nada' não é um valor válido (use espaco|zero)"},
-        {"exportar --formato xml x.xml", 2, "'xml' não é um valor válido (use csv|po)"},
+        {"exportar --formato xml x.xml", 2, "'xml' não é um valor válido (use csv|po|xliff)"},
         {"importar falta.csv", 2, "o arquivo falta.csv não existe"},
         {"listar demo.bin extra", 2, "argumento inesperado: extra"},
         {"listar demo.bin --tabela", 2, "--tabela precisa de um valor"},
