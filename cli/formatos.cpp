@@ -354,8 +354,8 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,
 
 void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas,
              const disco::Mapa* mapa) {
-    // The flag line of each entry, written before its msgctxt: the library writes only the
-    // flags it knows.
+    // The flag line of each entry, written before its previous text: the library writes only
+    // the flags it knows.
     std::unordered_map<std::string, std::string> flags;
     ArquivoPo po(po_file_create());
     po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
@@ -373,12 +373,17 @@ void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& 
         po_message_set_msgctxt(m, contexto.c_str());
         po_message_set_msgid(m, id.c_str());
         po_message_set_msgstr(m, traducao.c_str());
+        // The translation as exported, as the entry's previous text: the import then takes only
+        // what a translator changed since.
+        po_message_set_prev_msgctxt(m, contexto.c_str());
+        po_message_set_prev_msgid(m, traducao.c_str());
         const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(l.offset) : disco::Mapa::Lugar{};
         po_message_set_extracted_comments(m, comentario(l, lugar).c_str());
         if (lugar.arquivo)
             po_message_add_filepos(m, cli::legivelUtf8(lugar.arquivo->caminho).c_str(),
                                    static_cast<std::size_t>(lugar.deslocamento));
-        flags["msgctxt \"" + contexto + "\"\n"] =
+        // Before the previous text, as PO orders an entry's comments.
+        flags["#| msgctxt \"" + contexto + "\"\n"] =
             "#, max-length:" + std::to_string(caracteresDoEspaco(l)) + "\n";
         po_message_insert(iterador, m);
     }
@@ -428,8 +433,14 @@ std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
             po_message_iterator_free(iterador);
             malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8, {std::to_string(numero)}));
         }
+        std::optional<std::string> exportada;
+        if (const char* anterior = po_message_prev_msgid(m)) {
+            std::string texto = anterior;
+            if (!ehUtf8(codificacao)) texto = emUtf8(arquivo, texto, codificacao);
+            exportada = cp1252::deUtf8(desescapaControles(texto));
+        }
         traducoes.push_back({*offset, cp1252::deUtf8(traducao), numero, cp1252::semByte(traducao),
-                             po_message_is_fuzzy(m) != 0});
+                             po_message_is_fuzzy(m) != 0, exportada});
     }
     po_message_iterator_free(iterador);
     return traducoes;
@@ -443,6 +454,9 @@ struct LiberaXml {
     void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
     void operator()(xmlChar* t) const { xmlFree(t); }
 };
+
+// The note that keeps a trans-unit's translation as it was exported.
+constexpr const char* kNotaExportada = "remendo:exportada";
 
 const xmlChar* x(const char* texto) {
     return reinterpret_cast<const xmlChar*>(texto);
@@ -491,6 +505,12 @@ void gravaXliff(const std::string& arquivo, const std::vector<intercambio::Linha
             std::getline(notas, nota);  // the first line is the original, the source already
             while (std::getline(notas, nota))
                 elemento("note", nota);
+            // The translation as exported: the import then takes only what changed since.
+            xmlTextWriterStartElement(w.get(), x("note"));
+            atributo("from", kNotaExportada);
+            if (xmlTextWriterWriteString(w.get(), x(escapaControles(cp1252::paraUtf8(l.traducao)).c_str())) < 0 ||
+                xmlTextWriterEndElement(w.get()) < 0)
+                falhou();
             if (xmlTextWriterEndElement(w.get()) < 0) falhou();
         }
         if (xmlTextWriterEndDocument(w.get()) < 0 || xmlTextWriterFlush(w.get()) < 0) falhou();
@@ -519,11 +539,16 @@ std::vector<intercambio::Traducao> leXliff(const std::string& arquivo) {
             const auto linha = static_cast<std::size_t>(xmlGetLineNo(no));
             if (!offset)
                 malformado(arquivo, mensagens::formata(mensagens::kUnidadeSemId, {std::to_string(linha)}));
-            for (xmlNodePtr filho = no->children; filho; filho = filho->next)
-                if (filho->type == XML_ELEMENT_NODE && xmlStrcmp(filho->name, x("target")) == 0) {
-                    const std::string texto = desescapaControles(textoDe(filho));
-                    traducoes.push_back({*offset, cp1252::deUtf8(texto), linha, cp1252::semByte(texto)});
-                }
+            std::optional<std::string> alvo, exportada;
+            for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
+                if (filho->type != XML_ELEMENT_NODE) continue;
+                if (xmlStrcmp(filho->name, x("target")) == 0) alvo = desescapaControles(textoDe(filho));
+                std::unique_ptr<xmlChar, LiberaXml> de(xmlGetProp(filho, x("from")));
+                if (xmlStrcmp(filho->name, x("note")) == 0 && de && xmlStrcmp(de.get(), x(kNotaExportada)) == 0)
+                    exportada = cp1252::deUtf8(desescapaControles(textoDe(filho)));
+            }
+            if (alvo)
+                traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha, cp1252::semByte(*alvo), false, exportada});
         }
     };
     percorre(xmlDocGetRootElement(documento.get()));

@@ -103,8 +103,10 @@ int importar(const OpcoesImportar& o, const Geral& geral) {
                   << '\n';
         return kFalha;
     }
-    std::cout << formata(mensagens::kImportadas, {std::to_string(importacao.gravadas), o.arquivo})
-              << '\n';
+    std::cout << formata(mensagens::kImportadas, {std::to_string(importacao.gravadas), o.arquivo});
+    if (importacao.inalteradas > 0)
+        std::cout << formata(mensagens::kInalteradas, {std::to_string(importacao.inalteradas)});
+    std::cout << '\n';
     return kSucesso;
 }
 

@@ -75,6 +75,8 @@ std::string descreve(const Problema& p, bool estrito) {
                               mensagens::kGravadaMesmoAssim);
         case Problema::Tipo::Provisoria:
             return comDestino(std::string(mensagens::kProvisoria), mensagens::kNaoImportada);
+        case Problema::Tipo::Conflito:
+            return comDestino(formata(mensagens::kConflito, {p.caracteres}), mensagens::kNaoImportada);
         case Problema::Tipo::GrandeDemais:
             return comDestino(formata(mensagens::kTraducaoGrandeDemais, {std::to_string(p.bytes)}),
                               mensagens::kNaoImportada);
@@ -90,18 +92,19 @@ struct Espaco {
     std::string tipo;
     std::int64_t tamanho;
     std::size_t entradas;  // how many entries have this Offset
+    std::string texto;     // the translation now, Windows-1252
 };
 
 std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
                                                    const std::string& tabela) {
     std::unordered_map<std::int64_t, Espaco> espacos;
-    sqlite::Instrucao leitura(conexao, "select _rowid_, Offset, Tipo, Tamanho from " + tabela,
-                              tabela);
+    sqlite::Instrucao leitura(
+        conexao, "select _rowid_, Offset, Tipo, Tamanho, Texto from " + tabela, tabela);
     while (leitura.passo()) {
         if (leitura.tipo(1) != sqlite::Instrucao::Tipo::Inteiro) continue;  // no Offset to match
         const auto [lugar, novo] = espacos.try_emplace(
-            leitura.inteiro(1),
-            Espaco{leitura.inteiro(0), std::string(leitura.texto(2)), leitura.inteiro(3), 0});
+            leitura.inteiro(1), Espaco{leitura.inteiro(0), std::string(leitura.texto(2)),
+                                       leitura.inteiro(3), 0, cp1252::deUtf8(leitura.texto(4))});
         ++lugar->second.entradas;
     }
     return espacos;
@@ -141,6 +144,16 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         if (espaco.entradas > 1) {
             problema(Tipo::OffsetRepetido, t).entradas = espaco.entradas;
             continue;
+        }
+        if (t.exportada) {  // only what the file changed, and not what both sides changed
+            if (t.texto == *t.exportada) {
+                ++importacao.inalteradas;
+                continue;
+            }
+            if (espaco.texto != *t.exportada) {
+                problema(Tipo::Conflito, t).caracteres = cp1252::paraUtf8(espaco.texto);
+                continue;
+            }
         }
         if (t.texto.size() > kMaiorTraducao) {
             problema(Tipo::GrandeDemais, t).bytes = static_cast<int>(kMaiorTraducao);

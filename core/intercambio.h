@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Traducao {
     std::size_t linha;         // where it stands in its file, for messages
     std::string semByte = {};  // UTF-8: what the file had that Windows-1252 lacks ('?' in texto)
     bool provisoria = false;   // marked as not final in its file (a fuzzy PO entry)
+    // The translation the entry was exported with, when its file keeps it (Windows-1252): the
+    // import then takes only what changed since, and refuses what changed on both sides.
+    std::optional<std::string> exportada = std::nullopt;
 };
 
 // What kept a translation from being stored as it is.
@@ -43,13 +47,15 @@ struct Problema {
         GrandeDemais,           // longer than any slot could ever hold: not stored
         SemByte,                // characters that Windows-1252 lacks, stored as '?'
         Provisoria,             // not final in its file: not stored
+        Conflito,  // changed in the catalogue and in the file since the export: not stored
     };
     Tipo tipo;
     std::size_t linha;         // of the translation in its file
     std::int64_t offset;       // of the translation
     int bytes = 0;             // ForaDoOrcamento: the bytes it counts
     int tamanho = 0;           // ForaDoOrcamento: the bytes its slot holds
-    std::string caracteres;    // CaracteresDescartados, SemByte: the characters, UTF-8
+    std::string caracteres;    // CaracteresDescartados, SemByte: the characters, UTF-8;
+                               // Conflito: the catalogue's translation
     std::size_t entradas = 0;  // OffsetRepetido: how many entries share the Offset
 };
 
@@ -60,7 +66,8 @@ inline constexpr std::size_t kMaiorTraducao = 1 << 20;
 std::string descreve(const Problema& problema, bool estrito = false);
 
 struct Importacao {
-    std::size_t gravadas = 0;  // translations stored
+    std::size_t gravadas = 0;     // translations stored
+    std::size_t inalteradas = 0;  // left alone: the file has them as they were exported
     std::vector<Problema> problemas;
 };
 

@@ -385,6 +385,9 @@ inline constexpr std::string_view kOffsetDesconhecido = "a tabela não tem esse 
 inline constexpr std::string_view kNaoImportada = "não foi importada";
 inline constexpr std::string_view kSemByte =
     "os caracteres %s não existem em Windows-1252 e ficaram como '?'";
+inline constexpr std::string_view kConflito =
+    "a tradução mudou no catálogo (agora \"%s\") e no arquivo desde a exportação";
+inline constexpr std::string_view kInalteradas = " %d sem mudança desde a exportação.";
 inline constexpr std::string_view kProvisoria =
     "a tradução está marcada como provisória (fuzzy) no arquivo";
 inline constexpr std::string_view kNaoUtf8 =

@@ -9,6 +9,7 @@
 
 #include "catalogo_teste.h"
 #include "iso_teste.h"
+#include "mensagens.h"
 #include "somas.h"
 #include "temporario.h"
 #include "usuario.h"
@@ -59,6 +60,17 @@ protected:
 };
 
 const std::string kNovoJogoKana = "ニュ-ゲ-ム" + std::string(12, ' ');
+
+// A translation file as a platform that drops the texts an export keeps would hand it back:
+// without the PO's previous texts and the XLIFF's export notes, its import takes every entry.
+std::string semExportadas(const std::string& texto) {
+    std::istringstream linhas(texto);
+    std::string saida;
+    for (std::string l; std::getline(linhas, l);)
+        if (l.rfind("#| ", 0) != 0 && l.find("from=\"remendo:exportada\"") == std::string::npos)
+            saida += l + "\n";
+    return saida;
+}
 
 TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
     const Resultado r = executa("listar demo.bin");
@@ -237,9 +249,10 @@ TEST_F(CliTest, ExportEditImportRoundTrips) {
                       .codigo,
                   0);
         std::string texto = teste::leArquivo(pasta_ / arquivo);
-        const auto lugar = texto.find("\"" + antigo + "\"");
+        const std::string antes = formato == "po" ? "msgstr " : "";  // not the previous text
+        const auto lugar = texto.find(antes + "\"" + antigo + "\"");
         ASSERT_NE(lugar, std::string::npos) << texto;
-        texto.replace(lugar, antigo.size() + 2, "\"Ação Ç " + formato + "\"");
+        texto.replace(lugar, antes.size() + antigo.size() + 2, antes + "\"Ação Ç " + formato + "\"");
         EXPECT_NE(texto.find("ニュ-ゲ-ム"), std::string::npos);  // the original, with real kana
         teste::gravaArquivo(pasta_ / arquivo, texto);
         const Resultado r = executa("importar --tabela port " + arquivo);
@@ -396,6 +409,7 @@ TEST_F(CliTest, EveryByteOfATranslationSurvivesAPoRoundTrip) {
         "where Offset = 47064");
     const std::string antes = valor("select hex(Texto) from port where Offset = 47064");
     ASSERT_EQ(executa("exportar --formato po t.po").codigo, 0);
+    teste::gravaArquivo(pasta_ / "t.po", semExportadas(teste::leArquivo(pasta_ / "t.po")));
     executaSql("update port set Texto = 'outro' where Offset = 47064");
     ASSERT_EQ(executa("importar t.po").codigo, 0);
     EXPECT_EQ(valor("select hex(Texto) from port where Offset = 47064"), antes);
@@ -665,9 +679,10 @@ TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
     const std::pair<const char*, std::string> entradas[] = {
         {"47064", "#. Original: " + kNovoJogoKana +
                       "\n#. Tipo 1, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 0\n"
-                      "#: /MENU.BIN:0\n#, max-length:12\nmsgctxt \"47064\"\n"},
+                      "#: /MENU.BIN:0\n#, max-length:12\n#| msgctxt \"47064\"\n"
+                      "#| msgid \"NOVO JOGO\"\nmsgctxt \"47064\"\n"},
         {"51896", "#. Tipo 0, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 4224\n"
-                  "#: /MENU.BIN:4224\n#, max-length:24\nmsgctxt \"51896\"\n"},
+                  "#: /MENU.BIN:4224\n#, max-length:24\n#| msgctxt \"51896\"\n"},
     };
     for (const auto& [offset, texto] : entradas)
         EXPECT_NE(po.find(texto), std::string::npos) << offset << "\n" << po;
@@ -747,12 +762,14 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
                          "    <source>PRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00</source>\n"
                          "    <target>APERTE START</target>\n"
                          "    <note>Tipo 0, 24 bytes</note>\n"
-                         "    <note>Arquivo /MENU.BIN, deslocamento 4224</note>"),
+                         "    <note>Arquivo /MENU.BIN, deslocamento 4224</note>\n"
+                         "    <note from=\"remendo:exportada\">APERTE START</note>"),
               std::string::npos)
         << xliff;
 
     const std::string antes = valor("select group_concat(Texto, '|') from port");
     executaSql("update port set Texto = 'mudado'");
+    teste::gravaArquivo(pasta_ / "t.xliff", semExportadas(xliff));
     const Resultado r = executa("importar --tabela port t.xliff");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(valor("select group_concat(Texto, '|') from port"), antes);
@@ -760,6 +777,42 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
 
     teste::gravaArquivo(pasta_ / "ruim.xliff", "<xliff><file><body><trans-unit id=\"x\">");
     EXPECT_NE(executa("importar --tabela port ruim.xliff").erros.find("malformado"), std::string::npos);
+}
+
+// Two translators, each with an exported file: an import takes only what its file changed,
+// and refuses what changed in the catalogue too since the export.
+TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
+    for (const std::string formato : {"po", "xliff"}) {
+        SCOPED_TRACE(formato);
+        ASSERT_EQ(executa("demo d-" + formato).codigo, 0);
+        const std::string c = "--catalogo d-" + formato + "/traduz.dat ";
+        const std::string arquivo = "t." + formato;
+        ASSERT_EQ(executa(c + "exportar --tabela port --formato " + formato + " " + arquivo + " --sobrescrever").codigo, 0);
+        teste::BancoDeTeste banco(pasta_ / ("d-" + formato) / "traduz.dat", false);
+        banco.executa("update port set Texto = 'No catálogo' where Offset in (47096, 47128)");
+        std::string texto = teste::leArquivo(pasta_ / arquivo);
+        const std::string alvo = formato == "po" ? "msgstr \"%s\"" : "<target>%s</target>";
+        const auto troca = [&](const std::string& de, const std::string& para) {
+            const std::string a = mensagens::formata(alvo, {de}), b = mensagens::formata(alvo, {para});
+            const auto lugar = texto.find(a);
+            ASSERT_NE(lugar, std::string::npos) << a;
+            texto.replace(lugar, a.size(), b);
+        };
+        troca("NV.99 PV:120/120", "No arquivo");  // both changed: a conflict
+        troca("FIM DE JOGO", "Fim");             // only the file changed
+        teste::gravaArquivo(pasta_ / arquivo, texto);
+        const Resultado r = executa(c + "importar --tabela port " + arquivo);
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_NE(r.saida.find("1 tradução(ões) importada(s)"), std::string::npos) << r.saida;
+        EXPECT_NE(r.erros.find("(Offset 47128): a tradução mudou no catálogo (agora \"No catálogo\") "
+                               "e no arquivo desde a exportação; não foi importada"),
+                  std::string::npos)
+            << r.erros;
+        EXPECT_EQ(banco.valor("select Texto from port where Offset = 47096"), "No catálogo");
+        EXPECT_EQ(banco.valor("select Texto from port where Offset = 47128"), "No catálogo");
+        EXPECT_EQ(banco.valor("select Texto from port where Offset = " + std::to_string(22 * 2352 + 24 + 64)),
+                  "Fim");
+    }
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {
