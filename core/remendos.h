@@ -35,7 +35,7 @@ struct OpcoesDeCriacao {
     Formato formato = Formato::Ppf;
     std::string descricao;  // PPF: the first 50 bytes; BPS: the metadata
     bool desfazer = true;   // PPF: the original bytes too, so that the patch can be taken off
-    std::string diz;        // PPF: a FILE_ID.DIZ text after the records, when not empty
+    std::string diz = {};   // PPF: a FILE_ID.DIZ text after the records, when not empty
 };
 
 // What a patch holds.

@@ -68,14 +68,16 @@ private:
     // Little-endian MIPS: stack frames, loads and stores, calls, immediates, branches.
     void codigo(std::size_t palavras) {
         while (palavras--) {
-            const std::uint32_t r = g_(), rs = r >> 27, rt = (r >> 22) & 31, imm = g_() & 0xFFFF;
+            const auto r = static_cast<std::uint32_t>(g_()), rs = r >> 27, rt = (r >> 22) & 31,
+                       imm = static_cast<std::uint32_t>(g_()) & 0xFFFF;
+            const auto alvo = static_cast<std::uint32_t>(g_()) & 0x3FFFFFF;
             const std::array<std::uint32_t, 10> modelos = {
                 0x27BD0000 | imm,                         // addiu sp
                 0xAFA00000 | rt << 16 | (imm & 0xFC),     // sw to the stack
                 0x8FA00000 | rt << 16 | (imm & 0xFC),     // lw from the stack
                 0x03E00008,                               // jr ra
                 0x00000000,                               // nop
-                0x0C000000 | (g_() & 0x3FFFFFF),          // jal
+                0x0C000000 | alvo,                        // jal
                 0x3C000000 | rt << 16 | 0x8000 | (imm & 0xFF),  // lui of an address
                 0x24000000 | rs << 21 | rt << 16 | imm,   // addiu
                 rs << 21 | rt << 16 | (r & 31) << 11 | 0x21,  // addu
