@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -178,9 +179,12 @@ bool pelaTubulacao(const std::string& nome,
                 continue;
             }
             pedaco.clear();
-            for (ssize_t k = 0; k < n; ++k) {
-                linha += bloco[k];
-                if (bloco[k] != '\n') continue;
+            for (const char *p = bloco, *fim = bloco + n; p < fim;) {
+                const auto* quebra = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
+                const char* depois = quebra ? quebra + 1 : fim;
+                linha.append(p, depois);
+                p = depois;
+                if (!quebra) break;
                 pedaco += antesDaLinha(linha);
                 pedaco += linha;
                 linha.clear();
@@ -397,6 +401,7 @@ void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& 
                        ErrosPo::primeiro.empty();
             },
             [&](std::string_view linha) {
+                if (linha.rfind("#| msgctxt ", 0) != 0) return std::string();
                 const auto flag = flags.find(std::string(linha));
                 return flag == flags.end() ? std::string() : flag->second;
             });
