@@ -54,7 +54,6 @@ struct Vista {
     std::int64_t inicio, fim;
     bool fimDoTrecho;
     unsigned char operator[](std::int64_t d) const { return bytes[d - inicio]; }
-    const unsigned char* endereco(std::int64_t d) const { return bytes + (d - inicio); }
 };
 
 // A find in data-byte indices: its text, then the padding after it.
