@@ -6,9 +6,6 @@
 #include <libxml/xmlwriter.h>
 #include <iconv.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -20,8 +17,6 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
-#include <thread>
-#include <unordered_map>
 
 #include "arquivo.h"
 #include "cp1252.h"
@@ -149,58 +144,6 @@ struct LiberaPo {
     void operator()(po_file_t arquivo) const { po_file_free(arquivo); }
 };
 using ArquivoPo = std::unique_ptr<std::remove_pointer_t<po_file_t>, LiberaPo>;
-
-// Runs `escreve` on a name that leads through a pipe to a writer of ours into `nome`: the PO
-// library does not report a failed write (a full disk gives it a short file and success),
-// ours sees every error. True when both went well.
-bool pelaTubulacao(const std::string& nome,
-                   const std::function<bool(const std::string&)>& escreve,
-                   const std::function<std::string(std::string_view)>& antesDaLinha = {}) {
-    int tubo[2];
-    if (::pipe2(tubo, O_CLOEXEC) != 0) return false;
-    bool gravado = true;
-    std::thread copia([&] {
-        std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(nome.c_str(), "wb"), std::fclose);
-        gravado = saida != nullptr;
-        char bloco[1 << 16];
-        std::string pedaco, linha;  // with `antesDaLinha`, what goes out, and the line so far
-        const auto escreveBytes = [&](const char* bytes, std::size_t n) {
-            // Once a write fails, the rest is still drained, so that the library never waits.
-            if (gravado && std::fwrite(bytes, 1, n, saida.get()) != n) gravado = false;
-        };
-        for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                gravado = false;
-                break;
-            }
-            if (!antesDaLinha) {
-                escreveBytes(bloco, static_cast<std::size_t>(n));
-                continue;
-            }
-            pedaco.clear();
-            for (const char *p = bloco, *fim = bloco + n; p < fim;) {
-                const auto* quebra = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fim - p)));
-                const char* depois = quebra ? quebra + 1 : fim;
-                linha.append(p, depois);
-                p = depois;
-                if (!quebra) break;
-                pedaco += antesDaLinha(linha);
-                pedaco += linha;
-                linha.clear();
-            }
-            escreveBytes(pedaco.data(), pedaco.size());
-        }
-        escreveBytes(linha.data(), linha.size());
-        if (saida && (std::fflush(saida.get()) != 0 || std::ferror(saida.get()))) gravado = false;
-        if (saida && std::fclose(saida.release()) != 0) gravado = false;
-    });
-    const bool escrito = escreve("/dev/fd/" + std::to_string(tubo[1]));
-    ::close(tubo[1]);
-    copia.join();
-    ::close(tubo[0]);
-    return escrito && gravado;
-}
 
 // A translation in a PO message or an XLIFF target: a C string cannot hold a zero byte, 0x04 is
 // the PO library's own separator and XML holds no control characters, so those other than the
@@ -356,57 +299,69 @@ std::vector<intercambio::Traducao> leCsv(const std::string& arquivo,
     return traducoes;
 }
 
-void gravaPo(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas,
-             const disco::Mapa* mapa) {
-    // The flag line of each entry, written before its previous text: the library writes only
-    // the flags it knows.
-    std::unordered_map<std::string, std::string> flags;
-    ArquivoPo po(po_file_create());
-    po_message_iterator_t iterador = po_message_iterator(po.get(), nullptr);
-    po_message_t cabecalho = po_message_create();
-    po_message_set_msgid(cabecalho, "");
-    po_message_set_msgstr(
-        cabecalho, "Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n");
-    po_message_insert(iterador, cabecalho);
-    for (const auto& l : linhas) {
-        po_message_t m = po_message_create();
-        const std::string contexto = std::to_string(l.offset);
-        // An empty msgid is the header's: a slot without an original gets its position instead.
-        const std::string id = l.original.empty() ? "[" + contexto + "]" : original(l);
-        const std::string traducao = escapaControles(cp1252::paraUtf8(l.traducao));
-        po_message_set_msgctxt(m, contexto.c_str());
-        po_message_set_msgid(m, id.c_str());
-        po_message_set_msgstr(m, traducao.c_str());
-        // The translation as exported, as the entry's previous text: the import then takes only
-        // what a translator changed since.
-        po_message_set_prev_msgctxt(m, contexto.c_str());
-        po_message_set_prev_msgid(m, traducao.c_str());
-        const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(l.offset) : disco::Mapa::Lugar{};
-        po_message_set_extracted_comments(m, comentario(l, lugar).c_str());
-        if (lugar.arquivo)
-            po_message_add_filepos(m, cli::legivelUtf8(lugar.arquivo->caminho).c_str(),
-                                   static_cast<std::size_t>(lugar.deslocamento));
-        // Before the previous text, as PO orders an entry's comments.
-        flags["#| msgctxt \"" + contexto + "\"\n"] =
-            "#, max-length:" + std::to_string(caracteresDoEspaco(l)) + "\n";
-        po_message_insert(iterador, m);
+namespace {
+
+// A PO string as gettext writes one, on one line: the backslash, the quote, the line break and
+// the tab escaped (the other control characters are \xNN already).
+void acrescentaCadeia(std::string& s, const std::string& texto) {
+    s += '"';
+    for (char c : texto) {
+        switch (c) {
+            case '\\': s += "\\\\"; break;
+            case '"': s += "\\\""; break;
+            case '\n': s += "\\n"; break;
+            case '\t': s += "\\t"; break;
+            default: s += c;
+        }
     }
-    po_message_iterator_free(iterador);
+    s += '"';
+}
+
+}  // namespace
+
+std::size_t gravaPo(const std::string& arquivo, const Entradas& entradas,
+                    const disco::Mapa* mapa) {
+    std::size_t escritas = 0;
+    // Written here, in the order and spelling of gettext's own writer (which writes only the
+    // flags it knows, and converts each string on its way, at many times the cost); read back
+    // by gettext's library.
     arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
-        ErrosPo::primeiro.clear();
-        const bool escrito = pelaTubulacao(
-            nome,
-            [&](const std::string& caminho) {
-                return po_file_write(po.get(), caminho.c_str(), &kErrosPo) != nullptr &&
-                       ErrosPo::primeiro.empty();
-            },
-            [&](std::string_view linha) {
-                if (linha.rfind("#| msgctxt ", 0) != 0) return std::string();
-                const auto flag = flags.find(std::string(linha));
-                return flag == flags.end() ? std::string() : flag->second;
-            });
-        if (!escrito) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        std::ofstream saida(nome, std::ios::binary);
+        std::string s =
+            "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+            "\"Content-Transfer-Encoding: 8bit\\n\"\n";
+        escritas = entradas([&](const intercambio::Linha& l) {
+            const std::string contexto = std::to_string(l.offset);
+            // An empty msgid is the header's: a slot without an original gets its position.
+            const std::string id = l.original.empty() ? "[" + contexto + "]" : original(l);
+            const std::string traducao = escapaControles(cp1252::paraUtf8(l.traducao));
+            const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(l.offset) : disco::Mapa::Lugar{};
+            s += '\n';
+            std::istringstream notas(comentario(l, lugar));
+            for (std::string nota; std::getline(notas, nota);)
+                s += "#. " + nota + '\n';
+            if (lugar.arquivo)
+                s += "#: " + cli::legivelUtf8(lugar.arquivo->caminho) + ':' +
+                     std::to_string(lugar.deslocamento) + '\n';
+            s += "#, max-length:" + std::to_string(caracteresDoEspaco(l)) + '\n';
+            // The translation as exported, as the entry's previous text: the import then takes
+            // only what a translator changed since.
+            s += "#| msgctxt \"" + contexto + "\"\n#| msgid ";
+            acrescentaCadeia(s, traducao);
+            s += "\nmsgctxt \"" + contexto + "\"\nmsgid ";
+            acrescentaCadeia(s, id);
+            s += "\nmsgstr ";
+            acrescentaCadeia(s, traducao);
+            s += '\n';
+            if (s.size() > (1 << 20)) {
+                saida.write(s.data(), static_cast<std::streamsize>(s.size()));
+                s.clear();
+            }
+        });
+        saida.write(s.data(), static_cast<std::streamsize>(s.size()));
+        if (!saida.flush()) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
     });
+    return escritas;
 }
 
 std::vector<intercambio::Traducao> lePo(const std::string& arquivo) {
@@ -474,8 +429,9 @@ std::string textoDe(xmlNodePtr no) {
 
 }  // namespace
 
-void gravaXliff(const std::string& arquivo, const std::vector<intercambio::Linha>& linhas,
-                const disco::Mapa* mapa) {
+std::size_t gravaXliff(const std::string& arquivo, const Entradas& entradas,
+                       const disco::Mapa* mapa) {
+    std::size_t escritas = 0;
     arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
         std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, LiberaXml> w(
             xmlNewTextWriterFilename(nome.c_str(), 0));
@@ -497,7 +453,7 @@ void gravaXliff(const std::string& arquivo, const std::vector<intercambio::Linha
         atributo("source-language", "ja");
         atributo("datatype", "plaintext");
         xmlTextWriterStartElement(w.get(), x("body"));
-        for (const auto& l : linhas) {
+        escritas = entradas([&](const intercambio::Linha& l) {
             xmlTextWriterStartElement(w.get(), x("trans-unit"));
             atributo("id", std::to_string(l.offset));
             atributo("maxwidth", std::to_string(l.tamanho));
@@ -517,9 +473,10 @@ void gravaXliff(const std::string& arquivo, const std::vector<intercambio::Linha
                 xmlTextWriterEndElement(w.get()) < 0)
                 falhou();
             if (xmlTextWriterEndElement(w.get()) < 0) falhou();
-        }
+        });
         if (xmlTextWriterEndDocument(w.get()) < 0 || xmlTextWriterFlush(w.get()) < 0) falhou();
     });
+    return escritas;
 }
 
 std::vector<intercambio::Traducao> leXliff(const std::string& arquivo) {

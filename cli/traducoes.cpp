@@ -51,24 +51,20 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
     exigeDestinoLivre(o, geral);
     const int idioma = idiomaDe(o.tabela);
     std::size_t exportadas = 0;
-    if (o.formato == "po" || o.formato == "xliff") {  // both writers hold the whole file anyway
-        std::vector<intercambio::Linha> linhas;
-        exportadas = intercambio::exporta(
-            geral.catalogo, idioma, [&](const intercambio::Linha& l) { linhas.push_back(l); });
-        std::optional<disco::Mapa> mapa;
-        if (!o.imagem.empty()) {
-            funcoes::arqiso.atribui(o.imagem);
-            funcoes::arqiso.abreParaLer();  // the image's own errors, in their words
-            funcoes::arqiso.fecha();
-            mapa = disco::mapaDe(o.imagem);
-        }
-        (o.formato == "po" ? formatos::gravaPo : formatos::gravaXliff)(o.arquivo, linhas,
-                                                                       mapa ? &*mapa : nullptr);
-    } else {
-        exportadas = formatos::gravaCsv(o.arquivo, [&](const auto& escreve) {
-            return intercambio::exporta(geral.catalogo, idioma, escreve);
-        });
+    std::optional<disco::Mapa> mapa;
+    if (!o.imagem.empty()) {
+        funcoes::arqiso.atribui(o.imagem);
+        funcoes::arqiso.abreParaLer();  // the image's own errors, in their words
+        funcoes::arqiso.fecha();
+        mapa = disco::mapaDe(o.imagem);
     }
+    const auto entradas = [&](const auto& cada) { return intercambio::exporta(geral.catalogo, idioma, cada); };
+    if (o.formato == "po")
+        exportadas = formatos::gravaPo(o.arquivo, entradas, mapa ? &*mapa : nullptr);
+    else if (o.formato == "xliff")
+        exportadas = formatos::gravaXliff(o.arquivo, entradas, mapa ? &*mapa : nullptr);
+    else
+        exportadas = formatos::gravaCsv(o.arquivo, entradas);
     std::cout << formata(mensagens::kExportadas, {std::to_string(exportadas), o.arquivo}) << '\n';
     return kSucesso;
 }

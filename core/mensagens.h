@@ -407,7 +407,7 @@ inline constexpr std::string_view kXmlMalformado = "o XML está malformado na li
 inline constexpr std::string_view kXmlIlegivel = "não é um XML legível";
 inline constexpr std::string_view kUnidadeSemId = "a trans-unit da linha %d não tem um id numérico";
 inline constexpr std::string_view kAjudaImagemDoPo =
-    "No PO, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
+    "No PO e no XLIFF, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
 inline constexpr std::string_view kForaDoOrcamento =
     "a tradução conta %d bytes, %d a mais que os %d do espaço";
 inline constexpr std::string_view kDescartadosNaImportacao =
