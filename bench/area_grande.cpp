@@ -37,9 +37,7 @@ AreaGrande::AreaGrande(int entradas, std::int64_t tamanhoDaImagem) {
     catalogo::CatalogoNovo novo(catalogo.string());
     for (int k = 0; k < entradas; ++k) {
         const std::int64_t d = k * passo;
-        Slot s{static_cast<std::int32_t>(d / funcoes::kTamanhoDados * funcoes::kTamanhoSetor +
-                                         funcoes::kInicioDados + d % funcoes::kTamanhoDados),
-               tamanho(gerador), 0};
+        Slot s{static_cast<std::int32_t>(funcoes::posicaoDoDado(d)), tamanho(gerador), 0};
         funcoes::paraCadaTrecho(s.offset, s.tamanho,
                                 [&](std::int64_t p, std::int64_t n) { s.fimBruto = p + n; });
         espacos.push_back(s);

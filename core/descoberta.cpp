@@ -26,11 +26,8 @@ using funcoes::kInicioDados;
 using funcoes::kTamanhoDados;
 using funcoes::kTamanhoSetor;
 
-// Positions below are indices into the sequence of all data bytes of the image: index d is
-// raw position d / 2048 * 2352 + 24 + d % 2048.
-std::int64_t posicaoBruta(std::int64_t d) {
-    return d / kTamanhoDados * kTamanhoSetor + kInicioDados + d % kTamanhoDados;
-}
+// Positions below are indices into the sequence of all data bytes of the image
+// (funcoes::posicaoDoDado gives their raw positions).
 
 // The byte a Form 2 sector and the bytes past a file's end read as: it is neither text nor
 // padding in either kind, so runs and paddings stop at it and nothing starts in it.
@@ -82,9 +79,24 @@ constexpr bool letra(unsigned char c) {
 // common in noise.
 constexpr bool pontuacaoComum(unsigned char c) {
     switch (c) {
-        case ' ': case '.': case ',': case '!': case '?': case '\'': case '"': case '-':
-        case ':': case ';': case '(': case ')': case '/': case '%': case '+': case '&':
-        case 0x0A: case 0x0B:
+        case ' ':
+        case '.':
+        case ',':
+        case '!':
+        case '?':
+        case '\'':
+        case '"':
+        case '-':
+        case ':':
+        case ';':
+        case '(':
+        case ')':
+        case '/':
+        case '%':
+        case '+':
+        case '&':
+        case 0x0A:
+        case 0x0B:
             return true;
         default:
             return c >= '0' && c <= '9';
@@ -107,8 +119,8 @@ constexpr bool fimDeFrase(unsigned char c) {
 // What game text almost never has between two neighbouring bytes and noise often does: a small
 // letter before a capital, a letter against a digit, a sentence mark against the next word.
 constexpr bool estranho(unsigned char a, unsigned char b) {
-    return (minuscula(a) && maiuscula(b)) || (letra(a) && digito(b)) ||
-           (digito(a) && letra(b)) || (fimDeFrase(a) && (letra(b) || digito(b)));
+    return (minuscula(a) && maiuscula(b)) || (letra(a) && digito(b)) || (digito(a) && letra(b)) ||
+           (fimDeFrase(a) && (letra(b) || digito(b)));
 }
 
 // Where text starts in a run of printable bytes: past a first byte that reads as noise before
@@ -117,8 +129,8 @@ constexpr bool estranho(unsigned char a, unsigned char b) {
 std::int64_t inicioDoTexto(const Vista& v, std::int64_t inicio, std::int64_t fim) {
     if (fim - inicio < 2) return inicio;
     const unsigned char a = v[inicio], b = v[inicio + 1];
-    const bool ruido = (!letra(a) && !pontuacaoComum(a) && a != '(' && a != '"') ||
-                       (minuscula(a) && maiuscula(b));
+    const bool ruido =
+        (!letra(a) && !pontuacaoComum(a) && a != '(' && a != '"') || (minuscula(a) && maiuscula(b));
     return ruido && (letra(b) || digito(b)) ? inicio + 1 : inicio;
 }
 
@@ -456,9 +468,9 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, Mi
         for (const Bruto& b : brutos) {
             const std::int64_t tamanho = b.texto + b.preenchimento - (b.zeroFinal ? 1 : 0);
             const auto* primeiro = v.bytes + (b.inicio - v.inicio);
-            achados.push_back({posicaoBruta(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
-                               std::string(primeiro, primeiro + tamanho),
-                               static_cast<std::size_t>(b.texto)});
+            achados.push_back(
+                {funcoes::posicaoDoDado(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
+                 std::string(primeiro, primeiro + tamanho), static_cast<std::size_t>(b.texto)});
         }
         return;
     }
@@ -472,8 +484,8 @@ std::vector<Achado> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opc
                                    Minimos minimos) {
     std::vector<Achado> achados;
     for (std::int64_t de = bloco.inicio; de < bloco.fim; de += kDadosPorParte)
-        procuraNaParte(leitor, {bloco.trecho, de, std::min(bloco.fim, de + kDadosPorParte)},
-                       opcoes, minimos, achados);
+        procuraNaParte(leitor, {bloco.trecho, de, std::min(bloco.fim, de + kDadosPorParte)}, opcoes,
+                       minimos, achados);
     return achados;
 }
 
@@ -498,8 +510,8 @@ std::vector<Trecho> trechos(const funcoes::ArquivoIso& imagem,
     std::map<std::int64_t, std::int64_t> porInicio;  // one stretch for files that share data
     for (const disco::Arquivo& a : *arquivos) {
         const bool pedido = opcoes.arquivos.empty() ||
-                            std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(),
-                                      a.caminho) != opcoes.arquivos.end();
+                            std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(), a.caminho) !=
+                                opcoes.arquivos.end();
         if (!pedido || a.form2 || a.tamanho == 0) continue;
         const std::int64_t inicio = a.lba * kTamanhoDados;
         const std::int64_t fim = std::min(inicio + a.tamanho, limite);
@@ -530,9 +542,8 @@ public:
         const std::size_t nucleos = paralelo::nucleos();
         janela_ = 2 * nucleos;
         for (std::size_t k = 0; k < std::min(nucleos, blocos_.size()); ++k)
-            threads_.emplace_back([this, &imagem, &opcoes, minimos] {
-                trabalha(imagem, opcoes, minimos);
-            });
+            threads_.emplace_back(
+                [this, &imagem, &opcoes, minimos] { trabalha(imagem, opcoes, minimos); });
     }
     ~Trabalho() {
         {
@@ -590,8 +601,8 @@ private:
     std::mutex mutex_;
     std::condition_variable pronto_;  // a block is done, or failed
     std::condition_variable vaga_;    // the window has room for another block
-    std::size_t proximo_ = 0;    // the next block a thread takes
-    std::size_t entregues_ = 0;  // blocks handed over
+    std::size_t proximo_ = 0;         // the next block a thread takes
+    std::size_t entregues_ = 0;       // blocks handed over
     std::map<std::size_t, std::vector<Achado>> prontos_;
     std::exception_ptr falha_;
     bool parar_ = false;

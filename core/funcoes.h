@@ -53,6 +53,11 @@ inline constexpr std::int64_t kLacuna = kTamanhoSetor - kTamanhoDados;  // 304: 
     return p / kTamanhoSetor * kTamanhoDados + (p % kTamanhoSetor - kInicioDados);
 }
 
+// The other way: the raw position of data byte `d` of the sequence of all data bytes.
+[[nodiscard]] constexpr std::int64_t posicaoDoDado(std::int64_t d) {
+    return d / kTamanhoDados * kTamanhoSetor + kInicioDados + d % kTamanhoDados;
+}
+
 // Calls parte(posicao, tamanho) for each contiguous piece of the file that a run of
 // `quantidade` bytes starting at raw position `inicio` touches, in order. This is the exact
 // position mapping of a run: a position below 24 becomes 24, and a position at in-sector byte

@@ -26,9 +26,7 @@ std::ostream& operator<<(std::ostream& o, const Esperado& e) {
     return o << "{" << e.offset << ", tipo " << e.tipo << ", " << e.tamanho << "}";
 }
 
-std::int64_t bruta(std::int64_t dado) {
-    return dado / 2048 * 2352 + 24 + dado % 2048;
-}
+using funcoes::posicaoDoDado;
 
 class DescobertaTest : public ::testing::Test {
 protected:
@@ -89,10 +87,12 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"a line break inside double-byte text",
          bytes({0x82, 0xA0, 0x0A, 0x82, 0xA2, 0x82, 0xA4, 0}),
          {{0, 1, 7}}},
-        {"trailing spaces are padding", bytes({0x83, 0x41, 0x83, 0x43, 0x83, 0x45, 0x20, 0x20}),
+        {"trailing spaces are padding",
+         bytes({0x83, 0x41, 0x83, 0x43, 0x83, 0x45, 0x20, 0x20}),
          {{0, 1, 8}}},
         {"two double-byte characters are too few", bytes({0x82, 0x60, 0x82, 0x61, 0}), {}},
-        {"a stray lead byte before the text", bytes({0x82, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0}),
+        {"a stray lead byte before the text",
+         bytes({0x82, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0}),
          {{1, 1, 6}}},
         {"single-byte text after double-byte text",
          bytes({0x82, 0x60, 0x82, 0x61, 0x82, 0x62}) + "TAIL END",
@@ -103,7 +103,7 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
         std::vector<Esperado> esperados;
         for (Esperado e : c.esperados)
-            esperados.push_back({bruta(100 + e.offset), e.tipo, e.tamanho});
+            esperados.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
         EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
     }
 }
@@ -119,25 +119,28 @@ TEST_F(DescobertaTest, ARunAcrossASectorGapIsOneRunAndAForm2SectorEndsIt) {
     std::string dados(4 * 2048, '\x01');
     dados.replace(2048 - 6, 12, "CROSSING GAP");
     dados.replace(2048 - 6 + 12, 1, std::string(1, '\0'));
-    EXPECT_EQ(resumo(achadosNosDados(dados)), (std::vector<Esperado>{{bruta(2042), 0, 12}}));
+    EXPECT_EQ(resumo(achadosNosDados(dados)),
+              (std::vector<Esperado>{{posicaoDoDado(2042), 0, 12}}));
 
     // The same text running into a Form 2 sector stops there, and nothing in it is read.
     dados.replace(3 * 2048 + 10, 12, "INSIDE FORM2");
     dados.replace(2 * 2048 - 9, 9, "ENDS HERE");
     dados.replace(2 * 2048, 9, "AND NOT..");
-    EXPECT_EQ(resumo(achadosNosDados(dados, {}, {2, 3})),
-              (std::vector<Esperado>{{bruta(2042), 0, 12}, {bruta(2 * 2048 - 9), 0, 9}}));
+    EXPECT_EQ(
+        resumo(achadosNosDados(dados, {}, {2, 3})),
+        (std::vector<Esperado>{{posicaoDoDado(2042), 0, 12}, {posicaoDoDado(2 * 2048 - 9), 0, 9}}));
 }
 
 TEST_F(DescobertaTest, TheKindAndTheMinimumAreTheUsersChoice) {
-    const std::string dados = "\x01" + bytes({0x82, 0x60, 0x82, 0x61, 0}) + "\x01OK" +
-                              std::string(1, '\0') + "\x01";
+    const std::string dados =
+        "\x01" + bytes({0x82, 0x60, 0x82, 0x61, 0}) + "\x01OK" + std::string(1, '\0') + "\x01";
     descoberta::Opcoes opcoes;
     opcoes.minimo = 2;
     EXPECT_EQ(resumo(achadosNosDados(dados, opcoes)),
-              (std::vector<Esperado>{{bruta(1), 1, 4}, {bruta(7), 0, 2}}));
+              (std::vector<Esperado>{{posicaoDoDado(1), 1, 4}, {posicaoDoDado(7), 0, 2}}));
     opcoes.byteSimples = false;
-    EXPECT_EQ(resumo(achadosNosDados(dados, opcoes)), (std::vector<Esperado>{{bruta(1), 1, 4}}));
+    EXPECT_EQ(resumo(achadosNosDados(dados, opcoes)),
+              (std::vector<Esperado>{{posicaoDoDado(1), 1, 4}}));
 }
 
 // Noise with texts of both kinds spread through it, some across sector gaps.
@@ -152,8 +155,9 @@ std::string dadosMisturados(std::uint32_t semente, std::size_t setores) {
         if (k % 2)
             dados.replace(p, 20, "Some text " + std::to_string(k) + "!" + std::string(6, '\0'));
         else
-            dados.replace(p, 14, bytes({0x82, 0xA0, 0x83, 0x41, 0x81, 0x48, 0x0A, 0x82, 0x60, 0x20,
-                                        0x81, 0x49, 0, 0}));
+            dados.replace(p, 14,
+                          bytes({0x82, 0xA0, 0x83, 0x41, 0x81, 0x48, 0x0A, 0x82, 0x60, 0x20, 0x81,
+                                 0x49, 0, 0}));
     }
     return dados;
 }
