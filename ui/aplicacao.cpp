@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -64,22 +65,6 @@ void carregaFonteSeExiste(const QString& caminho) {
 
 namespace {
 
-// The ink that a sample caption leaves in `fonte`.
-long tinta(const QFont& fonte) {
-    QImage imagem(240, 40, QImage::Format_RGB32);
-    imagem.fill(Qt::white);
-    QPainter pintor(&imagem);
-    pintor.setFont(fonte);
-    pintor.setPen(Qt::black);
-    pintor.drawText(4, 28, QStringLiteral("Traduz Tudo Bytes Restantes"));
-    pintor.end();
-    long soma = 0;
-    for (int y = 0; y < imagem.height(); ++y)
-        for (int x = 0; x < imagem.width(); ++x)
-            soma += 255 - qGray(imagem.pixel(x, y));
-    return soma;
-}
-
 // Whether a face's bold really draws heavier than its regular at this size: some free
 // stand-ins carry a "Bold" face whose small sizes draw as the regular one.
 bool desenhaNegrito(const QString& face, int pixels) {
@@ -90,10 +75,26 @@ bool desenhaNegrito(const QString& face, int pixels) {
     regular.setPixelSize(pixels);
     negrito.setPixelSize(pixels);
     negrito.setBold(true);
-    return vistas[chave] = tinta(negrito) * 10 > tinta(regular) * 11;
+    const QString amostra = QStringLiteral("Traduz Tudo Bytes Restantes");
+    return vistas[chave] = tinta(amostra, negrito) * 10 > tinta(amostra, regular) * 11;
 }
 
 }  // namespace
+
+long tinta(const QString& texto, const QFont& fonte) {
+    QImage imagem(QFontMetrics(fonte).horizontalAdvance(texto) + 8, 40, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    pintor.setFont(fonte);
+    pintor.setPen(Qt::black);
+    pintor.drawText(4, 28, texto);
+    pintor.end();
+    long soma = 0;
+    for (int y = 0; y < imagem.height(); ++y)
+        for (int x = 0; x < imagem.width(); ++x)
+            soma += 255 - qGray(imagem.pixel(x, y));
+    return soma;
+}
 
 QFont fonte(const QString& face, int pixels, bool negrito) {
     // A bold caption is drawn bold: by the face asked for if its bold is real, by the

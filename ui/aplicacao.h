@@ -26,6 +26,8 @@ inline const QColor kAzulPetroleo(0, 128, 128);
 
 // A font by face, character height in pixels and weight.
 QFont fonte(const QString& face, int pixels, bool negrito = false);
+// The ink that `texto` leaves when drawn in `fonte`: how heavy a face really draws.
+long tinta(const QString& texto, const QFont& fonte);
 
 // The application's default handler: runs `acao` and shows the message of any error that it
 // raises in a message box. No exception leaves it.

@@ -5,10 +5,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontInfo>
-#include <QImage>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
@@ -155,26 +153,6 @@ void TesteJanelas::windowsHaveFixedFramesAndTheirCaptions() {
     }
 }
 
-namespace {
-
-// The ink a caption leaves when drawn in `fonte`.
-long tintaDe(const QString& texto, const QFont& fonte) {
-    QImage imagem(400, 40, QImage::Format_RGB32);
-    imagem.fill(Qt::white);
-    QPainter pintor(&imagem);
-    pintor.setFont(fonte);
-    pintor.setPen(Qt::black);
-    pintor.drawText(2, 28, texto);
-    pintor.end();
-    long soma = 0;
-    for (int y = 0; y < imagem.height(); ++y)
-        for (int x = 0; x < imagem.width(); ++x)
-            soma += 255 - qGray(imagem.pixel(x, y));
-    return soma;
-}
-
-}  // namespace
-
 void TesteJanelas::boldCaptionsDrawBold() {
     teste::Ambiente ambiente;
     int vistos = 0;
@@ -186,7 +164,7 @@ void TesteJanelas::boldCaptionsDrawBold() {
             QFont regular = w->font();
             regular.setBold(false);
             QVERIFY2(
-                tintaDe(texto, w->font()) * 10 > tintaDe(texto, regular) * 11,
+                aplicacao::tinta(texto, w->font()) * 10 > aplicacao::tinta(texto, regular) * 11,
                 qPrintable(w->objectName() + QStringLiteral(": ") + QFontInfo(w->font()).family()));
             ++vistos;
         }
