@@ -36,9 +36,10 @@ struct OpcoesInfo {
     std::string remendo;
 };
 
-// The sums players and patch pages compare, of one image.
-void escreveSomas(std::string_view rotulo, const std::string& imagem) {
-    const somas::Somas s = somas::doArquivo(imagem);
+// The sums players and patch pages compare, of one image (as it is now, unless given).
+void escreveSomas(std::string_view rotulo, const std::string& imagem,
+                  const std::optional<somas::Somas>& dadas = std::nullopt) {
+    const somas::Somas s = dadas ? *dadas : somas::doArquivo(imagem);
     std::cout << formata(mensagens::kSomas,
                          {std::string(rotulo), imagem, somas::hex32(s.crc32), s.md5, s.sha1})
               << '\n';
@@ -76,9 +77,7 @@ int aplicaOuDesfaz(const OpcoesAplicar& o, bool desfazendo) {
     std::cout << formata(desfazendo ? mensagens::kRemendoDesfeito : mensagens::kRemendoAplicado,
                          {o.remendo, resultado, contagem(r)})
               << '\n';
-    std::cout << formata(mensagens::kSomas, {std::string(mensagens::kRotuloBase), o.imagem,
-                                             somas::hex32(antes.crc32), antes.md5, antes.sha1})
-              << '\n';
+    escreveSomas(mensagens::kRotuloBase, o.imagem, antes);
     escreveSomas(mensagens::kRotuloResultado, resultado);
     return kSucesso;
 }

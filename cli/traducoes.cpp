@@ -72,11 +72,8 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
 // The format given, or the one the file's name ends in (CSV otherwise).
 std::string formatoDe(const OpcoesImportar& o) {
     if (!o.formato.empty()) return o.formato;
-    const auto termina = [&](std::string_view fim) {
-        return o.arquivo.size() > fim.size() && o.arquivo.compare(o.arquivo.size() - fim.size(), fim.size(), fim) == 0;
-    };
-    if (termina(".po")) return "po";
-    if (termina(".xliff") || termina(".xlf")) return "xliff";
+    if (o.arquivo.ends_with(".po")) return "po";
+    if (o.arquivo.ends_with(".xliff") || o.arquivo.ends_with(".xlf")) return "xliff";
     return "csv";
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -689,11 +690,10 @@ Resumo resumoDoBps(const Bps& bps, const std::string& nome) {
 }  // namespace
 
 std::optional<Formato> formatoDoNome(const std::string& caminho) {
-    const auto termina = [&](std::string_view fim) {
-        return caminho.size() >= fim.size() &&
-               std::equal(fim.rbegin(), fim.rend(), caminho.rbegin(),
-                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-    };
+    std::string nome = caminho;  // the ending in any case
+    std::transform(nome.begin(), nome.end(), nome.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto termina = [&](std::string_view fim) { return nome.ends_with(fim); };
     if (termina(".ppf")) return Formato::Ppf;
     if (termina(".bps")) return Formato::Bps;
     if (termina(".xdelta") || termina(".vcdiff")) return Formato::Xdelta;
