@@ -17,14 +17,13 @@ using mensagens::formata;
 constexpr const char* kTabela = "acentos";
 
 sqlite::Conexao conecta(const std::string& catalogo) {
-    return sqlite::Conexao(catalogo, sqlite::Abertura::Existente, [catalogo](const sqlite::Falha& f) {
-        return formata(mensagens::kCatalogoNaoAlterado, {catalogo, sqlite::emPortugues(f)});
-    });
+    return sqlite::Conexao(catalogo, sqlite::Abertura::Existente,
+                           sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
 }
 
 bool temTabela(sqlite::Conexao& conexao) {
-    sqlite::Instrucao existe(conexao, "select 1 from sqlite_master where type = 'table' and name = ?",
-                             kTabela);
+    sqlite::Instrucao existe(
+        conexao, "select 1 from sqlite_master where type = 'table' and name = ?", kTabela);
     existe.liga(1, std::string_view(kTabela));
     return existe.passo();
 }
@@ -48,12 +47,14 @@ std::pair<unsigned char, unsigned char> par(const std::string& hex) {
 funcoes::Acentos leRemapa(sqlite::Conexao& conexao, std::vector<Acento>* linhas = nullptr) {
     funcoes::Acentos remapa;
     if (!temTabela(conexao)) return remapa;
-    sqlite::Instrucao le(conexao, "select Caractere, Bytes from acentos order by Caractere", kTabela);
+    sqlite::Instrucao le(conexao, "select Caractere, Bytes from acentos order by Caractere",
+                         kTabela);
     while (le.passo()) {
         const std::string caractere(le.texto(0)), hex(le.texto(1));
         const auto [lider, segundo] = par(hex);
         remapa.define(umCaractere(caractere), lider, segundo);
-        if (linhas) linhas->push_back({caractere, funcoes::hexDosBytes(funcoes::bytesDoHex(hex).value())});
+        if (linhas)
+            linhas->push_back({caractere, funcoes::hexDosBytes(funcoes::bytesDoHex(hex).value())});
     }
     return remapa;
 }
@@ -67,14 +68,18 @@ void acrescenta(funcoes::Acentos& remapa, unsigned char c, const std::string& ca
 }
 
 void criaTabela(sqlite::Conexao& conexao) {
-    conexao.executa("create table if not exists acentos (Caractere TEXT PRIMARY KEY, Bytes TEXT NOT NULL)");
+    conexao.executa(
+        "create table if not exists acentos (Caractere TEXT PRIMARY KEY, Bytes TEXT NOT NULL)");
 }
 
-void grava(sqlite::Conexao& conexao, unsigned char caractere, unsigned char lider, unsigned char segundo) {
-    sqlite::Instrucao insere(conexao, "insert or replace into acentos (Caractere, Bytes) values (?, ?)",
-                             kTabela);
-    insere.liga(1, std::string_view(cp1252::paraUtf8(std::string(1, static_cast<char>(caractere)))));
-    insere.liga(2, std::string_view(funcoes::hexDosBytes(std::string{static_cast<char>(lider), static_cast<char>(segundo)})));
+void grava(sqlite::Conexao& conexao, unsigned char caractere, unsigned char lider,
+           unsigned char segundo) {
+    sqlite::Instrucao insere(
+        conexao, "insert or replace into acentos (Caractere, Bytes) values (?, ?)", kTabela);
+    insere.liga(1,
+                std::string_view(cp1252::paraUtf8(std::string(1, static_cast<char>(caractere)))));
+    insere.liga(2, std::string_view(funcoes::hexDosBytes(
+                       std::string{static_cast<char>(lider), static_cast<char>(segundo)})));
     insere.executa();
 }
 
@@ -113,7 +118,8 @@ void remove(const std::string& catalogo, const std::string& caractere) {
         apaga.liga(1, std::string_view(caractere));
         apaga.executa();
     }
-    if (conexao.alteradas() == 0) throw funcoes::Erro(formata(mensagens::kAcentoAusente, {caractere}));
+    if (conexao.alteradas() == 0)
+        throw funcoes::Erro(formata(mensagens::kAcentoAusente, {caractere}));
     transacao.conclui();
 }
 
@@ -131,7 +137,8 @@ Importacao importa(const std::string& catalogo, const std::string& tbl) {
         if (!linha.empty() && linha.back() == '\r') linha.pop_back();
         if (linha.empty() || linha[0] == '#') continue;
         const auto naLinha = [&](const std::string& porque) {
-            return funcoes::Erro(formata(mensagens::kAcentoNaLinha, {tbl, std::to_string(numero), porque}));
+            return funcoes::Erro(
+                formata(mensagens::kAcentoNaLinha, {tbl, std::to_string(numero), porque}));
         };
         const std::size_t igual = linha.find('=');
         if (igual == std::string::npos) throw naLinha(std::string(mensagens::kAcentoSemIgual));
@@ -139,7 +146,8 @@ Importacao importa(const std::string& catalogo, const std::string& tbl) {
         try {
             const unsigned char c = umCaractere(caractere);
             if (funcoes::escritoNoDuploByte(c)) {
-                resultado.deixados.push_back(formata(mensagens::kAcentoDeixado, {std::to_string(numero), caractere}));
+                resultado.deixados.push_back(
+                    formata(mensagens::kAcentoDeixado, {std::to_string(numero), caractere}));
                 continue;
             }
             if (dados[c]) throw funcoes::Erro(formata(mensagens::kAcentoRepetido, {caractere}));
@@ -160,15 +168,15 @@ std::size_t exporta(const std::string& catalogo, const std::string& tbl, bool so
     const std::vector<Acento> linhas = lista(catalogo);
     if (arquivo::mesmoArquivo(tbl, catalogo))
         throw funcoes::Erro(formata(mensagens::kEhOCatalogo, {tbl}));
-    arquivo::gravaInteiro(tbl, sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida,
-                          [&](const std::string& temporario) {
-                              std::ofstream saida(temporario, std::ios::binary);
-                              saida << mensagens::kCabecalhoTbl << '\n';
-                              for (const Acento& a : linhas)
-                                  saida << a.bytes << '=' << a.caractere << '\n';
-                              if (!saida.flush())
-                                  throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {tbl}));
-                          });
+    arquivo::gravaInteiro(
+        tbl, sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida,
+        [&](const std::string& temporario) {
+            std::ofstream saida(temporario, std::ios::binary);
+            saida << mensagens::kCabecalhoTbl << '\n';
+            for (const Acento& a : linhas)
+                saida << a.bytes << '=' << a.caractere << '\n';
+            if (!saida.flush()) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {tbl}));
+        });
     return linhas.size();
 }
 

@@ -13,10 +13,8 @@ namespace {
 constexpr const char* kTabelas[] = {"port", "Esp", "Orig"};
 
 sqlite::Conexao conecta(const std::string& arquivo) {
-    return sqlite::Conexao(arquivo, sqlite::Abertura::Existente, [arquivo](const sqlite::Falha& f) {
-        return mensagens::formata(mensagens::kCatalogoNaoAlterado,
-                                  {arquivo, sqlite::emPortugues(f)});
-    });
+    return sqlite::Conexao(arquivo, sqlite::Abertura::Existente,
+                           sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, arquivo));
 }
 
 [[noreturn]] void recusa(std::string_view modelo, std::initializer_list<std::string> valores) {

@@ -76,7 +76,8 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::Provisoria:
             return comDestino(std::string(mensagens::kProvisoria), mensagens::kNaoImportada);
         case Problema::Tipo::Conflito:
-            return comDestino(formata(mensagens::kConflito, {p.caracteres}), mensagens::kNaoImportada);
+            return comDestino(formata(mensagens::kConflito, {p.caracteres}),
+                              mensagens::kNaoImportada);
         case Problema::Tipo::GrandeDemais:
             return comDestino(formata(mensagens::kTraducaoGrandeDemais, {std::to_string(p.bytes)}),
                               mensagens::kNaoImportada);
@@ -116,11 +117,8 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito) {
     acentos::carrega(arquivoCatalogo);  // the characters the double-byte kind writes through it
     using Tipo = Problema::Tipo;
-    sqlite::Conexao conexao(
-        arquivoCatalogo, sqlite::Abertura::Existente, [&](const sqlite::Falha& f) {
-            return mensagens::formata(mensagens::kImportacaoFalhou,
-                                      {arquivoCatalogo, sqlite::emPortugues(f)});
-        });
+    sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
+                            sqlite::redacaoCom(mensagens::kImportacaoFalhou, arquivoCatalogo));
     sqlite::Transacao transacao(conexao);
     const std::string tabela = tabelaDe(idioma);
     const std::unordered_map<std::int64_t, Espaco> espacos = leEspacos(conexao, tabela);

@@ -22,19 +22,13 @@ struct Entrada {
     std::string texto;  // Windows-1252
 };
 
-sqlite::Conexao conecta(const std::string& catalogo) {
-    return sqlite::Conexao(catalogo, sqlite::Abertura::Existente, [catalogo](const sqlite::Falha& f) {
-        return formata(mensagens::kRelatorioFalhou, {catalogo, sqlite::emPortugues(f)});
-    });
-}
-
 // The entries of a table whose Offset and Tamanho are numbers, in Offset order.
 std::vector<Entrada> entradas(sqlite::Conexao& conexao, const char* tabela) {
     std::vector<Entrada> lista;
-    sqlite::Instrucao le(conexao,
-                         std::string("select Offset, Tipo, Tamanho, Texto from ") + tabela +
-                             " order by Offset",
-                         tabela);
+    sqlite::Instrucao le(
+        conexao,
+        std::string("select Offset, Tipo, Tamanho, Texto from ") + tabela + " order by Offset",
+        tabela);
     while (le.passo())
         if (le.tipo(0) == sqlite::Instrucao::Tipo::Inteiro &&
             le.tipo(2) == sqlite::Instrucao::Tipo::Inteiro)
@@ -73,7 +67,8 @@ void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> est
         const int bytes = funcoes::contabytes(e.texto, e.tipo);
         c.bytesUsados += bytes;
         if (bytes > e.tamanho) ++c.longos;
-        if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto).empty()) ++c.comDescartados;
+        if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto).empty())
+            ++c.comDescartados;
     }
     if (estado == verificacao::Estado::Traduzido) ++c.comTraducao;
     if (estado == verificacao::Estado::Original) ++c.comOriginal;
@@ -97,7 +92,8 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
             std::string hex;
             funcoes::codifica(e.texto, e.tipo == "1" ? 1 : 0, hex);
             std::optional<std::string> bytes;
-            if (original != doJogo.end() && static_cast<std::int64_t>(original->second.size()) <= e.tamanho)
+            if (original != doJogo.end() &&
+                static_cast<std::int64_t>(original->second.size()) <= e.tamanho)
                 bytes = original->second;
             estado = verificacao::estadoNaImagem(static_cast<std::int32_t>(e.offset),
                                                  static_cast<std::int32_t>(e.tamanho), hex, bytes);
@@ -114,7 +110,8 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
             if (const auto c = porArquivo.find(a.caminho); c != porArquivo.end())
                 idioma.porArquivo.emplace_back(a.caminho, c->second);
         if (const auto fora = porArquivo.find(""); fora != porArquivo.end())
-            idioma.porArquivo.emplace_back(std::string(mensagens::kForaDosArquivosCurto), fora->second);
+            idioma.porArquivo.emplace_back(std::string(mensagens::kForaDosArquivosCurto),
+                                           fora->second);
     }
     for (const auto& [chave, grupo] : mesmos) {
         const Entrada* traduzida = nullptr;
@@ -144,11 +141,13 @@ std::string n(std::size_t v) {
 }
 
 std::string linhaDeContagem(const Contagem& c, bool comImagem) {
-    std::string s = formata(mensagens::kRelatorioContagem,
-                            {n(c.espacos), n(c.traduzidos), n(c.vazios), n(c.longos), n(c.comDescartados),
-                             std::to_string(c.bytesUsados), std::to_string(c.bytesDisponiveis)});
+    std::string s =
+        formata(mensagens::kRelatorioContagem,
+                {n(c.espacos), n(c.traduzidos), n(c.vazios), n(c.longos), n(c.comDescartados),
+                 std::to_string(c.bytesUsados), std::to_string(c.bytesDisponiveis)});
     if (comImagem)
-        s += formata(mensagens::kRelatorioNaImagem, {n(c.comTraducao), n(c.comOriginal), n(c.comOutro)});
+        s += formata(mensagens::kRelatorioNaImagem,
+                     {n(c.comTraducao), n(c.comOriginal), n(c.comOutro)});
     return s;
 }
 
@@ -156,11 +155,20 @@ std::string html(const std::string& texto) {
     std::string s;
     for (char c : texto) {
         switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            default: s += c;
+            case '&':
+                s += "&amp;";
+                break;
+            case '<':
+                s += "&lt;";
+                break;
+            case '>':
+                s += "&gt;";
+                break;
+            case '"':
+                s += "&quot;";
+                break;
+            default:
+                s += c;
         }
     }
     return s;
@@ -169,21 +177,30 @@ std::string html(const std::string& texto) {
 // A bar of translated (within budget), over budget and untranslated slots.
 std::string barra(const Contagem& c) {
     const auto parte = [&](std::size_t v) {
-        return std::to_string(c.espacos ? 100.0 * static_cast<double>(v) / static_cast<double>(c.espacos) : 0.0);
+        return std::to_string(
+            c.espacos ? 100.0 * static_cast<double>(v) / static_cast<double>(c.espacos) : 0.0);
     };
-    return "<div class=\"barra\" role=\"img\" aria-label=\"" + html(linhaDeContagem(c, false)) + "\">"
-           "<span class=\"traduzido\" style=\"width:" + parte(c.traduzidos - c.longos) + "%\"></span>"
-           "<span class=\"longo\" style=\"width:" + parte(c.longos) + "%\"></span>"
-           "<span class=\"vazio\" style=\"width:" + parte(c.vazios) + "%\"></span></div>";
+    return "<div class=\"barra\" role=\"img\" aria-label=\"" + html(linhaDeContagem(c, false)) +
+           "\">"
+           "<span class=\"traduzido\" style=\"width:" +
+           parte(c.traduzidos - c.longos) +
+           "%\"></span>"
+           "<span class=\"longo\" style=\"width:" +
+           parte(c.longos) +
+           "%\"></span>"
+           "<span class=\"vazio\" style=\"width:" +
+           parte(c.vazios) + "%\"></span></div>";
 }
 
 std::string linhaDaTabela(const std::string& nome, const Contagem& c, bool comImagem) {
     std::string s = "<tr><th>" + html(nome) + "</th><td>" + barra(c) + "</td><td>" + n(c.espacos) +
-                    "</td><td>" + n(c.traduzidos) + "</td><td>" + n(c.vazios) + "</td><td>" + n(c.longos) +
-                    "</td><td>" + n(c.comDescartados) + "</td><td>" + std::to_string(c.bytesUsados) + " / " +
-                    std::to_string(c.bytesDisponiveis) + "</td>";
+                    "</td><td>" + n(c.traduzidos) + "</td><td>" + n(c.vazios) + "</td><td>" +
+                    n(c.longos) + "</td><td>" + n(c.comDescartados) + "</td><td>" +
+                    std::to_string(c.bytesUsados) + " / " + std::to_string(c.bytesDisponiveis) +
+                    "</td>";
     if (comImagem)
-        s += "<td>" + n(c.comTraducao) + "</td><td>" + n(c.comOriginal) + "</td><td>" + n(c.comOutro) + "</td>";
+        s += "<td>" + n(c.comTraducao) + "</td><td>" + n(c.comOriginal) + "</td><td>" +
+             n(c.comOutro) + "</td>";
     return s + "</tr>\n";
 }
 
@@ -191,7 +208,8 @@ std::string linhaDaTabela(const std::string& nome, const Contagem& c, bool comIm
 
 Relatorio faz(const std::string& catalogo, const std::optional<std::string>& imagem) {
     Relatorio r;
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
+                            sqlite::redacaoCom(mensagens::kRelatorioFalhou, catalogo));
     const auto doJogo = originais(conexao);
     std::optional<disco::Mapa> mapa;
     if (imagem) {
@@ -215,12 +233,15 @@ std::string emTexto(const Relatorio& r) {
         for (const Inconsistencia& inc : i.inconsistencias) {
             std::string traducoes;
             for (const auto& [offset, t] : inc.traducoes)
-                traducoes += (traducoes.empty() ? "" : ", ") + formata(mensagens::kRelatorioTraducaoEm, {t, std::to_string(offset)});
-            s += "  " + formata(mensagens::kRelatorioInconsistencia, {inc.original, traducoes}) + "\n";
+                traducoes += (traducoes.empty() ? "" : ", ") +
+                             formata(mensagens::kRelatorioTraducaoEm, {t, std::to_string(offset)});
+            s += "  " + formata(mensagens::kRelatorioInconsistencia, {inc.original, traducoes}) +
+                 "\n";
         }
         for (const Sugestao& sg : i.sugestoes)
-            s += "  " + formata(mensagens::kRelatorioSugestao,
-                                {std::to_string(sg.offset), sg.original, sg.traducao, std::to_string(sg.de)}) +
+            s += "  " +
+                 formata(mensagens::kRelatorioSugestao, {std::to_string(sg.offset), sg.original,
+                                                         sg.traducao, std::to_string(sg.de)}) +
                  "\n";
     }
     return s;
@@ -236,7 +257,8 @@ std::string emHtml(const Relatorio& r) {
         "th,td{border:1px solid #ccc;padding:.3em .6em;text-align:left}\n"
         ".barra{display:flex;width:16em;height:1em;background:#eee}\n"
         ".traduzido{background:#2e8b57}.longo{background:#d2691e}.vazio{background:#bbb}\n"
-        ".legenda span{display:inline-block;width:1em;height:1em;vertical-align:middle;margin:0 .3em 0 1em}\n"
+        ".legenda span{display:inline-block;width:1em;height:1em;vertical-align:middle;margin:0 "
+        ".3em 0 1em}\n"
         "</style>\n</head>\n<body>\n<h1>" +
         std::string(mensagens::kRelatorioTitulo) + "</h1>\n<p class=\"legenda\">" +
         std::string(mensagens::kRelatorioLegenda) + "</p>\n";
@@ -249,7 +271,8 @@ std::string emHtml(const Relatorio& r) {
             s += linhaDaTabela(arquivo, c, r.comImagem);
         s += "</table>\n";
         if (!i.inconsistencias.empty()) {
-            s += "<h3>" + std::string(mensagens::kRelatorioInconsistencias) + "</h3>\n<table>\n<tr>" +
+            s += "<h3>" + std::string(mensagens::kRelatorioInconsistencias) +
+                 "</h3>\n<table>\n<tr>" +
                  std::string(mensagens::kRelatorioCabecalhoInconsistencias) + "</tr>\n";
             for (const Inconsistencia& inc : i.inconsistencias)
                 for (const auto& [offset, t] : inc.traducoes)
@@ -262,7 +285,8 @@ std::string emHtml(const Relatorio& r) {
                  std::string(mensagens::kRelatorioCabecalhoSugestoes) + "</tr>\n";
             for (const Sugestao& sg : i.sugestoes)
                 s += "<tr><td>" + std::to_string(sg.offset) + "</td><td>" + html(sg.original) +
-                     "</td><td>" + html(sg.traducao) + "</td><td>" + std::to_string(sg.de) + "</td></tr>\n";
+                     "</td><td>" + html(sg.traducao) + "</td><td>" + std::to_string(sg.de) +
+                     "</td></tr>\n";
             s += "</table>\n";
         }
     }

@@ -37,6 +37,12 @@ std::string emPortugues(const Falha& falha) {
     }
 }
 
+Redacao redacaoCom(std::string_view modelo, const std::string& arquivo) {
+    return [modelo, arquivo](const Falha& f) {
+        return mensagens::formata(modelo, {arquivo, emPortugues(f)});
+    };
+}
+
 Conexao::Conexao(const std::string& arquivo, Abertura abertura, Redacao redacao)
     : redacao_(std::move(redacao)) {
     const int modo = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |

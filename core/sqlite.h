@@ -39,6 +39,9 @@ using Redacao = std::function<std::string(const Falha&)>;
 // of its own message; the engine's text goes with it only where no Portuguese one can say it
 // (a constraint's or a trigger's own words, an error in a statement).
 std::string emPortugues(const Falha& falha);
+// The wording of an owner whose message is `modelo` with the file's name and that reason
+// ("O catálogo %s não foi alterado: %s"; one of the messages, which live as long as the program).
+Redacao redacaoCom(std::string_view modelo, const std::string& arquivo);
 
 enum class Abertura {
     Existente,  // read-write; a missing file is an error and is never created
