@@ -28,8 +28,8 @@ constexpr std::int64_t kSetoresPorBloco = 256;
 // second sector. Their error correction is left out: the scan does not read it.
 std::string setores(std::int64_t primeiro, std::int64_t n, std::uint64_t& estado) {
     static const std::string kSimples = std::string("Memory card not found.") + '\0';
-    static const std::string kDuplo = "\x82\xA0\x83\x41\x81\x48\x0A\x82\x60\x20\x81\x49" +
-                                      std::string(2, '\0');
+    static const std::string kDuplo =
+        "\x82\xA0\x83\x41\x81\x48\x0A\x82\x60\x20\x81\x49" + std::string(2, '\0');
     std::string bloco(static_cast<std::size_t>(n * funcoes::kTamanhoSetor), '\0');
     for (std::int64_t k = 0; k < n; ++k) {
         char* s = bloco.data() + k * funcoes::kTamanhoSetor;
@@ -143,8 +143,7 @@ void BM_memoriaDaDescoberta(benchmark::State& state) {
     constexpr std::int64_t kSetoresDaPequena = 40'000;
     const auto& caminho = imagem().caminho;
     const std::filesystem::path pequena = caminho.string() + ".pequena";
-    std::filesystem::copy_file(caminho, pequena,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(caminho, pequena, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::resize_file(pequena, kSetoresDaPequena * funcoes::kTamanhoSetor);
     const auto pasta = std::filesystem::temp_directory_path();
     const std::string semCatalogo = (pasta / "remendo-bench-sem-catalogo.dat").string();

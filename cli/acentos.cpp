@@ -45,8 +45,8 @@ int importar(const OpcoesTabela& o, const Geral& geral) {
     const acentos::Importacao r = acentos::importa(geral.catalogo, o.arquivo);
     for (const std::string& deixado : r.deixados)
         std::cerr << formata(mensagens::kAviso, {deixado}) << '\n';
-    std::cout << formata(mensagens::kAcentosImportados,
-                         {std::to_string(r.importados), o.arquivo, std::to_string(r.deixados.size())})
+    std::cout << formata(mensagens::kAcentosImportados, {std::to_string(r.importados), o.arquivo,
+                                                         std::to_string(r.deixados.size())})
               << '\n';
     return kSucesso;
 }

@@ -5,15 +5,15 @@
 
 namespace cli {
 
-void registraTextos(Programa& programa);     // listar, gravar, restaurar, verificar
-void registraTraducoes(Programa& programa);  // exportar, importar
-void registraCatalogos(Programa& programa);  // novo, demo
-void registraSetores(Programa& programa);    // edc
-void registraDisco(Programa& programa);      // arquivos
-void registraEspacos(Programa& programa);    // acrescentar, remover
+void registraTextos(Programa& programa);      // listar, gravar, restaurar, verificar
+void registraTraducoes(Programa& programa);   // exportar, importar
+void registraCatalogos(Programa& programa);   // novo, demo
+void registraSetores(Programa& programa);     // edc
+void registraDisco(Programa& programa);       // arquivos
+void registraEspacos(Programa& programa);     // acrescentar, remover
 void registraDescoberta(Programa& programa);  // descobrir
 void registraRemendos(Programa& programa);    // remendo criar, aplicar, desfazer, info
-void registraAcentos(Programa& programa);     // acentos listar, definir, remover, importar, exportar
-void registraRelatorio(Programa& programa);   // relatorio
+void registraAcentos(Programa& programa);    // acentos listar, definir, remover, importar, exportar
+void registraRelatorio(Programa& programa);  // relatorio
 
 }  // namespace cli

@@ -80,7 +80,8 @@ CLI::Option* opcaoVerboso(CLI::App* comando, bool& verboso) {
 }
 
 CLI::Option* opcaoRemendoDaPassagem(CLI::App* comando, std::string& remendo) {
-    return comando->add_option("--remendo", remendo, std::string(mensagens::kAjudaRemendoDaPassagem))
+    return comando
+        ->add_option("--remendo", remendo, std::string(mensagens::kAjudaRemendoDaPassagem))
         ->option_text("SAIDA.ppf");
 }
 

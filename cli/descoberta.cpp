@@ -93,9 +93,9 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                 ++encontrados;
                 escreve(saida, a, mapa, o.json);
                 if (o.gravar)
-                    novos.push_back({{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0",
-                                      a.tamanho},
-                                     a.bytes});
+                    novos.push_back(
+                        {{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0", a.tamanho},
+                         a.bytes});
             },
             [&](std::int64_t feitos, std::int64_t total) { progresso.mostra(feitos, total); });
     }

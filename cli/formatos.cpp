@@ -2,9 +2,9 @@
 
 #include <csv.h>
 #include <gettext-po.h>
+#include <iconv.h>
 #include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cctype>
@@ -70,8 +70,8 @@ std::string motivoPo(std::string_view texto) {
 
 // What a platform shows beside an entry: the original, the kind and budget, and the file.
 std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar& lugar) {
-    std::string c = mensagens::formata(mensagens::kComentarioPo,
-                                       {original(linha), linha.tipo, std::to_string(linha.tamanho)});
+    std::string c = mensagens::formata(
+        mensagens::kComentarioPo, {original(linha), linha.tipo, std::to_string(linha.tamanho)});
     if (lugar.arquivo)
         c += "\n" + mensagens::formata(mensagens::kComentarioPoArquivo,
                                        {cli::legivelUtf8(lugar.arquivo->caminho),
@@ -307,11 +307,20 @@ void acrescentaCadeia(std::string& s, const std::string& texto) {
     s += '"';
     for (char c : texto) {
         switch (c) {
-            case '\\': s += "\\\\"; break;
-            case '"': s += "\\\""; break;
-            case '\n': s += "\\n"; break;
-            case '\t': s += "\\t"; break;
-            default: s += c;
+            case '\\':
+                s += "\\\\";
+                break;
+            case '"':
+                s += "\\\"";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\t':
+                s += "\\t";
+                break;
+            default:
+                s += c;
         }
     }
     s += '"';
@@ -319,8 +328,7 @@ void acrescentaCadeia(std::string& s, const std::string& texto) {
 
 }  // namespace
 
-std::size_t gravaPo(const std::string& arquivo, const Entradas& entradas,
-                    const disco::Mapa* mapa) {
+std::size_t gravaPo(const std::string& arquivo, const Entradas& entradas, const disco::Mapa* mapa) {
     std::size_t escritas = 0;
     // Written here, in the order and spelling of gettext's own writer (which writes only the
     // flags it knows, and converts each string on its way, at many times the cost); read back
@@ -359,7 +367,8 @@ std::size_t gravaPo(const std::string& arquivo, const Entradas& entradas,
             }
         });
         saida.write(s.data(), static_cast<std::streamsize>(s.size()));
-        if (!saida.flush()) throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        if (!saida.flush())
+            throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
     });
     return escritas;
 }
@@ -435,13 +444,17 @@ std::size_t gravaXliff(const std::string& arquivo, const Entradas& entradas,
     arquivo::gravaInteiro(arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
         std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, LiberaXml> w(
             xmlNewTextWriterFilename(nome.c_str(), 0));
-        const auto falhou = [&] { throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo})); };
+        const auto falhou = [&] {
+            throw Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        };
         if (!w) falhou();
         const auto elemento = [&](const char* nomeDoElemento, const std::string& texto) {
-            if (xmlTextWriterWriteElement(w.get(), x(nomeDoElemento), x(texto.c_str())) < 0) falhou();
+            if (xmlTextWriterWriteElement(w.get(), x(nomeDoElemento), x(texto.c_str())) < 0)
+                falhou();
         };
         const auto atributo = [&](const char* nomeDoAtributo, const std::string& valor) {
-            if (xmlTextWriterWriteAttribute(w.get(), x(nomeDoAtributo), x(valor.c_str())) < 0) falhou();
+            if (xmlTextWriterWriteAttribute(w.get(), x(nomeDoAtributo), x(valor.c_str())) < 0)
+                falhou();
         };
         xmlTextWriterSetIndent(w.get(), 1);
         if (xmlTextWriterStartDocument(w.get(), "1.0", "UTF-8", nullptr) < 0) falhou();
@@ -458,7 +471,8 @@ std::size_t gravaXliff(const std::string& arquivo, const Entradas& entradas,
             atributo("id", std::to_string(l.offset));
             atributo("maxwidth", std::to_string(l.tamanho));
             atributo("size-unit", "byte");
-            elemento("source", escapaControles(cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))));
+            elemento("source",
+                     escapaControles(cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))));
             elemento("target", escapaControles(cp1252::paraUtf8(l.traducao)));
             const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(l.offset) : disco::Mapa::Lugar{};
             std::istringstream notas(comentario(l, lugar));
@@ -469,7 +483,8 @@ std::size_t gravaXliff(const std::string& arquivo, const Entradas& entradas,
             // The translation as exported: the import then takes only what changed since.
             xmlTextWriterStartElement(w.get(), x("note"));
             atributo("from", kNotaExportada);
-            if (xmlTextWriterWriteString(w.get(), x(escapaControles(cp1252::paraUtf8(l.traducao)).c_str())) < 0 ||
+            if (xmlTextWriterWriteString(
+                    w.get(), x(escapaControles(cp1252::paraUtf8(l.traducao)).c_str())) < 0 ||
                 xmlTextWriterEndElement(w.get()) < 0)
                 falhou();
             if (xmlTextWriterEndElement(w.get()) < 0) falhou();
@@ -480,8 +495,8 @@ std::size_t gravaXliff(const std::string& arquivo, const Entradas& entradas,
 }
 
 std::vector<intercambio::Traducao> leXliff(const std::string& arquivo) {
-    std::unique_ptr<std::remove_pointer_t<xmlDocPtr>, LiberaXml> documento(
-        xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<std::remove_pointer_t<xmlDocPtr>, LiberaXml> documento(xmlReadFile(
+        arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!documento) {
         const xmlError* erro = xmlGetLastError();
         malformado(arquivo, erro ? mensagens::formata(mensagens::kXmlMalformado,
@@ -497,20 +512,25 @@ std::vector<intercambio::Traducao> leXliff(const std::string& arquivo) {
                 continue;
             }
             std::unique_ptr<xmlChar, LiberaXml> id(xmlGetProp(no, x("id")));
-            const auto offset = id ? inteiro(reinterpret_cast<const char*>(id.get())) : std::nullopt;
+            const auto offset =
+                id ? inteiro(reinterpret_cast<const char*>(id.get())) : std::nullopt;
             const auto linha = static_cast<std::size_t>(xmlGetLineNo(no));
             if (!offset)
-                malformado(arquivo, mensagens::formata(mensagens::kUnidadeSemId, {std::to_string(linha)}));
+                malformado(arquivo,
+                           mensagens::formata(mensagens::kUnidadeSemId, {std::to_string(linha)}));
             std::optional<std::string> alvo, exportada;
             for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
                 if (filho->type != XML_ELEMENT_NODE) continue;
-                if (xmlStrcmp(filho->name, x("target")) == 0) alvo = desescapaControles(textoDe(filho));
+                if (xmlStrcmp(filho->name, x("target")) == 0)
+                    alvo = desescapaControles(textoDe(filho));
                 std::unique_ptr<xmlChar, LiberaXml> de(xmlGetProp(filho, x("from")));
-                if (xmlStrcmp(filho->name, x("note")) == 0 && de && xmlStrcmp(de.get(), x(kNotaExportada)) == 0)
+                if (xmlStrcmp(filho->name, x("note")) == 0 && de &&
+                    xmlStrcmp(de.get(), x(kNotaExportada)) == 0)
                     exportada = cp1252::deUtf8(desescapaControles(textoDe(filho)));
             }
             if (alvo)
-                traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha, cp1252::semByte(*alvo), false, exportada});
+                traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha, cp1252::semByte(*alvo),
+                                     false, exportada});
         }
     };
     percorre(xmlDocGetRootElement(documento.get()));

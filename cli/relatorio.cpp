@@ -19,15 +19,16 @@ struct OpcoesRelatorio {
 };
 
 int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
-    const relatorio::Relatorio r = relatorio::faz(
-        geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem));
+    const relatorio::Relatorio r =
+        relatorio::faz(geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem));
     if (o.html.empty()) {
         std::cout << relatorio::emTexto(r);
         return kSucesso;
     }
     if (arquivo::mesmoArquivo(o.html, geral.catalogo))
         throw funcoes::Erro(formata(mensagens::kEhOCatalogo, {o.html}));
-    if (arquivo::pareceImagem(o.html)) throw funcoes::Erro(formata(mensagens::kEhUmaImagem, {o.html}));
+    if (arquivo::pareceImagem(o.html))
+        throw funcoes::Erro(formata(mensagens::kEhUmaImagem, {o.html}));
     const std::string pagina = relatorio::emHtml(r);
     arquivo::gravaInteiro(o.html, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
         std::ofstream saida(nome, std::ios::binary);

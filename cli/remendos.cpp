@@ -48,7 +48,8 @@ void escreveSomas(std::string_view rotulo, const std::string& imagem,
 std::string contagem(const remendos::Resumo& r) {
     if (r.formato == remendos::Formato::Xdelta)
         return formata(mensagens::kTamanhoDoRemendo, {std::to_string(r.bytes)});
-    return formata(mensagens::kRegistrosEBytes, {std::to_string(r.registros), std::to_string(r.bytes)});
+    return formata(mensagens::kRegistrosEBytes,
+                   {std::to_string(r.registros), std::to_string(r.bytes)});
 }
 
 int criar(const OpcoesCriar& o, const Geral&) {
@@ -59,7 +60,8 @@ int criar(const OpcoesCriar& o, const Geral&) {
     opcoes.descricao = o.descricao;
     opcoes.desfazer = !o.semDesfazer;
     if (!o.diz.empty()) opcoes.diz = arquivo::conteudo(o.diz);
-    const remendos::Resumo r = remendos::cria(o.original, o.modificada, o.saida, opcoes, o.sobrescreve);
+    const remendos::Resumo r =
+        remendos::cria(o.original, o.modificada, o.saida, opcoes, o.sobrescreve);
     std::cout << formata(mensagens::kRemendoCriado,
                          {remendos::nomeDoFormato(r.formato), o.saida, contagem(r)})
               << '\n';
@@ -71,8 +73,9 @@ int criar(const OpcoesCriar& o, const Geral&) {
 // Applied or taken off: the sums of the image before, and of what came of it.
 int aplicaOuDesfaz(const OpcoesAplicar& o, bool desfazendo) {
     const somas::Somas antes = somas::doArquivo(o.imagem);
-    const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo)
-                                          : remendos::aplica(o.imagem, o.remendo, o.saida, o.sobrescreve);
+    const remendos::Resumo r = desfazendo
+                                   ? remendos::desfaz(o.imagem, o.remendo)
+                                   : remendos::aplica(o.imagem, o.remendo, o.saida, o.sobrescreve);
     const std::string resultado = o.saida.value_or(o.imagem);
     std::cout << formata(desfazendo ? mensagens::kRemendoDesfeito : mensagens::kRemendoAplicado,
                          {o.remendo, resultado, contagem(r)})
@@ -102,9 +105,11 @@ int info(const OpcoesInfo& o, const Geral&) {
             std::cout << formata(mensagens::kInfoDiz, {std::to_string(r.diz.size())}) << '\n'
                       << r.diz << (r.diz.back() == '\n' ? "" : "\n");
     } else if (r.formato == remendos::Formato::Bps) {
-        std::cout << formata(mensagens::kInfoOrigem, {std::to_string(r.tamanhoOrigem), somas::hex32(r.crcOrigem)})
+        std::cout << formata(mensagens::kInfoOrigem,
+                             {std::to_string(r.tamanhoOrigem), somas::hex32(r.crcOrigem)})
                   << '\n'
-                  << formata(mensagens::kInfoDestino, {std::to_string(r.tamanhoDestino), somas::hex32(r.crcDestino)})
+                  << formata(mensagens::kInfoDestino,
+                             {std::to_string(r.tamanhoDestino), somas::hex32(r.crcDestino)})
                   << '\n';
     }
     return kSucesso;
@@ -117,7 +122,8 @@ CLI::Option* opcaoRemendo(CLI::App* c, std::string& remendo) {
 }  // namespace
 
 void registraRemendos(Programa& programa) {
-    CLI::App& g = *grupo(programa, "remendo", mensagens::kAjudaGrupoRemendo, mensagens::kExemploRemendo);
+    CLI::App& g =
+        *grupo(programa, "remendo", mensagens::kAjudaGrupoRemendo, mensagens::kExemploRemendo);
 
     auto c = std::make_shared<OpcoesCriar>();
     CLI::App* cc = comando(programa, g, "criar", mensagens::kAjudaCriarRemendo,
@@ -128,10 +134,11 @@ void registraRemendos(Programa& programa) {
         ->required()
         ->option_text("SAIDA");
     cc->add_option("--formato", c->formato, std::string(mensagens::kAjudaFormatoRemendo))
-        ->transform(escolha(std::map<std::string, remendos::Formato>{{"ppf", remendos::Formato::Ppf},
-                                                                     {"bps", remendos::Formato::Bps},
-                                                                     {"xdelta", remendos::Formato::Xdelta}},
-                            "ppf|bps|xdelta"))
+        ->transform(
+            escolha(std::map<std::string, remendos::Formato>{{"ppf", remendos::Formato::Ppf},
+                                                             {"bps", remendos::Formato::Bps},
+                                                             {"xdelta", remendos::Formato::Xdelta}},
+                    "ppf|bps|xdelta"))
         ->option_text("ppf|bps|xdelta");
     cc->add_option("--descricao", c->descricao, std::string(mensagens::kAjudaDescricao))
         ->option_text("DESCRICAO");
@@ -143,9 +150,10 @@ void registraRemendos(Programa& programa) {
 
     for (const bool aplicando : {true, false}) {
         auto a = std::make_shared<OpcoesAplicar>();
-        CLI::App* ca =
-            aplicando ? comando(programa, g, "aplicar", mensagens::kAjudaAplicar, mensagens::kExemploAplicar, a, aplicar)
-                      : comando(programa, g, "desfazer", mensagens::kAjudaDesfazer, mensagens::kExemploDesfazer, a, desfazer);
+        CLI::App* ca = aplicando ? comando(programa, g, "aplicar", mensagens::kAjudaAplicar,
+                                           mensagens::kExemploAplicar, a, aplicar)
+                                 : comando(programa, g, "desfazer", mensagens::kAjudaDesfazer,
+                                           mensagens::kExemploDesfazer, a, desfazer);
         opcaoImagem(ca, a->imagem);
         opcaoRemendo(ca, a->remendo);
         if (!aplicando) continue;
@@ -155,7 +163,8 @@ void registraRemendos(Programa& programa) {
     }
 
     auto i = std::make_shared<OpcoesInfo>();
-    CLI::App* ci = comando(programa, g, "info", mensagens::kAjudaInfo, mensagens::kExemploInfo, i, info);
+    CLI::App* ci =
+        comando(programa, g, "info", mensagens::kAjudaInfo, mensagens::kExemploInfo, i, info);
     opcaoRemendo(ci, i->remendo);
 }
 

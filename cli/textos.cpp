@@ -230,8 +230,8 @@ Alvo simulaSePedido(const Alvo& alvo, const std::string& remendo) {
 
 // The patch of what the pass would have written, in place of its summary.
 int escreveRemendo(const std::string& imagem, const std::string& remendo) {
-    const remendos::Resumo r = remendos::criaDeSetores(
-        imagem, funcoes::arqiso.setoresSimulados(), remendo, {remendos::Formato::Ppf, "", true});
+    const remendos::Resumo r = remendos::criaDeSetores(imagem, funcoes::arqiso.setoresSimulados(),
+                                                       remendo, {remendos::Formato::Ppf, "", true});
     funcoes::arqiso.paraDeSimular();
     std::cout << formata(mensagens::kRemendoDaPassagem,
                          {remendo, std::to_string(r.registros), std::to_string(r.bytes), imagem})

@@ -58,7 +58,9 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
         funcoes::arqiso.fecha();
         mapa = disco::mapaDe(o.imagem);
     }
-    const auto entradas = [&](const auto& cada) { return intercambio::exporta(geral.catalogo, idioma, cada); };
+    const auto entradas = [&](const auto& cada) {
+        return intercambio::exporta(geral.catalogo, idioma, cada);
+    };
     if (o.formato == "po")
         exportadas = formatos::gravaPo(o.arquivo, entradas, mapa ? &*mapa : nullptr);
     else if (o.formato == "xliff")

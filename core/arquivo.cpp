@@ -87,8 +87,7 @@ void gravaInteiro(const std::string& destino, Substituicao substituicao,
 
 std::string conteudo(const std::string& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
-    if (!entrada)
-        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
+    if (!entrada) throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
     std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
     if (entrada.bad())
         throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));

@@ -146,7 +146,8 @@ std::size_t unidadeLegivel(unsigned char lider, unsigned char segundo) {
             return kPontuacao81[segundo] ? 2 : 0;
         case 0x82:  // digits, capitals, the space, small letters, hiragana
             return (segundo >= 0x4F && segundo <= 0x58) || (segundo >= 0x60 && segundo <= 0x79) ||
-                           (segundo >= 0x80 && segundo <= 0x9A) || (segundo >= 0xA0 && segundo <= 0xF1)
+                           (segundo >= 0x80 && segundo <= 0x9A) ||
+                           (segundo >= 0xA0 && segundo <= 0xF1)
                        ? 2
                        : 0;
         case 0x83:  // katakana
@@ -206,7 +207,9 @@ bool escritoNoDuploByte(unsigned char c) {
 
 std::optional<std::string> Acentos::recusa(unsigned char caractere, unsigned char lider,
                                            unsigned char segundo) const {
-    const auto texto = [](unsigned char c) { return cp1252::paraUtf8(std::string(1, static_cast<char>(c))); };
+    const auto texto = [](unsigned char c) {
+        return cp1252::paraUtf8(std::string(1, static_cast<char>(c)));
+    };
     if (escritoNoDuploByte(caractere))
         return mensagens::formata(mensagens::kAcentoJaEscrito, {texto(caractere)});
     if (lider < 0x81 || (lider == 0x83 && unidadeLegivel(lider, segundo) == 0))

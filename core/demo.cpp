@@ -175,13 +175,12 @@ void cria(const std::filesystem::path& pasta) {
                                   static_cast<std::size_t>(k) * ISO_BLOCKSIZE, ISO_BLOCKSIZE);
     const auto poe = [&](std::int32_t inicio, const std::string& bytes) {
         const char* origem = bytes.data();
-        funcoes::paraCadaTrecho(inicio, static_cast<std::int64_t>(bytes.size()),
-                                [&](std::int64_t p, std::int64_t n) {
-                                    bruto.replace(static_cast<std::size_t>(p),
-                                                  static_cast<std::size_t>(n), origem,
-                                                  static_cast<std::size_t>(n));
-                                    origem += n;
-                                });
+        funcoes::paraCadaTrecho(
+            inicio, static_cast<std::int64_t>(bytes.size()), [&](std::int64_t p, std::int64_t n) {
+                bruto.replace(static_cast<std::size_t>(p), static_cast<std::size_t>(n), origem,
+                              static_cast<std::size_t>(n));
+                origem += n;
+            });
     };
     for (const TextoNovo& texto : kTextosNovos)
         poe(posicao(texto.setor, texto.deslocamento), funcoes::bytesDoHex(texto.bytes).value());

@@ -30,10 +30,10 @@ inline constexpr int kMinimoByteSimples = 4;
 inline constexpr int kMinimoDuploByte = 3;
 
 struct Opcoes {
-    bool byteSimples = true;            // Tipo 0
-    bool duploByte = true;              // Tipo 1
-    std::optional<int> minimo;          // characters, for both kinds; each kind's own otherwise
-    std::vector<std::string> arquivos;  // the volume's files to scan (paths); all when empty
+    bool byteSimples = true;              // Tipo 0
+    bool duploByte = true;                // Tipo 1
+    std::optional<int> minimo;            // characters, for both kinds; each kind's own otherwise
+    std::vector<std::string> arquivos;    // the volume's files to scan (paths); all when empty
     std::int64_t setoresPorBloco = 1024;  // the work of one thread at a time
 };
 

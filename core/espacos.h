@@ -34,7 +34,8 @@ public:
 
 private:
     std::set<std::int64_t> offsets_;
-    std::multimap<std::int64_t, std::pair<std::int64_t, std::int64_t>> porInicio_;  // data start -> end, Offset
+    std::multimap<std::int64_t, std::pair<std::int64_t, std::int64_t>>
+        porInicio_;           // data start -> end, Offset
     std::int64_t maior_ = 0;  // the longest slot, which bounds the search for an overlap
 };
 

@@ -321,10 +321,11 @@ void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
     for (auto s = simulados_.lower_bound(posicao / kTamanhoSetor);
          s != simulados_.end() && s->first * kTamanhoSetor < posicao + n; ++s) {
         const std::int64_t inicio = std::max(posicao, s->first * kTamanhoSetor);
-        const std::int64_t fim = std::min(posicao + n, s->first * kTamanhoSetor +
-                                                           static_cast<std::int64_t>(s->second.size()));
+        const std::int64_t fim = std::min(
+            posicao + n, s->first * kTamanhoSetor + static_cast<std::int64_t>(s->second.size()));
         if (inicio < fim)
-            std::memcpy(destino + (inicio - posicao), s->second.data() + (inicio - s->first * kTamanhoSetor),
+            std::memcpy(destino + (inicio - posicao),
+                        s->second.data() + (inicio - s->first * kTamanhoSetor),
                         static_cast<std::size_t>(fim - inicio));
     }
 }
@@ -374,8 +375,11 @@ void ArquivoIso::simulaEscrita(std::int64_t posicao, const char* origem, std::in
         const std::int64_t setor = p / kTamanhoSetor;
         auto s = simulados_.find(setor);
         if (s == simulados_.end()) {
-            std::string bytes(static_cast<std::size_t>(std::min(kTamanhoSetor, tamanho_ - setor * kTamanhoSetor)), '\0');
-            leDoArquivo(setor * kTamanhoSetor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            std::string bytes(
+                static_cast<std::size_t>(std::min(kTamanhoSetor, tamanho_ - setor * kTamanhoSetor)),
+                '\0');
+            leDoArquivo(setor * kTamanhoSetor, bytes.data(),
+                        static_cast<std::int64_t>(bytes.size()));
             s = simulados_.emplace(setor, std::move(bytes)).first;
         }
         const std::int64_t fim = std::min(posicao + n, (setor + 1) * kTamanhoSetor);

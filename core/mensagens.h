@@ -169,7 +169,8 @@ inline constexpr std::string_view kTextoInvalido =
 // Slots by hand.
 inline constexpr std::string_view kCatalogoNaoAlterado = "O catálogo %s não foi alterado: %s";
 inline constexpr std::string_view kEspacoRecusado = "%s; nada foi acrescentado";
-inline constexpr std::string_view kTamanhoPositivo = "o tamanho do espaço deve ser de 1 byte ou mais";
+inline constexpr std::string_view kTamanhoPositivo =
+    "o tamanho do espaço deve ser de 1 byte ou mais";
 inline constexpr std::string_view kOffsetJaExiste =
     "O catálogo já tem um espaço de Offset %d; nada foi acrescentado";
 inline constexpr std::string_view kEspacoSobreposto =
@@ -194,7 +195,8 @@ inline constexpr std::string_view kNaoEhRemendo =
 inline constexpr std::string_view kSemXdelta3 =
     "O programa xdelta3 não está instalado; instale-o (apt install xdelta3) para usar remendos "
     "xdelta";
-inline constexpr std::string_view kXdeltaFalhou = "O remendo %s não foi criado: o xdelta3 diz \"%s\"";
+inline constexpr std::string_view kXdeltaFalhou =
+    "O remendo %s não foi criado: o xdelta3 diz \"%s\"";
 inline constexpr std::string_view kXdeltaDiz = "o xdelta3 diz \"%s\"";
 inline constexpr std::string_view kNaoEhPpf = "O arquivo %s não é um remendo PPF 3.0";
 inline constexpr std::string_view kNaoEhBps = "O arquivo %s não é um remendo BPS";
@@ -216,8 +218,7 @@ inline constexpr std::string_view kAcaoForaDoLugar =
     "uma ação lê ou escreve fora da imagem original ou do resultado";
 inline constexpr std::string_view kAlvoIncompleto =
     "as ações não fazem o resultado inteiro que o cabeçalho anuncia";
-inline constexpr std::string_view kCrcDoAlvo =
-    "o resultado teria o CRC32 %s, e o remendo diz %s";
+inline constexpr std::string_view kCrcDoAlvo = "o resultado teria o CRC32 %s, e o remendo diz %s";
 inline constexpr std::string_view kBaseErrada =
     "O remendo %s não é para esta imagem: %s; nada foi gravado";
 inline constexpr std::string_view kBlocoDifere =
@@ -346,7 +347,8 @@ inline constexpr std::string_view kRelatorioNaImagem =
     "; na imagem: %d com a tradução, %d com o original, %d com outra coisa";
 inline constexpr std::string_view kForaDosArquivosCurto = "(fora dos arquivos)";
 inline constexpr std::string_view kRelatorioTraducaoEm = "\"%s\" (Offset %d)";
-inline constexpr std::string_view kRelatorioInconsistencia = "inconsistência: \"%s\" traduzido como %s";
+inline constexpr std::string_view kRelatorioInconsistencia =
+    "inconsistência: \"%s\" traduzido como %s";
 inline constexpr std::string_view kRelatorioSugestao =
     "sugestão: Offset %d (\"%s\"): \"%s\", como no Offset %d";
 inline constexpr std::string_view kRelatorioTitulo = "Relatório da tradução";
@@ -573,7 +575,8 @@ inline constexpr std::string_view kNotaCsv =
     "linhas terminadas em CRLF (RFC 4180); na leitura, CRLF e LF são aceitos.";
 inline constexpr std::string_view kAjudaArquivos =
     "Lista os arquivos do volume ISO 9660 da imagem, com seus setores e posições brutas";
-inline constexpr std::string_view kExemploArquivos = "Exemplo: remendo-cli arquivos jogo.bin --json";
+inline constexpr std::string_view kExemploArquivos =
+    "Exemplo: remendo-cli arquivos jogo.bin --json";
 inline constexpr std::string_view kSemVolume =
     "A imagem %s não tem um volume ISO 9660; os outros comandos funcionam nela, sem os nomes dos "
     "arquivos.";

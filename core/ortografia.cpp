@@ -17,9 +17,18 @@ constexpr const char* kPastaDosDicionarios = "/usr/share/hunspell/";
 // A letter of Windows-1252 text; the capitals Ç Á Ó É are the button pictures, not letters.
 bool letra(unsigned char c) {
     switch (c) {
-        case 0xC7: case 0xC1: case 0xD3: case 0xC9:
+        case 0xC7:
+        case 0xC1:
+        case 0xD3:
+        case 0xC9:
             return false;
-        case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+        case 0x8A:
+        case 0x8C:
+        case 0x8E:
+        case 0x9A:
+        case 0x9C:
+        case 0x9E:
+        case 0x9F:
             return true;
         default:
             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
@@ -58,8 +67,8 @@ Verificador::Verificador(int idioma, const std::filesystem::path& listaDoProjeto
     const std::string nome = idioma == 1 ? "es_ES" : "pt_BR";
     const std::string base = kPastaDosDicionarios + nome;
     if (!std::filesystem::exists(base + ".aff") || !std::filesystem::exists(base + ".dic"))
-        throw funcoes::Erro(mensagens::formata(mensagens::kSemDicionario,
-                                               {nome, idioma == 1 ? "hunspell-es" : "hunspell-pt-br"}));
+        throw funcoes::Erro(mensagens::formata(
+            mensagens::kSemDicionario, {nome, idioma == 1 ? "hunspell-es" : "hunspell-pt-br"}));
     hunspell_ = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
     std::ifstream lista(listaDoProjeto);
     for (std::string palavra; std::getline(lista, palavra);) {

@@ -19,9 +19,9 @@ struct Contagem {
     std::size_t espacos = 0;
     std::size_t traduzidos = 0;
     std::size_t vazios = 0;
-    std::size_t longos = 0;           // translations over the slot's budget
-    std::size_t comDescartados = 0;   // with characters the double-byte kind drops
-    std::int64_t bytesUsados = 0;     // by the translations, as the kind counts them
+    std::size_t longos = 0;          // translations over the slot's budget
+    std::size_t comDescartados = 0;  // with characters the double-byte kind drops
+    std::int64_t bytesUsados = 0;    // by the translations, as the kind counts them
     std::int64_t bytesDisponiveis = 0;
     // With an image: what the slots hold now.
     std::size_t comTraducao = 0;
@@ -30,7 +30,7 @@ struct Contagem {
 };
 
 struct Inconsistencia {
-    std::string original;  // UTF-8, as the list shows it
+    std::string original;                                         // UTF-8, as the list shows it
     std::vector<std::pair<std::int64_t, std::string>> traducoes;  // Offset, UTF-8
 };
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -68,8 +68,7 @@ public:
     std::size_t posicao() const { return p_; }
     std::size_t resta() const { return bytes_.size() - p_; }
     std::string_view bytes(std::size_t n, std::string_view oque) {
-        if (n > resta())
-            corrompido(nome_, formata(mensagens::kAcabaAntes, {std::string(oque)}));
+        if (n > resta()) corrompido(nome_, formata(mensagens::kAcabaAntes, {std::string(oque)}));
         const std::string_view v = bytes_.substr(p_, n);
         p_ += n;
         return v;
@@ -123,7 +122,8 @@ public:
     ~Trechos() = default;
     // A changed byte at `posicao` (without an old one past the end of the original).
     void muda(std::int64_t posicao, char novo, const char* antigo) {
-        if (inicio_ >= 0 && posicao != inicio_ + static_cast<std::int64_t>(novos_.size())) entrega();
+        if (inicio_ >= 0 && posicao != inicio_ + static_cast<std::int64_t>(novos_.size()))
+            entrega();
         if (inicio_ < 0) inicio_ = posicao;
         novos_ += novo;
         if (antigo) antigos_ += *antigo;
@@ -166,7 +166,8 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
             const std::size_t m = std::min(kPasso, comum - k);
             if (std::memcmp(deA.data() + k, deB.data() + k, m) == 0) continue;
             for (std::size_t j = k; j < k + m; ++j)
-                if (deA[j] != deB[j]) trechos.muda(p + static_cast<std::int64_t>(j), deB[j], &deA[j]);
+                if (deA[j] != deB[j])
+                    trechos.muda(p + static_cast<std::int64_t>(j), deB[j], &deA[j]);
         }
         for (std::size_t k = comum; k < deB.size(); ++k)  // past the end of `a`
             trechos.muda(p + static_cast<std::int64_t>(k), deB[k], nullptr);
@@ -181,7 +182,8 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
 // CRC32 of what was written, and read back where a patch copies from what it already made.
 class ArquivoNovo {
 public:
-    explicit ArquivoNovo(const std::string& caminho) : fd_(::open(caminho.c_str(), O_RDWR)), nome_(caminho) {
+    explicit ArquivoNovo(const std::string& caminho)
+        : fd_(::open(caminho.c_str(), O_RDWR)), nome_(caminho) {
         if (fd_ < 0) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {nome_}));
     }
     ~ArquivoNovo() { ::close(fd_); }
@@ -219,7 +221,8 @@ public:
     // Writes `bytes` over what is made, at `posicao`.
     void reescreve(std::int64_t posicao, const std::string& bytes) {
         esvazia();
-        if (::pwrite(fd_, bytes.data(), bytes.size(), posicao) != static_cast<ssize_t>(bytes.size()))
+        if (::pwrite(fd_, bytes.data(), bytes.size(), posicao) !=
+            static_cast<ssize_t>(bytes.size()))
             throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
                                         {nome_, funcoes::mensagemDoSistema(errno)}));
     }
@@ -291,9 +294,11 @@ Ppf lePpf(const std::string& nome) {
     const std::size_t final = kFimDiz.size() + 2;
     if (fim >= kCabecalhoPpf + kInicioDiz.size() + final &&
         bytes.compare(fim - final, kFimDiz.size(), kFimDiz) == 0) {
-        const auto texto = static_cast<std::size_t>(lePequeno(std::string_view(bytes).substr(fim - 2), 2));
+        const auto texto =
+            static_cast<std::size_t>(lePequeno(std::string_view(bytes).substr(fim - 2), 2));
         const std::size_t inicio = fim - final - texto - kInicioDiz.size();
-        if (texto > fim || inicio < kCabecalhoPpf || bytes.compare(inicio, kInicioDiz.size(), kInicioDiz) != 0)
+        if (texto > fim || inicio < kCabecalhoPpf ||
+            bytes.compare(inicio, kInicioDiz.size(), kInicioDiz) != 0)
             corrompido(nome, std::string(mensagens::kDizQuebrado));
         ppf.resumo.diz = bytes.substr(inicio + kInicioDiz.size(), texto);
         fim = inicio;
@@ -306,7 +311,8 @@ Ppf lePpf(const std::string& nome) {
         const std::string oque = formata(mensagens::kOqueRegistro, {std::to_string(onde)});
         const auto posicao = static_cast<std::int64_t>(lePequeno(c.bytes(8, oque), 8));
         const auto n = static_cast<unsigned char>(c.bytes(1, oque)[0]);
-        if (n == 0 || posicao < 0) corrompido(nome, formata(mensagens::kRegistroVazio, {std::to_string(onde)}));
+        if (n == 0 || posicao < 0)
+            corrompido(nome, formata(mensagens::kRegistroVazio, {std::to_string(onde)}));
         Registro r{posicao, std::string(c.bytes(n, oque)), {}};
         if (ppf.resumo.desfazer) r.antigos = c.bytes(n, oque);
         ppf.resumo.bytes += n;
@@ -418,7 +424,8 @@ void percorreBps(const Bps& bps, const std::string& nome, Origem&& origem, Copia
     std::int64_t saida = 0, relativoOrigem = 0, relativoAlvo = 0;
     const auto desloca = [&](std::int64_t& relativo) {
         const std::uint64_t d = c.numero(mensagens::kOqueAcao);
-        relativo += (d & 1) ? -static_cast<std::int64_t>(d >> 1) : static_cast<std::int64_t>(d >> 1);
+        relativo +=
+            (d & 1) ? -static_cast<std::int64_t>(d >> 1) : static_cast<std::int64_t>(d >> 1);
     };
     const auto falha = [&] { corrompido(nome, std::string(mensagens::kAcaoForaDoLugar)); };
     while (c.resta() > 0) {
@@ -475,8 +482,9 @@ void verificaPpf(const Ppf& ppf, const Imagem& imagem, const std::string& nome, 
     for (const Registro& r : ppf.registros) {
         const auto n = static_cast<std::int64_t>(r.novos.size());
         if (r.posicao + n > imagem.tamanho())
-            baseErrada(nome, formata(mensagens::kRegistroAlemDaImagem,
-                                     {std::to_string(r.posicao), std::to_string(imagem.tamanho())}));
+            baseErrada(nome,
+                       formata(mensagens::kRegistroAlemDaImagem,
+                               {std::to_string(r.posicao), std::to_string(imagem.tamanho())}));
         // With undo data, the bytes each record replaces are known: the base must have them
         // (or, to take it off, the patch's own).
         const std::string& esperados = aplicado ? r.novos : r.antigos;
@@ -538,18 +546,20 @@ void aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nom
 }
 
 // The target of `bps` made from `base` into the new file `caminho`, its CRC32 checked.
-void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome, const std::string& caminho) {
+void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
+             const std::string& caminho) {
     const Resumo& r = bps.resumo;
     if (base.tamanho() != r.tamanhoOrigem)
-        baseErrada(nome, formata(mensagens::kTamanhoDaOrigem,
-                                 {std::to_string(r.tamanhoOrigem), std::to_string(base.tamanho())}));
+        baseErrada(nome, formata(mensagens::kTamanhoDaOrigem, {std::to_string(r.tamanhoOrigem),
+                                                               std::to_string(base.tamanho())}));
     std::uint32_t crc = 0;
     for (std::int64_t p = 0; p < base.tamanho(); p += kBloco) {
         const std::string bytes = base.le(p, std::min(kBloco, base.tamanho() - p));
         crc = somas::crc32(crc, bytes.data(), bytes.size());
     }
     if (crc != r.crcOrigem)
-        baseErrada(nome, formata(mensagens::kCrcDaOrigem, {somas::hex32(crc), somas::hex32(r.crcOrigem)}));
+        baseErrada(
+            nome, formata(mensagens::kCrcDaOrigem, {somas::hex32(crc), somas::hex32(r.crcOrigem)}));
     ArquivoNovo alvo(caminho);
     percorreBps(
         bps, nome,
@@ -561,7 +571,8 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome, const 
         [&](std::string_view bytes) { alvo.acrescenta(bytes); });
     alvo.esvazia();
     if (alvo.crc() != r.crcDestino)
-        corrompido(nome, formata(mensagens::kCrcDoAlvo, {somas::hex32(alvo.crc()), somas::hex32(r.crcDestino)}));
+        corrompido(nome, formata(mensagens::kCrcDoAlvo,
+                                 {somas::hex32(alvo.crc()), somas::hex32(r.crcDestino)}));
 }
 
 // Applies in place what `fazAlvo(caminho)` makes into a new file beside the image: the image
@@ -578,8 +589,9 @@ void aplicaPorAlvo(const std::string& imagem, FazAlvo&& fazAlvo) {
         throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(base.tamanho()),
                                                               std::to_string(feito.tamanho())}));
     std::vector<std::pair<std::int64_t, std::string>> trechos;
-    compara(base, feito,
-            [&](std::int64_t p, const std::string& novos, const std::string&) { trechos.emplace_back(p, novos); });
+    compara(base, feito, [&](std::int64_t p, const std::string& novos, const std::string&) {
+        trechos.emplace_back(p, novos);
+    });
     passagem.grava([&](auto&& grava) {
         for (const auto& [p, bytes] : trechos)
             grava(p, bytes);
@@ -600,8 +612,9 @@ void aplicaComAlvo(const std::string& imagem, const std::optional<std::string>& 
 void aplicaBps(const Bps& bps, const std::string& imagem, const std::string& nome,
                const std::optional<std::string>& saida, arquivo::Substituicao substituicao) {
     if (!saida && bps.resumo.tamanhoDestino != bps.resumo.tamanhoOrigem)
-        throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(bps.resumo.tamanhoOrigem),
-                                                              std::to_string(bps.resumo.tamanhoDestino)}));
+        throw funcoes::Erro(formata(
+            mensagens::kTamanhoMuda,
+            {std::to_string(bps.resumo.tamanhoOrigem), std::to_string(bps.resumo.tamanhoDestino)}));
     aplicaComAlvo(imagem, saida, substituicao, [&](const Imagem& base, const std::string& caminho) {
         fazAlvo(bps, base, nome, caminho);
     });
@@ -683,7 +696,9 @@ Resumo resumoDoBps(const Bps& bps, const std::string& nome) {
     percorreBps(
         bps, nome, [&](std::int64_t, std::int64_t) { ++r.registros; },
         [&](std::int64_t, std::int64_t) { ++r.registros; },
-        [&](std::string_view bytes) { ++r.registros, r.bytes += static_cast<std::int64_t>(bytes.size()); });
+        [&](std::string_view bytes) {
+            ++r.registros, r.bytes += static_cast<std::int64_t>(bytes.size());
+        });
     return r;
 }
 
@@ -722,7 +737,8 @@ template <typename Muda>
 Resumo escrevePpf(const Imagem& base, const std::string& saida, const OpcoesDeCriacao& opcoes,
                   bool sobrescreve, Muda&& muda) {
     if (opcoes.diz.size() > 0xFFFF)
-        throw funcoes::Erro(formata(mensagens::kDizGrandeDemais, {std::to_string(opcoes.diz.size())}));
+        throw funcoes::Erro(
+            formata(mensagens::kDizGrandeDemais, {std::to_string(opcoes.diz.size())}));
     Resumo resumo;
     resumo.formato = Formato::Ppf;
     resumo.descricao = opcoes.descricao;
@@ -731,8 +747,10 @@ Resumo escrevePpf(const Imagem& base, const std::string& saida, const OpcoesDeCr
     arquivo::Provisorio provisorio(saida, substituicao(sobrescreve));
     {
         ArquivoNovo arquivo(provisorio.caminho());
-        arquivo.acrescenta(cabecalhoPpf(opcoes.descricao, resumo.verificacaoDeBloco, opcoes.desfazer));
-        if (resumo.verificacaoDeBloco) arquivo.acrescenta(base.le(kPosicaoDoBloco, kTamanhoDoBloco));
+        arquivo.acrescenta(
+            cabecalhoPpf(opcoes.descricao, resumo.verificacaoDeBloco, opcoes.desfazer));
+        if (resumo.verificacaoDeBloco)
+            arquivo.acrescenta(base.le(kPosicaoDoBloco, kTamanhoDoBloco));
         EscritorPpf escritor(arquivo, opcoes.desfazer, resumo);
         muda(escritor);
         if (!opcoes.diz.empty()) {
@@ -757,16 +775,17 @@ Resumo cria(const std::string& original, const std::string& modificada, const st
             throw funcoes::Erro(formata(mensagens::kRemendoSobreImagem, {saida}));
     if (opcoes.formato == Formato::Ppf) {
         if (a.tamanho() != b.tamanho())
-            throw funcoes::Erro(formata(mensagens::kPpfDeTamanhosDiferentes,
-                                        {original, std::to_string(a.tamanho()), modificada,
-                                         std::to_string(b.tamanho())}));
+            throw funcoes::Erro(formata(
+                mensagens::kPpfDeTamanhosDiferentes,
+                {original, std::to_string(a.tamanho()), modificada, std::to_string(b.tamanho())}));
         return escrevePpf(a, saida, opcoes, sobrescreve, [&](EscritorPpf& e) { compara(a, b, e); });
     }
     arquivo::Provisorio provisorio(saida, substituicao(sobrescreve));
     if (opcoes.formato == Formato::Xdelta) {
-        const std::int64_t janela = std::clamp(std::max(a.tamanho(), b.tamanho()), kMenorJanela, kMaiorJanela);
-        if (const auto dito = xdelta3({"-e", "-f", "-S", "none", "-A", "-B", std::to_string(janela), "-s",
-                                       original, modificada, provisorio.caminho()}))
+        const std::int64_t janela =
+            std::clamp(std::max(a.tamanho(), b.tamanho()), kMenorJanela, kMaiorJanela);
+        if (const auto dito = xdelta3({"-e", "-f", "-S", "none", "-A", "-B", std::to_string(janela),
+                                       "-s", original, modificada, provisorio.caminho()}))
             throw funcoes::Erro(formata(mensagens::kXdeltaFalhou, {saida, *dito}));
         provisorio.publica();
         return resumoDoXdelta(saida);
@@ -810,7 +829,8 @@ Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std
             const std::int64_t inicio = setor * funcoes::kTamanhoSetor;
             const std::string antigo = base.le(inicio, static_cast<std::int64_t>(novo.size()));
             for (std::size_t k = 0; k < novo.size(); ++k)
-                if (novo[k] != antigo[k]) trechos.muda(inicio + static_cast<std::int64_t>(k), novo[k], &antigo[k]);
+                if (novo[k] != antigo[k])
+                    trechos.muda(inicio + static_cast<std::int64_t>(k), novo[k], &antigo[k]);
         }
         trechos.entrega();
     });
@@ -829,7 +849,8 @@ Resumo le(const std::string& remendo) {
 
 Resumo aplica(const std::string& imagem, const std::string& remendo,
               const std::optional<std::string>& saida, bool sobrescreve) {
-    const auto substituicao = sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida;
+    const auto substituicao =
+        sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida;
     const Formato formato = formatoDoConteudo(remendo);
     if (formato == Formato::Xdelta) {
         aplicaXdelta(imagem, remendo, saida, substituicao);

@@ -63,7 +63,8 @@ Resumo cria(const std::string& original, const std::string& modificada, const st
 // The PPF patch of what a pass would write (funcoes::ArquivoIso::simulaGravacoes): `setores`,
 // by number, each as the pass left it, against `imagem` as it is; only those sectors are read.
 Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std::string>& setores,
-                     const std::string& saida, const OpcoesDeCriacao& opcoes, bool sobrescreve = false);
+                     const std::string& saida, const OpcoesDeCriacao& opcoes,
+                     bool sobrescreve = false);
 
 // What `remendo` holds, after checking that it is whole.
 Resumo le(const std::string& remendo);

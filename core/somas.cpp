@@ -71,8 +71,7 @@ Somas Somador::conclui() {
 
 Somas doArquivo(const std::string& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
-    if (!entrada)
-        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
+    if (!entrada) throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
     Somador somador;
     std::vector<char> bloco(1 << 20);
     while (entrada) {

@@ -79,8 +79,9 @@ TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
     ASSERT_EQ(l.size(), 10u);
     // Each slot's file and where in it: the demo is a disc with a volume.
     EXPECT_EQ(l[0], "0\t47064\t1\t24\t" + kNovoJogoKana + "\t/MENU.BIN\t0");
-    EXPECT_EQ(l[7], "7\t51896\t0\t24\tPRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00"
-                    "\t/MENU.BIN\t4224");
+    EXPECT_EQ(l[7],
+              "7\t51896\t0\t24\tPRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00"
+              "\t/MENU.BIN\t4224");
 
     const auto bruto = linhas(executa("listar demo.bin --bruto").saida);
     ASSERT_EQ(bruto.size(), 10u);
@@ -152,12 +153,32 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
     for (const char* parte : {"--tabela port|esp", "--preencher espaco|zero", "--linha N",
                               "padrão: todas)", "Exemplo: remendo-cli gravar"})
         EXPECT_NE(ajuda.saida.find(parte), std::string::npos) << parte << "\n" << ajuda.saida;
-    for (const char* comando : {"", "listar", "gravar", "restaurar", "verificar", "edc", "exportar",
-                                "importar", "novo", "demo", "arquivos", "acrescentar", "remover",
-                                "descobrir", "remendo", "remendo criar", "remendo aplicar",
-                                "remendo desfazer", "remendo info", "acentos", "acentos listar",
-                                "acentos definir", "acentos remover", "acentos importar",
-                                "acentos exportar", "relatorio"}) {
+    for (const char* comando : {"",
+                                "listar",
+                                "gravar",
+                                "restaurar",
+                                "verificar",
+                                "edc",
+                                "exportar",
+                                "importar",
+                                "novo",
+                                "demo",
+                                "arquivos",
+                                "acrescentar",
+                                "remover",
+                                "descobrir",
+                                "remendo",
+                                "remendo criar",
+                                "remendo aplicar",
+                                "remendo desfazer",
+                                "remendo info",
+                                "acentos",
+                                "acentos listar",
+                                "acentos definir",
+                                "acentos remover",
+                                "acentos importar",
+                                "acentos exportar",
+                                "relatorio"}) {
         const std::string texto = executa(std::string(comando) + " --help").saida;
         for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
                                    "Options", "Positionals", "Usage"})
@@ -252,7 +273,8 @@ TEST_F(CliTest, ExportEditImportRoundTrips) {
         const std::string antes = formato == "po" ? "msgstr " : "";  // not the previous text
         const auto lugar = texto.find(antes + "\"" + antigo + "\"");
         ASSERT_NE(lugar, std::string::npos) << texto;
-        texto.replace(lugar, antes.size() + antigo.size() + 2, antes + "\"Ação Ç " + formato + "\"");
+        texto.replace(lugar, antes.size() + antigo.size() + 2,
+                      antes + "\"Ação Ç " + formato + "\"");
         EXPECT_NE(texto.find("ニュ-ゲ-ム"), std::string::npos);  // the original, with real kana
         teste::gravaArquivo(pasta_ / arquivo, texto);
         const Resultado r = executa("importar --tabela port " + arquivo);
@@ -535,7 +557,8 @@ TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
     EXPECT_EQ(lista.erros,
               "5 texto(s) encontrado(s); 0 ignorado(s) por já estarem no catálogo ou se "
               "sobreporem a um espaço dele.\n");
-    EXPECT_EQ(executa(c + "descobrir disco.bin --tipo 1").saida, "54133\t1\t6\tABC\t/TEXT.TXT\t13\n");
+    EXPECT_EQ(executa(c + "descobrir disco.bin --tipo 1").saida,
+              "54133\t1\t6\tABC\t/TEXT.TXT\t13\n");
 
     // A slot by hand first: the scan leaves its Offset alone, then adds the rest once.
     ASSERT_EQ(executa(c + "acrescentar disco.bin --offset 54120 --tamanho 4 --tipo 0").codigo, 0);
@@ -561,7 +584,8 @@ TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
     const std::pair<std::string, std::string> recusas[] = {
         {"descobrir disco.bin --tipo 2", "'2' não é um valor válido (use 0|1)"},
         {"descobrir disco.bin --minimo 0", "'0' não é um número inteiro de 1 em diante"},
-        {"descobrir disco.bin --arquivo /NADA.TXT", "A imagem disco.bin não tem o arquivo /NADA.TXT"},
+        {"descobrir disco.bin --arquivo /NADA.TXT",
+         "A imagem disco.bin não tem o arquivo /NADA.TXT"},
         {"descobrir falta.bin", "Arquivo não encontrado"},
     };
     for (const auto& [argumentos, dito] : recusas) {
@@ -585,9 +609,10 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     ASSERT_EQ(l.size(), 3u) << r.saida;
     EXPECT_EQ(l[0].rfind("Remendo PPF 3.0 criado em t.ppf: ", 0), 0u) << l[0];
     const somas::Somas daBase = somas::doArquivo((pasta_ / "copia.bin").string());
-    EXPECT_EQ(l[1], "Base (copia.bin): CRC32 " + somas::hex32(daBase.crc32) + ", MD5 " + daBase.md5 +
-                        ", SHA-1 " + daBase.sha1);
-    EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"), std::string::npos);
+    EXPECT_EQ(l[1], "Base (copia.bin): CRC32 " + somas::hex32(daBase.crc32) + ", MD5 " +
+                        daBase.md5 + ", SHA-1 " + daBase.sha1);
+    EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"),
+              std::string::npos);
 
     // A player's copy, then the same copy again: the second time the base is wrong.
     r = executa("remendo aplicar copia.bin t.ppf");
@@ -635,7 +660,8 @@ TEST_F(CliTest, APassCanBecomeAPatchInsteadOfWriting) {
     EXPECT_EQ(r.codigo, 1);
     EXPECT_FALSE(std::filesystem::exists(pasta_ / "longo.ppf"));
     EXPECT_EQ(imagem(), antes);
-    EXPECT_NE(executa("gravar demo.bin --remendo p.bps").erros.find("é sempre PPF"), std::string::npos);
+    EXPECT_NE(executa("gravar demo.bin --remendo p.bps").erros.find("é sempre PPF"),
+              std::string::npos);
 }
 
 // Accents for the double-byte kind: defined, written, listed back, not reported as dropped.
@@ -681,8 +707,9 @@ TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
                       "\n#. Tipo 1, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 0\n"
                       "#: /MENU.BIN:0\n#, max-length:12\n#| msgctxt \"47064\"\n"
                       "#| msgid \"NOVO JOGO\"\nmsgctxt \"47064\"\n"},
-        {"51896", "#. Tipo 0, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 4224\n"
-                  "#: /MENU.BIN:4224\n#, max-length:24\n#| msgctxt \"51896\"\n"},
+        {"51896",
+         "#. Tipo 0, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 4224\n"
+         "#: /MENU.BIN:4224\n#, max-length:24\n#| msgctxt \"51896\"\n"},
     };
     for (const auto& [offset, texto] : entradas)
         EXPECT_NE(po.find(texto), std::string::npos) << offset << "\n" << po;
@@ -720,16 +747,18 @@ TEST_F(CliTest, RelatorioShowsTheProgressAndItsPageRendersInABrowser) {
     executaSql("update port set Texto = '' where Offset = 47096");
     Resultado r = executa("relatorio demo.bin");
     ASSERT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_EQ(r.saida.rfind("port: 10 espaço(s): 9 traduzido(s), 1 sem tradução, 0 longo(s) demais", 0),
-              0u)
+    EXPECT_EQ(
+        r.saida.rfind("port: 10 espaço(s): 9 traduzido(s), 1 sem tradução, 0 longo(s) demais", 0),
+        0u)
         << r.saida;
     EXPECT_NE(r.saida.find("  /MENU.BIN: 9 espaço(s)"), std::string::npos) << r.saida;
 
     r = executa("relatorio demo.bin --html r.html");
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(r.saida, "Relatório gravado em r.html.\n");
-    const std::string comando = "chromium --headless --no-sandbox --disable-gpu --dump-dom 'file://" +
-                                (pasta_ / "r.html").string() + "' 2>/dev/null";
+    const std::string comando =
+        "chromium --headless --no-sandbox --disable-gpu --dump-dom 'file://" +
+        (pasta_ / "r.html").string() + "' 2>/dev/null";
     FILE* canal = ::popen(comando.c_str(), "r");
     ASSERT_NE(canal, nullptr);
     std::string dom;
@@ -756,7 +785,8 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
     for (char c : dificil)
         literal += c == '\'' ? std::string("''") : std::string(1, c);
     executaSql("update port set Texto = '" + literal + "' where Offset = 47064");
-    ASSERT_EQ(executa("exportar --tabela port --formato xliff t.xliff --imagem demo.bin").codigo, 0);
+    ASSERT_EQ(executa("exportar --tabela port --formato xliff t.xliff --imagem demo.bin").codigo,
+              0);
     const std::string xliff = teste::leArquivo(pasta_ / "t.xliff");
     EXPECT_NE(xliff.find("<trans-unit id=\"51896\" maxwidth=\"24\" size-unit=\"byte\">\n"
                          "    <source>PRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00</source>\n"
@@ -776,7 +806,8 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
     EXPECT_EQ(valor("select Texto from port where Offset = 47064"), dificil);
 
     teste::gravaArquivo(pasta_ / "ruim.xliff", "<xliff><file><body><trans-unit id=\"x\">");
-    EXPECT_NE(executa("importar --tabela port ruim.xliff").erros.find("malformado"), std::string::npos);
+    EXPECT_NE(executa("importar --tabela port ruim.xliff").erros.find("malformado"),
+              std::string::npos);
 }
 
 // Two translators, each with an exported file: an import takes only what its file changed,
@@ -787,30 +818,36 @@ TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
         ASSERT_EQ(executa("demo d-" + formato).codigo, 0);
         const std::string c = "--catalogo d-" + formato + "/traduz.dat ";
         const std::string arquivo = "t." + formato;
-        ASSERT_EQ(executa(c + "exportar --tabela port --formato " + formato + " " + arquivo + " --sobrescrever").codigo, 0);
+        ASSERT_EQ(executa(c + "exportar --tabela port --formato " + formato + " " + arquivo +
+                          " --sobrescrever")
+                      .codigo,
+                  0);
         teste::BancoDeTeste banco(pasta_ / ("d-" + formato) / "traduz.dat", false);
         banco.executa("update port set Texto = 'No catálogo' where Offset in (47096, 47128)");
         std::string texto = teste::leArquivo(pasta_ / arquivo);
         const std::string alvo = formato == "po" ? "msgstr \"%s\"" : "<target>%s</target>";
         const auto troca = [&](const std::string& de, const std::string& para) {
-            const std::string a = mensagens::formata(alvo, {de}), b = mensagens::formata(alvo, {para});
+            const std::string a = mensagens::formata(alvo, {de}),
+                              b = mensagens::formata(alvo, {para});
             const auto lugar = texto.find(a);
             ASSERT_NE(lugar, std::string::npos) << a;
             texto.replace(lugar, a.size(), b);
         };
         troca("NV.99 PV:120/120", "No arquivo");  // both changed: a conflict
-        troca("FIM DE JOGO", "Fim");             // only the file changed
+        troca("FIM DE JOGO", "Fim");              // only the file changed
         teste::gravaArquivo(pasta_ / arquivo, texto);
         const Resultado r = executa(c + "importar --tabela port " + arquivo);
         EXPECT_EQ(r.codigo, 0) << r.erros;
         EXPECT_NE(r.saida.find("1 tradução(ões) importada(s)"), std::string::npos) << r.saida;
-        EXPECT_NE(r.erros.find("(Offset 47128): a tradução mudou no catálogo (agora \"No catálogo\") "
-                               "e no arquivo desde a exportação; não foi importada"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.erros.find("(Offset 47128): a tradução mudou no catálogo (agora \"No catálogo\") "
+                         "e no arquivo desde a exportação; não foi importada"),
+            std::string::npos)
             << r.erros;
         EXPECT_EQ(banco.valor("select Texto from port where Offset = 47096"), "No catálogo");
         EXPECT_EQ(banco.valor("select Texto from port where Offset = 47128"), "No catálogo");
-        EXPECT_EQ(banco.valor("select Texto from port where Offset = " + std::to_string(22 * 2352 + 24 + 64)),
+        EXPECT_EQ(banco.valor("select Texto from port where Offset = " +
+                              std::to_string(22 * 2352 + 24 + 64)),
                   "Fim");
     }
 }

@@ -57,8 +57,9 @@ TEST_F(AcentosTest, ARemapIsRefusedWhereItWouldChangeWhatTheGameReads) {
         {"é", 0x85, 0x40, "esse par já é o de á"},
     };
     for (const auto& k : casos) {
-        const auto porque = funcoes::acentosDoJogo.recusa(
-            c(k.caractere), static_cast<unsigned char>(k.lider), static_cast<unsigned char>(k.segundo));
+        const auto porque =
+            funcoes::acentosDoJogo.recusa(c(k.caractere), static_cast<unsigned char>(k.lider),
+                                          static_cast<unsigned char>(k.segundo));
         ASSERT_TRUE(porque) << k.caractere;
         EXPECT_EQ(porque->rfind(k.porque, 0), 0u) << *porque;
     }

@@ -25,13 +25,16 @@ struct Real {
 };
 
 const char* const kPalavras[] = {
-    "Press", "START", "Save", "Load", "game", "Memory", "card", "slot", "Are", "you", "sure",
-    "Yes", "No", "Continue", "Options", "Sound", "Stereo", "Mono", "Attack", "Defend", "Item",
-    "Magic", "Potion", "Ether", "HP", "MP", "Level", "Lv", "EXP", "Gold", "Equip", "Status",
-    "Quit", "Return", "to", "the", "title", "screen", "Data", "saved", "not", "found", "Insert",
-    "a", "Please", "wait", "Loading", "Now", "of", "and", "Hero", "King", "Castle", "Sword",
-    "Shield", "is", "in", "your", "party", "joined", "learned", "obtained", "Vibration", "On",
-    "Off", "Back", "Select", "file", "New", "Game", "over", "Try", "again", "Poison", "Sleep"};
+    "Press",  "START",  "Save",   "Load",   "game",    "Memory",   "card",      "slot",
+    "Are",    "you",    "sure",   "Yes",    "No",      "Continue", "Options",   "Sound",
+    "Stereo", "Mono",   "Attack", "Defend", "Item",    "Magic",    "Potion",    "Ether",
+    "HP",     "MP",     "Level",  "Lv",     "EXP",     "Gold",     "Equip",     "Status",
+    "Quit",   "Return", "to",     "the",    "title",   "screen",   "Data",      "saved",
+    "not",    "found",  "Insert", "a",      "Please",  "wait",     "Loading",   "Now",
+    "of",     "and",    "Hero",   "King",   "Castle",  "Sword",    "Shield",    "is",
+    "in",     "your",   "party",  "joined", "learned", "obtained", "Vibration", "On",
+    "Off",    "Back",   "Select", "file",   "New",     "Game",     "over",      "Try",
+    "again",  "Poison", "Sleep"};
 const char kFinais[] = {'.', '!', '?', ':', '\0', '\0', '\0'};
 
 class Gerador {
@@ -42,11 +45,23 @@ public:
     void preenche(std::size_t tamanho) {
         while (dados_.size() < tamanho) {
             switch (ate(9)) {
-                case 0: case 1: ruido(ate(4096) + 16); break;
-                case 2: dados_.append(ate(2048) + 4, '\0'); break;
-                case 3: case 4: codigo(ate(1024) + 16); break;
-                case 5: ponteiros(ate(256) + 4); break;
-                default: tabela(ate(12) + 1); break;
+                case 0:
+                case 1:
+                    ruido(ate(4096) + 16);
+                    break;
+                case 2:
+                    dados_.append(ate(2048) + 4, '\0');
+                    break;
+                case 3:
+                case 4:
+                    codigo(ate(1024) + 16);
+                    break;
+                case 5:
+                    ponteiros(ate(256) + 4);
+                    break;
+                default:
+                    tabela(ate(12) + 1);
+                    break;
             }
         }
     }
@@ -72,16 +87,16 @@ private:
                        imm = static_cast<std::uint32_t>(g_()) & 0xFFFF;
             const auto alvo = static_cast<std::uint32_t>(g_()) & 0x3FFFFFF;
             const std::array<std::uint32_t, 10> modelos = {
-                0x27BD0000 | imm,                         // addiu sp
-                0xAFA00000 | rt << 16 | (imm & 0xFC),     // sw to the stack
-                0x8FA00000 | rt << 16 | (imm & 0xFC),     // lw from the stack
-                0x03E00008,                               // jr ra
-                0x00000000,                               // nop
-                0x0C000000 | alvo,                        // jal
+                0x27BD0000 | imm,                               // addiu sp
+                0xAFA00000 | rt << 16 | (imm & 0xFC),           // sw to the stack
+                0x8FA00000 | rt << 16 | (imm & 0xFC),           // lw from the stack
+                0x03E00008,                                     // jr ra
+                0x00000000,                                     // nop
+                0x0C000000 | alvo,                              // jal
                 0x3C000000 | rt << 16 | 0x8000 | (imm & 0xFF),  // lui of an address
-                0x24000000 | rs << 21 | rt << 16 | imm,   // addiu
-                rs << 21 | rt << 16 | (r & 31) << 11 | 0x21,  // addu
-                0x14000000 | rs << 21 | rt << 16 | imm,   // bne
+                0x24000000 | rs << 21 | rt << 16 | imm,         // addiu
+                rs << 21 | rt << 16 | (r & 31) << 11 | 0x21,    // addu
+                0x14000000 | rs << 21 | rt << 16 | imm,         // bne
             };
             palavra(modelos[ate(modelos.size())]);
         }
@@ -217,15 +232,17 @@ protected:
 
 TEST_F(DescobertaMedidaTest, MostSlotsAreFoundAndMostFindsAreSlots) {
     for (int tipo : {0, 1}) {
-        const int padrao = tipo == 0 ? descoberta::kMinimoByteSimples : descoberta::kMinimoDuploByte;
+        const int padrao =
+            tipo == 0 ? descoberta::kMinimoByteSimples : descoberta::kMinimoDuploByte;
         for (int minimo : {padrao - 1, padrao, padrao + 1}) {
             descoberta::Opcoes opcoes;
             opcoes.minimo = minimo;
             const Medida m = mede(opcoes, tipo);
-            std::printf("tipo %d, minimo %d: %d de %d espacos de 4+ caracteres achados (%.1f%%); "
-                        "%d de %d achados sao espacos (%.1f%%); orcamento certo em %.1f%%\n",
-                        tipo, minimo, m.achadosReais, m.reais, 100 * m.cobertura(), m.certos,
-                        m.achados, 100 * m.precisao(), 100 * m.orcamento());
+            std::printf(
+                "tipo %d, minimo %d: %d de %d espacos de 4+ caracteres achados (%.1f%%); "
+                "%d de %d achados sao espacos (%.1f%%); orcamento certo em %.1f%%\n",
+                tipo, minimo, m.achadosReais, m.reais, 100 * m.cobertura(), m.certos, m.achados,
+                100 * m.precisao(), 100 * m.orcamento());
             if (minimo != padrao) continue;
             EXPECT_GE(m.cobertura(), 0.95) << "tipo " << tipo;
             EXPECT_GE(m.precisao(), 0.90) << "tipo " << tipo;

@@ -18,10 +18,12 @@ protected:
         // One slot untranslated, one over its budget, one with a character the kind drops, and
         // a copy of two originals elsewhere: one translated otherwise, one not yet.
         banco.executa("update port set Texto = '' where Offset = 47096");
-        banco.executa("update port set Texto = '" + std::string(30, 'L') + "' where Offset = 47064");
+        banco.executa("update port set Texto = '" + std::string(30, 'L') +
+                      "' where Offset = 47064");
         banco.executa("update port set Texto = 'você' where Offset = 47224");
-        banco.executa("insert into Orig select Offset + 2000000, Tipo, Tamanho, Texto from Orig "
-                      "where Offset in (47064, 47096)");
+        banco.executa(
+            "insert into Orig select Offset + 2000000, Tipo, Tamanho, Texto from Orig "
+            "where Offset in (47064, 47096)");
         banco.executa("insert into port values (2047064, '1', 24, 'Novo jogo')");
         banco.executa("insert into port values (2047096, '1', 20, 'Continuar')");
     }

@@ -32,8 +32,8 @@ protected:
     void grava(const std::string& nome, const std::string& bytes) {
         teste::gravaArquivo(pasta_ / nome, bytes);
     }
-    remendos::Resumo cria(const std::string& modificada, const std::string& saida,
-                          Formato formato, bool desfazer = true) {
+    remendos::Resumo cria(const std::string& modificada, const std::string& saida, Formato formato,
+                          bool desfazer = true) {
         return remendos::cria(caminho("a.bin"), caminho(modificada), caminho(saida),
                               {formato, "Tradução de teste", desfazer});
     }
@@ -206,8 +206,8 @@ TEST_F(RemendosTest, ADamagedPatchIsRefused) {
     };
     for (const auto& [bytes, dito] : casos) {
         grava("x.rem", bytes);
-        const std::string mensagem =
-            teste::mensagemDe([&] { remendos::aplica(caminho("a.bin"), caminho("x.rem"), std::nullopt); });
+        const std::string mensagem = teste::mensagemDe(
+            [&] { remendos::aplica(caminho("a.bin"), caminho("x.rem"), std::nullopt); });
         EXPECT_NE(mensagem.find(dito), std::string::npos) << mensagem;
         EXPECT_EQ(le("a.bin"), original_);
     }
@@ -218,7 +218,8 @@ TEST_F(RemendosTest, BpsChangesTheSizeIntoACopyOnly) {
     cria("b.bin", "r.bps", Formato::Bps);
     remendos::aplica(caminho("a.bin"), caminho("r.bps"), caminho("c.bin"));
     EXPECT_EQ(le("c.bin"), le("b.bin"));
-    EXPECT_EQ(teste::mensagemDe([&] { remendos::aplica(caminho("a.bin"), caminho("r.bps"), std::nullopt); }),
+    EXPECT_EQ(teste::mensagemDe(
+                  [&] { remendos::aplica(caminho("a.bin"), caminho("r.bps"), std::nullopt); }),
               "O remendo muda o tamanho da imagem (de 94080 para 96432 bytes); aplique-o numa "
               "cópia, com -o");
     EXPECT_EQ(teste::mensagemDe([&] { cria("b.bin", "r.ppf", Formato::Ppf); }),
@@ -247,12 +248,13 @@ TEST_F(RemendosTest, BpsCopiesFromTheSourceAndFromItsOwnTarget) {
     grava("s.bin", "ABCDEFGH");
     const std::string alvo = "ABCABCABHGXY";
     std::string p = "BPS1" + numero(8) + numero(alvo.size()) + numero(0);
-    p += numero((3 - 1) << 2 | 0);                  // SourceRead "ABC"
-    p += numero((5 - 1) << 2 | 3) + numero(0 << 1);  // TargetCopy from 0, overlapping: "ABCAB"
-    p += numero((1 - 1) << 2 | 2) + numero(7 << 1);  // SourceCopy from 7: "H"
+    p += numero((3 - 1) << 2 | 0);                       // SourceRead "ABC"
+    p += numero((5 - 1) << 2 | 3) + numero(0 << 1);      // TargetCopy from 0, overlapping: "ABCAB"
+    p += numero((1 - 1) << 2 | 2) + numero(7 << 1);      // SourceCopy from 7: "H"
     p += numero((1 - 1) << 2 | 2) + numero(2 << 1 | 1);  // SourceCopy back to 6: "G"
-    p += numero((2 - 1) << 2 | 1) + "XY";           // TargetRead
-    p += pequeno32(somas::crc32(0, "ABCDEFGH", 8)) + pequeno32(somas::crc32(0, alvo.data(), alvo.size()));
+    p += numero((2 - 1) << 2 | 1) + "XY";                // TargetRead
+    p += pequeno32(somas::crc32(0, "ABCDEFGH", 8)) +
+         pequeno32(somas::crc32(0, alvo.data(), alvo.size()));
     p += pequeno32(somas::crc32(0, p.data(), p.size()));
     grava("m.bps", p);
     remendos::aplica(caminho("s.bin"), caminho("m.bps"), caminho("t.bin"));

@@ -26,7 +26,7 @@ std::string imagemBruta(const std::string& dados, const std::set<std::int64_t>& 
         s[12] = static_cast<char>(bcd(endereco / (60 * 75)));
         s[13] = static_cast<char>(bcd(endereco / 75 % 60));
         s[14] = static_cast<char>(bcd(endereco % 75));
-        s[15] = 2;                                       // Mode 2
+        s[15] = 2;                                      // Mode 2
         s[18] = s[22] = forma2.count(k) ? 0x28 : 0x08;  // data, Form 2 or Form 1
         const std::string setor = dados.substr(static_cast<std::size_t>(k) * 2048, 2048);
         s.replace(24, setor.size(), setor);

@@ -253,8 +253,9 @@ void TesteOperacoes::theCataloguesAccentsAreWrittenAndListed() {
     QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("15"));  // 24 - 9
     ambiente.form1->SpeedButton3Click();
     QVERIFY(ambiente.erros.empty());
-    QCOMPARE(imagem(ambiente), comBytes(antes, 47064, std::string("\x82\x6E\x82\x8C\x85\x40\x20\x85\x41") +
-                                                          std::string(15, ' ')));
+    QCOMPARE(imagem(ambiente),
+             comBytes(antes, 47064,
+                      std::string("\x82\x6E\x82\x8C\x85\x40\x20\x85\x41") + std::string(15, ' ')));
     QVERIFY(::linha(ambiente, 0).startsWith(QStringLiteral("Olá ç")));
     funcoes::acentosDoJogo.limpa();
 }
