@@ -105,7 +105,11 @@ public:
     std::int64_t tamanho() const;
     void fecha();
 
-    // Reads exactly `n` bytes at raw position `posicao`; fails past the end.
+    // Reads exactly `n` bytes at raw position `posicao`; fails past the end. Small reads come
+    // from a window of the file read ahead, so that a walk over many slots in order costs one
+    // system call per window rather than one per slot. The window holds what this process last
+    // read or wrote, and goes whenever the file is opened or closed (so also when a pass takes
+    // the lock): what another program writes meanwhile is seen at the next opening.
     void le(std::int64_t posicao, char* destino, std::int64_t n) const;
     // Writes `n` bytes at raw position `posicao`, straight to the file (no user-space buffer).
     // On a failure, what the system already took stays written.
@@ -152,11 +156,19 @@ private:
     void terminaPassagem();
     void fechaDescritor();
     void leDoArquivo(std::int64_t posicao, char* destino, std::int64_t n) const;
+    void leDireto(std::int64_t posicao, char* destino, std::int64_t n) const;
+    bool naJanela(std::int64_t posicao, std::int64_t n) const {
+        return posicao >= janelaInicio_ &&
+               posicao + n <= janelaInicio_ + static_cast<std::int64_t>(janela_.size());
+    }
+    void atualizaJanela(std::int64_t posicao, const char* origem, std::int64_t n);
     void simulaEscrita(std::int64_t posicao, const char* origem, std::int64_t n);
 
     std::string nome_;
     int fd_ = -1;
     std::int64_t tamanho_ = 0;
+    mutable std::string janela_;  // the file's bytes from janelaInicio_ on
+    mutable std::int64_t janelaInicio_ = 0;
     bool registrando_ = false;
     std::set<std::int64_t> setoresGravados_;
 
@@ -249,6 +261,8 @@ extern Acentos acentosDoJogo;
 
 // True for a Windows-1252 character that the double-byte kind writes without a remap.
 [[nodiscard]] bool escritoNoDuploByte(unsigned char caractere);
+// True for a character that the double-byte kind drops: written neither so nor by the remap.
+[[nodiscard]] bool descartadoNoDuploByte(unsigned char caractere);
 
 // How many bytes the double-byte unit that starts with `lider` (followed by `segundo`) takes
 // when it is a character the game shows: kana, letters, digits, punctuation and the button

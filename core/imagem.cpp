@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cp1252.h"
 #include "diario.h"
@@ -19,6 +20,9 @@ namespace funcoes {
 ArquivoIso arqiso;
 
 namespace {
+
+// How much a small read brings in ahead: a few sectors' worth of slots for one system call.
+constexpr std::int64_t kJanelaDeLeitura = 64 * 1024;
 
 [[noreturn]] void falhaDoSistema(int erro) {
     throw Erro(mensagemDoSistema(erro));
@@ -188,6 +192,7 @@ void ArquivoIso::fecha() {
 void ArquivoIso::fechaDescritor() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    janela_.clear();
 }
 
 void ArquivoIso::iniciaPassagem() {
@@ -332,6 +337,25 @@ void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
 
 void ArquivoIso::leDoArquivo(std::int64_t posicao, char* destino, std::int64_t n) const {
     exigeAberto();
+    if (n <= kJanelaDeLeitura / 8 && posicao >= 0) {
+        if (!naJanela(posicao, n) && posicao < tamanho_) {
+            janela_.clear();  // a failed read leaves no window
+            std::string bytes(
+                static_cast<std::size_t>(std::min(kJanelaDeLeitura, tamanho_ - posicao)), '\0');
+            leDireto(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            janela_ = std::move(bytes);
+            janelaInicio_ = posicao;
+        }
+        if (naJanela(posicao, n)) {
+            std::memcpy(destino, janela_.data() + (posicao - janelaInicio_),
+                        static_cast<std::size_t>(n));
+            return;
+        }
+    }
+    leDireto(posicao, destino, n);
+}
+
+void ArquivoIso::leDireto(std::int64_t posicao, char* destino, std::int64_t n) const {
     while (n > 0) {
         const ssize_t lidos = ::pread(fd_, destino, static_cast<std::size_t>(n), posicao);
         if (lidos < 0 && errno == EINTR) continue;
@@ -358,6 +382,10 @@ void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t 
          registrando_ && n > 0 && setor <= (posicao + n - 1) / kTamanhoSetor; ++setor)
         setoresGravados_.insert(setor);
     if (simulando_) return simulaEscrita(posicao, origem, n);
+    // Until the write is whole, the window may hold bytes the file no longer has.
+    std::string antes = std::exchange(janela_, {});
+    const std::int64_t inicio = posicao;
+    const char* bytes = origem;
     while (n > 0) {
         const ssize_t gravados = ::pwrite(fd_, origem, static_cast<std::size_t>(n), posicao);
         if (gravados < 0 && errno == EINTR) continue;
@@ -367,6 +395,17 @@ void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t 
         posicao += gravados;
         n -= gravados;
     }
+    janela_ = std::move(antes);
+    atualizaJanela(inicio, bytes, posicao - inicio);
+}
+
+void ArquivoIso::atualizaJanela(std::int64_t posicao, const char* origem, std::int64_t n) {
+    const std::int64_t de = std::max(posicao, janelaInicio_);
+    const std::int64_t ate =
+        std::min(posicao + n, janelaInicio_ + static_cast<std::int64_t>(janela_.size()));
+    if (de < ate)
+        std::memcpy(janela_.data() + (de - janelaInicio_), origem + (de - posicao),
+                    static_cast<std::size_t>(ate - de));
 }
 
 void ArquivoIso::simulaEscrita(std::int64_t posicao, const char* origem, std::int64_t n) {
