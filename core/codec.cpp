@@ -1,6 +1,8 @@
 // The game text codec: bytes of a slot to display text, translation text to bytes, and the
 // byte count of a translation.
 #include <array>
+#include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "funcoes.h"
@@ -29,10 +31,39 @@ constexpr std::array<char16_t, 256> kPontuacao81 = [] {
     return t;
 }();
 
-// Double-byte kind: the hex digits that each Windows-1252 character is written as; empty
-// for the characters that the kind cannot express.
-constexpr std::array<std::string_view, 256> kCodigosDuploByte = [] {
-    std::array<std::string_view, 256> t{};
+constexpr char kDigitos[] = "0123456789ABCDEF";
+
+// The hex digits that one Windows-1252 character is written as: none, or one or two bytes.
+struct Codigo {
+    std::array<char, 4> digitos{};
+    std::uint8_t tamanho = 0;
+};
+
+constexpr Codigo codigo(std::string_view hex) {
+    Codigo c;
+    for (char d : hex)
+        c.digitos[c.tamanho++] = d;
+    return c;
+}
+
+constexpr Codigo codigoDosBytes(std::initializer_list<unsigned> bytes) {
+    Codigo c;
+    for (unsigned b : bytes) {
+        c.digitos[c.tamanho++] = kDigitos[(b >> 4) & 0xF];
+        c.digitos[c.tamanho++] = kDigitos[b & 0xF];
+    }
+    return c;
+}
+
+// Double-byte kind: what each character is written as; nothing for the characters that the
+// kind cannot express (a remap may give them a pair).
+constexpr std::array<Codigo, 256> kCodigosDuploByte = [] {
+    std::array<Codigo, 256> t{};
+    for (unsigned u = 0; u < 256; ++u) {  // the full-width digits and letters
+        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
+            t[u] = codigoDosBytes({0x82, u + 0x1F});
+        if (u >= 'a' && u <= 'z') t[u] = codigoDosBytes({0x82, u + 0x20});
+    }
     const std::pair<unsigned char, std::string_view> pares[] = {
         {'#', "0A"},    {'@', "8140"},  {'*', "0B"},   {0xC7, "81A1"}, {0xC1, "81A3"},
         {0xD3, "819C"}, {0xC9, "819A"}, {' ', "20"},   {'=', "8181"},  {'<', "8183"},
@@ -41,12 +72,22 @@ constexpr std::array<std::string_view, 256> kCodigosDuploByte = [] {
         {'^', "814F"},  {'[', "816D"},  {']', "816E"}, {'+', "817B"},  {'-', "817C"},
         {'_', "8151"},  {'(', "8169"},  {')', "816A"}, {'!', "8149"},  {'\'', "8166"},
     };
-    for (auto [caractere, codigo] : pares)
-        t[caractere] = codigo;
+    for (auto [caractere, hex] : pares)
+        t[caractere] = codigo(hex);
     return t;
 }();
 
-constexpr char kDigitos[] = "0123456789ABCDEF";
+// Single-byte kind: each character as its own byte, but for the line and page breaks and the
+// full-width space.
+constexpr std::array<Codigo, 256> kCodigosByteSimples = [] {
+    std::array<Codigo, 256> t{};
+    for (unsigned u = 0; u < 256; ++u)
+        t[u] = codigoDosBytes({u});
+    t['#'] = codigo("0A");
+    t['*'] = codigo("0B");
+    t['@'] = codigo("8140");
+    return t;
+}();
 
 void acrescentaByte(std::string& hex, unsigned v) {
     hex += kDigitos[(v >> 4) & 0xF];
@@ -163,30 +204,22 @@ void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& tex
 }
 
 void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex) {
-    std::string saida;
-    saida.reserve(texto.size() * 4);
+    const auto& codigos = tipo == kDuploByte ? kCodigosDuploByte : kCodigosByteSimples;
+    std::string saida(4 * texto.size(), '\0');  // no character takes more than two bytes
+    char* fim = saida.data();
     for (char c : texto) {
         const auto u = static_cast<unsigned char>(c);
-        if (tipo == kDuploByte) {
-            if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')) {
-                saida += "82", acrescentaByte(saida, u + 0x1F);
-            } else if (u >= 'a' && u <= 'z') {
-                saida += "82", acrescentaByte(saida, u + 0x20);
-            } else if (!kCodigosDuploByte[u].empty()) {
-                saida += kCodigosDuploByte[u];
-            } else {
-                saida += acentosDoJogo.hexDe(u);  // empty, and so dropped, without a remap
-            }
-        } else if (u == '#') {
-            saida += "0A";
-        } else if (u == '*') {
-            saida += "0B";
-        } else if (u == '@') {
-            saida += "8140";
-        } else {
-            acrescentaByte(saida, u);
+        const Codigo& codigo = codigos[u];
+        if (codigo.tamanho > 0) {
+            std::memcpy(fim, codigo.digitos.data(), codigo.digitos.size());
+            fim += codigo.tamanho;
+        } else {  // empty, and so dropped, without a remap
+            const std::string_view remapeado = acentosDoJogo.hexDe(u);
+            std::memcpy(fim, remapeado.data(), remapeado.size());
+            fim += remapeado.size();
         }
     }
+    saida.resize(static_cast<std::size_t>(fim - saida.data()));
     hex = std::move(saida);
 }
 
@@ -201,8 +234,11 @@ std::string hexDosBytes(const std::string& bytes) {
 Acentos acentosDoJogo;
 
 bool escritoNoDuploByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           !kCodigosDuploByte[c].empty();
+    return kCodigosDuploByte[c].tamanho > 0;
+}
+
+bool descartadoNoDuploByte(unsigned char c) {
+    return !escritoNoDuploByte(c) && acentosDoJogo.hexDe(c).empty();
 }
 
 std::optional<std::string> Acentos::recusa(unsigned char caractere, unsigned char lider,

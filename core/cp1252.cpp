@@ -1,6 +1,8 @@
 #include "cp1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace cp1252 {
 namespace {
@@ -67,6 +69,19 @@ char32_t proximoUtf8(std::string_view s, std::size_t& i) {
     return c;
 }
 
+// How many bytes at the start of `texto` are below 0x80, which every conversion here keeps as
+// they are; counted eight at a time, since translation text is mostly ASCII.
+std::size_t inicioAscii(std::string_view texto) {
+    std::size_t k = 0;
+    for (std::uint64_t oito; k + 8 <= texto.size(); k += 8) {
+        std::memcpy(&oito, texto.data() + k, 8);
+        if (oito & 0x8080808080808080ULL) break;
+    }
+    while (k < texto.size() && static_cast<unsigned char>(texto[k]) < 0x80)
+        ++k;
+    return k;
+}
+
 }  // namespace
 
 char16_t paraUnicode(unsigned char byte) {
@@ -81,23 +96,27 @@ std::optional<unsigned char> deUnicode(char32_t c) {
 }
 
 std::string paraUtf8(std::string_view texto) {
+    const std::size_t ascii = inicioAscii(texto);
     std::string saida;
-    saida.reserve(texto.size());
-    for (char c : texto)
+    saida.reserve(texto.size() + (texto.size() - ascii));
+    saida.append(texto.substr(0, ascii));
+    for (char c : texto.substr(ascii))
         acrescentaUtf8(saida, paraUnicode(static_cast<unsigned char>(c)));
     return saida;
 }
 
 std::string deUtf8(std::string_view utf8) {
+    std::size_t i = inicioAscii(utf8);
     std::string saida;
     saida.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();)
+    saida.append(utf8.substr(0, i));
+    while (i < utf8.size())
         saida += static_cast<char>(deUnicodeOuInterrogacao(proximoUtf8(utf8, i)));
     return saida;
 }
 
 std::optional<std::size_t> primeiroMalformado(std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size();) {
+    for (std::size_t i = inicioAscii(utf8); i < utf8.size();) {
         const std::size_t inicio = i;
         if (proximoUtf8(utf8, i) == kMalformado) return inicio;
     }

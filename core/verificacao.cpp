@@ -67,11 +67,10 @@ std::string oque(const Problema& p) {
 
 std::string caracteresDescartados(const std::string& texto) {
     std::string vistos;
-    for (char c : texto) {
-        std::string hex;
-        funcoes::codifica(std::string(1, c), 1, hex);
-        if (hex.empty() && vistos.find(c) == std::string::npos) vistos += c;
-    }
+    for (char c : texto)
+        if (funcoes::descartadoNoDuploByte(static_cast<unsigned char>(c)) &&
+            vistos.find(c) == std::string::npos)
+            vistos += c;
     return vistos;
 }
 
