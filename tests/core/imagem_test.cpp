@@ -192,11 +192,24 @@ TEST_F(ImagemTest, StartsThatTheMappingMovesIntoADataAreaAreWritten) {
     EXPECT_EQ(conteudo(), esperado);
 }
 
-TEST_F(ImagemTest, BytesWrittenAreReadBackInTheSamePass) {
-    funcoes::gravaiso(4420, "0102030405");
+// Small reads come from a window read ahead: it must follow this program's writes, and take
+// in another program's at the next opening.
+TEST_F(ImagemTest, BytesWrittenAreReadBackAndOtherProgramsWritesShowAtTheNextOpening) {
     std::string lido;
-    funcoes::leiso(4420, 5, lido);
-    EXPECT_EQ(lido, "\x01\x02\x03\x04\x05");
+    funcoes::leiso(2452, 5, lido);
+    ASSERT_EQ(lido, original_.substr(2452, 5));
+    funcoes::gravaiso(2454, "0102030405");
+    funcoes::leiso(2452, 9, lido);
+    EXPECT_EQ(lido, original_.substr(2452, 2) + "\x01\x02\x03\x04\x05" + original_.substr(2459, 2));
+
+    const int outro = ::open(caminho_.c_str(), O_WRONLY);
+    ASSERT_GE(outro, 0);
+    ASSERT_EQ(::pwrite(outro, "XYZ", 3, 5000), 3);
+    ::close(outro);
+    arqiso.fecha();
+    arqiso.abre();
+    funcoes::leiso(4998, 6, lido);
+    EXPECT_EQ(lido, original_.substr(4998, 2) + "XYZ" + original_.substr(5003, 1));
 }
 
 std::string mensagemAoAbrir(const std::string& nome) {
