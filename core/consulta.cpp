@@ -111,6 +111,7 @@ void Consulta::fecha() {
     pendente_.reset();
     leitura_ = Leitura::Inteira;
     lidos_ = 0;
+    aberturaPendente_ = false;
     tabela_.clear();
     cursor_ = 0;
     fim_ = true;
@@ -147,17 +148,15 @@ void Consulta::abre(Leitura leitura) {
         colunas.push_back(instrucao.nomeDaColuna(c));
     instantaneo_->reinicia(colunas.size());
     try {
-        if (leitura == Leitura::Inteira) {
+        if (leitura == Leitura::Inteira)
             leTudo(instrucao);
-        } else {
+        else
             pendente_ = std::move(preparada);
-            if (leitura == Leitura::Adiante) leProximo();
-        }
     } catch (...) {
-        pendente_.reset();
         instantaneo_->reinicia(0);
         throw;
     }
+    aberturaPendente_ = leitura != Leitura::Inteira;
     colunas_ = std::move(colunas);
     // A forward reading is never edited: it has no table to write to.
     leitura_ = leitura;
@@ -174,18 +173,23 @@ void Consulta::leTudo(sqlite::Instrucao& instrucao) {
 }
 
 void Consulta::leSeAdiada() const {
-    if (leitura_ != Leitura::Adiada) return;
+    if (!aberturaPendente_) return;
     // Reading the result is the opening's own work, done late: the query stays as it was
-    // opened, the snapshot filled.
+    // opened, with the snapshot filled or the first record read.
     auto& consulta = const_cast<Consulta&>(*this);
-    consulta.leitura_ = Leitura::Inteira;
+    consulta.aberturaPendente_ = false;
     try {
-        consulta.leTudo(*consulta.pendente_);
+        if (leitura_ == Leitura::Adiante) {
+            consulta.leProximo();
+        } else {
+            consulta.leitura_ = Leitura::Inteira;
+            consulta.leTudo(*consulta.pendente_);
+            consulta.pendente_.reset();
+        }
     } catch (...) {
         consulta.fecha();
         throw;
     }
-    consulta.pendente_.reset();
     consulta.fim_ = registros() == 0;
 }
 

@@ -53,8 +53,8 @@ public:
     // How a query reads its result: all of it at the opening, into the snapshot; all of it,
     // but only when it is first used (a query opened again before that never reads it; the
     // opening's own checks still run at once); or forward, one record at a time as the cursor
-    // moves (it then holds one record, `primeiro` runs the statement again, and its records
-    // cannot be edited).
+    // moves, the first when the result is first used (it then holds one record, `primeiro`
+    // runs the statement again, and its records cannot be edited).
     enum class Leitura { Inteira, Adiada, Adiante };
     void abre(Leitura leitura = Leitura::Inteira);
     void fecha();
@@ -121,7 +121,8 @@ private:
     // The statement whose rows are still to be read: a forward or a deferred reading's.
     std::unique_ptr<sqlite::Instrucao> pendente_;
     int primeiraColuna_ = 0;
-    std::size_t lidos_ = 0;  // records read so far by a forward reading
+    std::size_t lidos_ = 0;          // records read so far by a forward reading
+    bool aberturaPendente_ = false;  // the opening's reading waits for the result's first use
     std::size_t cursor_ = 0;
     bool fim_ = true;
     std::uint64_t geracao_ = 0;

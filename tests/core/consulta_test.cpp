@@ -124,8 +124,13 @@ TEST_F(ConsultaTest, AForwardReadingWalksTheSameRecordsHoldingOneAtATime) {
     }
     EXPECT_EQ(mensagemDe([&] { consulta_.edita(); }),
               "ADOQuery1: esta consulta não pode ser alterada");
-    banco_.executa("delete from port");
+    // The first record is read at the result's first use, so that an opening never used
+    // costs nothing.
     consulta_.abre(Consulta::Leitura::Adiante);
+    banco_.executa("delete from port where [offset] < 300");
+    EXPECT_EQ(consulta_.campo("Offset").comoInteiro(), 300);
+    consulta_.abre(Consulta::Leitura::Adiante);
+    banco_.executa("delete from port");
     EXPECT_TRUE(consulta_.fim());
 }
 
