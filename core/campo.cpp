@@ -33,9 +33,9 @@ std::string textoDoValor(const Valor& valor) {
 }
 
 // A text that is a decimal number, surrounded by blanks at most.
-std::optional<double> numeroDoTexto(const std::string& texto) {
+std::optional<double> numeroDoTexto(std::string_view texto) {
     const auto inicio = texto.find_first_not_of(" \t");
-    if (inicio == std::string::npos) return std::nullopt;
+    if (inicio == std::string_view::npos) return std::nullopt;
     const auto fim = texto.find_last_not_of(" \t") + 1;
     const char* primeiro = texto.data() + inicio;
     if (*primeiro == '+') ++primeiro;
@@ -78,14 +78,19 @@ void Campo::falhaConversao(std::string_view comoQue) const {
 }
 
 std::string Campo::comoTexto() const {
+    if (const auto texto = textoGuardado()) return cp1252::deUtf8(*texto);  // the usual case
     return textoDoValor(valor());
 }
 
+std::optional<std::string_view> Campo::textoGuardado() const {
+    return consulta_.textoGuardado(coluna_);
+}
+
 std::optional<double> Campo::numeroSePossivel() const {
+    if (const auto texto = textoGuardado()) return numeroDoTexto(*texto);
     const Valor v = valor();
     if (const auto* inteiro = std::get_if<std::int64_t>(&v)) return static_cast<double>(*inteiro);
     if (const auto* real = std::get_if<double>(&v)) return *real;
-    if (const auto* texto = std::get_if<std::string>(&v)) return numeroDoTexto(*texto);
     return std::nullopt;
 }
 

@@ -48,6 +48,9 @@ public:
     Valor valor() const;
     bool vazio() const { return std::holds_alternative<std::monostate>(valor()); }
     std::string comoTexto() const;  // Windows-1252; no value reads as the empty text
+    // A text value as the file holds it (UTF-8), without a copy: valid until the cursor moves
+    // or the field changes. Nothing for a value that is not a text.
+    [[nodiscard]] std::optional<std::string_view> textoGuardado() const;
     std::int64_t comoInteiro() const;
     double comoNumero() const;
     bool comoBooleano() const;  // no value reads as no

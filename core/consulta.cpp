@@ -310,6 +310,16 @@ Valor Consulta::valorAtual(std::size_t c) const {
     return instantaneo_->valor(cursor_, c);
 }
 
+std::optional<std::string_view> Consulta::textoGuardado(std::size_t c) const {
+    exigeAtiva();
+    if (editando_) {
+        const auto* texto = std::get_if<std::string>(&edicao_[c]);
+        return texto ? std::optional<std::string_view>(*texto) : std::nullopt;
+    }
+    if (registros() == 0) return std::nullopt;
+    return instantaneo_->texto(cursor_, c);
+}
+
 Valor& Consulta::valorEmEdicao(std::size_t c) {
     exigeAtiva();
     if (!editando_) falha(std::string(mensagens::kForaDeEdicao));

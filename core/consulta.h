@@ -105,6 +105,9 @@ private:
     Valor& valorEmEdicao(std::size_t coluna);
     // The current record's integer in `coluna` as stored, without building a Valor.
     std::optional<std::int64_t> inteiroGuardado(std::size_t coluna) const;
+    // The current record's text in `coluna` as stored (UTF-8), without a copy; valid until the
+    // cursor moves or the record changes. Nothing when the value is not a text.
+    std::optional<std::string_view> textoGuardado(std::size_t coluna) const;
     [[noreturn]] void falha(const std::string& texto) const;
 
     std::string nome_;

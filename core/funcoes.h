@@ -227,6 +227,20 @@ void gravaiso(std::int32_t inicio, const std::string& hex);
 [[nodiscard]] std::optional<std::string> bytesDoHex(const std::string& hex);
 [[nodiscard]] std::string hexDosBytes(const std::string& bytes);
 
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+inline constexpr std::array<std::int8_t, 256> kValorHex = [] {
+    std::array<std::int8_t, 256> t{};
+    t.fill(-1);
+    for (int d = 0; d < 10; ++d)
+        t['0' + d] = static_cast<std::int8_t>(d);
+    for (int d = 0; d < 6; ++d)
+        t['A' + d] = t['a' + d] = static_cast<std::int8_t>(10 + d);
+    return t;
+}();
+inline int valorHex(char c) {
+    return kValorHex[static_cast<unsigned char>(c)];
+}
+
 // Decodes the bytes of a slot into display text; tipo 1 is the double-byte kind, every other
 // value the single-byte kind. Never fails.
 void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto);

@@ -28,13 +28,6 @@ constexpr std::int64_t kJanelaDeLeitura = 64 * 1024;
     throw Erro(mensagemDoSistema(erro));
 }
 
-int valorHex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // Converts the pairs of `hex` into bytes, stopping before the first pair that is not two
 // hexadecimal digits; returns that pair's index, or the number of pairs when all are good.
 std::size_t converteHex(const std::string& hex, std::string& bytes) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "campo.h"
@@ -36,6 +37,12 @@ public:
     std::optional<std::int64_t> inteiro(std::size_t registro, std::size_t coluna) const {
         const Celula& c = celulas_[registro * colunas_ + coluna];
         return c.tipo == kInteiro ? std::optional<std::int64_t>(c.inteiro) : std::nullopt;
+    }
+    // The text in a cell as stored, without a copy; nothing for other values.
+    std::optional<std::string_view> texto(std::size_t registro, std::size_t coluna) const {
+        const Celula& c = celulas_[registro * colunas_ + coluna];
+        if (c.tipo != kTexto) return std::nullopt;
+        return std::string_view(bytes_).substr(c.inicio, c.tamanho);
     }
     std::int64_t rowid(std::size_t registro) const { return rowids_[registro]; }
 

@@ -94,19 +94,15 @@ std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanh
 }
 
 std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto) {
-    const catalogo::Valor valor = texto.valor();
-    const auto* utf8 = std::get_if<std::string>(&valor);
+    const std::optional<std::string_view> utf8 = texto.textoGuardado();
     if (utf8 && cp1252::primeiroMalformado(*utf8)) return so(Problema::Tipo::TextoInvalido);
     return std::nullopt;
 }
 
 std::optional<Problema> defeitoDoHex(const std::string& hex) {
     if (hex.size() % 2 != 0) return so(Problema::Tipo::DigitosImpares);
-    const auto hexadecimal = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    };
     for (std::size_t k = 0; k < hex.size(); k += 2)
-        if (!hexadecimal(hex[k]) || !hexadecimal(hex[k + 1])) {
+        if ((funcoes::valorHex(hex[k]) | funcoes::valorHex(hex[k + 1])) < 0) {
             Problema p = so(Problema::Tipo::ParNaoHexadecimal);
             p.valor = cp1252::paraUtf8(hex.substr(k, 2));
             return p;
