@@ -205,21 +205,28 @@ void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& tex
 
 void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex) {
     const auto& codigos = tipo == kDuploByte ? kCodigosDuploByte : kCodigosByteSimples;
-    std::string saida(4 * texto.size(), '\0');  // no character takes more than two bytes
+    // Sized first, so that a plan of many writes holds no spare capacity.
+    std::size_t tamanho = 0;
+    for (char c : texto) {
+        const auto u = static_cast<unsigned char>(c);
+        tamanho += codigos[u].tamanho > 0 ? codigos[u].tamanho : acentosDoJogo.hexDe(u).size();
+    }
+    // Room for a whole Codigo past the last character, so that each copies all of it.
+    std::string saida(tamanho + sizeof(Codigo::digitos), '\0');
     char* fim = saida.data();
     for (char c : texto) {
         const auto u = static_cast<unsigned char>(c);
         const Codigo& codigo = codigos[u];
         if (codigo.tamanho > 0) {
-            std::memcpy(fim, codigo.digitos.data(), codigo.digitos.size());
+            std::memcpy(fim, codigo.digitos.data(), sizeof(Codigo::digitos));
             fim += codigo.tamanho;
-        } else {  // empty, and so dropped, without a remap
+        } else {  // the remap's pair, or nothing (the character is dropped) without one
             const std::string_view remapeado = acentosDoJogo.hexDe(u);
             std::memcpy(fim, remapeado.data(), remapeado.size());
             fim += remapeado.size();
         }
     }
-    saida.resize(static_cast<std::size_t>(fim - saida.data()));
+    saida.resize(tamanho);
     hex = std::move(saida);
 }
 
