@@ -112,9 +112,12 @@ std::string valorMostrado(const catalogo::Campo& campo) {
 
 void preenche(std::string& hex, int tamanho, const catalogo::Configuracoes& configuracoes) {
     const long faltam = static_cast<long>(tamanho) - static_cast<long>(hex.size() / 2);
-    const char* par = configuracoes.preencheEspacos() ? "20" : "00";
-    for (long k = 0; k < faltam; ++k)
-        hex += par;
+    if (faltam <= 0) return;
+    const std::size_t antes = hex.size();
+    hex.resize(antes + 2 * static_cast<std::size_t>(faltam), '0');
+    if (configuracoes.preencheEspacos())
+        for (std::size_t k = antes; k < hex.size(); k += 2)
+            hex[k] = '2';
 }
 
 Operacoes::Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
@@ -203,7 +206,10 @@ struct EntradaLida {
     std::int32_t offset;
     std::int32_t tamanho;
     std::uint8_t tipo;
-    std::string onde;
+    std::size_t indice;
+
+    // Where it is, for a problem's message (worded only when there is one).
+    std::string onde() const { return ondeEsta(indice, offset); }
 };
 
 std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t indice, bool comTipo,
@@ -211,19 +217,19 @@ std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t ind
     const auto offset = tabela.campo("Offset").inteiroSePossivel();
     const auto tamanho = tabela.campo("Tamanho").inteiroSePossivel();
     const auto tipo = comTipo ? tabela.campo("Tipo").numeroSePossivel() : std::optional<double>(0);
-    const std::string onde = ondeEsta(indice, offset);
     bool bom = true;
     for (auto [nome, lido] :
          {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()},
           std::pair{"Tipo", tipo.has_value()}}) {
         if (lido) continue;
-        plano.problema(onde, mensagens::formata(mensagens::kCampoInvalido,
-                                                {nome, valorMostrado(tabela.campo(nome))}));
+        plano.problema(ondeEsta(indice, offset),
+                       mensagens::formata(mensagens::kCampoInvalido,
+                                          {nome, valorMostrado(tabela.campo(nome))}));
         bom = false;
     }
     if (!bom) return std::nullopt;
     return EntradaLida{static_cast<std::int32_t>(*offset), static_cast<std::int32_t>(*tamanho),
-                       static_cast<std::uint8_t>(*tipo == 1 ? 1 : 0), onde};
+                       static_cast<std::uint8_t>(*tipo == 1 ? 1 : 0), indice};
 }
 
 // Adds the write of `hex` into the entry's slot, padded, or the reason it cannot be written.
@@ -231,14 +237,14 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
              const catalogo::Configuracoes& configuracoes) {
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
     if (bytes > entrada.tamanho) {
-        plano.problema(entrada.onde,
+        plano.problema(entrada.onde(),
                        mensagens::formata(
                            excesso, {std::to_string(bytes), std::to_string(bytes - entrada.tamanho),
                                      std::to_string(entrada.tamanho)}));
         return;
     }
     if (auto defeito = defeitoDoEspaco(entrada.offset, entrada.tamanho)) {
-        plano.problema(entrada.onde, verificacao::oque(*defeito));
+        plano.problema(entrada.onde(), verificacao::oque(*defeito));
         return;
     }
     preenche(hex, entrada.tamanho, configuracoes);
@@ -296,7 +302,7 @@ std::size_t Operacoes::gravaTraducoes() {
         catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
         [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
             if (auto defeito = verificacao::defeitoDoTexto(catalogo_.ADOQuery1().campo("Texto"))) {
-                plano.problema(entrada.onde, verificacao::oque(*defeito));
+                plano.problema(entrada.onde(), verificacao::oque(*defeito));
                 return std::nullopt;
             }
             std::string hex;
@@ -310,7 +316,7 @@ std::size_t Operacoes::gravaOriginais() {
                        [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
                            std::string hex = catalogo_.textoAtual();
                            if (auto defeito = defeitoDoHex(hex)) {
-                               plano.problema(entrada.onde, verificacao::oque(*defeito));
+                               plano.problema(entrada.onde(), verificacao::oque(*defeito));
                                return std::nullopt;
                            }
                            return hex;
