@@ -1,7 +1,6 @@
 #include "diario.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -19,6 +18,12 @@ constexpr char kAssinatura[] = "REMENDO-DIARIO-1";  // 16 bytes, without the ter
 constexpr std::size_t kTamanhoAssinatura = 16;
 constexpr std::size_t kCabecalho = 32;
 constexpr char kLote[] = "LOTE";
+constexpr std::size_t kCabecalhoDoLote = 8;  // "LOTE" and the count
+// The count that a batch has in the file until it is synced: more runs than any file holds,
+// so that a batch cut short anywhere reads as torn.
+constexpr std::uint32_t kContaProvisoria = 0xFFFFFFFF;
+// A batch goes to the file a part at a time as it is made, so that its memory stays small.
+constexpr std::size_t kParteDoLote = 1 << 20;
 
 void acrescentaInteiro(std::string& saida, std::uint64_t valor, int bytes) {
     char bloco[8];
@@ -93,6 +98,7 @@ Escritor::Escritor(const std::string& imagem, std::int64_t tamanho)
     }
     sincronizaPasta(caminho_);
     lote_.clear();
+    fim_ = kCabecalho;
 }
 
 Escritor::~Escritor() {
@@ -100,24 +106,45 @@ Escritor::~Escritor() {
 }
 
 void Escritor::acrescenta(std::int64_t posicao, std::string_view bytes) {
-    if (lote_.empty()) lote_.append(kLote, 4), acrescentaInteiro(lote_, 0, 4);
+    if (!emLote_) {
+        emLote_ = true;
+        inicioDoLote_ = fim_;
+        gravadosDoLote_ = 0;
+        crcDoResto_ = crc32(0, nullptr, 0);
+        lote_.append(kLote, 4);
+        acrescentaInteiro(lote_, kContaProvisoria, 4);
+    }
     acrescentaInteiro(lote_, static_cast<std::uint64_t>(posicao), 8);
     acrescentaInteiro(lote_, bytes.size(), 8);
     lote_.append(bytes);
     ++trechosNoLote_;
+    if (lote_.size() >= kParteDoLote) despeja();
+}
+
+void Escritor::despeja() {
+    escreveTudo(fd_, lote_, inicioDoLote_ + gravadosDoLote_, caminho_);
+    // The sum of everything after the count, which is known only at the end.
+    const std::string_view resto =
+        std::string_view(lote_).substr(gravadosDoLote_ == 0 ? kCabecalhoDoLote : 0);
+    crcDoResto_ = crc32(crcDoResto_, reinterpret_cast<const Bytef*>(resto.data()),
+                        static_cast<uInt>(resto.size()));
+    gravadosDoLote_ += static_cast<std::int64_t>(lote_.size());
+    lote_.clear();
 }
 
 void Escritor::sincroniza() {
-    if (lote_.empty()) return;
-    for (int k = 0; k < 4; ++k)  // the count, now that it is known
-        lote_[4 + static_cast<std::size_t>(k)] =
-            static_cast<char>((trechosNoLote_ >> (8 * k)) & 0xFF);
-    acrescentaInteiro(lote_, crc(lote_), 4);
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) falhaNoDiario(caminho_, errno);
-    escreveTudo(fd_, lote_, info.st_size, caminho_);
+    if (!emLote_) return;
+    despeja();
+    std::string cabecalho(kLote, 4);
+    acrescentaInteiro(cabecalho, trechosNoLote_, 4);
+    escreveTudo(fd_, cabecalho, inicioDoLote_, caminho_);
+    const auto tamanhoDoResto = static_cast<z_off_t>(gravadosDoLote_) - kCabecalhoDoLote;
+    std::string soma;
+    acrescentaInteiro(soma, crc32_combine(crc(cabecalho), crcDoResto_, tamanhoDoResto), 4);
+    escreveTudo(fd_, soma, inicioDoLote_ + gravadosDoLote_, caminho_);
     if (::fdatasync(fd_) != 0) falhaNoDiario(caminho_, errno);
-    lote_.clear();
+    fim_ = inicioDoLote_ + gravadosDoLote_ + 4;
+    emLote_ = false;
     trechosNoLote_ = 0;
 }
 

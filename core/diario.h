@@ -6,6 +6,7 @@
 // each run as its raw position (8), its length (8) and its bytes, and last the CRC-32 of the
 // batch from "LOTE" on. A batch is synced to the disk before any byte it holds is overwritten
 // in the image, so only the last batch can be torn, and then none of its bytes were written.
+// While a batch is made its count is 0xFFFFFFFF, so that one cut short anywhere reads as torn.
 // A finished journal has its header zeroed before it is removed, so that one whose removal
 // did not reach the disk is known as finished.
 //
@@ -42,8 +43,15 @@ public:
 private:
     std::string imagem_;
     std::string caminho_;
+    void despeja();  // the part of the batch made so far, into the file
+
     int fd_ = -1;
-    std::string lote_;
+    std::int64_t fim_ = 0;  // where the next batch begins
+    bool emLote_ = false;
+    std::int64_t inicioDoLote_ = 0;
+    std::int64_t gravadosDoLote_ = 0;  // bytes of the batch already in the file
+    unsigned long crcDoResto_ = 0;     // their sum, after the count
+    std::string lote_;                 // the part of the batch not yet in the file
     std::uint32_t trechosNoLote_ = 0;
 };
 

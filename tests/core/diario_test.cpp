@@ -191,4 +191,56 @@ TEST_F(DiarioTest, AJournalThatIsNotTheImagesIsRefusedAndKept) {
     }
 }
 
+// A batch larger than the part that goes to the file at a time: whole, it reads back as it was
+// made; cut short anywhere before its sync, it reads as torn, and the batches before it stand.
+TEST(Diario, ABatchWrittenInPartsReadsBackWholeOrAsTorn) {
+    teste::PastaTemporaria pasta;
+    const std::string imagem = (pasta / "grande.bin").string();
+    constexpr std::int64_t kTamanho = 8 << 20;
+    const auto trecho = [](int k) {
+        return diario::Trecho{k * 2000LL, std::string(1000, static_cast<char>('a' + k % 26))};
+    };
+    const auto escreve = [&](int primeiro, int quantos, bool sincroniza) {
+        diario::Escritor escritor(imagem, kTamanho);
+        for (int k = primeiro; k < primeiro + quantos; ++k)
+            escritor.acrescenta(trecho(k).posicao, trecho(k).bytes);
+        if (sincroniza) escritor.sincroniza();
+    };
+    const auto lidos = [&](diario::Estado esperado) {
+        std::vector<diario::Trecho> trechos;
+        EXPECT_EQ(diario::le(imagem, kTamanho, trechos), esperado);
+        return trechos;
+    };
+    const std::string caminho = diario::caminhoDo(imagem);
+
+    escreve(0, 3000, true);  // about 3 MB: several parts
+    const std::vector<diario::Trecho> todos = lidos(diario::Estado::Pendente);
+    ASSERT_EQ(todos.size(), 3000u);
+    for (int k : {0, 1047, 2999}) {
+        EXPECT_EQ(todos[k].posicao, trecho(k).posicao) << k;
+        EXPECT_EQ(todos[k].bytes, trecho(k).bytes) << k;
+    }
+    const std::string inteiro = teste::leArquivo(caminho);
+    for (std::size_t corte :
+         {std::size_t{36}, std::size_t{1} << 20, inteiro.size() - 4, inteiro.size() - 1}) {
+        teste::gravaArquivo(caminho, inteiro.substr(0, corte));
+        EXPECT_TRUE(lidos(diario::Estado::Concluido).empty()) << corte;
+    }
+    std::filesystem::remove(caminho);
+
+    escreve(0, 3000, false);  // made and never synced, as in a pass killed while keeping
+    EXPECT_TRUE(lidos(diario::Estado::Concluido).empty());
+    std::filesystem::remove(caminho);
+
+    {  // a synced batch, then one cut short
+        diario::Escritor escritor(imagem, kTamanho);
+        for (int k = 0; k < 10; ++k)
+            escritor.acrescenta(trecho(k).posicao, trecho(k).bytes);
+        escritor.sincroniza();
+        for (int k = 10; k < 2000; ++k)
+            escritor.acrescenta(trecho(k).posicao, trecho(k).bytes);
+    }
+    EXPECT_EQ(lidos(diario::Estado::Pendente).size(), 10u);
+}
+
 }  // namespace
