@@ -77,6 +77,8 @@ void percorre(const AreaGrande& a, const char* sql, Toque toque) {
             benchmark::DoNotOptimize(::pwrite(fd, bloco.data(), n, slot.offset));
         if (toque == Toque::Le) benchmark::DoNotOptimize(::pread(fd, bloco.data(), n, slot.offset));
     }
+    // Writes that are to survive a power cut reach the disk before the work is done.
+    if (toque == Toque::Grava) ::fdatasync(fd);
     ::close(fd);
     sqlite3_finalize(s);
     sqlite3_close(db);

@@ -36,7 +36,8 @@ public:
 double picoDeMemoriaMB();
 
 // A floor's part: every row of `sql` over the area's catalogue read, and for each row one
-// system call over its slot's raw span (a read, a write, or none).
+// system call over its slot's raw span (a read, a write, or none); writes end with the image
+// synced, as every pass that writes must.
 enum class Toque { Le, Grava, Nada };
 void percorre(const AreaGrande& area, const char* sql, Toque toque);
 
