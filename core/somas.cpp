@@ -1,8 +1,8 @@
 #include "somas.h"
 
+#include <isa-l/crc.h>
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -31,15 +31,9 @@ std::string hex32(std::uint32_t crc) {
 }
 
 std::uint32_t crc32(std::uint32_t anterior, const char* bytes, std::size_t n) {
-    // zlib takes at most 4 GiB a call.
-    while (n > 0) {
-        const auto parte = static_cast<uInt>(std::min<std::size_t>(n, 1u << 30));
-        anterior = static_cast<std::uint32_t>(
-            ::crc32(anterior, reinterpret_cast<const Bytef*>(bytes), parte));
-        bytes += parte;
-        n -= parte;
-    }
-    return anterior;
+    // ISA-L's folding CRC (carry-less multiplication), several times zlib's speed: a whole
+    // image's sum costs little more than reading it.
+    return crc32_gzip_refl(anterior, reinterpret_cast<const unsigned char*>(bytes), n);
 }
 
 struct Somador::Estado {

@@ -37,7 +37,7 @@ Somas doArquivo(const std::string& caminho);
 // A CRC32 as patch pages write it: eight capital hex digits.
 std::string hex32(std::uint32_t crc);
 
-// The CRC32 of some bytes, continuing from `anterior` (zlib's).
+// The CRC32 of some bytes (gzip's and zlib's), continuing from `anterior`.
 std::uint32_t crc32(std::uint32_t anterior, const char* bytes, std::size_t n);
 
 }  // namespace somas
