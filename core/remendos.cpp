@@ -159,15 +159,21 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
             crcA = somas::crc32(crcA, deA.data(), deA.size());
             crcB = somas::crc32(crcB, deB.data(), deB.size());
         }
-        // Equal stretches pass 64 bytes at a time; only those that differ are looked into.
-        constexpr std::size_t kPasso = 64;
+        // Equal stretches pass a page, then 64 bytes, at a time; only those that differ are
+        // looked into byte by byte.
+        constexpr std::size_t kPagina = 4096, kPasso = 64;
         const std::size_t comum = std::min(deA.size(), deB.size());
-        for (std::size_t k = 0; k < comum; k += kPasso) {
-            const std::size_t m = std::min(kPasso, comum - k);
-            if (std::memcmp(deA.data() + k, deB.data() + k, m) == 0) continue;
-            for (std::size_t j = k; j < k + m; ++j)
-                if (deA[j] != deB[j])
-                    trechos.muda(p + static_cast<std::int64_t>(j), deB[j], &deA[j]);
+        for (std::size_t pagina = 0; pagina < comum; pagina += kPagina) {
+            const std::size_t fimDaPagina = std::min(comum, pagina + kPagina);
+            if (std::memcmp(deA.data() + pagina, deB.data() + pagina, fimDaPagina - pagina) == 0)
+                continue;
+            for (std::size_t k = pagina; k < fimDaPagina; k += kPasso) {
+                const std::size_t m = std::min(kPasso, fimDaPagina - k);
+                if (std::memcmp(deA.data() + k, deB.data() + k, m) == 0) continue;
+                for (std::size_t j = k; j < k + m; ++j)
+                    if (deA[j] != deB[j])
+                        trechos.muda(p + static_cast<std::int64_t>(j), deB[j], &deA[j]);
+            }
         }
         for (std::size_t k = comum; k < deB.size(); ++k)  // past the end of `a`
             trechos.muda(p + static_cast<std::int64_t>(k), deB[k], nullptr);
