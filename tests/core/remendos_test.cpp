@@ -61,6 +61,7 @@ std::string aplicaMudanca(std::string imagem, const Mudanca& m) {
 const Mudanca kMudancas[] = {
     {"scattered bytes", {{47064, "ABC"}, {52000, "x"}, {90000, "yz"}}},
     {"a run longer than a record", {{60000, std::string(600, 'R')}}},
+    {"a run across a 4 KiB page", {{3 * 4096 - 4, "PAGINA!!"}}},
     {"the last byte of the image", {{40 * 2352 - 1, "!"}}},
     {"sector 16, where the block check reads", {{0x9320 + 10, "PVD"}}},
 };
