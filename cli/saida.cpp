@@ -57,17 +57,21 @@ std::string legivel(const std::u16string& texto) {
 void acrescentaJson(std::string& saida, const std::string& utf8) {
     static const char digitos[] = "0123456789abcdef";
     saida.push_back('"');
-    for (unsigned char c : utf8) {
+    std::size_t inicio = 0;  // of the run that needs no escape
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        if (c != '"' && c != '\\' && c >= 0x20) continue;
+        saida.append(utf8, inicio, k - inicio);
+        inicio = k + 1;
         if (c == '"' || c == '\\') {
             const char escape[] = {'\\', static_cast<char>(c)};
             saida.append(escape, 2);
-        } else if (c < 0x20) {
+        } else {
             const char escape[] = {'\\', 'u', '0', '0', digitos[c >> 4], digitos[c & 15]};
             saida.append(escape, 6);
-        } else {
-            saida.push_back(static_cast<char>(c));
         }
     }
+    saida.append(utf8, inicio);
     saida.push_back('"');
 }
 

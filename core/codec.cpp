@@ -162,16 +162,17 @@ namespace {
 
 template <Unidade (*unidade)(unsigned char, unsigned char)>
 std::u16string decodificaCom(const std::string& bytes) {
-    std::u16string saida;
-    saida.reserve(bytes.size());
+    std::u16string saida(bytes.size(), u'\0');  // no unit is shorter than a byte
+    char16_t* fim = saida.data();
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lider = static_cast<unsigned char>(bytes[i]);
         // A unit cut off by the end of the slot reads as if a zero byte followed.
         const auto segundo = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
         const Unidade u = unidade(lider, segundo);
-        saida += u.caractere;
+        *fim++ = u.caractere;
         i += u.consumidos;
     }
+    saida.resize(static_cast<std::size_t>(fim - saida.data()));
     return saida;
 }
 
