@@ -40,6 +40,12 @@ void comandoContraChao(benchmark::State& state, const std::vector<std::string>& 
         });
 }
 
+void BM_listarJson(benchmark::State& state) {
+    comandoContraChao(state, {"listar", "--json", "IMAGEM"}, [](const bancada::AreaGrande& a) {
+        bancada::percorre(a, catalogo::kSqlPort, Toque::Le);
+    });
+}
+
 void BM_verificar(benchmark::State& state) {
     comandoContraChao(state, {"verificar", "IMAGEM"}, [](const bancada::AreaGrande& a) {
         bancada::percorre(a, catalogo::kSqlPort, Toque::Le);
@@ -97,6 +103,11 @@ void BM_memoria(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_listarJson)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_verificar)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_gravarSim)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_restaurarSim)

@@ -1,12 +1,10 @@
 // The patching passes over 100,000 entries of a 300 MB image against their floor in the same
 // run: an SQLite scan of the same table plus one pread or pwrite per slot over its raw span.
-// Target: each at most 2 times its floor, and `remendo-cli listar --json` too. With 1,000,000
-// entries, opening and listing reports its time and the process's peak memory.
+// Target: each at most 2 times its floor. With 1,000,000 entries, opening and listing reports
+// its time and the process's peak memory.
 #include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 #include "area_grande.h"
 #include "comparacao.h"
@@ -140,18 +138,6 @@ void BM_importa(benchmark::State& state) {
         });
 }
 
-// The command line's listing as JSON, the whole program run, against the same floor.
-void BM_listarJson(benchmark::State& state) {
-    const std::string comando = "cd '" + area().pasta.string() +
-                                "' && '" REMENDO_CLI "' listar --json '" + area().imagem.string() +
-                                "' > /dev/null";
-    bancada::compara(
-        state, {kMetaDasPassagens}, [&] { chao(area(), catalogo::kSqlPort, false); },
-        [&] {
-            if (std::system(comando.c_str()) != 0) state.SkipWithError("listar falhou");
-        });
-}
-
 void BM_abreEListaUmMilhao(benchmark::State& state) {
     bancada::AreaGrande milhao(1'000'000, kImagem);
     Sessao sessao(milhao);
@@ -168,7 +154,6 @@ BENCHMARK(BM_traduzTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_traduzTudoComDiario)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_voltaOriginal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_importa)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_listarJson)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_abreEListaUmMilhao)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
