@@ -105,12 +105,15 @@ public:
     std::int64_t tamanho() const;
     void fecha();
 
-    // Reads exactly `n` bytes at raw position `posicao`; fails past the end. Small reads come
-    // from a window of the file read ahead, so that a walk over many slots in order costs one
-    // system call per window rather than one per slot. The window holds what this process last
-    // read or wrote, and goes whenever the file is opened or closed (so also when a pass takes
-    // the lock): what another program writes meanwhile is seen at the next opening.
+    // Reads exactly `n` bytes at raw position `posicao`; fails past the end. Safe to call from
+    // several threads at once.
     void le(std::int64_t posicao, char* destino, std::int64_t n) const;
+    // The same for a walk over many small runs in order, from one thread: small reads come
+    // from a window of the file read ahead, one system call per window rather than one per
+    // run. The window holds what this process last read or wrote, and goes whenever the file
+    // is opened or closed (so also when a pass takes the lock): what another program writes
+    // meanwhile is seen at the next opening.
+    void leEmOrdem(std::int64_t posicao, char* destino, std::int64_t n);
     // Writes `n` bytes at raw position `posicao`, straight to the file (no user-space buffer).
     // On a failure, what the system already took stays written.
     void escreve(std::int64_t posicao, const char* origem, std::int64_t n);
@@ -155,8 +158,9 @@ private:
     void recuperaPassagemInterrompida();
     void terminaPassagem();
     void fechaDescritor();
-    void leDoArquivo(std::int64_t posicao, char* destino, std::int64_t n) const;
     void leDireto(std::int64_t posicao, char* destino, std::int64_t n) const;
+    // What simulated writes changed, over the file's bytes just read.
+    void sobrepoeSimulados(std::int64_t posicao, char* destino, std::int64_t n) const;
     bool naJanela(std::int64_t posicao, std::int64_t n) const {
         return posicao >= janelaInicio_ &&
                posicao + n <= janelaInicio_ + static_cast<std::int64_t>(janela_.size());
@@ -167,8 +171,8 @@ private:
     std::string nome_;
     int fd_ = -1;
     std::int64_t tamanho_ = 0;
-    mutable std::string janela_;  // the file's bytes from janelaInicio_ on
-    mutable std::int64_t janelaInicio_ = 0;
+    std::string janela_;  // the file's bytes from janelaInicio_ on, for leEmOrdem
+    std::int64_t janelaInicio_ = 0;
     bool registrando_ = false;
     std::set<std::int64_t> setoresGravados_;
 

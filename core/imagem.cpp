@@ -229,7 +229,7 @@ void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
     std::string bytes;
     const auto mantem = [&](std::int64_t de, std::int64_t ate) {
         bytes.resize(static_cast<std::size_t>(ate - de));
-        le(de, bytes.data(), ate - de);
+        leEmOrdem(de, bytes.data(), ate - de);
         diario_->acrescenta(de, bytes);
     };
     // The usual case: runs kept in the order of their positions, each after the last.
@@ -314,8 +314,31 @@ void ArquivoIso::exigeAberto() const {
 }
 
 void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
-    leDoArquivo(posicao, destino, n);
-    // What simulated writes changed, over what the file holds.
+    exigeAberto();
+    leDireto(posicao, destino, n);
+    sobrepoeSimulados(posicao, destino, n);
+}
+
+void ArquivoIso::leEmOrdem(std::int64_t posicao, char* destino, std::int64_t n) {
+    exigeAberto();
+    const bool pequena = n <= kJanelaDeLeitura / 8 && posicao >= 0 && posicao < tamanho_;
+    if (pequena && !naJanela(posicao, n)) {
+        janela_.clear();  // a failed read leaves no window
+        std::string bytes(static_cast<std::size_t>(std::min(kJanelaDeLeitura, tamanho_ - posicao)),
+                          '\0');
+        leDireto(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        janela_ = std::move(bytes);
+        janelaInicio_ = posicao;
+    }
+    if (pequena && naJanela(posicao, n))
+        std::memcpy(destino, janela_.data() + (posicao - janelaInicio_),
+                    static_cast<std::size_t>(n));
+    else
+        leDireto(posicao, destino, n);
+    sobrepoeSimulados(posicao, destino, n);
+}
+
+void ArquivoIso::sobrepoeSimulados(std::int64_t posicao, char* destino, std::int64_t n) const {
     for (auto s = simulados_.lower_bound(posicao / kTamanhoSetor);
          s != simulados_.end() && s->first * kTamanhoSetor < posicao + n; ++s) {
         const std::int64_t inicio = std::max(posicao, s->first * kTamanhoSetor);
@@ -326,26 +349,6 @@ void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
                         s->second.data() + (inicio - s->first * kTamanhoSetor),
                         static_cast<std::size_t>(fim - inicio));
     }
-}
-
-void ArquivoIso::leDoArquivo(std::int64_t posicao, char* destino, std::int64_t n) const {
-    exigeAberto();
-    if (n <= kJanelaDeLeitura / 8 && posicao >= 0) {
-        if (!naJanela(posicao, n) && posicao < tamanho_) {
-            janela_.clear();  // a failed read leaves no window
-            std::string bytes(
-                static_cast<std::size_t>(std::min(kJanelaDeLeitura, tamanho_ - posicao)), '\0');
-            leDireto(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-            janela_ = std::move(bytes);
-            janelaInicio_ = posicao;
-        }
-        if (naJanela(posicao, n)) {
-            std::memcpy(destino, janela_.data() + (posicao - janelaInicio_),
-                        static_cast<std::size_t>(n));
-            return;
-        }
-    }
-    leDireto(posicao, destino, n);
 }
 
 void ArquivoIso::leDireto(std::int64_t posicao, char* destino, std::int64_t n) const {
@@ -410,8 +413,7 @@ void ArquivoIso::simulaEscrita(std::int64_t posicao, const char* origem, std::in
             std::string bytes(
                 static_cast<std::size_t>(std::min(kTamanhoSetor, tamanho_ - setor * kTamanhoSetor)),
                 '\0');
-            leDoArquivo(setor * kTamanhoSetor, bytes.data(),
-                        static_cast<std::int64_t>(bytes.size()));
+            leDireto(setor * kTamanhoSetor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
             s = simulados_.emplace(setor, std::move(bytes)).first;
         }
         const std::int64_t fim = std::min(posicao + n, (setor + 1) * kTamanhoSetor);
@@ -437,7 +439,7 @@ void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {
     std::string lidos(static_cast<std::size_t>(quantidade), '\0');
     char* destino = lidos.data();
     paraCadaTrecho(inicio, quantidade, [&](std::int64_t p, std::int64_t n) {
-        arqiso.le(p, destino, n);
+        arqiso.leEmOrdem(p, destino, n);
         destino += n;
     });
     bytes = std::move(lidos);
