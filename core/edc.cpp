@@ -126,15 +126,19 @@ void paridadeP(const unsigned char* origem, unsigned char* destino) {
 }
 
 void paridadeQ(const unsigned char* origem, unsigned char* destino) {
-    std::array<unsigned char, kVetoresQ> a{}, b{}, linha{};
-    for (std::size_t k = 0; k < kPassosQ; ++k) {
-        for (std::size_t m = 0; m < kVetoresQ; ++m)
-            linha[m] = origem[kIndicesQ[k][m]];
+    // Every step's bytes gathered first, a word (the two bytes of a vector pair) at a time, and
+    // only then summed: summing each step's bytes straight after gathering them stalls the
+    // vector loads on the byte stores just made.
+    std::array<std::array<unsigned char, kVetoresQ>, kPassosQ> linhas;
+    for (std::size_t k = 0; k < kPassosQ; ++k)
+        for (std::size_t m = 0; m < kVetoresQ; m += 2)
+            std::memcpy(&linhas[k][m], origem + kIndicesQ[k][m], 2);
+    std::array<unsigned char, kVetoresQ> a{}, b{};
+    for (const auto& linha : linhas)
         for (std::size_t m = 0; m < kVetoresQ; ++m) {
             a[m] = vezesAlfa(a[m] ^ linha[m]);
             b[m] ^= linha[m];
         }
-    }
     conclui(a, b, destino);
 }
 
