@@ -136,8 +136,36 @@ void BM_memoriaDaCorrecao(benchmark::State& state) {
     std::filesystem::remove(pequena);
 }
 
+// `remendo-cli edc IMAGEM --corrigir` over the whole 700 MB image, the program run, against a
+// copy of the image into a new file in 1 MB blocks. Every sector is valid, as in an image whose
+// touched sectors were recomputed when they were written, so the pass rewrites nothing.
+// Target: at most 1.5 times the copy.
+void BM_corrigirContraCopia(benchmark::State& state) {
+    Cenario& c = cenario();
+    const std::filesystem::path copia = c.imagem.caminho.string() + ".copia";
+    bancada::compara(
+        state, {1.5},
+        [&] {
+            const int de = ::open(c.imagem.caminho.c_str(), O_RDONLY);
+            const int para = ::open(copia.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            std::vector<char> bloco(1 << 20);
+            for (ssize_t n; (n = ::read(de, bloco.data(), bloco.size())) > 0;)
+                benchmark::DoNotOptimize(::write(para, bloco.data(), static_cast<std::size_t>(n)));
+            ::close(para);
+            ::close(de);
+        },
+        [&] {
+            if (!bancada::executaCli(c.imagem.caminho.parent_path(),
+                                     {"edc", c.imagem.caminho.string(), "--corrigir"})
+                     .sucesso)
+                state.SkipWithError("falhou");
+        });
+    std::filesystem::remove(copia);
+}
+
 BENCHMARK(BM_verificaTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_corrigeTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_corrigirContraCopia)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_memoriaDaCorrecao)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
