@@ -98,7 +98,7 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             erro = e.what();
             falhou = true;
         }
-        const std::u16string texto = o.bruto ? lido : kana::comKanaReal(lido);
+        const std::u16string texto = o.bruto ? std::move(lido) : kana::comKanaReal(std::move(lido));
         const std::string tipo = campoGuardado(sessao, "Tipo");
         const std::string offset = campoGuardado(sessao, "Offset");
         const std::string tamanho = campoGuardado(sessao, "Tamanho");

@@ -18,17 +18,31 @@ unsigned char deUnicodeOuInterrogacao(char32_t c) {
     return deUnicode(c).value_or('?');
 }
 
-void acrescentaUtf8(std::string& saida, char32_t c) {
+// Writes the UTF-8 of `c` (a 16-bit character) at `destino`; returns the end of what it wrote.
+char* escreveUtf8(char* destino, char32_t c) {
     if (c < 0x80) {
-        saida += static_cast<char>(c);
+        *destino++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        saida += static_cast<char>(0xC0 | (c >> 6));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
+        *destino++ = static_cast<char>(0xC0 | (c >> 6));
+        *destino++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        saida += static_cast<char>(0xE0 | (c >> 12));
-        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
+        *destino++ = static_cast<char>(0xE0 | (c >> 12));
+        *destino++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *destino++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return destino;
+}
+
+// The UTF-8 of each character `caractere(c)` gives for the units of `texto`, into a string
+// sized once: no 16-bit character takes more than three bytes.
+template <typename Texto, typename Caractere>
+std::string utf8De(Texto texto, Caractere&& caractere) {
+    std::string saida(3 * texto.size(), '\0');
+    char* fim = saida.data();
+    for (auto c : texto)
+        fim = escreveUtf8(fim, caractere(c));
+    saida.resize(static_cast<std::size_t>(fim - saida.data()));
+    return saida;
 }
 
 // What a malformed byte decodes to: beyond Unicode, so no code page holds it.
@@ -97,12 +111,9 @@ std::optional<unsigned char> deUnicode(char32_t c) {
 
 std::string paraUtf8(std::string_view texto) {
     const std::size_t ascii = inicioAscii(texto);
-    std::string saida;
-    saida.reserve(texto.size() + (texto.size() - ascii));
-    saida.append(texto.substr(0, ascii));
-    for (char c : texto.substr(ascii))
-        acrescentaUtf8(saida, paraUnicode(static_cast<unsigned char>(c)));
-    return saida;
+    return std::string(texto.substr(0, ascii)) + utf8De(texto.substr(ascii), [](char c) {
+               return paraUnicode(static_cast<unsigned char>(c));
+           });
 }
 
 std::string deUtf8(std::string_view utf8) {
@@ -136,11 +147,7 @@ std::string semByte(std::string_view utf8) {
 }
 
 std::string utf16ParaUtf8(std::u16string_view utf16) {
-    std::string saida;
-    saida.reserve(utf16.size() * 2);
-    for (char16_t c : utf16)
-        acrescentaUtf8(saida, c);
-    return saida;
+    return utf8De(utf16, [](char16_t c) { return c; });
 }
 
 std::u16string paraUtf16(std::string_view texto) {

@@ -18,11 +18,10 @@ char16_t real(char16_t c) {
 
 }  // namespace
 
-std::u16string comKanaReal(const std::u16string& texto) {
-    std::u16string saida = texto;
-    for (char16_t& c : saida)
+std::u16string comKanaReal(std::u16string texto) {
+    for (char16_t& c : texto)
         c = real(c);
-    return saida;
+    return texto;
 }
 
 }  // namespace kana
