@@ -108,11 +108,11 @@ public:
     // Reads exactly `n` bytes at raw position `posicao`; fails past the end. Safe to call from
     // several threads at once.
     void le(std::int64_t posicao, char* destino, std::int64_t n) const;
-    // The same for a walk over many small runs in order, from one thread: small reads come
-    // from a window of the file read ahead, one system call per window rather than one per
-    // run. The window holds what this process last read or wrote, and goes whenever the file
-    // is opened or closed (so also when a pass takes the lock): what another program writes
-    // meanwhile is seen at the next opening.
+    // The same for a walk over many small runs in order, from one thread: small reads that
+    // follow close after the last come from a window of the file read ahead, one system call
+    // per window rather than one per run. The window holds what this process last read or wrote,
+    // and goes whenever the file is opened or closed (so also when a pass takes the lock): what
+    // another program writes meanwhile is seen at the next opening.
     void leEmOrdem(std::int64_t posicao, char* destino, std::int64_t n);
     // Writes `n` bytes at raw position `posicao`, straight to the file (no user-space buffer).
     // On a failure, what the system already took stays written.
@@ -173,6 +173,8 @@ private:
     std::int64_t tamanho_ = 0;
     std::string janela_;  // the file's bytes from janelaInicio_ on, for leEmOrdem
     std::int64_t janelaInicio_ = 0;
+    std::int64_t fimDaAnterior_ = 0;  // of the last read in order
+    int seguidas_ = 0;                // reads in a row, each close after the one before
     bool registrando_ = false;
     std::set<std::int64_t> setoresGravados_;
 

@@ -23,6 +23,7 @@ namespace {
 
 // How much a small read brings in ahead: a few sectors' worth of slots for one system call.
 constexpr std::int64_t kJanelaDeLeitura = 64 * 1024;
+constexpr int kLeiturasDeUmPercurso = 4;
 
 [[noreturn]] void falhaDoSistema(int erro) {
     throw Erro(mensagemDoSistema(erro));
@@ -322,7 +323,14 @@ void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
 void ArquivoIso::leEmOrdem(std::int64_t posicao, char* destino, std::int64_t n) {
     exigeAberto();
     const bool pequena = n <= kJanelaDeLeitura / 8 && posicao >= 0 && posicao < tamanho_;
-    if (pequena && !naJanela(posicao, n)) {
+    // Reading ahead pays in a walk in order, where the next runs lie close after this one;
+    // reads that jump about (slots chosen one by one, a walk out of order) go straight to the
+    // file. A walk shows itself by a few reads in a row, each close after the last.
+    const bool seguida =
+        posicao >= fimDaAnterior_ && posicao - fimDaAnterior_ <= kJanelaDeLeitura / 4;
+    seguidas_ = seguida ? seguidas_ + 1 : 0;
+    fimDaAnterior_ = posicao + n;
+    if (pequena && seguidas_ >= kLeiturasDeUmPercurso && !naJanela(posicao, n)) {
         janela_.clear();  // a failed read leaves no window
         std::string bytes(static_cast<std::size_t>(std::min(kJanelaDeLeitura, tamanho_ - posicao)),
                           '\0');

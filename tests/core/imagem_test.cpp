@@ -192,12 +192,14 @@ TEST_F(ImagemTest, StartsThatTheMappingMovesIntoADataAreaAreWritten) {
     EXPECT_EQ(conteudo(), esperado);
 }
 
-// Small reads come from a window read ahead: it must follow this program's writes, and take
-// in another program's at the next opening.
+// In a walk in order, small reads come from a window read ahead: it must follow this
+// program's writes, and take in another program's at the next opening.
 TEST_F(ImagemTest, BytesWrittenAreReadBackAndOtherProgramsWritesShowAtTheNextOpening) {
     std::string lido;
-    funcoes::leiso(2452, 5, lido);
-    ASSERT_EQ(lido, original_.substr(2452, 5));
+    for (std::int32_t p = 2400; p < 2460; p += 5) {  // a walk: the window is read
+        funcoes::leiso(p, 5, lido);
+        ASSERT_EQ(lido, original_.substr(p, 5));
+    }
     funcoes::gravaiso(2454, "0102030405");
     funcoes::leiso(2452, 9, lido);
     EXPECT_EQ(lido, original_.substr(2452, 2) + "\x01\x02\x03\x04\x05" + original_.substr(2459, 2));
@@ -208,6 +210,8 @@ TEST_F(ImagemTest, BytesWrittenAreReadBackAndOtherProgramsWritesShowAtTheNextOpe
     ::close(outro);
     arqiso.fecha();
     arqiso.abre();
+    for (std::int32_t p = 4950; p < 4998; p += 6)
+        funcoes::leiso(p, 6, lido);
     funcoes::leiso(4998, 6, lido);
     EXPECT_EQ(lido, original_.substr(4998, 2) + "XYZ" + original_.substr(5003, 1));
 }
