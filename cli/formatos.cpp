@@ -154,9 +154,7 @@ std::string escapaControles(const std::string& utf8) {
         if (c == '\\') {
             saida += "\\\\";
         } else if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
-            saida += escape;
+            cli::acrescentaEscapeHex(saida, c);
         } else {
             saida += static_cast<char>(c);
         }

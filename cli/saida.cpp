@@ -19,6 +19,12 @@ void Saida::esvazia() {
     texto_.clear();
 }
 
+void acrescentaEscapeHex(std::string& saida, unsigned char c) {
+    static constexpr char kDigitos[] = "0123456789ABCDEF";
+    const char escape[] = {'\\', 'x', kDigitos[c >> 4], kDigitos[c & 0xF]};
+    saida.append(escape, sizeof escape);
+}
+
 std::string legivelUtf8(const std::string& utf8) {
     // Runs without control characters go in whole; slot texts are mostly such runs.
     const auto controle = [&](std::size_t k) {
@@ -39,10 +45,7 @@ std::string legivelUtf8(const std::string& utf8) {
             continue;
         }
         saida.append(utf8, inicio, k - inicio);
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02X",
-                      static_cast<unsigned>(static_cast<unsigned char>(utf8[k + tamanho - 1])));
-        saida += escape;
+        acrescentaEscapeHex(saida, static_cast<unsigned char>(utf8[k + tamanho - 1]));
         k += static_cast<std::size_t>(tamanho);
         inicio = k;
     }

@@ -33,6 +33,10 @@ std::string legivel(const std::u16string& texto);
 // The same for a UTF-8 text: its control characters (C0, DEL and C1) written as escapes.
 std::string legivelUtf8(const std::string& utf8);
 
+// Appends the escape \xNN of byte `c` (capital digits). Zero bytes fill the padding of most
+// slots, so this is written out rather than formatted.
+void acrescentaEscapeHex(std::string& saida, unsigned char c);
+
 // Appends `utf8` as a JSON string. Slot texts are full of zero bytes, which a JSON library
 // escapes through snprintf one by one; this does the same escapes at a fraction of the cost.
 void acrescentaJson(std::string& saida, const std::string& utf8);
