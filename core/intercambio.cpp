@@ -2,6 +2,7 @@
 
 #include "acentos.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "catalogue.h"
@@ -93,19 +94,25 @@ struct Espaco {
     std::string tipo;
     std::int64_t tamanho;
     std::size_t entradas;  // how many entries have this Offset
-    std::string texto;     // the translation now, Windows-1252
+    std::string texto;     // the translation now, Windows-1252, when it is asked for
 };
 
+// Every entry of `tabela` by its Offset; with `comTexto`, each with its translation now.
 std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
-                                                   const std::string& tabela) {
+                                                   const std::string& tabela, bool comTexto) {
     std::unordered_map<std::int64_t, Espaco> espacos;
-    sqlite::Instrucao leitura(
-        conexao, "select _rowid_, Offset, Tipo, Tamanho, Texto from " + tabela, tabela);
+    sqlite::Instrucao quantas(conexao, "select count(*) from " + tabela, tabela);
+    if (quantas.passo()) espacos.reserve(static_cast<std::size_t>(quantas.inteiro(0)));
+    sqlite::Instrucao leitura(conexao,
+                              std::string("select _rowid_, Offset, Tipo, Tamanho") +
+                                  (comTexto ? ", Texto" : "") + " from " + tabela,
+                              tabela);
     while (leitura.passo()) {
         if (leitura.tipo(1) != sqlite::Instrucao::Tipo::Inteiro) continue;  // no Offset to match
         const auto [lugar, novo] = espacos.try_emplace(
-            leitura.inteiro(1), Espaco{leitura.inteiro(0), std::string(leitura.texto(2)),
-                                       leitura.inteiro(3), 0, cp1252::deUtf8(leitura.texto(4))});
+            leitura.inteiro(1),
+            Espaco{leitura.inteiro(0), std::string(leitura.texto(2)), leitura.inteiro(3), 0,
+                   comTexto ? cp1252::deUtf8(leitura.texto(4)) : std::string()});
         ++lugar->second.entradas;
     }
     return espacos;
@@ -121,7 +128,13 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
                             sqlite::redacaoCom(mensagens::kImportacaoFalhou, arquivoCatalogo));
     sqlite::Transacao transacao(conexao);
     const std::string tabela = tabelaDe(idioma);
-    const std::unordered_map<std::int64_t, Espaco> espacos = leEspacos(conexao, tabela);
+    // The translations stored now matter only to those that carry the text they were exported
+    // with (a file made by this program's export).
+    const bool comExportadas =
+        std::any_of(traducoes.begin(), traducoes.end(),
+                    [](const Traducao& t) { return t.exportada.has_value(); });
+    const std::unordered_map<std::int64_t, Espaco> espacos =
+        leEspacos(conexao, tabela, comExportadas);
     sqlite::Instrucao atualiza(conexao, "update " + tabela + " set Texto = ? where _rowid_ = ?",
                                tabela);
     Importacao importacao;
