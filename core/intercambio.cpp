@@ -1,10 +1,9 @@
 #include "intercambio.h"
 
-#include "acentos.h"
-
 #include <algorithm>
 #include <unordered_map>
 
+#include "acentos.h"
 #include "catalogue.h"
 #include "cp1252.h"
 #include "funcoes.h"
