@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "mensagens.h"
@@ -288,16 +289,18 @@ std::vector<Novo> recalculados(const funcoes::ArquivoIso& imagem,
     std::vector<std::exception_ptr> falhas(porParte.size());
     emParalelo(n, [&](std::int64_t parte, std::int64_t de, std::int64_t ate) {
         try {
-            std::vector<unsigned char> bloco(kSetoresPorLeitura * kSetor);
+            // Read into before it is looked at: no need to clear it first.
+            const auto bloco = std::make_unique_for_overwrite<unsigned char[]>(
+                static_cast<std::size_t>(kSetoresPorLeitura) * kSetor);
             for (std::int64_t i = de; i < ate;) {
                 std::int64_t j = i + 1;  // a run of consecutive sectors, read at once
                 while (j < ate && lista[j] == lista[j - 1] + 1 && j - i < kSetoresPorLeitura)
                     ++j;
                 imagem.le(lista[i] * static_cast<std::int64_t>(kSetor),
-                          reinterpret_cast<char*>(bloco.data()),
+                          reinterpret_cast<char*>(bloco.get()),
                           (j - i) * static_cast<std::int64_t>(kSetor));
                 for (std::int64_t k = 0; k < j - i; ++k) {
-                    unsigned char* s = bloco.data() + k * kSetor;
+                    unsigned char* s = bloco.get() + k * kSetor;
                     unsigned char antes[kSetor];
                     std::memcpy(antes, s, kSetor);
                     if (recalcula(s) && std::memcmp(antes, s, kSetor) != 0)
