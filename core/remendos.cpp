@@ -143,13 +143,16 @@ private:
 // Calls trecho(posicao, novos, antigos) for each run of bytes where `b` differs from `a`, in
 // order, in pieces of at most kBloco bytes; the bytes of `b` past the end of `a` are one
 // such run with no old bytes. Both images are read once, in order; returns their CRC32s when
-// asked for (zeros otherwise). (Reading them on other threads measured slower: the buffers
-// then leave the comparing core's cache.)
+// asked for (zeros otherwise). For images of one size, the second's comes from the first's
+// and the bytes that differ, so only one is summed whole. (Reading them on other threads
+// measured slower: the buffers then leave the comparing core's cache.)
 enum class Crc { Com, Sem };
 template <typename Trecho>
 std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b, Trecho&& trecho,
                                                 Crc crc = Crc::Sem) {
+    const bool mesmoTamanho = a.tamanho() == b.tamanho();
     std::uint32_t crcA = 0, crcB = 0;
+    somas::Crc32DaDiferenca diferenca;
     Trechos trechos(trecho);
     std::string deA, deB;
     for (std::int64_t p = 0; p < std::max(a.tamanho(), b.tamanho()); p += kBloco) {
@@ -157,7 +160,7 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
         b.le(p, std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco), deB);
         if (crc == Crc::Com) {
             crcA = somas::crc32(crcA, deA.data(), deA.size());
-            crcB = somas::crc32(crcB, deB.data(), deB.size());
+            if (!mesmoTamanho) crcB = somas::crc32(crcB, deB.data(), deB.size());
         }
         // Equal stretches pass a page, then 64 bytes, at a time; only those that differ are
         // looked into byte by byte.
@@ -170,15 +173,20 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
             for (std::size_t k = pagina; k < fimDaPagina; k += kPasso) {
                 const std::size_t m = std::min(kPasso, fimDaPagina - k);
                 if (std::memcmp(deA.data() + k, deB.data() + k, m) == 0) continue;
-                for (std::size_t j = k; j < k + m; ++j)
-                    if (deA[j] != deB[j])
-                        trechos.muda(p + static_cast<std::int64_t>(j), deB[j], &deA[j]);
+                for (std::size_t j = k; j < k + m; ++j) {
+                    if (deA[j] == deB[j]) continue;
+                    const std::int64_t posicao = p + static_cast<std::int64_t>(j);
+                    trechos.muda(posicao, deB[j], &deA[j]);
+                    if (crc == Crc::Com && mesmoTamanho)
+                        diferenca.difere(posicao, static_cast<unsigned char>(deA[j] ^ deB[j]));
+                }
             }
         }
         for (std::size_t k = comum; k < deB.size(); ++k)  // past the end of `a`
             trechos.muda(p + static_cast<std::int64_t>(k), deB[k], nullptr);
     }
     trechos.entrega();
+    if (crc == Crc::Com && mesmoTamanho) crcB = diferenca.daSegunda(crcA, a.tamanho());
     return {crcA, crcB};
 }
 

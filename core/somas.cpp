@@ -3,6 +3,7 @@
 #include <isa-l/crc.h>
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -34,6 +35,35 @@ std::uint32_t crc32(std::uint32_t anterior, const char* bytes, std::size_t n) {
     // ISA-L's folding CRC (carry-less multiplication), several times zlib's speed: a whole
     // image's sum costs little more than reading it.
     return crc32_gzip_refl(anterior, reinterpret_cast<const unsigned char*>(bytes), n);
+}
+
+namespace {
+
+// The plain CRC register `bruta` after `n` more zero bytes.
+std::uint32_t sobreZeros(std::uint32_t bruta, std::int64_t n) {
+    return static_cast<std::uint32_t>(crc32_combine64(bruta, 0, n));
+}
+
+}  // namespace
+
+void Crc32DaDiferenca::difere(std::int64_t posicao, unsigned char diferenca) {
+    if (posicao != fim_ || pendentes_.size() >= (1u << 16)) {
+        soma();
+        bruta_ = sobreZeros(bruta_, posicao - fim_);
+    }
+    pendentes_ += static_cast<char>(diferenca);
+    fim_ = posicao + 1;
+}
+
+std::uint32_t Crc32DaDiferenca::daSegunda(std::uint32_t daPrimeira, std::int64_t tamanho) {
+    soma();
+    return daPrimeira ^ sobreZeros(bruta_, tamanho - fim_);
+}
+
+void Crc32DaDiferenca::soma() {
+    // The conditioned CRC inverts the register before and after: undone here, for the plain one.
+    bruta_ = ~crc32(~bruta_, pendentes_.data(), pendentes_.size());
+    pendentes_.clear();
 }
 
 struct Somador::Estado {

@@ -40,4 +40,21 @@ std::string hex32(std::uint32_t crc);
 // The CRC32 of some bytes (gzip's and zlib's), continuing from `anterior`.
 std::uint32_t crc32(std::uint32_t anterior, const char* bytes, std::size_t n);
 
+// The CRC32 of the second of two byte strings of one length, from the first's and the places
+// where they differ. A CRC is linear: the second's is the first's plus the plain sum of their
+// difference, which is zero but where they differ, so this costs only the bytes that differ.
+class Crc32DaDiferenca {
+public:
+    // The bytes differ at `posicao` by `diferenca` (one XOR the other); in order of position.
+    void difere(std::int64_t posicao, unsigned char diferenca);
+    std::uint32_t daSegunda(std::uint32_t daPrimeira, std::int64_t tamanho);
+
+private:
+    void soma();
+
+    std::uint32_t bruta_ = 0;  // the plain sum of the difference before the bytes pending
+    std::int64_t fim_ = 0;     // where the bytes pending end
+    std::string pendentes_;    // differences just before fim_, one after the other
+};
+
 }  // namespace somas

@@ -281,4 +281,34 @@ TEST_F(RemendosTest, APpfWithAFileIdTrailerAppliesItsRecordsOnly) {
     EXPECT_EQ(le("d.ppf"), ppf);
 }
 
+// The second image's CRC32 from the first's and the bytes that differ, as patches of images of
+// one size take it, against summing the second whole.
+TEST(Crc32DaDiferenca, GivesTheSecondsSumFromTheFirstsAndTheDifferences) {
+    std::mt19937 gerador(7);
+    std::string a(300000, '\0');
+    for (char& c : a)
+        c = static_cast<char>(gerador());
+    const std::pair<const char*, std::vector<std::pair<std::size_t, std::size_t>>> casos[] = {
+        {"none", {}},
+        {"the first and the last byte", {{0, 1}, {a.size() - 1, 1}}},
+        {"scattered runs", {{10, 3}, {4095, 2}, {150000, 40}}},
+        {"a run longer than what is summed at a time", {{1000, 70000}}},
+    };
+    for (const auto& [caso, trechos] : casos) {
+        std::string b = a;
+        for (auto [inicio, n] : trechos)
+            for (std::size_t k = inicio; k < inicio + n; ++k)
+                b[k] = static_cast<char>(b[k] ^ (1 + k % 255));
+        somas::Crc32DaDiferenca diferenca;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (a[k] != b[k])
+                diferenca.difere(static_cast<std::int64_t>(k),
+                                 static_cast<unsigned char>(a[k] ^ b[k]));
+        EXPECT_EQ(diferenca.daSegunda(somas::crc32(0, a.data(), a.size()),
+                                      static_cast<std::int64_t>(a.size())),
+                  somas::crc32(0, b.data(), b.size()))
+            << caso;
+    }
+}
+
 }  // namespace
