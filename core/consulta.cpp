@@ -275,13 +275,13 @@ std::int64_t Consulta::posicao() const {
 
 // --- fields ---------------------------------------------------------------------------------
 
-std::size_t Consulta::coluna(const std::string& nome) const {
+std::size_t Consulta::coluna(std::string_view nome) const {
     // The name as the table spells it is the usual case, and the cheap one.
     for (std::size_t c = 0; c < colunas_.size(); ++c)
         if (colunas_[c] == nome) return c;
     for (std::size_t c = 0; c < colunas_.size(); ++c)
         if (mesmoNome(colunas_[c], nome)) return c;
-    falha(formata(mensagens::kCampoNaoEncontrado, {nome}));
+    falha(formata(mensagens::kCampoNaoEncontrado, {std::string(nome)}));
 }
 
 const DefinicaoDeCampo* Consulta::definicao(std::size_t c) const {
@@ -297,7 +297,7 @@ std::optional<Valor> Consulta::valorEm(std::size_t registro, const std::string& 
     return std::nullopt;
 }
 
-Campo Consulta::campo(const std::string& nome) {
+Campo Consulta::campo(std::string_view nome) {
     exigeAtiva();
     return Campo(*this, coluna(nome));
 }

@@ -72,7 +72,7 @@ public:
     // the current record is still the one it chose.
     std::uint64_t geracao() const { return geracao_; }
 
-    Campo campo(const std::string& nome);
+    Campo campo(std::string_view nome);
     // A field's value in record `registro` of the snapshot, the cursor left where it is (for a
     // look at a row, such as a tooltip); nothing outside the result or for a forward reading.
     std::optional<Valor> valorEm(std::size_t registro, const std::string& nome) const;
@@ -98,7 +98,7 @@ private:
     void leTudo(sqlite::Instrucao& instrucao);
     // Before the cursor moves, a record in editing is committed.
     void antesDeMover();
-    std::size_t coluna(const std::string& nome) const;
+    std::size_t coluna(std::string_view nome) const;
     const std::string& nomeDaColuna(std::size_t coluna) const { return colunas_[coluna]; }
     const DefinicaoDeCampo* definicao(std::size_t coluna) const;
     Valor valorAtual(std::size_t coluna) const;
