@@ -1,5 +1,6 @@
 #include "saida.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -65,6 +66,14 @@ void acrescentaJson(std::string& saida, const std::string& utf8) {
         const auto c = static_cast<unsigned char>(utf8[k]);
         if (c != '"' && c != '\\' && c >= 0x20) continue;
         saida.append(utf8, inicio, k - inicio);
+        if (c == 0) {  // the padding of a slot: its run of zeros in one go
+            const std::size_t fim = std::min(utf8.find_first_not_of('\0', k), utf8.size());
+            for (std::size_t zero = k; zero < fim; ++zero)
+                saida.append("\\u0000", 6);
+            inicio = fim;
+            k = fim - 1;  // the loop goes on after the run
+            continue;
+        }
         inicio = k + 1;
         if (c == '"' || c == '\\') {
             const char escape[] = {'\\', static_cast<char>(c)};
