@@ -38,8 +38,7 @@ AreaGrande::AreaGrande(int entradas, std::int64_t tamanhoDaImagem) {
     for (int k = 0; k < entradas; ++k) {
         const std::int64_t d = k * passo;
         Slot s{static_cast<std::int32_t>(funcoes::posicaoDoDado(d)), tamanho(gerador), 0};
-        funcoes::paraCadaTrecho(s.offset, s.tamanho,
-                                [&](std::int64_t p, std::int64_t n) { s.fimBruto = p + n; });
+        s.fimBruto = funcoes::fimDoTrecho(s.offset, s.tamanho);
         espacos.push_back(s);
         const bool duplo = k % 2 == 0;
         const std::string texto(static_cast<std::size_t>(duplo ? s.tamanho / 2 - 1 : s.tamanho - 2),

@@ -46,8 +46,7 @@ struct Cenario {
             Slot s{static_cast<std::int32_t>(setor(gerador) * funcoes::kTamanhoSetor +
                                              dentro(gerador)),
                    tamanho(gerador), 0};
-            funcoes::paraCadaTrecho(s.inicio, s.tamanho,
-                                    [&](std::int64_t p, std::int64_t n) { s.fimBruto = p + n; });
+            s.fimBruto = funcoes::fimDoTrecho(s.inicio, s.tamanho);
             slots.push_back(s);
             hex.push_back(std::string(2 * s.tamanho, 'A'));
         }

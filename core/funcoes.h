@@ -80,6 +80,13 @@ void paraCadaTrecho(std::int64_t inicio, std::int64_t quantidade, Funcao&& parte
     }
 }
 
+// The raw position just past the last byte that such a run touches (0 for an empty run).
+inline std::int64_t fimDoTrecho(std::int64_t inicio, std::int64_t quantidade) {
+    std::int64_t fim = 0;
+    paraCadaTrecho(inicio, quantidade, [&](std::int64_t p, std::int64_t n) { fim = p + n; });
+    return fim;
+}
+
 // The one image file of the program. It keeps the chosen name from one pass to the next;
 // every pass opens it at its start and closes it at its end.
 class ArquivoIso {

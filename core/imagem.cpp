@@ -46,13 +46,6 @@ std::size_t converteHex(const std::string& hex, std::string& bytes) {
     return pares;
 }
 
-// The raw position just past the last byte that a run touches.
-std::int64_t fimDoTrecho(std::int64_t inicio, std::int64_t quantidade) {
-    std::int64_t fim = 0;
-    paraCadaTrecho(inicio, quantidade, [&](std::int64_t p, std::int64_t n) { fim = p + n; });
-    return fim;
-}
-
 void exigeGravavel(std::int32_t inicio, std::int64_t quantidade) {
     const bool moveParaDados = inicio < kInicioDados || inicio % kTamanhoSetor == kFimDados;
     if (!moveParaDados && !posicaoDeDados(inicio))

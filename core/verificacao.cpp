@@ -87,9 +87,8 @@ std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanh
         offset < funcoes::kInicioDados || offset % funcoes::kTamanhoSetor == funcoes::kFimDados;
     if (!movidaParaDados && !funcoes::posicaoDeDados(offset))
         return so(Problema::Tipo::ForaDosDados);
-    std::int64_t fim = 0;
-    funcoes::paraCadaTrecho(offset, tamanho, [&](std::int64_t p, std::int64_t n) { fim = p + n; });
-    if (fim > arqiso.tamanho()) return so(Problema::Tipo::AlemDoFimDaIso);
+    if (funcoes::fimDoTrecho(offset, tamanho) > arqiso.tamanho())
+        return so(Problema::Tipo::AlemDoFimDaIso);
     return std::nullopt;
 }
 
@@ -193,12 +192,8 @@ Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
         if (defeito) problema(*defeito);
         if (!defeito && t > 0 && arquivos) {
             // Where the slot's first and last bytes lie among the disc's files.
-            std::int64_t primeiro = -1, ultimo = 0;
-            funcoes::paraCadaTrecho(o, t, [&](std::int64_t p, std::int64_t n) {
-                if (primeiro < 0) primeiro = p;
-                ultimo = p + n - 1;
-            });
-            const disco::Mapa::Lugar lugar = arquivos->de(primeiro);
+            const std::int64_t ultimo = funcoes::fimDoTrecho(o, t) - 1;
+            const disco::Mapa::Lugar lugar = arquivos->doEspaco(o);
             Problema aviso = so(!lugar.arquivo ? Tipo::ForaDosArquivos : Tipo::PassaDoArquivo);
             aviso.entrada = indice, aviso.offset = offset;
             if (lugar.arquivo) aviso.valor = lugar.arquivo->caminho;
