@@ -1,5 +1,4 @@
 // The texts in the image: listar, gravar, restaurar and verificar.
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -68,10 +67,7 @@ std::u16string lidoDaImagem(Sessao& sessao) {
 std::string campoGuardado(Sessao& sessao, const char* nome) {
     const catalogo::Campo campo = sessao.catalogo.ADOQuery1().campo(nome);
     const std::optional<std::string_view> texto = campo.textoGuardado();
-    const auto ascii = [](std::string_view t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return (c & 0x80) == 0; });
-    };
-    if (texto && ascii(*texto)) return std::string(*texto);  // the same in the code page
+    if (texto && cp1252::soAscii(*texto)) return std::string(*texto);
     const catalogo::Valor valor = campo.valor();
     if (const auto* inteiro = std::get_if<std::int64_t>(&valor)) return std::to_string(*inteiro);
     return cp1252::paraUtf8(campo.comoTexto());

@@ -126,6 +126,10 @@ std::string deUtf8(std::string_view utf8) {
     return saida;
 }
 
+bool soAscii(std::string_view texto) {
+    return inicioAscii(texto) == texto.size();
+}
+
 std::optional<std::size_t> primeiroMalformado(std::string_view utf8) {
     for (std::size_t i = inicioAscii(utf8); i < utf8.size();) {
         const std::size_t inicio = i;

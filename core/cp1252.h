@@ -22,6 +22,9 @@ std::string deUtf8(std::string_view utf8);
 std::u16string paraUtf16(std::string_view texto);
 std::string deUtf16(std::u16string_view utf16);
 
+// True when every byte is below 0x80: the same text in UTF-8 and in the code page.
+[[nodiscard]] bool soAscii(std::string_view texto);
+
 // Where a UTF-8 text is first malformed (the byte's index), or nothing when it is well formed.
 [[nodiscard]] std::optional<std::size_t> primeiroMalformado(std::string_view utf8);
 // The characters of a well-formed UTF-8 text that Windows-1252 lacks, each once, as UTF-8.
