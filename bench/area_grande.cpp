@@ -10,9 +10,9 @@
 
 #include <random>
 
+#include "catalogo/criacao.h"
 #include "comparacao.h"
-#include "criacao.h"
-#include "funcoes.h"
+#include "disco/setores.h"
 
 namespace bancada {
 

@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "operations.h"
+#include "trabalho/operations.h"
 
 namespace bancada {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogue.h"
+#include "catalogo/catalogue.h"
 #include "comparacao.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "area_grande.h"
-#include "catalogue.h"
+#include "catalogo/catalogue.h"
 #include "comparacao.h"
 
 namespace {

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "area_grande.h"
+#include "base/paralelo.h"
 #include "comparacao.h"
-#include "descoberta.h"
-#include "funcoes.h"
-#include "paralelo.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
+#include "texto/descoberta.h"
 
 namespace {
 

@@ -13,8 +13,9 @@
 
 #include "area_grande.h"
 #include "comparacao.h"
-#include "edc.h"
-#include "funcoes.h"
+#include "disco/edc.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "comparacao.h"
-#include "funcoes.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
 
 namespace {
 

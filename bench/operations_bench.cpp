@@ -8,8 +8,9 @@
 
 #include "area_grande.h"
 #include "comparacao.h"
-#include "funcoes.h"
-#include "intercambio.h"
+#include "disco/imagem.h"
+#include "texto/codec.h"
+#include "trabalho/intercambio.h"
 
 namespace {
 

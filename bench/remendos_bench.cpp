@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "area_grande.h"
+#include "base/erro.h"
 #include "comparacao.h"
-#include "funcoes.h"
-#include "remendos.h"
+#include "remendos/remendos.h"
 
 namespace {
 

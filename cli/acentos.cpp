@@ -1,9 +1,9 @@
 // Accents for the double-byte kind: acentos listar, definir, remover, importar, exportar.
 #include <iostream>
 
-#include "acentos.h"
+#include "base/mensagens.h"
+#include "catalogo/acentos.h"
 #include "comandos.h"
-#include "mensagens.h"
 #include "uso.h"
 
 namespace cli {

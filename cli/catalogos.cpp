@@ -1,10 +1,10 @@
 // Making catalogues: novo (an empty one) and demo (the demonstration workspace).
 #include <iostream>
 
+#include "base/mensagens.h"
+#include "catalogo/criacao.h"
 #include "comandos.h"
-#include "criacao.h"
-#include "demo.h"
-#include "mensagens.h"
+#include "trabalho/demo.h"
 
 namespace cli {
 namespace {

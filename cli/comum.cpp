@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "funcoes.h"
-#include "mensagens.h"
+#include "base/mensagens.h"
+#include "disco/imagem.h"
 #include "uso.h"
 
 namespace cli {

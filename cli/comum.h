@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue.h"
+#include "base/mensagens.h"
+#include "catalogo/catalogue.h"
 #include "console.h"
-#include "mensagens.h"
-#include "operations.h"
+#include "trabalho/operations.h"
 
 namespace cli {
 

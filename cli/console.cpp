@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "mensagens.h"
+#include "base/mensagens.h"
 
 bool JanelaDeConsole::confirma(const std::string& titulo, const std::string& texto) {
     if (sim_) return true;

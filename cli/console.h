@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "operations.h"
+#include "trabalho/operations.h"
 
 class JanelaDeConsole : public operacoes::Janela {
 public:

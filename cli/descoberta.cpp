@@ -2,16 +2,17 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/cp1252.h"
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "cp1252.h"
-#include "descoberta.h"
-#include "disco.h"
-#include "espacos.h"
-#include "funcoes.h"
-#include "kana.h"
-#include "mensagens.h"
+#include "disco/imagem.h"
+#include "disco/iso9660.h"
 #include "progresso.h"
 #include "saida.h"
+#include "texto/codec.h"
+#include "texto/descoberta.h"
+#include "texto/kana.h"
+#include "trabalho/espacos.h"
 #include "uso.h"
 
 namespace cli {

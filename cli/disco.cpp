@@ -1,8 +1,9 @@
 // The disc's files: arquivos, the ISO 9660 volume of the image.
-#include "disco.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "funcoes.h"
-#include "mensagens.h"
+#include "disco/imagem.h"
+#include "disco/iso9660.h"
 #include "saida.h"
 
 namespace cli {

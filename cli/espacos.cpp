@@ -1,12 +1,13 @@
 // Slots by hand: acrescentar and remover.
 #include <iostream>
 
+#include "base/erro.h"
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "disco.h"
-#include "espacos.h"
-#include "funcoes.h"
-#include "mensagens.h"
+#include "disco/imagem.h"
+#include "disco/iso9660.h"
 #include "saida.h"
+#include "trabalho/espacos.h"
 #include "uso.h"
 
 namespace cli {

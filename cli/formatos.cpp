@@ -18,12 +18,12 @@
 #include <memory>
 #include <sstream>
 
-#include "arquivo.h"
-#include "cp1252.h"
-#include "funcoes.h"
-#include "kana.h"
-#include "mensagens.h"
+#include "base/cp1252.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
+#include "disco/arquivo.h"
 #include "saida.h"
+#include "texto/kana.h"
 #include "uso.h"
 
 namespace formatos {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "disco.h"
-#include "intercambio.h"
+#include "disco/iso9660.h"
+#include "trabalho/intercambio.h"
 
 namespace formatos {
 

@@ -3,8 +3,8 @@
 #include <exception>
 #include <iostream>
 
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "mensagens.h"
 #include "uso.h"
 
 int main(int argc, char** argv) {

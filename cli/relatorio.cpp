@@ -2,11 +2,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "arquivo.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "funcoes.h"
-#include "mensagens.h"
-#include "relatorio.h"
+#include "disco/arquivo.h"
+#include "trabalho/relatorio.h"
 
 namespace cli {
 namespace {

@@ -1,12 +1,12 @@
 // Patches to share: remendo criar, aplicar, desfazer and info.
 #include <iostream>
 
-#include "arquivo.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "funcoes.h"
-#include "mensagens.h"
-#include "remendos.h"
-#include "somas.h"
+#include "disco/arquivo.h"
+#include "disco/somas.h"
+#include "remendos/remendos.h"
 #include "uso.h"
 
 namespace cli {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cp1252.h"
+#include "base/cp1252.h"
 
 namespace cli {
 

@@ -3,10 +3,10 @@
 #include <iostream>
 #include <optional>
 
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "edc.h"
-#include "funcoes.h"
-#include "mensagens.h"
+#include "disco/edc.h"
+#include "disco/imagem.h"
 
 namespace cli {
 namespace {

@@ -3,19 +3,22 @@
 #include <iostream>
 #include <optional>
 
+#include "base/cp1252.h"
+#include "base/erro.h"
+#include "base/hex.h"
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "cp1252.h"
-#include "disco.h"
-#include "edc.h"
-#include "funcoes.h"
-#include "intercambio.h"
-#include "kana.h"
-#include "mensagens.h"
-#include "ortografia.h"
-#include "remendos.h"
+#include "disco/edc.h"
+#include "disco/imagem.h"
+#include "disco/iso9660.h"
+#include "remendos/remendos.h"
 #include "saida.h"
+#include "texto/codec.h"
+#include "texto/kana.h"
+#include "trabalho/intercambio.h"
+#include "trabalho/ortografia.h"
+#include "trabalho/verificacao.h"
 #include "uso.h"
-#include "verificacao.h"
 
 namespace cli {
 namespace {

@@ -2,14 +2,15 @@
 #include <filesystem>
 #include <iostream>
 
-#include "arquivo.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
 #include "comandos.h"
-#include "disco.h"
+#include "disco/arquivo.h"
+#include "disco/imagem.h"
+#include "disco/iso9660.h"
 #include "formatos.h"
-#include "funcoes.h"
-#include "intercambio.h"
-#include "mensagens.h"
 #include "saida.h"
+#include "trabalho/intercambio.h"
 
 namespace cli {
 namespace {

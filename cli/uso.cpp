@@ -6,8 +6,8 @@
 #include <optional>
 #include <regex>
 
-#include "funcoes.h"
-#include "mensagens.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
 
 namespace cli {
 namespace {

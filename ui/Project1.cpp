@@ -9,8 +9,8 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "aplicacao.h"
-#include "catalogue.h"
-#include "mensagens.h"
+#include "base/mensagens.h"
+#include "catalogo/catalogue.h"
 
 namespace {
 

@@ -16,14 +16,15 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "aplicacao.h"
+#include "base/cp1252.h"
 #include "campo.h"
-#include "cp1252.h"
+#include "disco/imagem.h"
 #include "filtro.h"
-#include "funcoes.h"
 #include "imagens.h"
 #include "lista.h"
 #include "previa.h"
 #include "superficie.h"
+#include "texto/codec.h"
 #include "visual.h"
 
 namespace {

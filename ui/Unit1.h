@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "catalogue.h"
-#include "disco.h"
-#include "operations.h"
+#include "catalogo/catalogue.h"
+#include "disco/iso9660.h"
+#include "trabalho/operations.h"
 
 class CampoDeTraducao;
 class ModeloDaLista;

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "catalogue.h"
+#include "catalogo/catalogue.h"
 
 class QCheckBox;
 class QComboBox;

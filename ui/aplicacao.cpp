@@ -18,7 +18,7 @@
 #include <exception>
 #include <map>
 
-#include "cp1252.h"
+#include "base/cp1252.h"
 #include "visual.h"
 
 namespace aplicacao {

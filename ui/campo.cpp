@@ -7,7 +7,7 @@
 #include <QTextDocument>
 
 #include "aplicacao.h"
-#include "cp1252.h"
+#include "base/cp1252.h"
 #include "filtro.h"
 
 CampoDeTraducao::CampoDeTraducao(QWidget* pai) : QPlainTextEdit(pai) {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/mensagens.h"
 #include "catalogo_teste.h"
+#include "disco/somas.h"
 #include "iso_teste.h"
-#include "mensagens.h"
-#include "somas.h"
 #include "temporario.h"
 #include "usuario.h"
 

@@ -1,15 +1,17 @@
 // Accents for the double-byte kind: the codec with a remap, the checks that refuse a remap,
 // and the catalogue's table with its .tbl files.
-#include "acentos.h"
+#include "catalogo/acentos.h"
 
 #include <gtest/gtest.h>
 
-#include "cp1252.h"
-#include "criacao.h"
+#include "base/cp1252.h"
+#include "base/hex.h"
+#include "catalogo/criacao.h"
 #include "erros.h"
-#include "funcoes.h"
 #include "temporario.h"
-#include "verificacao.h"
+#include "texto/acentos.h"
+#include "texto/codec.h"
+#include "trabalho/verificacao.h"
 
 namespace {
 

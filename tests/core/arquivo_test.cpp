@@ -1,5 +1,5 @@
 // Files written whole or not at all.
-#include "arquivo.h"
+#include "disco/arquivo.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 
 #include <fstream>
 
+#include "base/erro.h"
 #include "erros.h"
-#include "funcoes.h"
 #include "temporario.h"
 
 namespace {

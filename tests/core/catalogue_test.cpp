@@ -7,10 +7,10 @@
 
 #include <functional>
 
+#include "base/erro.h"
+#include "catalogo/catalogue.h"
 #include "catalogo_teste.h"
-#include "catalogue.h"
 #include "erros.h"
-#include "funcoes.h"
 #include "temporario.h"
 #include "usuario.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "funcoes.h"
+#include "texto/codec.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <functional>
 
+#include "base/erro.h"
+#include "catalogo/catalogue.h"
+#include "catalogo/consulta.h"
 #include "catalogo_teste.h"
-#include "catalogue.h"
-#include "consulta.h"
 #include "erros.h"
-#include "funcoes.h"
 #include "temporario.h"
 
 namespace {

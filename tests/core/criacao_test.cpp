@@ -1,5 +1,5 @@
 // Making new catalogues.
-#include "criacao.h"
+#include "catalogo/criacao.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <map>
 #include <random>
 
-#include "descoberta.h"
 #include "iso_teste.h"
 #include "temporario.h"
+#include "texto/descoberta.h"
 
 namespace {
 

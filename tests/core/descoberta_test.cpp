@@ -1,6 +1,6 @@
 // Finding the game's text: the finds on small images of known bytes, on a real disc image, and
 // how well it finds on large images of known slots among noise.
-#include "descoberta.h"
+#include "texto/descoberta.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Passes over an image that are all or nothing: the rollback journal and the image's lock.
-#include "diario.h"
+#include "disco/diario.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,8 +10,9 @@
 #include <chrono>
 #include <random>
 
+#include "disco/imagem.h"
+#include "disco/setores.h"
 #include "erros.h"
-#include "funcoes.h"
 #include "sessao_demo.h"
 #include "temporario.h"
 

@@ -1,11 +1,11 @@
 // The disc's files, from a raw image with an ISO 9660 volume.
-#include "disco.h"
+#include "disco/iso9660.h"
 
 #include <gtest/gtest.h>
 
-#include "demo.h"
 #include "iso_teste.h"
 #include "temporario.h"
+#include "trabalho/demo.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "edc.h"
+#include "disco/edc.h"
 #include "temporario.h"
 
 namespace {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "funcoes.h"
+#include "base/erro.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
 #include "temporario.h"
 #include "usuario.h"
 

@@ -1,4 +1,4 @@
-#include "instrucoes.h"
+#include "catalogo/instrucoes.h"
 
 #include <gtest/gtest.h>
 

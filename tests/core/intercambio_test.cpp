@@ -1,13 +1,13 @@
 // Translations in and out of the catalogue, over the demo workspace.
-#include "intercambio.h"
+#include "trabalho/intercambio.h"
 
 #include <gtest/gtest.h>
 
 #include "catalogo_teste.h"
-#include "demo.h"
 #include "erros.h"
-#include "kana.h"
 #include "temporario.h"
+#include "texto/kana.h"
+#include "trabalho/demo.h"
 
 namespace {
 

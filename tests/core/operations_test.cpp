@@ -1,5 +1,5 @@
 // The patching operations over the demo workspace, through a test window.
-#include "operations.h"
+#include "trabalho/operations.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -9,11 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "demo.h"
-#include "diario.h"
+#include "disco/diario.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
 #include "erros.h"
-#include "funcoes.h"
 #include "sessao_demo.h"
+#include "trabalho/demo.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Spelling: the words a checker sees in a translation, and Hunspell with a project's words.
-#include "ortografia.h"
+#include "trabalho/ortografia.h"
 
 #include <gtest/gtest.h>
 
-#include "cp1252.h"
+#include "base/cp1252.h"
 #include "temporario.h"
 
 namespace {

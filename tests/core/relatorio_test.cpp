@@ -1,12 +1,12 @@
 // The progress report on a catalogue of known content: the figures per language and per file,
 // the inconsistencies and the suggestions, as text and as a page.
-#include "relatorio.h"
+#include "trabalho/relatorio.h"
 
 #include <gtest/gtest.h>
 
 #include "catalogo_teste.h"
-#include "demo.h"
 #include "temporario.h"
+#include "trabalho/demo.h"
 
 namespace {
 

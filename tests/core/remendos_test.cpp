@@ -1,15 +1,15 @@
 // Patches: made from two images and applied back, both formats, with the checks that refuse a
 // wrong base or a damaged patch before anything is written.
-#include "remendos.h"
+#include "remendos/remendos.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
+#include "disco/somas.h"
 #include "erros.h"
 #include "iso_teste.h"
-#include "somas.h"
 #include "temporario.h"
 
 namespace {

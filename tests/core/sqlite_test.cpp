@@ -1,4 +1,4 @@
-#include "sqlite.h"
+#include "catalogo/sqlite.h"
 
 #include <sqlite3.h>
 

@@ -1,9 +1,9 @@
 // The checks of a catalogue against an image, over the demo workspace.
-#include "verificacao.h"
+#include "trabalho/verificacao.h"
 
 #include <gtest/gtest.h>
 
-#include "funcoes.h"
+#include "disco/imagem.h"
 #include "sessao_demo.h"
 #include "temporario.h"
 

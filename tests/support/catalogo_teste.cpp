@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "catalogue.h"
-#include "sqlite.h"
+#include "catalogo/catalogue.h"
+#include "catalogo/sqlite.h"
 
 namespace teste {
 namespace {

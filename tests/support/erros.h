@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "funcoes.h"
+#include "base/erro.h"
 
 namespace teste {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "edc.h"
-#include "funcoes.h"
+#include "disco/edc.h"
+#include "disco/setores.h"
 #include "temporario.h"
 
 namespace teste {

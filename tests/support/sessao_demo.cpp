@@ -1,7 +1,7 @@
 #include "sessao_demo.h"
 
 #include "catalogo_teste.h"
-#include "demo.h"
+#include "trabalho/demo.h"
 
 namespace teste {
 namespace {

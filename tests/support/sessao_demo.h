@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "catalogue.h"
+#include "catalogo/catalogue.h"
 #include "janela_teste.h"
-#include "operations.h"
 #include "temporario.h"
+#include "trabalho/operations.h"
 
 namespace teste {
 

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "aplicacao.h"
-#include "demo.h"
+#include "trabalho/demo.h"
 
 namespace teste {
 

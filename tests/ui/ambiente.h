@@ -16,7 +16,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "aplicacao.h"
-#include "catalogue.h"
+#include "catalogo/catalogue.h"
 #include "temporario.h"
 
 class QDialog;

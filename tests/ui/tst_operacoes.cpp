@@ -11,13 +11,15 @@
 
 #include <unistd.h>
 
-#include "acentos.h"
 #include "ambiente.h"
 #include "aplicacao.h"
+#include "catalogo/acentos.h"
 #include "catalogo_teste.h"
-#include "funcoes.h"
+#include "disco/setores.h"
 #include "lista.h"
 #include "temporario.h"
+#include "texto/acentos.h"
+#include "texto/codec.h"
 
 class TesteOperacoes : public QObject {
     Q_OBJECT

@@ -16,7 +16,7 @@
 #include "ambiente.h"
 #include "aplicacao.h"
 #include "catalogo_teste.h"
-#include "disco.h"
+#include "disco/iso9660.h"
 #include "iso_teste.h"
 
 class TestePrincipal : public QObject {

@@ -1,0 +1,22 @@
+#include "base/mensagens.h"
+
+namespace mensagens {
+
+std::string formata(std::string_view modelo, std::initializer_list<std::string> valores) {
+    std::string saida;
+    auto proximo = valores.begin();
+    for (std::size_t i = 0; i < modelo.size(); ++i) {
+        const bool marcador =
+            modelo[i] == '%' && i + 1 < modelo.size() &&
+            (modelo[i + 1] == 'd' || modelo[i + 1] == 's' || modelo[i + 1] == 'g');
+        if (marcador && proximo != valores.end()) {
+            saida += *proximo++;
+            ++i;
+        } else {
+            saida += modelo[i];
+        }
+    }
+    return saida;
+}
+
+}  // namespace mensagens

@@ -1,0 +1,386 @@
+#include "disco/edc.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "base/mensagens.h"
+#include "base/paralelo.h"
+
+namespace edc {
+namespace {
+
+constexpr std::size_t kSetor = funcoes::kTamanhoSetor;
+constexpr std::size_t kCabecalho = 12;  // the header's first byte, after the sync pattern
+constexpr std::size_t kModo = 15;
+constexpr std::size_t kSubcabecalho = 16;
+constexpr std::size_t kSubmodo = 18;
+constexpr unsigned char kBitForma2 = 0x20;
+constexpr std::size_t kEdcModo1 = 2064;   // EDC over bytes 0..2063
+constexpr std::size_t kEdcForma1 = 2072;  // EDC over bytes 16..2071
+constexpr std::size_t kEdcForma2 = 2348;  // EDC over bytes 16..2347
+constexpr std::size_t kParidadeP = 2076;  // 172 bytes
+constexpr std::size_t kParidadeQ = 2248;  // 104 bytes
+constexpr std::size_t kBytesP = 172, kBytesQ = 104;
+constexpr unsigned char kSincronismo[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
+// The EDC's CRC: polynomial x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1, least significant
+// bit first, eight bytes a step ("slicing by 8": table k gives the effect of a byte k places on).
+constexpr std::array<std::array<std::uint32_t, 256>, 8> kTabelasEdc = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t r = i;
+        for (int k = 0; k < 8; ++k)
+            r = (r >> 1) ^ ((r & 1) ? 0xD8018001u : 0);
+        t[0][i] = r;
+    }
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t i = 0; i < 256; ++i)
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
+}();
+
+std::uint32_t le32(const unsigned char* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+std::uint32_t crc(const unsigned char* dados, std::size_t n) {
+    const auto& t = kTabelasEdc;
+    std::uint32_t r = 0;
+    for (; n >= 8; dados += 8, n -= 8) {
+        const std::uint32_t baixo = r ^ le32(dados);
+        const std::uint32_t alto = le32(dados + 4);
+        r = t[7][baixo & 0xFF] ^ t[6][(baixo >> 8) & 0xFF] ^ t[5][(baixo >> 16) & 0xFF] ^
+            t[4][baixo >> 24] ^ t[3][alto & 0xFF] ^ t[2][(alto >> 8) & 0xFF] ^
+            t[1][(alto >> 16) & 0xFF] ^ t[0][alto >> 24];
+    }
+    for (; n > 0; ++dados, --n)
+        r = (r >> 8) ^ t[0][(r ^ *dados) & 0xFF];
+    return r;
+}
+
+std::uint32_t leEdc(const unsigned char* p) {
+    return le32(p);
+}
+
+void gravaEdc(unsigned char* p, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        p[k] = static_cast<unsigned char>(v >> (8 * k));
+}
+
+// GF(2^8) with the primitive polynomial x^8 + x^4 + x^3 + x^2 + 1: multiplication by alpha,
+// and the inverse of multiplying by 1 + alpha.
+constexpr unsigned char vezesAlfa(unsigned char x) {
+    return static_cast<unsigned char>((x << 1) ^ ((x >> 7) * 0x1D));
+}
+constexpr std::array<unsigned char, 256> kDivide = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned i = 0; i < 256; ++i)
+        t[i ^ vezesAlfa(static_cast<unsigned char>(i))] = static_cast<unsigned char>(i);
+    return t;
+}();
+
+// The product code works on the 2340 bytes from the header on as 1170 two-byte words. P has
+// 86 vectors of 24 words, one every 43 words, so at step k the 86 vectors read the 86 bytes
+// from 86k on, side by side; Q has 52 vectors of 43 words along the diagonals (a step of 44
+// words, wrapping at 1118 words), whose places at each step come from a table.
+constexpr std::size_t kVetoresP = 86, kPassosP = 24, kVetoresQ = 52, kPassosQ = 43;
+constexpr auto kIndicesQ = [] {
+    std::array<std::array<std::uint16_t, kVetoresQ>, kPassosQ> t{};
+    for (std::size_t m = 0; m < kVetoresQ; ++m) {
+        std::size_t i = (m >> 1) * 86 + (m & 1);
+        for (std::size_t k = 0; k < kPassosQ; ++k) {
+            t[k][m] = static_cast<std::uint16_t>(i);
+            i = (i + 88) % (kVetoresQ * kPassosQ);
+        }
+    }
+    return t;
+}();
+
+// The two check bytes of each vector from its running sums: `a` weighted by powers of alpha, `b`
+// plain.
+template <std::size_t N>
+void conclui(const std::array<unsigned char, N>& a, const std::array<unsigned char, N>& b,
+             unsigned char* destino) {
+    for (std::size_t m = 0; m < N; ++m) {
+        const unsigned char c = kDivide[vezesAlfa(a[m]) ^ b[m]];
+        destino[m] = c;
+        destino[m + N] = c ^ b[m];
+    }
+}
+
+void paridadeP(const unsigned char* origem, unsigned char* destino) {
+    std::array<unsigned char, kVetoresP> a{}, b{};
+    for (std::size_t k = 0; k < kPassosP; ++k) {
+        const unsigned char* linha = origem + kVetoresP * k;
+        for (std::size_t m = 0; m < kVetoresP; ++m) {
+            a[m] = vezesAlfa(a[m] ^ linha[m]);
+            b[m] ^= linha[m];
+        }
+    }
+    conclui(a, b, destino);
+}
+
+void paridadeQ(const unsigned char* origem, unsigned char* destino) {
+    // Every step's bytes gathered first, a word (the two bytes of a vector pair) at a time, and
+    // only then summed: summing each step's bytes straight after gathering them stalls the
+    // vector loads on the byte stores just made.
+    std::array<std::array<unsigned char, kVetoresQ>, kPassosQ> linhas;
+    for (std::size_t k = 0; k < kPassosQ; ++k)
+        for (std::size_t m = 0; m < kVetoresQ; m += 2)
+            std::memcpy(&linhas[k][m], origem + kIndicesQ[k][m], 2);
+    std::array<unsigned char, kVetoresQ> a{}, b{};
+    for (const auto& linha : linhas)
+        for (std::size_t m = 0; m < kVetoresQ; ++m) {
+            a[m] = vezesAlfa(a[m] ^ linha[m]);
+            b[m] ^= linha[m];
+        }
+    conclui(a, b, destino);
+}
+
+// The P and Q parity that `setor` should carry; Mode 2 takes its header as zero.
+void calculaEcc(const unsigned char* setor, bool cabecalhoZero, unsigned char* p,
+                unsigned char* q) {
+    unsigned char copia[kSetor];
+    std::memcpy(copia, setor, kParidadeP);
+    if (cabecalhoZero) std::memset(copia + kCabecalho, 0, 4);
+    paridadeP(copia + kCabecalho, copia + kParidadeP);
+    paridadeQ(copia + kCabecalho, copia + kParidadeQ);
+    std::memcpy(p, copia + kParidadeP, kBytesP);
+    std::memcpy(q, copia + kParidadeQ, kBytesQ);
+}
+
+}  // namespace
+
+std::string nomeDoTipo(Tipo tipo) {
+    switch (tipo) {
+        case Tipo::Modo1:
+            return std::string(mensagens::kModo1);
+        case Tipo::Modo2Forma1:
+            return std::string(mensagens::kModo2Forma1);
+        case Tipo::Modo2Forma2:
+            return std::string(mensagens::kModo2Forma2);
+        default:
+            return std::string(mensagens::kOutroModo);
+    }
+}
+
+Tipo tipoDoSetor(const unsigned char* setor) {
+    if (std::memcmp(setor, kSincronismo, sizeof kSincronismo) != 0) return Tipo::Outro;
+    if (setor[kModo] == 1) return Tipo::Modo1;
+    if (setor[kModo] == 2)
+        return (setor[kSubmodo] & kBitForma2) ? Tipo::Modo2Forma2 : Tipo::Modo2Forma1;
+    return Tipo::Outro;
+}
+
+Verificacao verifica(const unsigned char* setor) {
+    Verificacao v;
+    v.tipo = tipoDoSetor(setor);
+    if (v.tipo == Tipo::Outro) return v;
+    if (v.tipo == Tipo::Modo2Forma2) {
+        const std::uint32_t guardado = leEdc(setor + kEdcForma2);
+        v.edc = guardado == 0 || guardado == crc(setor + kSubcabecalho, kEdcForma2 - kSubcabecalho);
+        return v;
+    }
+    const bool modo1 = v.tipo == Tipo::Modo1;
+    const std::size_t lugar = modo1 ? kEdcModo1 : kEdcForma1;
+    const std::size_t inicio = modo1 ? 0 : kSubcabecalho;
+    v.edc = leEdc(setor + lugar) == crc(setor + inicio, lugar - inicio);
+    unsigned char p[kBytesP], q[kBytesQ];
+    calculaEcc(setor, !modo1, p, q);
+    v.eccP = std::memcmp(p, setor + kParidadeP, kBytesP) == 0;
+    v.eccQ = std::memcmp(q, setor + kParidadeQ, kBytesQ) == 0;
+    return v;
+}
+
+bool recalcula(unsigned char* setor) {
+    const Tipo tipo = tipoDoSetor(setor);
+    if (tipo == Tipo::Outro) return false;
+    if (tipo == Tipo::Modo2Forma2) {
+        if (leEdc(setor + kEdcForma2) == 0) return false;  // no EDC, and none is added
+        gravaEdc(setor + kEdcForma2, crc(setor + kSubcabecalho, kEdcForma2 - kSubcabecalho));
+        return true;
+    }
+    const bool modo1 = tipo == Tipo::Modo1;
+    if (modo1) {
+        gravaEdc(setor + kEdcModo1, crc(setor, kEdcModo1));
+    } else {
+        gravaEdc(setor + kEdcForma1, crc(setor + kSubcabecalho, kEdcForma1 - kSubcabecalho));
+    }
+    calculaEcc(setor, !modo1, setor + kParidadeP, setor + kParidadeQ);
+    return true;
+}
+
+namespace {
+
+constexpr std::int64_t kSetoresPorLeitura = 512;  // 1.2 MB
+
+// Splits [0, n) into one contiguous part per core and runs parte(inicio, fim) for each at once:
+// each part reads and sums its own sectors, and nothing is shared but the read-only tables
+// and the file, which positioned reads leave alone.
+std::int64_t nucleos() {
+    return static_cast<std::int64_t>(paralelo::nucleos());
+}
+
+template <typename Funcao>
+void emParalelo(std::int64_t n, Funcao&& parte) {
+    const std::int64_t partes = std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos());
+    std::vector<std::thread> trabalhadores;
+    for (std::int64_t p = 1; p < partes; ++p)
+        trabalhadores.emplace_back([&, p] { parte(p, p * n / partes, (p + 1) * n / partes); });
+    parte(0, 0, n / partes);
+    for (auto& t : trabalhadores)
+        t.join();
+}
+
+std::int64_t partesPara(std::int64_t n) {
+    return std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos());
+}
+
+}  // namespace
+
+std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
+    const std::int64_t setores = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    std::vector<std::vector<SetorComProblema>> porParte(
+        static_cast<std::size_t>(partesPara(setores)));
+    std::vector<std::exception_ptr> falhas(porParte.size());
+    emParalelo(setores, [&](std::int64_t parte, std::int64_t de, std::int64_t ate) {
+        try {
+            std::vector<unsigned char> bloco(kSetoresPorLeitura * kSetor);
+            for (std::int64_t primeiro = de; primeiro < ate; primeiro += kSetoresPorLeitura) {
+                const std::int64_t n = std::min(kSetoresPorLeitura, ate - primeiro);
+                imagem.le(primeiro * static_cast<std::int64_t>(kSetor),
+                          reinterpret_cast<char*>(bloco.data()),
+                          n * static_cast<std::int64_t>(kSetor));
+                for (std::int64_t k = 0; k < n; ++k)
+                    if (const Verificacao v = verifica(bloco.data() + k * kSetor); !v.valida())
+                        porParte[parte].push_back({primeiro + k, v});
+            }
+        } catch (...) {
+            falhas[parte] = std::current_exception();
+        }
+    });
+    for (const auto& falha : falhas)
+        if (falha) std::rethrow_exception(falha);
+    std::vector<SetorComProblema> problemas;
+    for (auto& parte : porParte)
+        problemas.insert(problemas.end(), parte.begin(), parte.end());
+    return problemas;
+}
+
+namespace {
+
+// One sector recomputed, to be written.
+struct Novo {
+    std::int64_t setor;
+    std::vector<unsigned char> bytes;
+};
+
+// The sectors of `lista` whose recomputed bytes differ, found one part per core.
+std::vector<Novo> recalculados(const funcoes::ArquivoIso& imagem,
+                               const std::vector<std::int64_t>& lista) {
+    const auto n = static_cast<std::int64_t>(lista.size());
+    std::vector<std::vector<Novo>> porParte(static_cast<std::size_t>(partesPara(n)));
+    std::vector<std::exception_ptr> falhas(porParte.size());
+    emParalelo(n, [&](std::int64_t parte, std::int64_t de, std::int64_t ate) {
+        try {
+            // Read into before it is looked at: no need to clear it first.
+            const auto bloco = std::make_unique_for_overwrite<unsigned char[]>(
+                static_cast<std::size_t>(kSetoresPorLeitura) * kSetor);
+            for (std::int64_t i = de; i < ate;) {
+                std::int64_t j = i + 1;  // a run of consecutive sectors, read at once
+                while (j < ate && lista[j] == lista[j - 1] + 1 && j - i < kSetoresPorLeitura)
+                    ++j;
+                imagem.le(lista[i] * static_cast<std::int64_t>(kSetor),
+                          reinterpret_cast<char*>(bloco.get()),
+                          (j - i) * static_cast<std::int64_t>(kSetor));
+                for (std::int64_t k = 0; k < j - i; ++k) {
+                    unsigned char* s = bloco.get() + k * kSetor;
+                    unsigned char antes[kSetor];
+                    std::memcpy(antes, s, kSetor);
+                    if (recalcula(s) && std::memcmp(antes, s, kSetor) != 0)
+                        porParte[parte].push_back(
+                            {lista[i + k], std::vector<unsigned char>(s, s + kSetor)});
+                }
+                i = j;
+            }
+        } catch (...) {
+            falhas[parte] = std::current_exception();
+        }
+    });
+    for (const auto& falha : falhas)
+        if (falha) std::rethrow_exception(falha);
+    std::vector<Novo> todos;
+    for (auto& parte : porParte)
+        for (Novo& novo : parte)
+            todos.push_back(std::move(novo));
+    return todos;
+}
+
+}  // namespace
+
+namespace {
+
+// The sectors of one block recomputed: the changed ones go to the journal first, then the new
+// bytes over them; how many were rewritten.
+std::size_t corrigeBloco(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& bloco) {
+    const std::vector<Novo> novos = recalculados(imagem, bloco);
+    for (const Novo& novo : novos)
+        imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor), kSetor);
+    imagem.sincronizaDiario();
+    for (const Novo& novo : novos)
+        imagem.escreve(novo.setor * static_cast<std::int64_t>(kSetor),
+                       reinterpret_cast<const char*>(novo.bytes.data()), kSetor);
+    return novos.size();
+}
+
+std::size_t setoresPorBloco() {
+    return static_cast<std::size_t>(kSetoresPorLeitura * nucleos());
+}
+
+}  // namespace
+
+std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& setores) {
+    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    std::vector<std::int64_t> lista;
+    for (std::int64_t s : setores)
+        if (s >= 0 && s < total) lista.push_back(s);
+    std::sort(lista.begin(), lista.end());
+    lista.erase(std::unique(lista.begin(), lista.end()), lista.end());
+
+    // One pass, a block of sectors at a time so that memory does not grow with the image.
+    funcoes::Passagem passagem(imagem);
+    std::size_t reescritos = 0;
+    for (std::size_t inicio = 0; inicio < lista.size(); inicio += setoresPorBloco())
+        reescritos +=
+            corrigeBloco(imagem, {lista.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                  lista.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                      lista.size(), inicio + setoresPorBloco()))});
+    passagem.conclui();
+    return reescritos;
+}
+
+std::size_t corrigeFaixa(funcoes::ArquivoIso& imagem, std::int64_t primeiro, std::int64_t ultimo) {
+    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    ultimo = std::min(ultimo, total - 1);
+    funcoes::Passagem passagem(imagem);
+    std::size_t reescritos = 0;
+    std::vector<std::int64_t> bloco;
+    for (std::int64_t inicio = std::max<std::int64_t>(primeiro, 0); inicio <= ultimo;
+         inicio += static_cast<std::int64_t>(setoresPorBloco())) {
+        bloco.clear();
+        for (std::int64_t s = inicio;
+             s <= ultimo && s < inicio + static_cast<std::int64_t>(setoresPorBloco()); ++s)
+            bloco.push_back(s);
+        reescritos += corrigeBloco(imagem, bloco);
+    }
+    passagem.conclui();
+    return reescritos;
+}
+
+}  // namespace edc

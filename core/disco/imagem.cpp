@@ -1,0 +1,424 @@
+// The image file and the byte runs over its data areas.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "base/cp1252.h"
+#include "base/erro.h"
+#include "base/hex.h"
+#include "base/mensagens.h"
+#include "disco/diario.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
+
+namespace funcoes {
+
+ArquivoIso arqiso;
+
+namespace {
+
+// How much a small read brings in ahead: a few sectors' worth of slots for one system call.
+constexpr std::int64_t kJanelaDeLeitura = 64 * 1024;
+constexpr int kLeiturasDeUmPercurso = 4;
+
+[[noreturn]] void falhaDoSistema(int erro) {
+    throw Erro(mensagemDoSistema(erro));
+}
+
+void exigeGravavel(std::int32_t inicio, std::int64_t quantidade) {
+    const bool moveParaDados = inicio < kInicioDados || inicio % kTamanhoSetor == kFimDados;
+    if (!moveParaDados && !posicaoDeDados(inicio))
+        throw Erro(mensagens::formata(mensagens::kForaDaAreaDeDados, {std::to_string(inicio)}));
+    const std::int64_t tamanho = arqiso.tamanho();
+    if (fimDoTrecho(inicio, quantidade) > tamanho)
+        throw Erro(mensagens::formata(
+            mensagens::kGravacaoAlemDoFim,
+            {std::to_string(inicio), std::to_string(quantidade), std::to_string(tamanho)}));
+}
+
+}  // namespace
+
+ArquivoIso::ArquivoIso() = default;
+
+ArquivoIso::~ArquivoIso() {
+    if (passagens_ > 0) {
+        passagens_ = 1;
+        abandonaPassagem();
+    }
+    fechaDescritor();
+}
+
+void ArquivoIso::atribui(const std::string& nome) {
+    nome_ = nome;
+}
+
+void ArquivoIso::abre() {
+    if (simulando_)
+        abreCom(O_RDWR, O_RDONLY);  // nothing is written to it
+    else
+        abreCom(O_RDWR);
+}
+
+void ArquivoIso::simulaGravacoes() {
+    simulando_ = true;
+    simulados_.clear();
+}
+
+void ArquivoIso::paraDeSimular() {
+    simulando_ = false;
+    simulados_.clear();
+}
+
+void ArquivoIso::abreParaLer() {
+    abreCom(O_RDWR, O_RDONLY);
+}
+
+void ArquivoIso::abreCom(int modo, std::optional<int> semPermissao) {
+    if (passagens_ > 0) return;  // the pass holds the file open
+    fecha();
+    if (nome_.empty() || nome_.find('\0') != std::string::npos)
+        throw Erro(std::string(mensagens::kNomeInvalido));
+    // POSIX takes no share locks, so other programs keep their access to the file.
+    int fd = ::open(nome_.c_str(), modo | O_CLOEXEC);
+    const bool negado = fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+    if (negado && semPermissao) fd = ::open(nome_.c_str(), *semPermissao | O_CLOEXEC);
+    if (fd < 0) falhaDoSistema(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        falhaDoSistema(erro);
+    }
+    fd_ = fd;
+    tamanho_ = info.st_size;
+    if (negado && ::access(diario::caminhoDo(nome_).c_str(), F_OK) == 0) {
+        fechaDescritor();
+        throw Erro(mensagens::formata(mensagens::kDiarioSemGravacao, {nome_}));
+    }
+    recuperaPassagemInterrompida();
+}
+
+void ArquivoIso::recuperaPassagemInterrompida() {
+    if (::access(diario::caminhoDo(nome_).c_str(), F_OK) != 0) return;
+    // A journal whose pass still runs, in another process, holds the lock: it is not stale.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return;
+    try {
+        std::vector<diario::Trecho> trechos;
+        const diario::Estado estado = diario::le(nome_, tamanho_, trechos);
+        if (estado == diario::Estado::Pendente) {
+            for (const diario::Trecho& t : trechos)
+                escreve(t.posicao, t.bytes.data(), static_cast<std::int64_t>(t.bytes.size()));
+            if (::fsync(fd_) != 0) falhaDoSistema(errno);
+        }
+        diario::remove(nome_);
+        ::flock(fd_, LOCK_UN);
+        if (estado == diario::Estado::Pendente)
+            throw Erro(mensagens::formata(mensagens::kIsoRecuperada,
+                                          {nome_, std::to_string(trechos.size())}));
+    } catch (...) {
+        fechaDescritor();
+        throw;
+    }
+}
+
+std::int64_t ArquivoIso::tamanho() const {
+    exigeAberto();
+    return tamanho_;
+}
+
+void ArquivoIso::fecha() {
+    if (passagens_ > 0) {
+        fechaAoFim_ = true;
+        return;
+    }
+    fechaDescritor();
+}
+
+void ArquivoIso::fechaDescritor() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    janela_.clear();
+}
+
+void ArquivoIso::iniciaPassagem() {
+    if (passagens_ > 0) {
+        ++passagens_;
+        return;
+    }
+    fechaAoFim_ = !aberto();
+    abre();
+    if (simulando_) {  // nothing reaches the file: no journal, no lock
+        guardados_.clear();
+        passagens_ = 1;
+        return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int erro = errno;
+        if (fechaAoFim_) fechaDescritor();
+        if (erro == EWOULDBLOCK) throw Erro(std::string(mensagens::kIsoOcupada));
+        falhaDoSistema(erro);
+    }
+    try {
+        diario_ = std::make_unique<diario::Escritor>(nome_, tamanho_);
+    } catch (...) {
+        ::flock(fd_, LOCK_UN);
+        if (fechaAoFim_) fechaDescritor();
+        throw;
+    }
+    guardados_.clear();
+    passagens_ = 1;
+}
+
+void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
+    if (passagens_ == 0 || n <= 0 || simulando_) return;
+    std::int64_t fim = posicao + n;
+    if (registrando_) {  // the sectors' error correction will be rewritten too
+        posicao = posicao / kTamanhoSetor * kTamanhoSetor;
+        fim = std::min(tamanho_, (fim + kTamanhoSetor - 1) / kTamanhoSetor * kTamanhoSetor);
+    }
+    fim = std::min(fim, tamanho_);
+    // The bytes a run holds now.
+    std::string bytes;
+    const auto mantem = [&](std::int64_t de, std::int64_t ate) {
+        bytes.resize(static_cast<std::size_t>(ate - de));
+        leEmOrdem(de, bytes.data(), ate - de);
+        diario_->acrescenta(de, bytes);
+    };
+    // The usual case: runs kept in the order of their positions, each after the last.
+    if (guardados_.empty() || posicao >= std::prev(guardados_.end())->second) {
+        if (posicao >= fim) return;
+        mantem(posicao, fim);
+        if (!guardados_.empty() && std::prev(guardados_.end())->second == posicao)
+            std::prev(guardados_.end())->second = fim;
+        else
+            guardados_.emplace_hint(guardados_.end(), posicao, fim);
+        return;
+    }
+    // The pieces of [posicao, fim) not kept yet.
+    auto corrente = guardados_.upper_bound(posicao);
+    if (corrente != guardados_.begin() && std::prev(corrente)->second > posicao) --corrente;
+    for (std::int64_t p = posicao; p < fim; ++corrente) {
+        if (corrente == guardados_.end() || corrente->first >= fim) {
+            mantem(p, fim);
+            break;
+        }
+        if (corrente->first > p) mantem(p, corrente->first);
+        p = std::max(p, corrente->second);
+    }
+    // Then one run in place of every kept run that touches it.
+    auto toca = guardados_.upper_bound(posicao);
+    if (toca != guardados_.begin() && std::prev(toca)->second >= posicao) --toca;
+    std::int64_t inicio = posicao, termino = fim;
+    while (toca != guardados_.end() && toca->first <= fim) {
+        inicio = std::min(inicio, toca->first);
+        termino = std::max(termino, toca->second);
+        toca = guardados_.erase(toca);
+    }
+    guardados_.emplace(inicio, termino);
+}
+
+void ArquivoIso::sincronizaDiario() {
+    if (passagens_ > 0 && diario_) diario_->sincroniza();
+}
+
+void ArquivoIso::terminaPassagem() {
+    diario_.reset();
+    guardados_.clear();
+    passagens_ = 0;
+    if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+    if (fechaAoFim_) fechaDescritor();
+}
+
+void ArquivoIso::concluiPassagem() {
+    if (passagens_ > 1) {
+        --passagens_;
+        return;
+    }
+    if (simulando_) return terminaPassagem();
+    try {
+        if (::fdatasync(fd_) != 0) falhaDoSistema(errno);
+        diario_->conclui();
+    } catch (...) {
+        abandonaPassagem();
+        throw;
+    }
+    terminaPassagem();
+}
+
+void ArquivoIso::abandonaPassagem() noexcept {
+    if (passagens_ > 1) {
+        --passagens_;
+        return;
+    }
+    if (passagens_ == 0) return;
+    if (simulando_) return terminaPassagem();
+    ::fsync(fd_);
+    try {
+        diario_->conclui();
+    } catch (...) {
+        // The journal stays; the next opening puts back what it holds.
+    }
+    terminaPassagem();
+}
+
+void ArquivoIso::exigeAberto() const {
+    if (fd_ < 0) throw Erro(std::string(mensagens::kArquivoFechado));
+}
+
+void ArquivoIso::le(std::int64_t posicao, char* destino, std::int64_t n) const {
+    exigeAberto();
+    leDireto(posicao, destino, n);
+    sobrepoeSimulados(posicao, destino, n);
+}
+
+void ArquivoIso::leEmOrdem(std::int64_t posicao, char* destino, std::int64_t n) {
+    exigeAberto();
+    const bool pequena = n <= kJanelaDeLeitura / 8 && posicao >= 0 && posicao < tamanho_;
+    // Reading ahead pays in a walk in order, where the next runs lie close after this one;
+    // reads that jump about (slots chosen one by one, a walk out of order) go straight to the
+    // file. A walk shows itself by a few reads in a row, each close after the last.
+    const bool seguida =
+        posicao >= fimDaAnterior_ && posicao - fimDaAnterior_ <= kJanelaDeLeitura / 4;
+    seguidas_ = seguida ? seguidas_ + 1 : 0;
+    fimDaAnterior_ = posicao + n;
+    if (pequena && seguidas_ >= kLeiturasDeUmPercurso && !naJanela(posicao, n)) {
+        janela_.clear();  // a failed read leaves no window
+        std::string bytes(static_cast<std::size_t>(std::min(kJanelaDeLeitura, tamanho_ - posicao)),
+                          '\0');
+        leDireto(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        janela_ = std::move(bytes);
+        janelaInicio_ = posicao;
+    }
+    if (pequena && naJanela(posicao, n))
+        std::memcpy(destino, janela_.data() + (posicao - janelaInicio_),
+                    static_cast<std::size_t>(n));
+    else
+        leDireto(posicao, destino, n);
+    sobrepoeSimulados(posicao, destino, n);
+}
+
+void ArquivoIso::sobrepoeSimulados(std::int64_t posicao, char* destino, std::int64_t n) const {
+    for (auto s = simulados_.lower_bound(posicao / kTamanhoSetor);
+         s != simulados_.end() && s->first * kTamanhoSetor < posicao + n; ++s) {
+        const std::int64_t inicio = std::max(posicao, s->first * kTamanhoSetor);
+        const std::int64_t fim = std::min(
+            posicao + n, s->first * kTamanhoSetor + static_cast<std::int64_t>(s->second.size()));
+        if (inicio < fim)
+            std::memcpy(destino + (inicio - posicao),
+                        s->second.data() + (inicio - s->first * kTamanhoSetor),
+                        static_cast<std::size_t>(fim - inicio));
+    }
+}
+
+void ArquivoIso::leDireto(std::int64_t posicao, char* destino, std::int64_t n) const {
+    while (n > 0) {
+        const ssize_t lidos = ::pread(fd_, destino, static_cast<std::size_t>(n), posicao);
+        if (lidos < 0 && errno == EINTR) continue;
+        if (lidos < 0) falhaDoSistema(errno);
+        if (lidos == 0) throw Erro(std::string(mensagens::kLeituraAlemDoFim));
+        destino += lidos;
+        posicao += lidos;
+        n -= lidos;
+    }
+}
+
+void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t n) {
+    exigeAberto();
+    if (passagens_ > 0) {  // a run not kept ahead is kept now, before it is overwritten
+        const auto cobre = guardados_.upper_bound(posicao);
+        const bool guardado = cobre != guardados_.begin() && std::prev(cobre)->first <= posicao &&
+                              std::prev(cobre)->second >= posicao + n;
+        if (!guardado) {
+            guarda(posicao, n);
+            sincronizaDiario();
+        }
+    }
+    for (std::int64_t setor = posicao / kTamanhoSetor;
+         registrando_ && n > 0 && setor <= (posicao + n - 1) / kTamanhoSetor; ++setor)
+        setoresGravados_.insert(setor);
+    if (simulando_) return simulaEscrita(posicao, origem, n);
+    // Until the write is whole, the window may hold bytes the file no longer has.
+    std::string antes = std::exchange(janela_, {});
+    const std::int64_t inicio = posicao;
+    const char* bytes = origem;
+    while (n > 0) {
+        const ssize_t gravados = ::pwrite(fd_, origem, static_cast<std::size_t>(n), posicao);
+        if (gravados < 0 && errno == EINTR) continue;
+        if (gravados < 0) falhaDoSistema(errno);
+        if (gravados == 0) falhaDoSistema(ENOSPC);
+        origem += gravados;
+        posicao += gravados;
+        n -= gravados;
+    }
+    janela_ = std::move(antes);
+    atualizaJanela(inicio, bytes, posicao - inicio);
+}
+
+void ArquivoIso::atualizaJanela(std::int64_t posicao, const char* origem, std::int64_t n) {
+    const std::int64_t de = std::max(posicao, janelaInicio_);
+    const std::int64_t ate =
+        std::min(posicao + n, janelaInicio_ + static_cast<std::int64_t>(janela_.size()));
+    if (de < ate)
+        std::memcpy(janela_.data() + (de - janelaInicio_), origem + (de - posicao),
+                    static_cast<std::size_t>(ate - de));
+}
+
+void ArquivoIso::simulaEscrita(std::int64_t posicao, const char* origem, std::int64_t n) {
+    if (posicao + n > tamanho_) throw Erro(std::string(mensagens::kLeituraAlemDoFim));
+    for (std::int64_t p = posicao; p < posicao + n;) {
+        const std::int64_t setor = p / kTamanhoSetor;
+        auto s = simulados_.find(setor);
+        if (s == simulados_.end()) {
+            std::string bytes(
+                static_cast<std::size_t>(std::min(kTamanhoSetor, tamanho_ - setor * kTamanhoSetor)),
+                '\0');
+            leDireto(setor * kTamanhoSetor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            s = simulados_.emplace(setor, std::move(bytes)).first;
+        }
+        const std::int64_t fim = std::min(posicao + n, (setor + 1) * kTamanhoSetor);
+        std::memcpy(s->second.data() + (p - setor * kTamanhoSetor), origem + (p - posicao),
+                    static_cast<std::size_t>(fim - p));
+        p = fim;
+    }
+}
+
+void guardaIso(std::int32_t inicio, std::int64_t quantidade) {
+    paraCadaTrecho(inicio, quantidade, [](std::int64_t p, std::int64_t n) { arqiso.guarda(p, n); });
+}
+
+void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {
+    bytes.clear();
+    if (quantidade <= 0) return;
+    std::string lidos(static_cast<std::size_t>(quantidade), '\0');
+    char* destino = lidos.data();
+    paraCadaTrecho(inicio, quantidade, [&](std::int64_t p, std::int64_t n) {
+        arqiso.leEmOrdem(p, destino, n);
+        destino += n;
+    });
+    bytes = std::move(lidos);
+}
+
+void gravaiso(std::int32_t inicio, const std::string& hex) {
+    const std::size_t pares = hex.size() / 2;
+    if (pares < 1) return;
+    exigeGravavel(inicio, static_cast<std::int64_t>(pares));
+    std::string bytes;
+    const std::size_t bons = converteHex(hex, bytes);
+    const char* origem = bytes.data();
+    paraCadaTrecho(inicio, static_cast<std::int64_t>(bons), [&](std::int64_t p, std::int64_t n) {
+        arqiso.escreve(p, origem, n);
+        origem += n;
+    });
+    if (bons < pares)
+        throw Erro(mensagens::formata(mensagens::kValorInteiroInvalido,
+                                      {cp1252::paraUtf8("$" + hex.substr(2 * bons, 2))}));
+}
+
+}  // namespace funcoes

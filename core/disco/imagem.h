@@ -1,0 +1,168 @@
+// The image file: positioned reads and writes of raw bytes, the passes that write it all or
+// nothing (diario.h), and the routines that read and write a slot's run of data bytes.
+//
+// Needs: an existing image file; it is never created or shortened. On failure: funcoes::Erro
+// with the exact message; nothing here catches.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "disco/setores.h"
+
+namespace diario {
+class Escritor;
+}
+
+namespace funcoes {
+
+// The one image file of the program. It keeps the chosen name from one pass to the next;
+// every pass opens it at its start and closes it at its end.
+class ArquivoIso {
+public:
+    ArquivoIso();
+    ArquivoIso(const ArquivoIso&) = delete;
+    ArquivoIso& operator=(const ArquivoIso&) = delete;
+    ~ArquivoIso();
+
+    // Chooses the file used by the next opening; an open file stays open until then.
+    void atribui(const std::string& nome);
+    const std::string& nome() const { return nome_; }
+
+    // Opens the named file for reading and writing, never creating or truncating it, without
+    // locking other programs out. An open file is closed first.
+    void abre();
+    // The same for work that only reads: a file that cannot be written is opened read-only
+    // (writes to it then fail). A journal left beside it is put back when the file can be
+    // written, and refused otherwise.
+    void abreParaLer();
+    bool aberto() const { return fd_ >= 0; }
+    // The size at the opening; the program's own writes never change it.
+    std::int64_t tamanho() const;
+    void fecha();
+
+    // Reads exactly `n` bytes at raw position `posicao`; fails past the end. Safe to call from
+    // several threads at once.
+    void le(std::int64_t posicao, char* destino, std::int64_t n) const;
+    // The same for a walk over many small runs in order, from one thread: small reads that
+    // follow close after the last come from a window of the file read ahead, one system call
+    // per window rather than one per run. The window holds what this process last read or wrote,
+    // and goes whenever the file is opened or closed (so also when a pass takes the lock): what
+    // another program writes meanwhile is seen at the next opening.
+    void leEmOrdem(std::int64_t posicao, char* destino, std::int64_t n);
+    // Writes `n` bytes at raw position `posicao`, straight to the file (no user-space buffer).
+    // On a failure, what the system already took stays written.
+    void escreve(std::int64_t posicao, const char* origem, std::int64_t n);
+
+    // From this call on, the sectors that writes touch are kept, for recomputing their error
+    // correction afterwards (and a pass keeps them whole in its journal); by default nothing
+    // is kept.
+    void registraSetoresGravados() {
+        registrando_ = true;
+        setoresGravados_.clear();
+    }
+    const std::set<std::int64_t>& setoresGravados() const { return setoresGravados_; }
+
+    // From this call on, writes leave the file as it is: each sector they touch is kept as it
+    // would be, and reads see those sectors so; passes make no journal and take no lock. For
+    // the patch of exactly what a pass would write: only the sectors it touches are read.
+    void simulaGravacoes();
+    void paraDeSimular();  // writes reach the file again; the kept sectors are dropped
+    // The sectors changed so far (by number), each whole, as the writes left it.
+    const std::map<std::int64_t, std::string>& setoresSimulados() const { return simulados_; }
+
+    // A pass that writes the image, all or nothing even when the process dies (diario.h).
+    // `iniciaPassagem` opens the file if it is closed, takes its lock (a second writer is
+    // refused at once; readers never wait) and starts the journal. While a pass runs, `abre`
+    // and `fecha` leave the file as it is, and every run is kept in the journal, synced, before
+    // it is written; `guarda` keeps many runs ahead with one sync. A pass started inside a
+    // running one joins it. `concluiPassagem` syncs the image, then removes the journal;
+    // `abandonaPassagem`, after a failure the pass saw, removes it without raising: what was
+    // written stays written. The file is closed at the end if the pass opened it or a `fecha`
+    // came during it.
+    void iniciaPassagem();
+    void guarda(std::int64_t posicao, std::int64_t n);
+    void sincronizaDiario();
+    void concluiPassagem();
+    void abandonaPassagem() noexcept;
+
+private:
+    void exigeAberto() const;
+    // Opens with `modo`, or with `semPermissao` when the file may not be opened so.
+    void abreCom(int modo, std::optional<int> semPermissao = std::nullopt);
+    // A journal left by a pass that did not end: the image is put back as it was before it.
+    void recuperaPassagemInterrompida();
+    void terminaPassagem();
+    void fechaDescritor();
+    void leDireto(std::int64_t posicao, char* destino, std::int64_t n) const;
+    // What simulated writes changed, over the file's bytes just read.
+    void sobrepoeSimulados(std::int64_t posicao, char* destino, std::int64_t n) const;
+    bool naJanela(std::int64_t posicao, std::int64_t n) const {
+        return posicao >= janelaInicio_ &&
+               posicao + n <= janelaInicio_ + static_cast<std::int64_t>(janela_.size());
+    }
+    void atualizaJanela(std::int64_t posicao, const char* origem, std::int64_t n);
+    void simulaEscrita(std::int64_t posicao, const char* origem, std::int64_t n);
+
+    std::string nome_;
+    int fd_ = -1;
+    std::int64_t tamanho_ = 0;
+    std::string janela_;  // the file's bytes from janelaInicio_ on, for leEmOrdem
+    std::int64_t janelaInicio_ = 0;
+    std::int64_t fimDaAnterior_ = 0;  // of the last read in order
+    int seguidas_ = 0;                // reads in a row, each close after the one before
+    bool registrando_ = false;
+    std::set<std::int64_t> setoresGravados_;
+
+    bool simulando_ = false;
+    std::map<std::int64_t, std::string> simulados_;
+
+    int passagens_ = 0;  // nesting depth of the running pass
+    bool fechaAoFim_ = false;
+    std::unique_ptr<diario::Escritor> diario_;
+    std::map<std::int64_t, std::int64_t> guardados_;  // runs kept in the journal: start -> end
+};
+
+extern ArquivoIso arqiso;
+
+// A pass over an image for the length of a scope: abandoned unless concluded.
+class Passagem {
+public:
+    explicit Passagem(ArquivoIso& imagem) : imagem_(imagem) { imagem_.iniciaPassagem(); }
+    ~Passagem() {
+        if (!concluida_) imagem_.abandonaPassagem();
+    }
+    Passagem(const Passagem&) = delete;
+    Passagem& operator=(const Passagem&) = delete;
+
+    void conclui() {
+        concluida_ = true;
+        imagem_.concluiPassagem();
+    }
+
+private:
+    ArquivoIso& imagem_;
+    bool concluida_ = false;
+};
+
+// Keeps in the running pass's journal the pieces of `arqiso` that a run of `quantidade` data
+// bytes from raw position `inicio` will overwrite (as gravaiso maps them).
+void guardaIso(std::int32_t inicio, std::int64_t quantidade);
+
+// Reads `quantidade` data bytes from `arqiso` starting at raw position `inicio` into `bytes`.
+// A quantity of 0 or less gives an empty string without touching the image. A read that
+// fails leaves `bytes` empty.
+void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes);
+
+// Writes the bytes of the hex byte string `hex` (an odd last digit is ignored) into `arqiso`
+// starting at raw position `inicio`. Refuses, before any byte is written, a run that would
+// reach past the end of the image or a start outside a data area (below 24 and at the first
+// byte after a data area excepted, which the mapping moves into one). A pair that is not two
+// hexadecimal digits stops the run: the bytes before it are written, none after.
+void gravaiso(std::int32_t inicio, const std::string& hex);
+
+}  // namespace funcoes

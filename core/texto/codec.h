@@ -1,0 +1,40 @@
+// The game text codec: the bytes of a slot to display text, translation text to bytes, and the
+// byte count of a translation.
+//
+// Byte strings are std::string, one char per byte, never interpreted. Display text is 16-bit,
+// with the kana moved to U+0104..U+01AC where the display font draws them. Translation text is
+// Windows-1252. Nothing here fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "texto/acentos.h"
+
+namespace funcoes {
+
+// Decodes the bytes of a slot into display text; tipo 1 is the double-byte kind, every other
+// value the single-byte kind. Never fails.
+void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto);
+
+// True for a Windows-1252 character that the double-byte kind writes without a remap.
+[[nodiscard]] bool escritoNoDuploByte(unsigned char caractere);
+// True for a character that the double-byte kind drops: written neither so nor by the remap.
+[[nodiscard]] bool descartadoNoDuploByte(unsigned char caractere);
+
+// How many bytes the double-byte unit that starts with `lider` (followed by `segundo`) takes
+// when it is a character the game shows: kana, letters, digits, punctuation and the button
+// marks (2), the line and page breaks and the space (1); 0 for any other unit, the zero byte
+// included.
+[[nodiscard]] std::size_t unidadeLegivel(unsigned char lider, unsigned char segundo);
+
+// Encodes a Windows-1252 translation text into a hex byte string with capital digits; tipo 1
+// is the double-byte kind, every other value the single-byte kind. Characters that the
+// double-byte kind cannot express are dropped. Never fails.
+void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex);
+
+// The number of bytes a translation text counts for: the single-byte rule when `tipo` is
+// exactly "0", the double-byte rule otherwise.
+[[nodiscard]] int contabytes(const std::string& texto, const std::string& tipo);
+
+}  // namespace funcoes

@@ -1,0 +1,640 @@
+#include "texto/descoberta.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "base/erro.h"
+#include "base/mensagens.h"
+#include "base/paralelo.h"
+#include "disco/edc.h"
+#include "texto/codec.h"
+
+namespace descoberta {
+namespace {
+
+using funcoes::kInicioDados;
+using funcoes::kTamanhoDados;
+using funcoes::kTamanhoSetor;
+
+// Positions below are indices into the sequence of all data bytes of the image
+// (funcoes::posicaoDoDado gives their raw positions).
+
+// The byte a Form 2 sector and the bytes past a file's end read as: it is neither text nor
+// padding in either kind, so runs and paddings stop at it and nothing starts in it.
+constexpr unsigned char kForaDoTrecho = 0xFF;
+
+// A stretch of data bytes scanned on its own: one file, or all the image.
+struct Trecho {
+    std::int64_t inicio, fim;
+};
+
+// One thread's work: the finds that start in [inicio, fim) of a stretch.
+struct Bloco {
+    Trecho trecho;
+    std::int64_t inicio, fim;
+};
+
+// Data bytes [inicio, fim) of a stretch, read from the image; `fimDoTrecho` when nothing
+// follows them in the stretch.
+struct Vista {
+    const unsigned char* bytes;
+    std::int64_t inicio, fim;
+    bool fimDoTrecho;
+    unsigned char operator[](std::int64_t d) const { return bytes[d - inicio]; }
+};
+
+// A find in data-byte indices: its text, then the padding after it.
+struct Bruto {
+    std::int64_t inicio;
+    std::int64_t texto;
+    std::int64_t preenchimento;
+    bool zeroFinal;  // the padding ends in a zero, kept out of the budget
+    std::uint8_t tipo;
+};
+
+// ---- The single-byte kind --------------------------------------------------------------------
+
+// Printable bytes of the single-byte table, and its line and page breaks.
+constexpr bool textoSimples(unsigned char c) {
+    return (c >= 0x20 && c <= 0x7E) || c == 0x0A || c == 0x0B;
+}
+// A byte that single-byte text may start with.
+constexpr bool inicioSimples(unsigned char c) {
+    return textoSimples(c) && c != ' ' && c != 0x0A && c != 0x0B;
+}
+constexpr bool letra(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+// Punctuation that game text is made of; the other printable symbols are rare in it and
+// common in noise.
+constexpr bool pontuacaoComum(unsigned char c) {
+    switch (c) {
+        case ' ':
+        case '.':
+        case ',':
+        case '!':
+        case '?':
+        case '\'':
+        case '"':
+        case '-':
+        case ':':
+        case ';':
+        case '(':
+        case ')':
+        case '/':
+        case '%':
+        case '+':
+        case '&':
+        case 0x0A:
+        case 0x0B:
+            return true;
+        default:
+            return c >= '0' && c <= '9';
+    }
+}
+
+constexpr bool minuscula(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
+constexpr bool maiuscula(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+constexpr bool digito(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool fimDeFrase(unsigned char c) {
+    return c == '.' || c == ',' || c == '!' || c == '?' || c == ':' || c == ';';
+}
+
+// What game text almost never has between two neighbouring bytes and noise often does: a small
+// letter before a capital, a letter against a digit, a sentence mark against the next word.
+constexpr bool estranho(unsigned char a, unsigned char b) {
+    return (minuscula(a) && maiuscula(b)) || (letra(a) && digito(b)) || (digito(a) && letra(b)) ||
+           (fimDeFrase(a) && (letra(b) || digito(b)));
+}
+
+// Where text starts in a run of printable bytes: past a first byte that reads as noise before
+// it (a rare symbol, or a small letter against a capital), as a random byte does before a
+// game's first string.
+std::int64_t inicioDoTexto(const Vista& v, std::int64_t inicio, std::int64_t fim) {
+    if (fim - inicio < 2) return inicio;
+    const unsigned char a = v[inicio], b = v[inicio + 1];
+    const bool ruido =
+        (!letra(a) && !pontuacaoComum(a) && a != '(' && a != '"') || (minuscula(a) && maiuscula(b));
+    return ruido && (letra(b) || digito(b)) ? inicio + 1 : inicio;
+}
+
+// Whether a run of printable bytes reads as text rather than as noise that happens to be
+// printable: mostly letters, and few rare symbols and odd neighbours (none in a short run);
+// when no padding ends it, twice as long.
+bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool terminado,
+                 int minimo) {
+    if (fim - inicio < (terminado ? minimo : 2 * minimo)) return false;
+    std::int64_t letras = 0, estranhos = 0, visiveis = 0;
+    for (std::int64_t d = inicio; d < fim; ++d) {
+        const unsigned char c = v[d];
+        if (d + 1 < fim && estranho(c, v[d + 1])) ++estranhos;
+        if (c == ' ' || c == 0x0A || c == 0x0B) continue;
+        ++visiveis;
+        if (letra(c))
+            ++letras;
+        else if (!pontuacaoComum(c))
+            ++estranhos;
+    }
+    return 2 * letras >= visiveis && 8 * estranhos <= visiveis;
+}
+
+// ---- The double-byte kind --------------------------------------------------------------------
+
+// The bytes of the readable unit at every pair of bytes (funcoes::unidadeLegivel), at hand.
+const std::array<std::uint8_t, 65536>& unidades() {
+    static const auto tabela = [] {
+        std::array<std::uint8_t, 65536> t{};
+        for (unsigned k = 0; k < t.size(); ++k)
+            t[k] = static_cast<std::uint8_t>(funcoes::unidadeLegivel(
+                static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k & 0xFF)));
+        return t;
+    }();
+    return tabela;
+}
+
+// A byte that may follow a lead byte in a readable unit, and one that a readable unit may
+// start with.
+constexpr bool segundoByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xF1;
+}
+constexpr bool inicioDeUnidade(unsigned char c) {
+    return (c >= 0x81 && c <= 0x83) || c == 0x0A || c == 0x0B || c == 0x20;
+}
+
+// A byte that no readable unit of the double-byte kind holds, as lead or second byte: a run
+// never goes on across it.
+constexpr bool quebraDupla(unsigned char c) {
+    return !(c == 0x0A || c == 0x0B || c == 0x20 || segundoByte(c));
+}
+
+// ---- Scanning a block ------------------------------------------------------------------------
+
+// Bit masks of 64 bytes of a view, bit k for byte k: single-byte text bytes, and lead bytes of
+// the double-byte kind. Whole words of them let a scan pass over noise without a branch per
+// byte; the view keeps two words of readable bytes past its end for them.
+constexpr std::int64_t kPalavra = 64;
+
+#if defined(__SSE2__)
+template <typename Classe>
+std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
+    const auto de16 = [&](int k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        return std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(classe(b))));
+    };
+    return de16(0) | de16(16) << 16 | de16(32) << 32 | de16(48) << 48;
+}
+__m128i igual(__m128i b, int byte) {
+    return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(byte)));
+}
+std::uint64_t mascaraDeTexto(const unsigned char* p) {
+    return mascara(p, [](__m128i b) {
+        // As signed bytes, 0x20..0x7E are those above 0x1F and below 0x7F.
+        const __m128i imprimivel = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(0x1F)),
+                                                 _mm_cmplt_epi8(b, _mm_set1_epi8(0x7F)));
+        return _mm_or_si128(imprimivel, _mm_or_si128(igual(b, 0x0A), igual(b, 0x0B)));
+    });
+}
+std::uint64_t mascaraDeLideres(const unsigned char* p) {
+    return mascara(p, [](__m128i b) {
+        return _mm_or_si128(igual(b, 0x81), _mm_or_si128(igual(b, 0x82), igual(b, 0x83)));
+    });
+}
+#else
+template <typename Classe>
+std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < kPalavra; ++k)
+        bits |= std::uint64_t(classe(p[k])) << k;
+    return bits;
+}
+std::uint64_t mascaraDeTexto(const unsigned char* p) {
+    return mascara(p, textoSimples);
+}
+std::uint64_t mascaraDeLideres(const unsigned char* p) {
+    return mascara(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
+}
+#endif
+
+// The bits where `largura` set bits of `x` begin, the width doubling up to it.
+constexpr std::uint64_t seguidos(std::uint64_t x, int largura) {
+    int feita = 1;
+    for (; 2 * feita <= largura; feita *= 2)
+        x &= x >> feita;
+    return x & x >> (largura - feita);
+}
+
+// The bits of the first `n` bytes of a word.
+constexpr std::uint64_t primeiros(std::int64_t n) {
+    return n >= kPalavra ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// The scan of one kind over a view. Where a block starts, the scan takes up the stretch from
+// the first byte after a byte that no run can hold: there, a scan of the whole stretch from its
+// start would be between runs too, so both find the same from that point on. A block's finds
+// are those that start before the same point of the next block; the view must reach past it
+// and past the end of the block's last find, or the scan asks for more (false).
+//
+// Most bytes start nothing: each kind skips them in a tight loop and works run by run.
+class Varredura {
+public:
+    Varredura(const Vista& vista, int minimo, std::vector<Bruto>& saida,
+              std::vector<std::uint64_t>& mascaras)
+        : v_(vista), minimo_(minimo), saida_(saida), unidades_(unidades()), mascaras_(mascaras) {}
+
+    // Every find of a kind in the block; false when the view must reach further.
+    template <typename Tipo>
+    bool percorre(const Bloco& bloco) {
+        const std::int64_t inicio = pontoDeRetomada<Tipo>(bloco.inicio, bloco.trecho.inicio);
+        const std::int64_t fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
+        if (inicio < 0 || fim < 0) return false;
+        mascaras_.resize(static_cast<std::size_t>((v_.fim - v_.inicio) / kPalavra + 2));
+        for (std::size_t k = 0; k < mascaras_.size(); ++k)
+            mascaras_[k] = Tipo::mascara(v_.bytes + k * kPalavra);
+        for (std::int64_t d = inicio; d < fim;) {
+            d = Tipo::tenta(*this, d, fim);
+            if (d < 0) return false;
+        }
+        return true;
+    }
+
+    // The single-byte kind from `d` on: the position to go on from, or -1 for more.
+    struct Simples {
+        static bool quebra(unsigned char c) { return !textoSimples(c); }
+        static std::uint64_t mascara(const unsigned char* p) { return mascaraDeTexto(p); }
+        static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
+            const Vista& v = s.v_;
+            // A run of `minimo` text bytes, found a word at a time: a bit stays in `r` where that
+            // many follow. A run longer than a word is one of a word's length first. No run
+            // crosses `limite`: the byte before it is one that no run holds.
+            const int corte = std::min<int>(s.minimo_, kPalavra / 2);
+            for (;;) {
+                if (d >= limite) return d;
+                const std::uint64_t x = s.bits(d) & primeiros(limite - d);
+                std::uint64_t r = seguidos(x, corte);
+                // A run that ends inside the word with no padding after it and shorter than
+                // twice the minimum is noise, passed over here: most runs of noise are.
+                while (r) {
+                    const int q = std::countr_zero(r);
+                    const std::uint64_t depois = ~x >> q;
+                    if (depois == 0) break;  // it reaches the word's end
+                    const int e = q + std::countr_zero(depois);
+                    const bool terminado = v[d + e] == 0 || v[d + e - 1] == ' ';
+                    if (terminado || e - q >= 2 * s.minimo_) break;
+                    r &= ~primeiros(e);
+                }
+                if (r) {
+                    d += std::countr_zero(r);
+                    break;
+                }
+                d += kPalavra - std::countl_one(x);  // from the run at the word's end, if any
+            }
+            std::int64_t fim = d + corte;
+            while (fim < v.fim && textoSimples(v[fim]))
+                ++fim;
+            if (fim == v.fim && !v.fimDoTrecho) return -1;
+            // Padding after it, of spaces or zeros, ends it as the game ends its texts; without
+            // it, it must be twice as long. Most noise goes here.
+            const bool terminado = v[fim - 1] == ' ' || (fim < v.fim && v[fim] == 0);
+            if (fim - d < (terminado ? s.minimo_ : 2 * s.minimo_)) return fim;
+            while (d < fim && !inicioSimples(v[d]))
+                ++d;
+            if (fim - d < s.minimo_) return fim;  // too short, however it reads
+            // The second byte of a readable pair belongs to double-byte text before it.
+            if (d > v.inicio && s.unidades_[v[d - 1] << 8 | v[d]] == 2) return d + 1;
+            std::int64_t texto = fim;
+            while (v[texto - 1] == ' ')
+                --texto;
+            const std::int64_t inicio = inicioDoTexto(v, d, texto);
+            if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
+            return s.acrescenta(inicio, texto, 0);
+        }
+    };
+
+    // The double-byte kind from `d` on: a run of readable units that starts with a character
+    // of two bytes and keeps to the pairs from there.
+    struct Duplo {
+        static bool quebra(unsigned char c) { return quebraDupla(c); }
+        static std::uint64_t mascara(const unsigned char* p) { return mascaraDeLideres(p); }
+        static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
+            const Vista& v = s.v_;
+            for (;; d += kPalavra) {  // the next lead byte, a word at a time
+                if (d >= limite) return d;
+                std::uint64_t l = s.bits(d) & primeiros(limite - d);
+                // A run of two units or more starts with a lead, a byte that may end its pair
+                // and another unit; the lead bytes of noise mostly have neither, and pass here.
+                while (l && s.minimo_ >= 2) {
+                    const std::int64_t q = d + std::countr_zero(l);
+                    if (segundoByte(v[q + 1]) && inicioDeUnidade(v[q + 2])) break;
+                    l &= l - 1;
+                }
+                if (l) {
+                    d += std::countr_zero(l);
+                    break;
+                }
+            }
+            const auto unidade = [&](std::int64_t p) -> int {
+                return s.unidades_[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
+            };
+            if (d + 1 >= v.fim && !v.fimDoTrecho) return -1;
+            if (unidade(d) != 2) return d + 1;
+            std::int64_t fim = d, caracteres = 0;
+            for (int n; fim < v.fim && (n = unidade(fim)) != 0 && fim + n <= v.fim; fim += n)
+                ++caracteres;
+            if (fim + 1 >= v.fim && !v.fimDoTrecho) return -1;
+            while (v[fim - 1] == ' ')  // a space is never the second byte of a pair
+                --fim, --caracteres;
+            if (caracteres < s.minimo_) return d + 1;
+            return s.acrescenta(d, fim, 1);
+        }
+    };
+
+private:
+    // The kind's mask of the 64 bytes from `d`.
+    std::uint64_t bits(std::int64_t d) const {
+        const auto k = static_cast<std::size_t>((d - v_.inicio) / kPalavra);
+        const auto b = static_cast<int>((d - v_.inicio) % kPalavra);
+        return b == 0 ? mascaras_[k] : mascaras_[k] >> b | mascaras_[k + 1] << (kPalavra - b);
+    }
+
+    // The first position from `d` on after a byte that no run holds (`d` itself at the
+    // stretch's edge `borda`), or -1 when the view ends first.
+    template <typename Tipo>
+    std::int64_t pontoDeRetomada(std::int64_t d, std::int64_t borda) const {
+        if (d == borda) return d;
+        for (; d < v_.fim; ++d)
+            if (Tipo::quebra(v_[d - 1])) return d;
+        return v_.fimDoTrecho ? v_.fim : -1;
+    }
+
+    // Records the find of text [inicio, fim) with its padding; where to go on from, or -1 when
+    // the padding may go on past the view.
+    std::int64_t acrescenta(std::int64_t inicio, std::int64_t fim, std::uint8_t tipo) {
+        std::int64_t ate = fim;
+        while (ate < v_.fim && (v_[ate] == 0 || v_[ate] == ' '))
+            ++ate;
+        if (ate == v_.fim && !v_.fimDoTrecho) return -1;
+        saida_.push_back({inicio, fim - inicio, ate - fim, ate > fim && v_[ate - 1] == 0, tipo});
+        return ate;
+    }
+
+    const Vista& v_;
+    int minimo_;
+    std::vector<Bruto>& saida_;
+    const std::array<std::uint8_t, 65536>& unidades_;
+    std::vector<std::uint64_t>& mascaras_;  // of the view's words, for the kind being scanned
+};
+
+// What one thread keeps from block to block.
+class Leitor {
+public:
+    explicit Leitor(const funcoes::ArquivoIso& imagem) : imagem_(imagem) {}
+
+    // Data bytes [inicio, fim) of `trecho`, Form 2 sectors read as kForaDoTrecho.
+    Vista le(const Trecho& trecho, std::int64_t inicio, std::int64_t fim) {
+        inicio = std::max(inicio, trecho.inicio);
+        fim = std::min(fim, trecho.fim);
+        const std::int64_t primeiro = inicio / kTamanhoDados;
+        const std::int64_t ultimo = (fim - 1) / kTamanhoDados;
+        bruto_.resize(static_cast<std::size_t>((ultimo - primeiro + 1) * kTamanhoSetor));
+        imagem_.le(primeiro * kTamanhoSetor, reinterpret_cast<char*>(bruto_.data()),
+                   static_cast<std::int64_t>(bruto_.size()));
+        dados_.resize(static_cast<std::size_t>(fim - inicio + 2 * kPalavra));
+        std::fill(dados_.end() - 2 * kPalavra, dados_.end(), kForaDoTrecho);
+        for (std::int64_t setor = primeiro; setor <= ultimo; ++setor) {
+            const unsigned char* s = bruto_.data() + (setor - primeiro) * kTamanhoSetor;
+            const std::int64_t de = std::max(inicio, setor * kTamanhoDados);
+            const std::int64_t ate = std::min(fim, (setor + 1) * kTamanhoDados);
+            unsigned char* destino = dados_.data() + (de - inicio);
+            if (edc::tipoDoSetor(s) == edc::Tipo::Modo2Forma2)
+                std::fill_n(destino, ate - de, kForaDoTrecho);
+            else
+                std::copy_n(s + kInicioDados + (de - setor * kTamanhoDados), ate - de, destino);
+        }
+        return {dados_.data(), inicio, fim, fim == trecho.fim};
+    }
+
+    // Room for the scan's work, kept from one view to the next.
+    std::vector<Bruto>& brutos() { return brutos_; }
+    std::vector<std::uint64_t>& mascaras() { return mascaras_; }
+
+private:
+    const funcoes::ArquivoIso& imagem_;
+    std::vector<unsigned char> bruto_;
+    std::vector<unsigned char> dados_;
+    std::vector<Bruto> brutos_;
+    std::vector<std::uint64_t> mascaras_;
+};
+
+// The minimum of each kind.
+struct Minimos {
+    int simples, duplo;
+};
+
+// The finds of one part of a block, appended to `achados`.
+void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, Minimos minimos,
+                    std::vector<Achado>& achados) {
+    // Past the part, the view needs only the end of its last find; it grows when that is not
+    // enough.
+    for (std::int64_t alem = kTamanhoDados;; alem *= 8) {
+        const Vista v = leitor.le(parte.trecho, parte.inicio - 1, parte.fim + alem);
+        std::vector<Bruto>& brutos = leitor.brutos();
+        brutos.clear();
+        bool completo = true;
+        if (opcoes.byteSimples)
+            completo = Varredura(v, minimos.simples, brutos, leitor.mascaras())
+                           .percorre<Varredura::Simples>(parte);
+        if (completo && opcoes.duploByte)
+            completo = Varredura(v, minimos.duplo, brutos, leitor.mascaras())
+                           .percorre<Varredura::Duplo>(parte);
+        if (!completo) continue;
+        std::sort(brutos.begin(), brutos.end(),
+                  [](const Bruto& a, const Bruto& b) { return a.inicio < b.inicio; });
+        for (const Bruto& b : brutos) {
+            const std::int64_t tamanho = b.texto + b.preenchimento - (b.zeroFinal ? 1 : 0);
+            const auto* primeiro = v.bytes + (b.inicio - v.inicio);
+            achados.push_back(
+                {funcoes::posicaoDoDado(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
+                 std::string(primeiro, primeiro + tamanho), static_cast<std::size_t>(b.texto)});
+        }
+        return;
+    }
+}
+
+// A block is scanned in parts small enough for the view, its masks and the raw sectors to
+// stay in a core's cache; the parts meet as blocks do.
+constexpr std::int64_t kDadosPorParte = 256 * kTamanhoDados;
+
+std::vector<Achado> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opcoes& opcoes,
+                                   Minimos minimos) {
+    std::vector<Achado> achados;
+    for (std::int64_t de = bloco.inicio; de < bloco.fim; de += kDadosPorParte)
+        procuraNaParte(leitor, {bloco.trecho, de, std::min(bloco.fim, de + kDadosPorParte)}, opcoes,
+                       minimos, achados);
+    return achados;
+}
+
+// The stretches to scan, in the order of the image.
+std::vector<Trecho> trechos(const funcoes::ArquivoIso& imagem,
+                            const std::optional<std::vector<disco::Arquivo>>& arquivos,
+                            const Opcoes& opcoes) {
+    // Only what a catalogue's 32-bit Offset can reach, and whole sectors.
+    const std::int64_t setores =
+        std::min(imagem.tamanho(), std::int64_t{INT32_MAX} + 1) / kTamanhoSetor;
+    const std::int64_t limite = setores * kTamanhoDados;
+    if (!arquivos) {
+        if (!opcoes.arquivos.empty())
+            throw funcoes::Erro(mensagens::formata(mensagens::kSemVolume, {imagem.nome()}));
+        return {{0, limite}};
+    }
+    for (const std::string& pedido : opcoes.arquivos)
+        if (std::none_of(arquivos->begin(), arquivos->end(),
+                         [&](const disco::Arquivo& a) { return a.caminho == pedido; }))
+            throw funcoes::Erro(
+                mensagens::formata(mensagens::kArquivoDesconhecido, {imagem.nome(), pedido}));
+    std::map<std::int64_t, std::int64_t> porInicio;  // one stretch for files that share data
+    for (const disco::Arquivo& a : *arquivos) {
+        const bool pedido = opcoes.arquivos.empty() ||
+                            std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(), a.caminho) !=
+                                opcoes.arquivos.end();
+        if (!pedido || a.form2 || a.tamanho == 0) continue;
+        const std::int64_t inicio = a.lba * kTamanhoDados;
+        const std::int64_t fim = std::min(inicio + a.tamanho, limite);
+        if (inicio < fim) porInicio[inicio] = std::max(porInicio[inicio], fim);
+    }
+    std::vector<Trecho> lista;
+    for (const auto& [inicio, fim] : porInicio)
+        lista.push_back({inicio, fim});
+    return lista;
+}
+
+std::vector<Bloco> blocos(const std::vector<Trecho>& lista, std::int64_t setoresPorBloco) {
+    const std::int64_t passo = std::max<std::int64_t>(1, setoresPorBloco) * kTamanhoDados;
+    std::vector<Bloco> saida;
+    for (const Trecho& t : lista)
+        for (std::int64_t d = t.inicio; d < t.fim; d += passo)
+            saida.push_back({t, d, std::min(t.fim, d + passo)});
+    return saida;
+}
+
+// The blocks' finds, worked out by one thread per core and handed over in the blocks' order;
+// the threads keep at most a few blocks ahead of the one handed over.
+class Trabalho {
+public:
+    Trabalho(const funcoes::ArquivoIso& imagem, std::vector<Bloco> lista, const Opcoes& opcoes,
+             Minimos minimos)
+        : blocos_(std::move(lista)) {
+        const std::size_t nucleos = paralelo::nucleos();
+        janela_ = 2 * nucleos;
+        for (std::size_t k = 0; k < std::min(nucleos, blocos_.size()); ++k)
+            threads_.emplace_back(
+                [this, &imagem, &opcoes, minimos] { trabalha(imagem, opcoes, minimos); });
+    }
+    ~Trabalho() {
+        {
+            std::lock_guard trava(mutex_);
+            parar_ = true;
+        }
+        vaga_.notify_all();
+        for (auto& t : threads_)
+            t.join();
+    }
+    Trabalho(const Trabalho&) = delete;
+    Trabalho& operator=(const Trabalho&) = delete;
+
+    std::size_t quantos() const { return blocos_.size(); }
+    const Bloco& bloco(std::size_t k) const { return blocos_[k]; }
+
+    // The finds of block `k`, once its thread is done; the blocks are taken in order.
+    std::vector<Achado> toma(std::size_t k) {
+        std::unique_lock trava(mutex_);
+        pronto_.wait(trava, [&] { return falha_ || prontos_.count(k); });
+        if (falha_) std::rethrow_exception(falha_);
+        std::vector<Achado> achados = std::move(prontos_[k]);
+        prontos_.erase(k);
+        entregues_ = k + 1;
+        trava.unlock();
+        vaga_.notify_one();  // room for one more block in the window
+        return achados;
+    }
+
+private:
+    void trabalha(const funcoes::ArquivoIso& imagem, const Opcoes& opcoes, Minimos minimos) {
+        Leitor leitor(imagem);
+        for (;;) {
+            std::size_t k;
+            {
+                std::unique_lock trava(mutex_);
+                vaga_.wait(trava, [&] { return parar_ || proximo_ < entregues_ + janela_; });
+                if (parar_ || proximo_ >= blocos_.size()) return;
+                k = proximo_++;
+            }
+            try {
+                auto achados = procuraNoBloco(leitor, blocos_[k], opcoes, minimos);
+                std::lock_guard trava(mutex_);
+                prontos_[k] = std::move(achados);
+            } catch (...) {
+                std::lock_guard trava(mutex_);
+                falha_ = std::current_exception();
+            }
+            pronto_.notify_one();  // only the caller waits for blocks
+        }
+    }
+
+    const std::vector<Bloco> blocos_;
+    std::size_t janela_ = 1;
+    std::mutex mutex_;
+    std::condition_variable pronto_;  // a block is done, or failed
+    std::condition_variable vaga_;    // the window has room for another block
+    std::size_t proximo_ = 0;         // the next block a thread takes
+    std::size_t entregues_ = 0;       // blocks handed over
+    std::map<std::size_t, std::vector<Achado>> prontos_;
+    std::exception_ptr falha_;
+    bool parar_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+void procura(const funcoes::ArquivoIso& imagem,
+             const std::optional<std::vector<disco::Arquivo>>& arquivos, const Opcoes& opcoes,
+             const std::function<void(const Achado&)>& achado, const Progresso& progresso) {
+    const Minimos minimos{opcoes.minimo.value_or(kMinimoByteSimples),
+                          opcoes.minimo.value_or(kMinimoDuploByte)};
+    const std::vector<Trecho> lista = trechos(imagem, arquivos, opcoes);
+    std::int64_t total = 0, feitos = 0;
+    for (const Trecho& t : lista)
+        total += t.fim - t.inicio;
+    Trabalho trabalho(imagem, blocos(lista, opcoes.setoresPorBloco), opcoes, minimos);
+    std::int64_t fimDoAnterior = -1;  // in data bytes: finds of the two kinds never overlap
+    for (std::size_t k = 0; k < trabalho.quantos(); ++k) {
+        for (const Achado& a : trabalho.toma(k)) {
+            const std::int64_t inicio = funcoes::posicaoNosDados(a.offset);
+            if (inicio < fimDoAnterior) continue;
+            fimDoAnterior = inicio + a.tamanho;
+            achado(a);
+        }
+        const Bloco& b = trabalho.bloco(k);
+        feitos += b.fim - b.inicio;
+        if (progresso) progresso(feitos, total);
+    }
+}
+
+}  // namespace descoberta

@@ -1,0 +1,131 @@
+#include "trabalho/espacos.h"
+
+#include <deque>
+
+#include "base/erro.h"
+#include "base/hex.h"
+#include "base/mensagens.h"
+#include "catalogo/sqlite.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
+#include "trabalho/verificacao.h"
+
+namespace espacos {
+namespace {
+
+constexpr const char* kTabelas[] = {"port", "Esp", "Orig"};
+
+sqlite::Conexao conecta(const std::string& arquivo) {
+    return sqlite::Conexao(arquivo, sqlite::Abertura::Existente,
+                           sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, arquivo));
+}
+
+[[noreturn]] void recusa(std::string_view modelo, std::initializer_list<std::string> valores) {
+    throw funcoes::Erro(mensagens::formata(modelo, valores));
+}
+
+// The slots of port, read through `conexao`.
+Ocupacao ocupacaoDe(sqlite::Conexao& conexao) {
+    Ocupacao ocupacao;
+    sqlite::Instrucao espacos(conexao, "select Offset, Tamanho from port", "port");
+    while (espacos.passo())
+        if (espacos.tipo(0) == sqlite::Instrucao::Tipo::Inteiro)
+            ocupacao.inclui(espacos.inteiro(0), espacos.inteiro(1));
+    return ocupacao;
+}
+
+}  // namespace
+
+Ocupacao Ocupacao::doCatalogo(const std::string& arquivoCatalogo) {
+    sqlite::Conexao conexao = conecta(arquivoCatalogo);
+    return ocupacaoDe(conexao);
+}
+
+std::optional<std::int64_t> Ocupacao::conflito(std::int64_t offset, std::int64_t tamanho,
+                                               bool sobrepor) const {
+    if (offsets_.count(offset)) return offset;
+    if (sobrepor) return std::nullopt;
+    const std::int64_t inicio = funcoes::posicaoNosDados(offset);
+    const std::int64_t fim = inicio + tamanho;
+    // Only slots that start less than the longest one before `fim` can reach into it.
+    for (auto it = porInicio_.lower_bound(fim); it != porInicio_.begin();) {
+        --it;
+        if (it->first + maior_ <= inicio) break;
+        if (it->second.first > inicio) return it->second.second;
+    }
+    return std::nullopt;
+}
+
+void Ocupacao::inclui(std::int64_t offset, std::int64_t tamanho) {
+    offsets_.insert(offset);
+    const std::int64_t inicio = funcoes::posicaoNosDados(offset);
+    porInicio_.emplace(inicio, std::pair{inicio + tamanho, offset});
+    maior_ = std::max(maior_, tamanho);
+}
+
+Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acrescimo>& novos,
+                     bool ignoraConflitos, bool sobrepor) {
+    sqlite::Conexao conexao = conecta(arquivoCatalogo);
+    sqlite::Transacao transacao(conexao);
+    Ocupacao ocupacao = ocupacaoDe(conexao);
+    std::deque<sqlite::Instrucao> insercoes;  // statements stay where they are made
+    for (const char* tabela : kTabelas)
+        insercoes.emplace_back(conexao,
+                               std::string("insert into ") + tabela +
+                                   " (Offset, Tipo, Tamanho, Texto) values (?, ?, ?, ?)",
+                               tabela);
+    Resultado resultado;
+    for (const Acrescimo& a : novos) {
+        const Novo& n = a.espaco;
+        if (const auto outro = ocupacao.conflito(n.offset, n.tamanho, sobrepor)) {
+            if (ignoraConflitos) {
+                ++resultado.ignorados;
+                continue;
+            }
+            recusa(*outro == n.offset ? mensagens::kOffsetJaExiste : mensagens::kEspacoSobreposto,
+                   {std::to_string(*outro)});
+        }
+        const std::string textos[] = {"", "", funcoes::hexDosBytes(a.bytes)};
+        for (std::size_t k = 0; k < insercoes.size(); ++k) {
+            sqlite::Instrucao& insere = insercoes[k];
+            insere.reinicia();
+            insere.liga(1, std::int64_t{n.offset});
+            insere.liga(2, std::string_view(n.tipo));
+            insere.liga(3, std::int64_t{n.tamanho});
+            insere.liga(4, std::string_view(textos[k]));
+            insere.executa();
+        }
+        ocupacao.inclui(n.offset, n.tamanho);
+        ++resultado.acrescentados;
+    }
+    transacao.conclui();
+    return resultado;
+}
+
+void acrescenta(const std::string& arquivoCatalogo, const Novo& novo, bool sobrepor) {
+    if (novo.tamanho <= 0)
+        recusa(mensagens::kEspacoRecusado, {std::string(mensagens::kTamanhoPositivo)});
+    if (const auto defeito = verificacao::defeitoDoEspaco(novo.offset, novo.tamanho))
+        recusa(mensagens::kEspacoRecusado, {verificacao::oque(*defeito)});
+    std::string bytes;
+    funcoes::leiso(novo.offset, novo.tamanho, bytes);
+    acrescenta(arquivoCatalogo, {{novo, bytes}}, false, sobrepor);
+}
+
+std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset) {
+    sqlite::Conexao conexao = conecta(arquivoCatalogo);
+    sqlite::Transacao transacao(conexao);
+    std::size_t removidas = 0;
+    for (const char* tabela : kTabelas) {
+        sqlite::Instrucao apaga(conexao, std::string("delete from ") + tabela + " where Offset = ?",
+                                tabela);
+        apaga.liga(1, offset);
+        apaga.executa();
+        removidas += static_cast<std::size_t>(conexao.alteradas());
+    }
+    if (removidas == 0) recusa(mensagens::kNenhumEspaco, {std::to_string(offset)});
+    transacao.conclui();
+    return removidas;
+}
+
+}  // namespace espacos

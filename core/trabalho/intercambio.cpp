@@ -1,0 +1,197 @@
+#include "trabalho/intercambio.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/cp1252.h"
+#include "base/hex.h"
+#include "base/mensagens.h"
+#include "catalogo/acentos.h"
+#include "catalogo/catalogue.h"
+#include "catalogo/sqlite.h"
+#include "texto/codec.h"
+#include "trabalho/verificacao.h"
+
+namespace intercambio {
+namespace {
+
+const char* tabelaDe(int idioma) {
+    return idioma == 1 ? "Esp" : "port";
+}
+
+std::u16string decodificaOriginal(const std::string& hex, const std::string& tipo) {
+    std::u16string texto;
+    if (const auto bytes = funcoes::bytesDoHex(hex))
+        funcoes::decodifica(*bytes, tipo == "1" ? 1 : 0, texto);
+    return texto;
+}
+
+}  // namespace
+
+std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
+                    const std::function<void(const Linha&)>& cada) {
+    catalogo::Catalogo catalogo(arquivoCatalogo);
+    catalogo.defineLeitura(catalogo::Consulta::Leitura::Adiante);
+    catalogo.selecionatabela(idioma);
+    catalogo::OriginaisEmOrdem originais(arquivoCatalogo);
+    catalogo::Consulta& tabela = catalogo.ADOQuery1();
+    std::size_t entradas = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++entradas) {
+        Linha linha{catalogo.offsetAtual(),
+                    catalogo.tipoAtual(),
+                    catalogo.tamanhoAtual(),
+                    {},
+                    catalogo.textoAtual()};
+        if (const auto original = originais.de(linha.offset))
+            linha.original = decodificaOriginal(*original, linha.tipo);
+        cada(linha);
+    }
+    return entradas;
+}
+
+std::string descreve(const Problema& p, bool estrito) {
+    using mensagens::formata;
+    const std::string onde =
+        formata(mensagens::kNaLinhaDoArquivo, {std::to_string(p.linha), std::to_string(p.offset)});
+    const auto comDestino = [&](const std::string& oque, std::string_view destino) {
+        return onde + ": " + oque + (estrito ? "" : "; " + std::string(destino));
+    };
+    switch (p.tipo) {
+        case Problema::Tipo::OffsetDesconhecido:
+            return comDestino(std::string(mensagens::kOffsetDesconhecido),
+                              mensagens::kNaoImportada);
+        case Problema::Tipo::ForaDoOrcamento:
+            return comDestino(formata(mensagens::kForaDoOrcamento,
+                                      {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
+                                       std::to_string(p.tamanho)}),
+                              mensagens::kGravadaMesmoAssim);
+        case Problema::Tipo::CaracteresDescartados:
+            return comDestino(formata(mensagens::kDescartadosNaImportacao, {p.caracteres}),
+                              mensagens::kGravadaMesmoAssim);
+        case Problema::Tipo::OffsetRepetido:
+            return comDestino(formata(mensagens::kOffsetRepetido, {std::to_string(p.entradas)}),
+                              mensagens::kNaoImportada);
+        case Problema::Tipo::SemByte:
+            return comDestino(formata(mensagens::kSemByte, {p.caracteres}),
+                              mensagens::kGravadaMesmoAssim);
+        case Problema::Tipo::Provisoria:
+            return comDestino(std::string(mensagens::kProvisoria), mensagens::kNaoImportada);
+        case Problema::Tipo::Conflito:
+            return comDestino(formata(mensagens::kConflito, {p.caracteres}),
+                              mensagens::kNaoImportada);
+        case Problema::Tipo::GrandeDemais:
+            return comDestino(formata(mensagens::kTraducaoGrandeDemais, {std::to_string(p.bytes)}),
+                              mensagens::kNaoImportada);
+    }
+    return onde;
+}
+
+namespace {
+
+// An entry of the text table as the import needs it.
+struct Espaco {
+    std::int64_t rowid;
+    std::string tipo;
+    std::int64_t tamanho;
+    std::size_t entradas;  // how many entries have this Offset
+    std::string texto;     // the translation now, Windows-1252, when it is asked for
+};
+
+// Every entry of `tabela` by its Offset; with `comTexto`, each with its translation now.
+std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
+                                                   const std::string& tabela, bool comTexto) {
+    std::unordered_map<std::int64_t, Espaco> espacos;
+    sqlite::Instrucao quantas(conexao, "select count(*) from " + tabela, tabela);
+    if (quantas.passo()) espacos.reserve(static_cast<std::size_t>(quantas.inteiro(0)));
+    sqlite::Instrucao leitura(conexao,
+                              std::string("select _rowid_, Offset, Tipo, Tamanho") +
+                                  (comTexto ? ", Texto" : "") + " from " + tabela,
+                              tabela);
+    while (leitura.passo()) {
+        if (leitura.tipo(1) != sqlite::Instrucao::Tipo::Inteiro) continue;  // no Offset to match
+        const auto [lugar, novo] = espacos.try_emplace(
+            leitura.inteiro(1),
+            Espaco{leitura.inteiro(0), std::string(leitura.texto(2)), leitura.inteiro(3), 0,
+                   comTexto ? cp1252::deUtf8(leitura.texto(4)) : std::string()});
+        ++lugar->second.entradas;
+    }
+    return espacos;
+}
+
+}  // namespace
+
+Importacao importa(const std::string& arquivoCatalogo, int idioma,
+                   const std::vector<Traducao>& traducoes, bool estrito) {
+    acentos::carrega(arquivoCatalogo);  // the characters the double-byte kind writes through it
+    using Tipo = Problema::Tipo;
+    sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
+                            sqlite::redacaoCom(mensagens::kImportacaoFalhou, arquivoCatalogo));
+    sqlite::Transacao transacao(conexao);
+    const std::string tabela = tabelaDe(idioma);
+    // The translations stored now matter only to those that carry the text they were exported
+    // with (a file made by this program's export).
+    const bool comExportadas =
+        std::any_of(traducoes.begin(), traducoes.end(),
+                    [](const Traducao& t) { return t.exportada.has_value(); });
+    const std::unordered_map<std::int64_t, Espaco> espacos =
+        leEspacos(conexao, tabela, comExportadas);
+    sqlite::Instrucao atualiza(conexao, "update " + tabela + " set Texto = ? where _rowid_ = ?",
+                               tabela);
+    Importacao importacao;
+    const auto problema = [&](Tipo tipo, const Traducao& t) -> Problema& {
+        return importacao.problemas.emplace_back(Problema{tipo, t.linha, t.offset, 0, 0, {}, 0});
+    };
+    for (const Traducao& t : traducoes) {
+        const auto achado = espacos.find(t.offset);
+        if (achado == espacos.end()) {
+            problema(Tipo::OffsetDesconhecido, t);
+            continue;
+        }
+        if (t.provisoria) {
+            problema(Tipo::Provisoria, t);
+            continue;
+        }
+        const Espaco& espaco = achado->second;
+        if (espaco.entradas > 1) {
+            problema(Tipo::OffsetRepetido, t).entradas = espaco.entradas;
+            continue;
+        }
+        if (t.exportada) {  // only what the file changed, and not what both sides changed
+            if (t.texto == *t.exportada) {
+                ++importacao.inalteradas;
+                continue;
+            }
+            if (espaco.texto != *t.exportada) {
+                problema(Tipo::Conflito, t).caracteres = cp1252::paraUtf8(espaco.texto);
+                continue;
+            }
+        }
+        if (t.texto.size() > kMaiorTraducao) {
+            problema(Tipo::GrandeDemais, t).bytes = static_cast<int>(kMaiorTraducao);
+            continue;
+        }
+        if (!t.semByte.empty()) problema(Tipo::SemByte, t).caracteres = t.semByte;
+        const int conta = funcoes::contabytes(t.texto, espaco.tipo);
+        if (conta > espaco.tamanho) {
+            Problema& p = problema(Tipo::ForaDoOrcamento, t);
+            p.bytes = conta;
+            p.tamanho = static_cast<int>(espaco.tamanho);
+        }
+        if (espaco.tipo == "1")
+            if (const std::string fora = verificacao::caracteresDescartados(t.texto); !fora.empty())
+                problema(Tipo::CaracteresDescartados, t).caracteres = cp1252::paraUtf8(fora);
+        atualiza.reinicia();
+        atualiza.liga(1, std::string_view(cp1252::paraUtf8(t.texto)));
+        atualiza.liga(2, espaco.rowid);
+        atualiza.executa();
+        ++importacao.gravadas;
+    }
+    if (estrito && !importacao.problemas.empty()) {
+        importacao.gravadas = 0;
+        return importacao;  // the transaction rolls back
+    }
+    transacao.conclui();
+    return importacao;
+}
+
+}  // namespace intercambio

@@ -1,0 +1,370 @@
+#include "trabalho/operations.h"
+
+#include <exception>
+
+#include "base/cp1252.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
+#include "disco/imagem.h"
+#include "texto/codec.h"
+#include "trabalho/verificacao.h"
+
+namespace operacoes {
+namespace {
+
+using verificacao::defeitoDoEspaco;
+using verificacao::defeitoDoHex;
+
+using funcoes::arqiso;
+using funcoes::Erro;
+
+constexpr std::size_t kProblemasMostrados = 20;
+
+// The busy cursor for the length of a pass, taken back on every way out.
+class CursorOcupado {
+public:
+    explicit CursorOcupado(Janela& janela) : janela_(janela) { janela_.cursorOcupado(true); }
+    ~CursorOcupado() { janela_.cursorOcupado(false); }
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+
+private:
+    Janela& janela_;
+};
+
+// The rows of a list rebuild, handed to the window a block at a time and at the end, also when
+// the rebuild ends in an error: the list then holds the rows read so far.
+class LinhasNovas {
+public:
+    explicit LinhasNovas(Janela& janela) : janela_(janela) {}
+    ~LinhasNovas() { entrega(); }
+    LinhasNovas(const LinhasNovas&) = delete;
+    LinhasNovas& operator=(const LinhasNovas&) = delete;
+    void acrescenta(std::u16string linha) {
+        linhas_.push_back(std::move(linha));
+        if (linhas_.size() == kBloco) entrega();
+    }
+
+private:
+    static constexpr std::size_t kBloco = 4096;
+    void entrega() {
+        janela_.acrescentaLinhas(std::move(linhas_));
+        linhas_.clear();
+    }
+
+    Janela& janela_;
+    std::vector<std::u16string> linhas_;
+};
+
+// One slot's bytes, checked, ready to be written.
+struct Gravacao {
+    std::int32_t offset;
+    std::string hex;
+};
+
+// What a check of every entry finds: the writes, or the problems that stop them all.
+struct Plano {
+    std::vector<Gravacao> gravacoes;
+    std::vector<std::string> problemas;
+
+    void problema(const std::string& onde, const std::string& oque) {
+        problemas.push_back(onde + ": " + oque);
+    }
+
+    // Refuses the pass with one message that lists the problems, or does nothing.
+    void exigeSemProblemas() const {
+        if (problemas.empty()) return;
+        std::string mensagem =
+            mensagens::formata(mensagens::kPassagemRecusada, {std::to_string(problemas.size())});
+        for (std::size_t k = 0; k < problemas.size() && k < kProblemasMostrados; ++k)
+            mensagem += "\n" + problemas[k];
+        if (problemas.size() > kProblemasMostrados)
+            mensagem +=
+                "\n" + mensagens::formata(mensagens::kMaisProblemas,
+                                          {std::to_string(problemas.size() - kProblemasMostrados)});
+        throw Erro(mensagem);
+    }
+
+    // Every write in one pass: the bytes they overwrite go to the journal first, at once.
+    void grava() const {
+        if (gravacoes.empty()) return;
+        funcoes::Passagem passagem(arqiso);
+        for (const Gravacao& g : gravacoes)
+            funcoes::guardaIso(g.offset, static_cast<std::int64_t>(g.hex.size() / 2));
+        arqiso.sincronizaDiario();
+        for (const Gravacao& g : gravacoes)
+            funcoes::gravaiso(g.offset, g.hex);
+        passagem.conclui();
+    }
+};
+
+// An entry by its row of the list (counted from 0, as "Traduz Este" counts it) and its Offset.
+std::string ondeEsta(std::size_t indice, const std::optional<std::int64_t>& offset) {
+    return offset ? mensagens::formata(mensagens::kNaLinhaEPosicao,
+                                       {std::to_string(indice), std::to_string(*offset)})
+                  : mensagens::formata(mensagens::kNaLinhaDaLista, {std::to_string(indice)});
+}
+
+std::string valorMostrado(const catalogo::Campo& campo) {
+    return campo.vazio() ? std::string(mensagens::kVazio)
+                         : "'" + cp1252::paraUtf8(campo.comoTexto()) + "'";
+}
+
+}  // namespace
+
+void preenche(std::string& hex, int tamanho, const catalogo::Configuracoes& configuracoes) {
+    const long faltam = static_cast<long>(tamanho) - static_cast<long>(hex.size() / 2);
+    if (faltam <= 0) return;
+    const std::size_t antes = hex.size();
+    hex.resize(antes + 2 * static_cast<std::size_t>(faltam), '0');
+    if (configuracoes.preencheEspacos())
+        for (std::size_t k = antes; k < hex.size(); k += 2)
+            hex[k] = '2';
+}
+
+Operacoes::Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
+                     Janela& janela)
+    : catalogo_(catalogo), configuracoes_(configuracoes), janela_(janela) {}
+
+void Operacoes::abreIso() {
+    const std::optional<std::string> nome =
+        janela_.escolheImagem(std::string(mensagens::kFiltroIso));
+    if (!nome) return;
+    janela_.preparaLista();
+    arqiso.atribui(*nome);
+    arqiso.abre();
+    janela_.defineStatus(
+        mensagens::formata(mensagens::kTrabalhandoCom, {*nome, std::to_string(arqiso.tamanho())}));
+    carregalista();
+    arqiso.fecha();
+    janela_.habilitaGravacao();
+    janela_.selecionaLinha(0);
+    escolheLinha();
+}
+
+void Operacoes::carregalista() {
+    catalogo::Consulta& tabela = catalogo_.ADOQuery1();
+    tabela.primeiro();
+    janela_.limpaLista();
+    LinhasNovas linhas(janela_);
+    std::string bytes;
+    std::u16string texto;
+    for (; !tabela.fim(); tabela.proximo()) {
+        const std::int32_t tamanho = catalogo_.tamanhoAtual();
+        funcoes::leiso(catalogo_.offsetAtual(), tamanho, bytes);
+        funcoes::decodifica(bytes, catalogo_.tipoComoVerdade(), texto);
+        linhas.acrescenta(std::move(texto));
+    }
+}
+
+void Operacoes::escolheLinha() {
+    const int linha = janela_.linhaSelecionada();
+    if (linha < 0) return;
+    catalogo_.posiciona(linha);
+    janela_.mostraTraducao(catalogo_.textoAtual());
+}
+
+void Operacoes::traduzEste() {
+    const int linha = janela_.linhaSelecionada();
+    if (linha < 0) throw Erro(std::string(mensagens::kNenhumaLinha));
+    if (configuracoes_.confirmaUm() && !janela_.confirma(std::string(mensagens::kConfirmacao),
+                                                         std::string(mensagens::kConfirmaGravacao)))
+        return;
+    // A closed table fails here, in its own words. After a switch to a shorter table a row can
+    // stand for no entry: writing it into the last one would put the text into a slot that
+    // the user did not choose.
+    catalogo_.posiciona(linha);
+    if (static_cast<std::size_t>(linha) >= catalogo_.ADOQuery1().registros())
+        throw Erro(mensagens::formata(mensagens::kLinhaSemEntrada, {std::to_string(linha)}));
+    const std::uint8_t tipo = catalogo_.tipoIgualA1();
+    const std::int32_t tamanho = catalogo_.tamanhoAtual();
+    const std::int32_t offset = catalogo_.offsetAtual();
+    std::string hex;
+    funcoes::codifica(janela_.textoDaEdicao(), tipo, hex);
+    const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
+    if (bytes > tamanho)
+        throw Erro(mensagens::formata(
+            mensagens::kTraducaoLonga,
+            {std::to_string(bytes), std::to_string(bytes - tamanho), std::to_string(tamanho)}));
+    preenche(hex, tamanho, configuracoes_);
+    arqiso.abre();
+    funcoes::Passagem passagem(arqiso);
+    funcoes::gravaiso(offset, hex);
+    passagem.conclui();
+    janela_.mostraConclusao();
+    catalogo_.posiciona(linha);
+    std::string lidos;
+    funcoes::leiso(catalogo_.offsetAtual(), catalogo_.tamanhoAtual(), lidos);
+    std::u16string texto;
+    funcoes::decodifica(lidos, catalogo_.tipoComoVerdade(), texto);
+    janela_.trocaLinha(linha, texto);
+    arqiso.fecha();
+}
+
+namespace {
+
+// The current entry's position, size and (for a text table) kind, or its problems in `plano`.
+struct EntradaLida {
+    std::int32_t offset;
+    std::int32_t tamanho;
+    std::uint8_t tipo;
+    std::size_t indice;
+
+    // Where it is, for a problem's message (worded only when there is one).
+    std::string onde() const { return ondeEsta(indice, offset); }
+};
+
+std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t indice, bool comTipo,
+                                     Plano& plano) {
+    const auto offset = tabela.campo("Offset").inteiroSePossivel();
+    const auto tamanho = tabela.campo("Tamanho").inteiroSePossivel();
+    const auto tipo = comTipo ? tabela.campo("Tipo").numeroSePossivel() : std::optional<double>(0);
+    bool bom = true;
+    for (auto [nome, lido] :
+         {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()},
+          std::pair{"Tipo", tipo.has_value()}}) {
+        if (lido) continue;
+        plano.problema(ondeEsta(indice, offset),
+                       mensagens::formata(mensagens::kCampoInvalido,
+                                          {nome, valorMostrado(tabela.campo(nome))}));
+        bom = false;
+    }
+    if (!bom) return std::nullopt;
+    return EntradaLida{static_cast<std::int32_t>(*offset), static_cast<std::int32_t>(*tamanho),
+                       static_cast<std::uint8_t>(*tipo == 1 ? 1 : 0), indice};
+}
+
+// Adds the write of `hex` into the entry's slot, padded, or the reason it cannot be written.
+void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::string_view excesso,
+             const catalogo::Configuracoes& configuracoes) {
+    const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
+    if (bytes > entrada.tamanho) {
+        plano.problema(entrada.onde(),
+                       mensagens::formata(
+                           excesso, {std::to_string(bytes), std::to_string(bytes - entrada.tamanho),
+                                     std::to_string(entrada.tamanho)}));
+        return;
+    }
+    if (auto defeito = defeitoDoEspaco(entrada.offset, entrada.tamanho)) {
+        plano.problema(entrada.onde(), verificacao::oque(*defeito));
+        return;
+    }
+    preenche(hex, entrada.tamanho, configuracoes);
+    plano.gravacoes.push_back({entrada.offset, std::move(hex)});
+}
+
+// Checks every entry of the table shown, then writes them all into the open image, or none;
+// how many it wrote. `hexDe` gives an entry's hex byte string, or records why it has none and
+// gives nothing.
+template <typename HexDe>
+std::size_t checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
+                        bool comTipo, std::string_view excesso, HexDe&& hexDe) {
+    Plano plano;
+    catalogo::Consulta& tabela = catalogo.ADOQuery1();
+    std::size_t indice = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        // The image is opened only when there is something to check against it: a table
+        // without entries writes nothing and ends the pass without any error.
+        if (indice == 0) arqiso.abre();
+        const auto entrada = leEntrada(tabela, indice, comTipo, plano);
+        if (!entrada) continue;
+        if (std::optional<std::string> hex = hexDe(*entrada, plano))
+            planeja(plano, *entrada, std::move(*hex), excesso, configuracoes);
+    }
+    plano.exigeSemProblemas();
+    plano.grava();
+    return plano.gravacoes.size();
+}
+
+}  // namespace
+
+bool Operacoes::confirmaTodas() {
+    return !configuracoes_.confirmaTodos() ||
+           janela_.confirma(std::string(mensagens::kConfirmacao),
+                            std::string(mensagens::kConfirmaGravacao));
+}
+
+void Operacoes::traduzTudo() {
+    if (!confirmaTodas()) return;
+    CursorOcupado cursor(janela_);
+    gravaTraducoes();
+    carregalista();
+    arqiso.fecha();
+}
+
+std::size_t Operacoes::gravaTodas() {
+    if (!confirmaTodas()) return 0;
+    const std::size_t gravadas = gravaTraducoes();
+    arqiso.fecha();
+    return gravadas;
+}
+
+std::size_t Operacoes::gravaTraducoes() {
+    return checaEGrava(
+        catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
+        [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
+            if (auto defeito = verificacao::defeitoDoTexto(catalogo_.ADOQuery1().campo("Texto"))) {
+                plano.problema(entrada.onde(), verificacao::oque(*defeito));
+                return std::nullopt;
+            }
+            std::string hex;
+            funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex);
+            return hex;
+        });
+}
+
+std::size_t Operacoes::gravaOriginais() {
+    return checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongoNaPassagem,
+                       [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
+                           std::string hex = catalogo_.textoAtual();
+                           if (auto defeito = defeitoDoHex(hex)) {
+                               plano.problema(entrada.onde(), verificacao::oque(*defeito));
+                               return std::nullopt;
+                           }
+                           return hex;
+                       });
+}
+
+bool Operacoes::confirmaConversao() {
+    return janela_.confirma(std::string(mensagens::kConfirmacao),
+                            std::string(mensagens::kConfirmaConversao));
+}
+
+void Operacoes::voltaOriginal() {
+    if (!confirmaConversao()) return;
+    CursorOcupado cursor(janela_);
+    restaura();
+    carregalista();
+    arqiso.fecha();
+}
+
+std::size_t Operacoes::restauraOriginais() {
+    if (!confirmaConversao()) return 0;
+    const std::size_t gravados = restaura();
+    arqiso.fecha();
+    return gravados;
+}
+
+std::size_t Operacoes::restaura() {
+    std::string falha;
+    std::size_t gravados = 0;
+    try {
+        catalogo_.selecionaOrig();  // a failure to open it, too, ends with the language's table
+        gravados = gravaOriginais();
+    } catch (const std::exception& e) {
+        falha = e.what();
+    }
+    if (!falha.empty()) {
+        // The language's table is shown again however the writes ended.
+        try {
+            catalogo_.selecionatabela(configuracoes_.idioma());
+        } catch (const std::exception& e) {
+            falha += "\n" + std::string(e.what());
+        }
+        throw Erro(falha);
+    }
+    catalogo_.selecionatabela(configuracoes_.idioma());
+    return gravados;
+}
+
+}  // namespace operacoes

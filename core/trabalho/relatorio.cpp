@@ -1,0 +1,298 @@
+#include "trabalho/relatorio.h"
+
+#include <map>
+
+#include "base/cp1252.h"
+#include "base/hex.h"
+#include "base/mensagens.h"
+#include "catalogo/sqlite.h"
+#include "disco/imagem.h"
+#include "disco/iso9660.h"
+#include "texto/codec.h"
+#include "texto/kana.h"
+#include "trabalho/verificacao.h"
+
+namespace relatorio {
+namespace {
+
+using mensagens::formata;
+
+struct Entrada {
+    std::int64_t offset;
+    std::string tipo;
+    std::int64_t tamanho;
+    std::string texto;  // Windows-1252
+};
+
+// The entries of a table whose Offset and Tamanho are numbers, in Offset order.
+std::vector<Entrada> entradas(sqlite::Conexao& conexao, const char* tabela) {
+    std::vector<Entrada> lista;
+    sqlite::Instrucao le(
+        conexao,
+        std::string("select Offset, Tipo, Tamanho, Texto from ") + tabela + " order by Offset",
+        tabela);
+    while (le.passo())
+        if (le.tipo(0) == sqlite::Instrucao::Tipo::Inteiro &&
+            le.tipo(2) == sqlite::Instrucao::Tipo::Inteiro)
+            lista.push_back({le.inteiro(0), cp1252::deUtf8(le.texto(1)), le.inteiro(2),
+                             cp1252::deUtf8(le.texto(3))});
+    return lista;
+}
+
+// The original of each Offset, as the game's bytes.
+std::map<std::int64_t, std::string> originais(sqlite::Conexao& conexao) {
+    std::map<std::int64_t, std::string> porOffset;
+    sqlite::Instrucao le(conexao, "select Offset, Texto from Orig", "Orig");
+    while (le.passo())
+        if (le.tipo(0) == sqlite::Instrucao::Tipo::Inteiro)
+            if (const auto bytes = funcoes::bytesDoHex(std::string(le.texto(1))))
+                porOffset.emplace(le.inteiro(0), *bytes);
+    return porOffset;
+}
+
+// An original as the list shows it, without the padding after it.
+std::string mostrado(const std::string& bytes, const std::string& tipo) {
+    std::u16string texto;
+    funcoes::decodifica(bytes, tipo == "1" ? 1 : 0, texto);
+    while (!texto.empty() && (texto.back() == u' ' || texto.back() == u'\0'))
+        texto.pop_back();
+    return cp1252::utf16ParaUtf8(kana::comKanaReal(texto));
+}
+
+void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> estado) {
+    ++c.espacos;
+    c.bytesDisponiveis += e.tamanho;
+    if (e.texto.empty()) {
+        ++c.vazios;
+    } else {
+        ++c.traduzidos;
+        const int bytes = funcoes::contabytes(e.texto, e.tipo);
+        c.bytesUsados += bytes;
+        if (bytes > e.tamanho) ++c.longos;
+        if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto).empty())
+            ++c.comDescartados;
+    }
+    if (estado == verificacao::Estado::Traduzido) ++c.comTraducao;
+    if (estado == verificacao::Estado::Original) ++c.comOriginal;
+    if (estado == verificacao::Estado::Alterado) ++c.comOutro;
+}
+
+Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
+                 const std::map<std::int64_t, std::string>& doJogo, bool comImagem,
+                 const std::optional<disco::Mapa>& mapa) {
+    Idioma idioma;
+    idioma.tabela = tabela;
+    std::map<std::string, Contagem> porArquivo;
+    // The translations of each original (its bytes and kind), for the two lists at the end.
+    std::map<std::pair<std::string, std::string>, std::vector<const Entrada*>> mesmos;
+    const std::vector<Entrada> lista = entradas(conexao, tabela);
+    for (const Entrada& e : lista) {
+        const auto original = doJogo.find(e.offset);
+        std::optional<verificacao::Estado> estado;
+        if (comImagem && !verificacao::defeitoDoEspaco(static_cast<std::int32_t>(e.offset),
+                                                       static_cast<std::int32_t>(e.tamanho))) {
+            std::string hex;
+            funcoes::codifica(e.texto, e.tipo == "1" ? 1 : 0, hex);
+            std::optional<std::string> bytes;
+            if (original != doJogo.end() &&
+                static_cast<std::int64_t>(original->second.size()) <= e.tamanho)
+                bytes = original->second;
+            estado = verificacao::estadoNaImagem(static_cast<std::int32_t>(e.offset),
+                                                 static_cast<std::int32_t>(e.tamanho), hex, bytes);
+        }
+        conta(idioma.total, e, estado);
+        if (mapa) {
+            const disco::Mapa::Lugar lugar = mapa->doEspaco(e.offset);
+            conta(porArquivo[lugar.arquivo ? lugar.arquivo->caminho : std::string()], e, estado);
+        }
+        if (original != doJogo.end()) mesmos[{original->second, e.tipo}].push_back(&e);
+    }
+    if (mapa) {  // in the disc's order, the slots in no file last
+        for (const disco::Arquivo& a : mapa->arquivos())
+            if (const auto c = porArquivo.find(a.caminho); c != porArquivo.end())
+                idioma.porArquivo.emplace_back(a.caminho, c->second);
+        if (const auto fora = porArquivo.find(""); fora != porArquivo.end())
+            idioma.porArquivo.emplace_back(std::string(mensagens::kForaDosArquivosCurto),
+                                           fora->second);
+    }
+    for (const auto& [chave, grupo] : mesmos) {
+        const Entrada* traduzida = nullptr;
+        Inconsistencia inc{mostrado(chave.first, chave.second), {}};
+        for (const Entrada* e : grupo) {
+            if (e->texto.empty()) continue;
+            if (!traduzida) traduzida = e;
+            inc.traducoes.emplace_back(e->offset, cp1252::paraUtf8(e->texto));
+        }
+        const bool diferem = std::any_of(grupo.begin(), grupo.end(), [&](const Entrada* e) {
+            return !e->texto.empty() && traduzida && e->texto != traduzida->texto;
+        });
+        if (diferem) idioma.inconsistencias.push_back(std::move(inc));
+        if (!traduzida) continue;
+        for (const Entrada* e : grupo)
+            if (e->texto.empty())
+                idioma.sugestoes.push_back({e->offset, mostrado(chave.first, chave.second),
+                                            cp1252::paraUtf8(traduzida->texto), traduzida->offset});
+    }
+    std::sort(idioma.sugestoes.begin(), idioma.sugestoes.end(),
+              [](const Sugestao& a, const Sugestao& b) { return a.offset < b.offset; });
+    return idioma;
+}
+
+std::string n(std::size_t v) {
+    return std::to_string(v);
+}
+
+std::string linhaDeContagem(const Contagem& c, bool comImagem) {
+    std::string s =
+        formata(mensagens::kRelatorioContagem,
+                {n(c.espacos), n(c.traduzidos), n(c.vazios), n(c.longos), n(c.comDescartados),
+                 std::to_string(c.bytesUsados), std::to_string(c.bytesDisponiveis)});
+    if (comImagem)
+        s += formata(mensagens::kRelatorioNaImagem,
+                     {n(c.comTraducao), n(c.comOriginal), n(c.comOutro)});
+    return s;
+}
+
+std::string html(const std::string& texto) {
+    std::string s;
+    for (char c : texto) {
+        switch (c) {
+            case '&':
+                s += "&amp;";
+                break;
+            case '<':
+                s += "&lt;";
+                break;
+            case '>':
+                s += "&gt;";
+                break;
+            case '"':
+                s += "&quot;";
+                break;
+            default:
+                s += c;
+        }
+    }
+    return s;
+}
+
+// A bar of translated (within budget), over budget and untranslated slots.
+std::string barra(const Contagem& c) {
+    const auto parte = [&](std::size_t v) {
+        return std::to_string(
+            c.espacos ? 100.0 * static_cast<double>(v) / static_cast<double>(c.espacos) : 0.0);
+    };
+    return "<div class=\"barra\" role=\"img\" aria-label=\"" + html(linhaDeContagem(c, false)) +
+           "\">"
+           "<span class=\"traduzido\" style=\"width:" +
+           parte(c.traduzidos - c.longos) +
+           "%\"></span>"
+           "<span class=\"longo\" style=\"width:" +
+           parte(c.longos) +
+           "%\"></span>"
+           "<span class=\"vazio\" style=\"width:" +
+           parte(c.vazios) + "%\"></span></div>";
+}
+
+std::string linhaDaTabela(const std::string& nome, const Contagem& c, bool comImagem) {
+    std::string s = "<tr><th>" + html(nome) + "</th><td>" + barra(c) + "</td><td>" + n(c.espacos) +
+                    "</td><td>" + n(c.traduzidos) + "</td><td>" + n(c.vazios) + "</td><td>" +
+                    n(c.longos) + "</td><td>" + n(c.comDescartados) + "</td><td>" +
+                    std::to_string(c.bytesUsados) + " / " + std::to_string(c.bytesDisponiveis) +
+                    "</td>";
+    if (comImagem)
+        s += "<td>" + n(c.comTraducao) + "</td><td>" + n(c.comOriginal) + "</td><td>" +
+             n(c.comOutro) + "</td>";
+    return s + "</tr>\n";
+}
+
+}  // namespace
+
+Relatorio faz(const std::string& catalogo, const std::optional<std::string>& imagem) {
+    Relatorio r;
+    sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
+                            sqlite::redacaoCom(mensagens::kRelatorioFalhou, catalogo));
+    const auto doJogo = originais(conexao);
+    std::optional<disco::Mapa> mapa;
+    if (imagem) {
+        funcoes::arqiso.atribui(*imagem);
+        funcoes::arqiso.abreParaLer();
+        mapa = disco::mapaDe(*imagem);
+        r.comImagem = true;
+    }
+    for (const char* tabela : {"port", "Esp"})
+        r.idiomas.push_back(fazIdioma(conexao, tabela, doJogo, r.comImagem, mapa));
+    if (imagem) funcoes::arqiso.fecha();
+    return r;
+}
+
+std::string emTexto(const Relatorio& r) {
+    std::string s;
+    for (const Idioma& i : r.idiomas) {
+        s += i.tabela + ": " + linhaDeContagem(i.total, r.comImagem) + "\n";
+        for (const auto& [arquivo, c] : i.porArquivo)
+            s += "  " + arquivo + ": " + linhaDeContagem(c, r.comImagem) + "\n";
+        for (const Inconsistencia& inc : i.inconsistencias) {
+            std::string traducoes;
+            for (const auto& [offset, t] : inc.traducoes)
+                traducoes += (traducoes.empty() ? "" : ", ") +
+                             formata(mensagens::kRelatorioTraducaoEm, {t, std::to_string(offset)});
+            s += "  " + formata(mensagens::kRelatorioInconsistencia, {inc.original, traducoes}) +
+                 "\n";
+        }
+        for (const Sugestao& sg : i.sugestoes)
+            s += "  " +
+                 formata(mensagens::kRelatorioSugestao, {std::to_string(sg.offset), sg.original,
+                                                         sg.traducao, std::to_string(sg.de)}) +
+                 "\n";
+    }
+    return s;
+}
+
+std::string emHtml(const Relatorio& r) {
+    std::string s =
+        "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+        std::string(mensagens::kRelatorioTitulo) +
+        "</title>\n<style>\n"
+        "body{font-family:sans-serif;margin:2em;color:#222}\n"
+        "table{border-collapse:collapse;margin:1em 0}\n"
+        "th,td{border:1px solid #ccc;padding:.3em .6em;text-align:left}\n"
+        ".barra{display:flex;width:16em;height:1em;background:#eee}\n"
+        ".traduzido{background:#2e8b57}.longo{background:#d2691e}.vazio{background:#bbb}\n"
+        ".legenda span{display:inline-block;width:1em;height:1em;vertical-align:middle;margin:0 "
+        ".3em 0 1em}\n"
+        "</style>\n</head>\n<body>\n<h1>" +
+        std::string(mensagens::kRelatorioTitulo) + "</h1>\n<p class=\"legenda\">" +
+        std::string(mensagens::kRelatorioLegenda) + "</p>\n";
+    std::string cabecalho(mensagens::kRelatorioCabecalho);
+    if (r.comImagem) cabecalho += mensagens::kRelatorioCabecalhoImagem;
+    for (const Idioma& i : r.idiomas) {
+        s += "<h2>" + html(i.tabela) + "</h2>\n<table>\n<tr>" + cabecalho + "</tr>\n";
+        s += linhaDaTabela(std::string(mensagens::kRelatorioTudo), i.total, r.comImagem);
+        for (const auto& [arquivo, c] : i.porArquivo)
+            s += linhaDaTabela(arquivo, c, r.comImagem);
+        s += "</table>\n";
+        if (!i.inconsistencias.empty()) {
+            s += "<h3>" + std::string(mensagens::kRelatorioInconsistencias) +
+                 "</h3>\n<table>\n<tr>" +
+                 std::string(mensagens::kRelatorioCabecalhoInconsistencias) + "</tr>\n";
+            for (const Inconsistencia& inc : i.inconsistencias)
+                for (const auto& [offset, t] : inc.traducoes)
+                    s += "<tr><td>" + html(inc.original) + "</td><td>" + std::to_string(offset) +
+                         "</td><td>" + html(t) + "</td></tr>\n";
+            s += "</table>\n";
+        }
+        if (!i.sugestoes.empty()) {
+            s += "<h3>" + std::string(mensagens::kRelatorioSugestoes) + "</h3>\n<table>\n<tr>" +
+                 std::string(mensagens::kRelatorioCabecalhoSugestoes) + "</tr>\n";
+            for (const Sugestao& sg : i.sugestoes)
+                s += "<tr><td>" + std::to_string(sg.offset) + "</td><td>" + html(sg.original) +
+                     "</td><td>" + html(sg.traducao) + "</td><td>" + std::to_string(sg.de) +
+                     "</td></tr>\n";
+            s += "</table>\n";
+        }
+    }
+    return s + "</body>\n</html>\n";
+}
+
+}  // namespace relatorio

@@ -1,0 +1,256 @@
+#include "trabalho/verificacao.h"
+
+#include "base/cp1252.h"
+#include "base/hex.h"
+#include "base/mensagens.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
+#include "texto/codec.h"
+
+namespace verificacao {
+namespace {
+
+using funcoes::arqiso;
+
+struct Espaco {
+    std::int64_t inicio;
+    std::int64_t fim;
+    std::int32_t offset;
+    std::size_t entrada;
+};
+
+Problema so(Problema::Tipo tipo) {
+    Problema p;
+    p.tipo = tipo;
+    return p;
+}
+
+}  // namespace
+
+std::string oque(const Problema& p) {
+    using mensagens::formata;
+    using Tipo = Problema::Tipo;
+    switch (p.tipo) {
+        case Tipo::CampoInvalido:
+            return formata(mensagens::kCampoInvalido, {p.campo, "'" + p.valor + "'"});
+        case Tipo::TipoDesconhecido:
+            return formata(mensagens::kTipoDesconhecido, {p.valor});
+        case Tipo::TraducaoLonga:
+            return formata(mensagens::kTraducaoExcede,
+                           {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
+                            std::to_string(p.tamanho)});
+        case Tipo::CaracteresDescartados:
+            return formata(mensagens::kCaracteresDescartados, {p.valor});
+        case Tipo::ForaDosDados:
+            return std::string(mensagens::kForaDosDados);
+        case Tipo::AlemDoFimDaIso:
+            return std::string(mensagens::kAlemDoFimDaIso);
+        case Tipo::SemOriginal:
+            return std::string(mensagens::kSemOriginal);
+        case Tipo::DigitosImpares:
+            return std::string(mensagens::kDigitosImpares);
+        case Tipo::ParNaoHexadecimal:
+            return formata(mensagens::kParNaoHexadecimal, {p.valor});
+        case Tipo::OriginalLongo:
+            return formata(mensagens::kOriginalLongo,
+                           {std::to_string(p.bytes), std::to_string(p.tamanho)});
+        case Tipo::JaAlterado:
+            return std::string(mensagens::kJaAlterado);
+        case Tipo::Sobreposto:
+            return formata(mensagens::kSobreposto, {std::to_string(p.outroOffset)});
+        case Tipo::TextoInvalido:
+            return std::string(mensagens::kTextoInvalido);
+        case Tipo::ForaDosArquivos:
+            return std::string(mensagens::kForaDosArquivos);
+        case Tipo::PassaDoArquivo:
+            return formata(mensagens::kPassaDoArquivo, {p.valor});
+    }
+    return {};
+}
+
+std::string caracteresDescartados(const std::string& texto) {
+    std::string vistos;
+    for (char c : texto)
+        if (funcoes::descartadoNoDuploByte(static_cast<unsigned char>(c)) &&
+            vistos.find(c) == std::string::npos)
+            vistos += c;
+    return vistos;
+}
+
+std::string descreve(const Problema& p) {
+    const std::string onde =
+        p.offset ? mensagens::formata(mensagens::kNaPosicao, {std::to_string(*p.offset)})
+                 : mensagens::formata(mensagens::kNaEntrada, {std::to_string(p.entrada + 1)});
+    return onde + ": " + oque(p);
+}
+
+std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho) {
+    if (tamanho <= 0) return std::nullopt;
+    const bool movidaParaDados =
+        offset < funcoes::kInicioDados || offset % funcoes::kTamanhoSetor == funcoes::kFimDados;
+    if (!movidaParaDados && !funcoes::posicaoDeDados(offset))
+        return so(Problema::Tipo::ForaDosDados);
+    if (funcoes::fimDoTrecho(offset, tamanho) > arqiso.tamanho())
+        return so(Problema::Tipo::AlemDoFimDaIso);
+    return std::nullopt;
+}
+
+std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto) {
+    const std::optional<std::string_view> utf8 = texto.textoGuardado();
+    if (utf8 && cp1252::primeiroMalformado(*utf8)) return so(Problema::Tipo::TextoInvalido);
+    return std::nullopt;
+}
+
+std::optional<Problema> defeitoDoHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) return so(Problema::Tipo::DigitosImpares);
+    for (std::size_t k = 0; k < hex.size(); k += 2)
+        if ((funcoes::valorHex(hex[k]) | funcoes::valorHex(hex[k + 1])) < 0) {
+            Problema p = so(Problema::Tipo::ParNaoHexadecimal);
+            p.valor = cp1252::paraUtf8(hex.substr(k, 2));
+            return p;
+        }
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether `lidos` holds the bytes of `hex` followed by padding of one kind (0x20 or 0x00).
+bool comoGravada(const std::string& lidos, const std::string& hex) {
+    const std::optional<std::string> bytes = funcoes::bytesDoHex(hex);
+    if (!bytes || bytes->size() > lidos.size() || lidos.compare(0, bytes->size(), *bytes) != 0)
+        return false;
+    const std::string_view resto = std::string_view(lidos).substr(bytes->size());
+    return resto.find_first_not_of(' ') == std::string_view::npos ||
+           resto.find_first_not_of('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+Estado estadoNaImagem(std::int32_t offset, std::int32_t tamanho, const std::string& hex,
+                      const std::optional<std::string>& doJogo) {
+    std::string lidos;
+    funcoes::leiso(offset, tamanho, lidos);
+    if (doJogo && lidos.compare(0, doJogo->size(), *doJogo) == 0) return Estado::Original;
+    if (static_cast<std::int64_t>(hex.size() / 2) <= tamanho && comoGravada(lidos, hex))
+        return Estado::Traduzido;
+    return doJogo ? Estado::Alterado : Estado::Desconhecido;
+}
+
+Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
+    using Tipo = Problema::Tipo;
+    catalogo::OriginaisEmOrdem originais(catalogo.ADOQuery1().arquivo());
+
+    Relatorio relatorio;
+    std::vector<Problema>& problemas = relatorio.problemas;
+    std::vector<Problema> sobreposicoes;  // reported after every entry's own problems
+    std::optional<Espaco> anterior;       // the last slot in the image, for the overlaps
+    catalogo::Consulta& tabela = catalogo.ADOQuery1();
+    std::size_t indice = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        const auto offset = tabela.campo("Offset").inteiroSePossivel();
+        const auto tamanho = tabela.campo("Tamanho").inteiroSePossivel();
+        const std::string tipo = tabela.campo("Tipo").comoTexto();
+        // Each problem of this entry, with its place filled in.
+        const auto problema = [&](Problema p) {
+            p.entrada = indice;
+            p.offset = offset;
+            problemas.push_back(std::move(p));
+        };
+        for (auto [nome, lido] :
+             {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()}}) {
+            if (lido) continue;
+            Problema p = so(Tipo::CampoInvalido);
+            p.campo = nome;
+            p.valor = cp1252::paraUtf8(tabela.campo(nome).comoTexto());
+            problema(std::move(p));
+        }
+        if (tipo != "0" && tipo != "1") {
+            Problema p = so(Tipo::TipoDesconhecido);
+            p.valor = cp1252::paraUtf8(tipo);
+            problema(std::move(p));
+        }
+        if (!offset || !tamanho) continue;
+
+        if (auto invalido = defeitoDoTexto(tabela.campo("Texto"))) problema(*invalido);
+        const std::string texto = tabela.campo("Texto").comoTexto();
+        const std::uint8_t kind = tipo == "1" ? 1 : 0;
+        std::string hex;
+        funcoes::codifica(texto, kind, hex);
+        const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
+        if (bytes > *tamanho) {
+            Problema p = so(Tipo::TraducaoLonga);
+            p.bytes = bytes, p.tamanho = *tamanho;
+            problema(std::move(p));
+        }
+        if (kind == 1)
+            if (const std::string fora = caracteresDescartados(texto); !fora.empty()) {
+                Problema p = so(Tipo::CaracteresDescartados);
+                p.valor = cp1252::paraUtf8(fora);
+                problema(std::move(p));
+            }
+
+        const auto o = static_cast<std::int32_t>(*offset);
+        const auto t = static_cast<std::int32_t>(*tamanho);
+        const std::optional<Problema> defeito = defeitoDoEspaco(o, t);
+        if (defeito) problema(*defeito);
+        if (!defeito && t > 0 && arquivos) {
+            // Where the slot's first and last bytes lie among the disc's files.
+            const std::int64_t ultimo = funcoes::fimDoTrecho(o, t) - 1;
+            const disco::Mapa::Lugar lugar = arquivos->doEspaco(o);
+            Problema aviso = so(!lugar.arquivo ? Tipo::ForaDosArquivos : Tipo::PassaDoArquivo);
+            aviso.entrada = indice, aviso.offset = offset;
+            if (lugar.arquivo) aviso.valor = lugar.arquivo->caminho;
+            if (!lugar.arquivo || ultimo > lugar.arquivo->fim)
+                relatorio.avisos.push_back(std::move(aviso));
+        }
+        if (!defeito && t > 0) {
+            // Offset order is the order of the slots in the image.
+            const Espaco espaco{funcoes::posicaoNosDados(o), funcoes::posicaoNosDados(o) + t, o,
+                                indice};
+            if (anterior && espaco.inicio < anterior->fim) {
+                Problema p = so(Tipo::Sobreposto);
+                p.entrada = espaco.entrada;
+                p.offset = espaco.offset;
+                p.outroOffset = anterior->offset;
+                sobreposicoes.push_back(std::move(p));
+            }
+            anterior = espaco;
+        }
+
+        // The game's own bytes, when Orig holds them and they fit the slot.
+        std::optional<std::string> doJogo;
+        const std::optional<std::string> original = originais.de(*offset);
+        if (!original) {
+            problema(so(Tipo::SemOriginal));
+        } else if (auto ruim = defeitoDoHex(*original)) {
+            problema(*ruim);
+        } else if (static_cast<std::int64_t>(original->size() / 2) > *tamanho) {
+            Problema p = so(Tipo::OriginalLongo);
+            p.bytes = static_cast<std::int64_t>(original->size() / 2), p.tamanho = *tamanho;
+            problema(std::move(p));
+        } else if (!original->empty()) {
+            doJogo = funcoes::bytesDoHex(*original);
+        }
+
+        if (defeito) continue;
+        switch (estadoNaImagem(o, t, hex, doJogo)) {
+            case Estado::Original:
+                ++relatorio.originais;
+                break;
+            case Estado::Traduzido:
+                ++relatorio.traduzidos;
+                break;
+            case Estado::Alterado:
+                ++relatorio.alterados;
+                problema(so(Tipo::JaAlterado));
+                break;
+            case Estado::Desconhecido:
+                break;
+        }
+    }
+    relatorio.entradas = indice;
+    problemas.insert(problemas.end(), sobreposicoes.begin(), sobreposicoes.end());
+    return relatorio;
+}
+
+}  // namespace verificacao

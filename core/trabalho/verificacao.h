@@ -1,0 +1,90 @@
+// Checks of a catalogue against an image, without writing: what would keep a pass from
+// writing, and what would silently go wrong in the game. Problems are data; `descreve` words
+// them for the user.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogo/catalogue.h"
+#include "disco/iso9660.h"
+
+namespace verificacao {
+
+struct Problema {
+    enum class Tipo {
+        CampoInvalido,          // Offset or Tamanho cannot be read as an integer
+        TipoDesconhecido,       // Tipo is neither "0" nor "1"
+        TraducaoLonga,          // the translation counts more bytes than the slot holds
+        CaracteresDescartados,  // characters that the double-byte kind drops
+        ForaDosDados,           // the slot starts outside the data area of a sector
+        AlemDoFimDaIso,         // the slot runs past the end of the image
+        SemOriginal,            // Orig has no entry at the slot's Offset
+        DigitosImpares,         // the original's hex text has an odd number of digits
+        ParNaoHexadecimal,      // the original's hex text holds a pair that is not hex
+        OriginalLongo,          // the original holds more bytes than the slot
+        JaAlterado,             // the image's bytes differ from the original
+        Sobreposto,             // the slot overlaps an earlier one
+        TextoInvalido,          // the stored translation is not well-formed UTF-8
+        // Warnings, when the image has a file system:
+        ForaDosArquivos,  // the slot starts in no file (system area, directories, path tables)
+        PassaDoArquivo,   // the slot runs past the end of its file (`valor`)
+    };
+    Tipo tipo = Tipo::CampoInvalido;
+    std::size_t entrada = 0;             // the entry's place in the table's order, from 0
+    std::optional<std::int64_t> offset;  // the entry's Offset, when it can be read
+    std::string campo;                   // CampoInvalido: the field's name
+    std::string valor;         // UTF-8: the field's value (CampoInvalido), the Tipo, the characters
+                               // dropped, or the pair that is not hex
+    std::int64_t bytes = 0;    // TraducaoLonga, OriginalLongo: the bytes counted
+    std::int64_t tamanho = 0;  // TraducaoLonga, OriginalLongo: the bytes the slot holds
+    std::int64_t outroOffset = 0;  // Sobreposto: the Offset of the slot it overlaps
+};
+
+// What is wrong, in the user's words ("o espaço passa do fim da ISO").
+std::string oque(const Problema& problema);
+// Where and what: "Offset 70000: o espaço passa do fim da ISO" ("Entrada 3: ..." when the
+// Offset cannot be read).
+std::string descreve(const Problema& problema);
+
+// The characters of a Windows-1252 translation that the double-byte kind drops, each once, in
+// the order they first appear.
+[[nodiscard]] std::string caracteresDescartados(const std::string& texto);
+
+// Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
+[[nodiscard]] std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho);
+// Why a stored translation cannot be written as it stands, if it cannot: malformed UTF-8
+// would reach the image as '?'.
+[[nodiscard]] std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto);
+// Why a hex byte string of an original text cannot be written, if it cannot.
+[[nodiscard]] std::optional<Problema> defeitoDoHex(const std::string& hex);
+
+// What a slot of the open image holds now: the game's bytes (`doJogo`, when known), the
+// translation `hex` as a pass writes it (padded with spaces or with zeros), something else, or
+// nothing that can be told (no original known, not translated).
+enum class Estado { Original, Traduzido, Alterado, Desconhecido };
+Estado estadoNaImagem(std::int32_t offset, std::int32_t tamanho, const std::string& hex,
+                      const std::optional<std::string>& doJogo);
+
+struct Relatorio {
+    std::vector<Problema> problemas;
+    std::vector<Problema> avisos;  // what may be meant, but is worth a look
+    std::size_t entradas = 0;      // entries checked
+    // The slots by what the image holds now: the game's original bytes; the entry's translation
+    // as a pass writes it (padded with spaces or with zeros); something else (a problem). A
+    // slot that cannot be read, or whose original is unknown and is not translated, is in none.
+    std::size_t originais = 0;
+    std::size_t traduzidos = 0;
+    std::size_t alterados = 0;
+};
+
+// Every problem of the entries of the table that ADOQuery1 shows (in Offset order), in the
+// table's order, and then the overlaps, with what each slot holds; with the image's files
+// (`arquivos`), the slots that lie in none or run past the end of theirs, as warnings. It walks
+// the table and Orig once, forward, and holds neither: ADOQuery1 may be a forward reading.
+// Needs the image open in funcoes::arqiso.
+Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos = nullptr);
+
+}  // namespace verificacao
