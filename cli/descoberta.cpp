@@ -64,8 +64,9 @@ void escreve(Saida& saida, const descoberta::Achado& a, const std::optional<disc
 // The scan, each find not yet in the catalogue printed as it comes and, with --gravar, added
 // to it at the end in one transaction.
 int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
-    funcoes::arqiso.atribui(o.imagem);
-    funcoes::arqiso.abreParaLer();
+    funcoes::ArquivoIso imagem;
+    imagem.atribui(o.imagem);
+    imagem.abreParaLer();
     std::optional<std::vector<disco::Arquivo>> arquivos = disco::arquivos(o.imagem);
     const std::optional<disco::Mapa> mapa =
         arquivos ? std::optional(disco::Mapa(*arquivos)) : std::nullopt;
@@ -85,7 +86,7 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
         Saida saida;
         Progresso progresso(mensagens::kProcurandoTextos);
         descoberta::procura(
-            funcoes::arqiso, arquivos, opcoes,
+            imagem, arquivos, opcoes,
             [&](const descoberta::Achado& a) {
                 if (ocupacao.conflito(a.offset, a.tamanho, false)) {
                     ++ignorados;
@@ -100,7 +101,7 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
             },
             [&](std::int64_t feitos, std::int64_t total) { progresso.mostra(feitos, total); });
     }
-    funcoes::arqiso.fecha();
+    imagem.fecha();
     if (o.gravar) {
         const espacos::Resultado r = espacos::acrescenta(geral.catalogo, novos, true);
         std::cerr << formata(mensagens::kDescobertosGravados,

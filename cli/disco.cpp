@@ -15,9 +15,10 @@ struct OpcoesArquivos {
 };
 
 int arquivos(const OpcoesArquivos& o, const Geral&) {
-    funcoes::arqiso.atribui(o.imagem);
-    funcoes::arqiso.abreParaLer();  // the image's own errors, and a journal, in their words
-    funcoes::arqiso.fecha();
+    funcoes::ArquivoIso imagem;
+    imagem.atribui(o.imagem);
+    imagem.abreParaLer();  // the image's own errors, and a journal, in their words
+    imagem.fecha();
     const auto lista = disco::arquivos(o.imagem);
     if (!lista) throw funcoes::Erro(mensagens::formata(mensagens::kSemVolume, {o.imagem}));
     Saida saida;

@@ -54,15 +54,16 @@ std::pair<std::int64_t, std::string> posicaoPedida(const OpcoesAcrescentar& o) {
 }
 
 int acrescentar(const OpcoesAcrescentar& o, const Geral& geral) {
-    funcoes::arqiso.atribui(o.imagem);
-    funcoes::arqiso.abreParaLer();
+    funcoes::ArquivoIso imagem;
+    imagem.atribui(o.imagem);
+    imagem.abreParaLer();
     const auto [offset, ondeNoArquivo] = posicaoPedida(o);
     if (offset > INT32_MAX)
         throw funcoes::Erro(
             formata(mensagens::kEspacoRecusado, {std::string(mensagens::kAlemDoFimDaIso)}));
-    espacos::acrescenta(geral.catalogo, {static_cast<std::int32_t>(offset), o.tipo, o.tamanho},
-                        o.sobrepor);
-    funcoes::arqiso.fecha();
+    espacos::acrescenta(geral.catalogo, imagem,
+                        {static_cast<std::int32_t>(offset), o.tipo, o.tamanho}, o.sobrepor);
+    imagem.fecha();
     std::cout << formata(mensagens::kEspacoAcrescentado,
                          {std::to_string(offset), o.tipo, std::to_string(o.tamanho), ondeNoArquivo})
               << '\n';

@@ -51,8 +51,8 @@ std::string falhas(const edc::Verificacao& v) {
     return nomes;
 }
 
-int verificaSetores() {
-    const auto problemas = edc::verificaImagem(funcoes::arqiso);
+int verificaSetores(funcoes::ArquivoIso& imagem) {
+    const auto problemas = edc::verificaImagem(imagem);
     for (const auto& p : problemas)
         std::cout << mensagens::formata(
                          mensagens::kSetorComProblema,
@@ -63,25 +63,26 @@ int verificaSetores() {
     return problemas.empty() ? kSucesso : kFalha;
 }
 
-int corrigeSetores(const std::string& faixa) {
+int corrigeSetores(funcoes::ArquivoIso& imagem, const std::string& faixa) {
     const auto [primeiro, ultimo] =
         faixa.empty() ? std::pair<std::int64_t, std::int64_t>(0, INT64_MAX) : *leFaixa(faixa);
-    const std::size_t n = edc::corrigeFaixa(funcoes::arqiso, primeiro, ultimo);
-    funcoes::arqiso.fecha();
+    const std::size_t n = edc::corrigeFaixa(imagem, primeiro, ultimo);
+    imagem.fecha();
     std::cout << mensagens::formata(mensagens::kSetoresRecalculados,
-                                    {std::to_string(n), funcoes::arqiso.nome()})
+                                    {std::to_string(n), imagem.nome()})
               << '\n';
     return kSucesso;
 }
 
 int edcDaImagem(const OpcoesEdc& o, const Geral&) {
-    funcoes::arqiso.atribui(o.imagem);
+    funcoes::ArquivoIso imagem;
+    imagem.atribui(o.imagem);
     if (o.verifica) {
-        funcoes::arqiso.abreParaLer();
-        return verificaSetores();
+        imagem.abreParaLer();
+        return verificaSetores(imagem);
     }
-    funcoes::arqiso.abre();
-    return corrigeSetores(o.setores);
+    imagem.abre();
+    return corrigeSetores(imagem, o.setores);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ std::u16string lidoDaImagem(Sessao& sessao) {
     std::string bytes;
     std::u16string texto;
     funcoes::leiso(sessao.catalogo.offsetAtual(), sessao.catalogo.tamanhoAtual(), bytes);
-    funcoes::decodifica(bytes, sessao.catalogo.tipoComoVerdade(), texto);
+    funcoes::decodifica(bytes, sessao.catalogo.tipoComoVerdade(), texto, sessao.catalogo.tabelas());
     return texto;
 }
 
@@ -173,7 +173,8 @@ std::string traducaoMostrada(Sessao& sessao) {
 std::string originalMostrado(Sessao& sessao) {
     std::u16string texto;
     if (const auto bytes = funcoes::bytesDoHex(sessao.catalogo.textoAtual()))
-        funcoes::decodifica(*bytes, sessao.catalogo.tipoComoVerdade(), texto);
+        funcoes::decodifica(*bytes, sessao.catalogo.tipoComoVerdade(), texto,
+                            sessao.catalogo.tabelas());
     return mostrada(texto);
 }
 
@@ -315,7 +316,7 @@ int verificar(const OpcoesVerificar& o, const Geral& geral) {
     funcoes::arqiso.abreParaLer();
     const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem);
     const verificacao::Relatorio relatorio =
-        verificacao::verifica(sessao.catalogo, mapa ? &*mapa : nullptr);
+        verificacao::verifica(sessao.catalogo, funcoes::arqiso, mapa ? &*mapa : nullptr);
     funcoes::arqiso.fecha();
     for (const auto& p : relatorio.problemas)
         std::cout << legivelUtf8(verificacao::descreve(p)) << '\n';

@@ -54,9 +54,10 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
     std::size_t exportadas = 0;
     std::optional<disco::Mapa> mapa;
     if (!o.imagem.empty()) {
-        funcoes::arqiso.atribui(o.imagem);
-        funcoes::arqiso.abreParaLer();  // the image's own errors, in their words
-        funcoes::arqiso.fecha();
+        funcoes::ArquivoIso imagem;
+        imagem.atribui(o.imagem);
+        imagem.abreParaLer();  // the image's own errors, in their words
+        imagem.fecha();
         mapa = disco::mapaDe(o.imagem);
     }
     const auto entradas = [&](const auto& cada) {

@@ -95,9 +95,9 @@ std::vector<Acento> lista(const std::string& catalogo) {
     return linhas;
 }
 
-void carrega(const std::string& catalogo) {
+funcoes::Acentos carrega(const std::string& catalogo) {
     sqlite::Conexao conexao = conecta(catalogo);
-    funcoes::acentosDoJogo = leRemapa(conexao);
+    return leRemapa(conexao);
 }
 
 void define(const std::string& catalogo, const std::string& caractere, const std::string& hex) {

@@ -1,7 +1,7 @@
 // The catalogue's remap of characters for the double-byte kind: the optional table `acentos`
 // of traduz.dat ("Caractere" TEXT, one character as UTF-8; "Bytes" TEXT, the two bytes as hex
-// digits), which only these functions create, and which the codec reads through
-// funcoes::acentosDoJogo once it is loaded.
+// digits), which only these functions create, and which the codec is given with the catalogue's
+// other optional tables (catalogue.h: tabelasDoCodec).
 //
 // On failure: funcoes::Erro with the reason, and the catalogue as it was (each change is one
 // transaction).
@@ -9,6 +9,8 @@
 
 #include <string>
 #include <vector>
+
+#include "texto/acentos.h"
 
 namespace acentos {
 
@@ -20,8 +22,8 @@ struct Acento {
 // The catalogue's remap, in the order of its characters; empty without the table.
 std::vector<Acento> lista(const std::string& catalogo);
 
-// Puts the catalogue's remap into funcoes::acentosDoJogo (empty without the table).
-void carrega(const std::string& catalogo);
+// The catalogue's remap, for the codec (empty without the table).
+funcoes::Acentos carrega(const std::string& catalogo);
 
 // Adds or changes the pair of one character, the table made when missing.
 void define(const std::string& catalogo, const std::string& caractere, const std::string& hex);

@@ -1,8 +1,8 @@
 #include "catalogo/catalogue.h"
 
-#include "catalogo/acentos.h"
-
 #include <cstdint>
+
+#include "catalogo/acentos.h"
 
 namespace catalogo {
 namespace {
@@ -23,6 +23,10 @@ std::vector<DefinicaoDeCampo> camposDeConfig() {
 }
 
 }  // namespace
+
+funcoes::TabelasDoCodec tabelasDoCodec(const std::string& arquivo) {
+    return {acentos::carrega(arquivo)};
+}
 
 Catalogo::Catalogo(const std::string& arquivo)
     : arquivo_(arquivo),
@@ -111,8 +115,8 @@ void Catalogo::carregaConfiguracoes(Configuracoes& configuracoes) {
     configuracoes.defineIdioma(static_cast<int>(config_.campo("Banco4").comoInteiro()));
     configuracoes.definePreencheEspacos(config_.campo("Preenc1").comoBooleano());
     configuracoes.definePreencheZeros(config_.campo("Preenc2").comoBooleano());
-    // With the settings, the remap of accents that the codec uses, when the catalogue has one.
-    acentos::carrega(arquivo_);
+    // With the settings, the optional tables that the codec uses, when the catalogue has them.
+    tabelas_ = tabelasDoCodec(arquivo_);
 }
 
 void Catalogo::salvaconfig(const Configuracoes& configuracoes, Edicao& edicao) {

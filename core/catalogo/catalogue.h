@@ -17,6 +17,7 @@
 #include <string>
 
 #include "catalogo/consulta.h"
+#include "texto/acentos.h"
 
 namespace catalogo {
 
@@ -57,6 +58,10 @@ public:
     virtual void definePreencheZeros(bool) = 0;
     virtual void defineSalvaConfiguracoes(bool) = 0;
 };
+
+// Every optional table of the catalogue `arquivo` that the codec reads (texto/acentos.h):
+// empty ones when it has none.
+funcoes::TabelasDoCodec tabelasDoCodec(const std::string& arquivo);
 
 // The settings held in plain memory, with the values they have before the first load.
 class ConfiguracoesEmMemoria : public Configuracoes {
@@ -130,8 +135,11 @@ public:
     // Loads the settings record into `configuracoes`, clears `primeiraativacao`, then opens the
     // text table of the loaded language.
     void carregaconfig(Configuracoes& configuracoes, bool& primeiraativacao);
-    // Only the first part of it: the settings record into `configuracoes`.
+    // Only the first part of it: the settings record into `configuracoes`, and the optional
+    // tables of the codec into `tabelas()`.
     void carregaConfiguracoes(Configuracoes& configuracoes);
+    // The catalogue's tables for the codec, as loaded with the settings (empty before).
+    const funcoes::TabelasDoCodec& tabelas() const { return tabelas_; }
     // Stores the settings when save-settings is on; a saved change of language switches the
     // text table and shows the selected row's translation from the new table.
     void salvaconfig(const Configuracoes& configuracoes, Edicao& edicao);
@@ -146,6 +154,7 @@ private:
     Consulta::Leitura leitura_ = Consulta::Leitura::Inteira;
     int linhaPosicionada_ = -1;
     std::uint64_t geracaoPosicionada_ = 0;
+    funcoes::TabelasDoCodec tabelas_;
 };
 
 // The game's own text of each slot, found by walking Orig forward alongside a text table in

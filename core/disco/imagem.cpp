@@ -394,12 +394,16 @@ void guardaIso(std::int32_t inicio, std::int64_t quantidade) {
 }
 
 void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {
+    leiso(arqiso, inicio, quantidade, bytes);
+}
+
+void leiso(ArquivoIso& imagem, std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {
     bytes.clear();
     if (quantidade <= 0) return;
     std::string lidos(static_cast<std::size_t>(quantidade), '\0');
     char* destino = lidos.data();
     paraCadaTrecho(inicio, quantidade, [&](std::int64_t p, std::int64_t n) {
-        arqiso.leEmOrdem(p, destino, n);
+        imagem.leEmOrdem(p, destino, n);
         destino += n;
     });
     bytes = std::move(lidos);

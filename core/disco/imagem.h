@@ -157,6 +157,8 @@ void guardaIso(std::int32_t inicio, std::int64_t quantidade);
 // A quantity of 0 or less gives an empty string without touching the image. A read that
 // fails leaves `bytes` empty.
 void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes);
+// The same from another image, for work that is not the window's.
+void leiso(ArquivoIso& imagem, std::int32_t inicio, std::int32_t quantidade, std::string& bytes);
 
 // Writes the bytes of the hex byte string `hex` (an odd last digit is ignored) into `arqiso`
 // starting at raw position `inicio`. Refuses, before any byte is written, a run that would

@@ -8,7 +8,10 @@
 
 namespace funcoes {
 
-Acentos acentosDoJogo;
+const TabelasDoCodec& TabelasDoCodec::nenhuma() {
+    static const TabelasDoCodec vazias;
+    return vazias;
+}
 
 std::optional<std::string> Acentos::recusa(unsigned char caractere, unsigned char lider,
                                            unsigned char segundo) const {

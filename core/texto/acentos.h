@@ -1,6 +1,7 @@
-// The optional tables that a catalogue may give the codec: today the remap of accented
-// characters for the double-byte kind. Empty unless the catalogue has them; then the codec
-// writes and reads those characters, and nothing else changes.
+// The optional tables that a catalogue may give the codec (the remap of accented characters for
+// the double-byte kind), which travel with the catalogue to every call of the codec: nothing
+// here is global. Empty unless the catalogue has them; then the codec writes and reads those
+// characters, and nothing else changes.
 #pragma once
 
 #include <array>
@@ -37,7 +38,13 @@ private:
     std::map<std::uint16_t, unsigned char> porPar_;
 };
 
-// The program's remap, which the codec below uses.
-extern Acentos acentosDoJogo;
+// Every optional table a catalogue gives the codec. Empty ones leave the codec as the game's
+// own tables make it.
+struct TabelasDoCodec {
+    Acentos acentos;
+
+    // The empty tables, for text that belongs to no catalogue.
+    static const TabelasDoCodec& nenhuma();
+};
 
 }  // namespace funcoes

@@ -96,12 +96,12 @@ struct Unidade {
 };
 
 // A two-byte unit that the tables leave unknown: the remapped character, or '?'.
-char16_t acentuado(unsigned char lider, unsigned char segundo) {
-    const char16_t c = acentosDoJogo.caractereDe(lider, segundo);
+char16_t acentuado(const Acentos& acentos, unsigned char lider, unsigned char segundo) {
+    const char16_t c = acentos.caractereDe(lider, segundo);
     return c ? c : u'?';
 }
 
-Unidade unidadeDuploByte(unsigned char lider, unsigned char segundo) {
+Unidade unidadeDuploByte(unsigned char lider, unsigned char segundo, const Acentos& acentos) {
     switch (lider) {
         case 0x00:
         case 0x20:
@@ -112,24 +112,24 @@ Unidade unidadeDuploByte(unsigned char lider, unsigned char segundo) {
             return {u'*', 1};
         case 0x81:
             if (kPontuacao81[segundo]) return {kPontuacao81[segundo], 2};
-            return {acentuado(lider, segundo), 2};
+            return {acentuado(acentos, lider, segundo), 2};
         case 0x82:
             if ((segundo >= 0x4F && segundo <= 0x58) || (segundo >= 0x60 && segundo <= 0x79))
                 return {char16_t(segundo - 0x1F), 2};  // digits and capitals
             if (segundo == 0x80) return {u' ', 2};
             if (segundo >= 0x81 && segundo <= 0x9A) return {char16_t(segundo - 0x20), 2};
             if (segundo >= 0xA0) return {char16_t(segundo + 0x64), 2};
-            return {acentuado(lider, segundo), 2};
+            return {acentuado(acentos, lider, segundo), 2};
         case 0x83:
             if (segundo >= 0x40 && segundo <= 0x96) return {char16_t(segundo + 0x116), 2};
             return {u'?', 1};
         default:
-            if (lider >= 0x84) return {acentuado(lider, segundo), 2};
+            if (lider >= 0x84) return {acentuado(acentos, lider, segundo), 2};
             return {u'?', 1};
     }
 }
 
-Unidade unidadeByteSimples(unsigned char byte, unsigned char segundo) {
+Unidade unidadeByteSimples(unsigned char byte, unsigned char segundo, const Acentos&) {
     if (byte == 0x81) {
         switch (segundo) {
             case 0x40:
@@ -156,15 +156,15 @@ Unidade unidadeByteSimples(unsigned char byte, unsigned char segundo) {
 
 namespace {
 
-template <Unidade (*unidade)(unsigned char, unsigned char)>
-std::u16string decodificaCom(const std::string& bytes) {
+template <Unidade (*unidade)(unsigned char, unsigned char, const Acentos&)>
+std::u16string decodificaCom(const std::string& bytes, const Acentos& acentos) {
     std::u16string saida(bytes.size(), u'\0');  // no unit is shorter than a byte
     char16_t* fim = saida.data();
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lider = static_cast<unsigned char>(bytes[i]);
         // A unit cut off by the end of the slot reads as if a zero byte followed.
         const auto segundo = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-        const Unidade u = unidade(lider, segundo);
+        const Unidade u = unidade(lider, segundo, acentos);
         *fim++ = u.caractere;
         i += u.consumidos;
     }
@@ -195,18 +195,21 @@ std::size_t unidadeLegivel(unsigned char lider, unsigned char segundo) {
     }
 }
 
-void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto) {
-    texto = tipo == kDuploByte ? decodificaCom<unidadeDuploByte>(bytes)
-                               : decodificaCom<unidadeByteSimples>(bytes);
+void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto,
+                const TabelasDoCodec& tabelas) {
+    texto = tipo == kDuploByte ? decodificaCom<unidadeDuploByte>(bytes, tabelas.acentos)
+                               : decodificaCom<unidadeByteSimples>(bytes, tabelas.acentos);
 }
 
-void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex) {
+void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
+              const TabelasDoCodec& tabelas) {
+    const Acentos& acentos = tabelas.acentos;
     const auto& codigos = tipo == kDuploByte ? kCodigosDuploByte : kCodigosByteSimples;
     // Sized first, so that a plan of many writes holds no spare capacity.
     std::size_t tamanho = 0;
     for (char c : texto) {
         const auto u = static_cast<unsigned char>(c);
-        tamanho += codigos[u].tamanho > 0 ? codigos[u].tamanho : acentosDoJogo.hexDe(u).size();
+        tamanho += codigos[u].tamanho > 0 ? codigos[u].tamanho : acentos.hexDe(u).size();
     }
     // Room for a whole Codigo past the last character, so that each copies all of it.
     std::string saida(tamanho + sizeof(Codigo::digitos), '\0');
@@ -218,7 +221,7 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex) {
             std::memcpy(fim, codigo.digitos.data(), sizeof(Codigo::digitos));
             fim += codigo.tamanho;
         } else {  // the remap's pair, or nothing (the character is dropped) without one
-            const std::string_view remapeado = acentosDoJogo.hexDe(u);
+            const std::string_view remapeado = acentos.hexDe(u);
             std::memcpy(fim, remapeado.data(), remapeado.size());
             fim += remapeado.size();
         }
@@ -231,8 +234,8 @@ bool escritoNoDuploByte(unsigned char c) {
     return kCodigosDuploByte[c].tamanho > 0;
 }
 
-bool descartadoNoDuploByte(unsigned char c) {
-    return !escritoNoDuploByte(c) && acentosDoJogo.hexDe(c).empty();
+bool descartadoNoDuploByte(unsigned char c, const TabelasDoCodec& tabelas) {
+    return !escritoNoDuploByte(c) && tabelas.acentos.hexDe(c).empty();
 }
 
 int contabytes(const std::string& texto, const std::string& tipo) {

@@ -14,13 +14,16 @@
 namespace funcoes {
 
 // Decodes the bytes of a slot into display text; tipo 1 is the double-byte kind, every other
-// value the single-byte kind. Never fails.
-void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto);
+// value the single-byte kind. Pairs that the game's tables leave unknown are read through the
+// catalogue's `tabelas`. Never fails.
+void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto,
+                const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 
 // True for a Windows-1252 character that the double-byte kind writes without a remap.
 [[nodiscard]] bool escritoNoDuploByte(unsigned char caractere);
 // True for a character that the double-byte kind drops: written neither so nor by the remap.
-[[nodiscard]] bool descartadoNoDuploByte(unsigned char caractere);
+[[nodiscard]] bool descartadoNoDuploByte(unsigned char caractere,
+                                         const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 
 // How many bytes the double-byte unit that starts with `lider` (followed by `segundo`) takes
 // when it is a character the game shows: kana, letters, digits, punctuation and the button
@@ -30,8 +33,10 @@ void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& tex
 
 // Encodes a Windows-1252 translation text into a hex byte string with capital digits; tipo 1
 // is the double-byte kind, every other value the single-byte kind. Characters that the
-// double-byte kind cannot express are dropped. Never fails.
-void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex);
+// double-byte kind cannot express are written through the catalogue's `tabelas`, or dropped
+// when they have no code there either. Never fails.
+void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
+              const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 
 // The number of bytes a translation text counts for: the single-byte rule when `tipo` is
 // exactly "0", the double-byte rule otherwise.

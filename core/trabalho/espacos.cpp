@@ -102,13 +102,14 @@ Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acres
     return resultado;
 }
 
-void acrescenta(const std::string& arquivoCatalogo, const Novo& novo, bool sobrepor) {
+void acrescenta(const std::string& arquivoCatalogo, funcoes::ArquivoIso& imagem, const Novo& novo,
+                bool sobrepor) {
     if (novo.tamanho <= 0)
         recusa(mensagens::kEspacoRecusado, {std::string(mensagens::kTamanhoPositivo)});
-    if (const auto defeito = verificacao::defeitoDoEspaco(novo.offset, novo.tamanho))
+    if (const auto defeito = verificacao::defeitoDoEspaco(imagem, novo.offset, novo.tamanho))
         recusa(mensagens::kEspacoRecusado, {verificacao::oque(*defeito)});
     std::string bytes;
-    funcoes::leiso(novo.offset, novo.tamanho, bytes);
+    funcoes::leiso(imagem, novo.offset, novo.tamanho, bytes);
     acrescenta(arquivoCatalogo, {{novo, bytes}}, false, sobrepor);
 }
 

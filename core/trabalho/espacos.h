@@ -1,7 +1,7 @@
 // Slots added and removed by hand or from a scan: slots in the three text tables (port, Esp,
 // Orig) at once, in one transaction, after the checks that the passes make.
 //
-// Needs: the catalogue, and (for adding one slot) the image open in funcoes::arqiso. On
+// Needs: the catalogue, and (for adding one slot) the image, open. On
 // failure: funcoes::Erro, and the catalogue is as it was.
 #pragma once
 
@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "disco/imagem.h"
 
 namespace espacos {
 
@@ -57,9 +59,10 @@ struct Resultado {
 Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acrescimo>& novos,
                      bool ignoraConflitos, bool sobrepor = false);
 
-// Adds one slot, its bytes read from the image. Refused when the slot does not lie in the
+// Adds one slot, its bytes read from `imagem`. Refused when the slot does not lie in the
 // image's data areas, and when it collides with a slot of the catalogue.
-void acrescenta(const std::string& arquivoCatalogo, const Novo& novo, bool sobrepor);
+void acrescenta(const std::string& arquivoCatalogo, funcoes::ArquivoIso& imagem, const Novo& novo,
+                bool sobrepor);
 
 // Removes the entries at `offset` from the three tables; how many there were (refused when
 // none).

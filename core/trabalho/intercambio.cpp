@@ -6,7 +6,6 @@
 #include "base/cp1252.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
-#include "catalogo/acentos.h"
 #include "catalogo/catalogue.h"
 #include "catalogo/sqlite.h"
 #include "texto/codec.h"
@@ -19,10 +18,11 @@ const char* tabelaDe(int idioma) {
     return idioma == 1 ? "Esp" : "port";
 }
 
-std::u16string decodificaOriginal(const std::string& hex, const std::string& tipo) {
+std::u16string decodificaOriginal(const std::string& hex, const std::string& tipo,
+                                  const funcoes::TabelasDoCodec& tabelas) {
     std::u16string texto;
     if (const auto bytes = funcoes::bytesDoHex(hex))
-        funcoes::decodifica(*bytes, tipo == "1" ? 1 : 0, texto);
+        funcoes::decodifica(*bytes, tipo == "1" ? 1 : 0, texto, tabelas);
     return texto;
 }
 
@@ -34,6 +34,7 @@ std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
     catalogo.defineLeitura(catalogo::Consulta::Leitura::Adiante);
     catalogo.selecionatabela(idioma);
     catalogo::OriginaisEmOrdem originais(arquivoCatalogo);
+    const funcoes::TabelasDoCodec tabelas = catalogo::tabelasDoCodec(arquivoCatalogo);
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t entradas = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++entradas) {
@@ -43,7 +44,7 @@ std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
                     {},
                     catalogo.textoAtual()};
         if (const auto original = originais.de(linha.offset))
-            linha.original = decodificaOriginal(*original, linha.tipo);
+            linha.original = decodificaOriginal(*original, linha.tipo, tabelas);
         cada(linha);
     }
     return entradas;
@@ -122,7 +123,8 @@ std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
 
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito) {
-    acentos::carrega(arquivoCatalogo);  // the characters the double-byte kind writes through it
+    // The characters that the double-byte kind writes through the catalogue's remap.
+    const funcoes::TabelasDoCodec tabelas = catalogo::tabelasDoCodec(arquivoCatalogo);
     using Tipo = Problema::Tipo;
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kImportacaoFalhou, arquivoCatalogo));
@@ -178,7 +180,8 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             p.tamanho = static_cast<int>(espaco.tamanho);
         }
         if (espaco.tipo == "1")
-            if (const std::string fora = verificacao::caracteresDescartados(t.texto); !fora.empty())
+            if (const std::string fora = verificacao::caracteresDescartados(t.texto, tabelas);
+                !fora.empty())
                 problema(Tipo::CaracteresDescartados, t).caracteres = cp1252::paraUtf8(fora);
         atualiza.reinicia();
         atualiza.liga(1, std::string_view(cp1252::paraUtf8(t.texto)));

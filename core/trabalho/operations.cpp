@@ -152,7 +152,7 @@ void Operacoes::carregalista() {
     for (; !tabela.fim(); tabela.proximo()) {
         const std::int32_t tamanho = catalogo_.tamanhoAtual();
         funcoes::leiso(catalogo_.offsetAtual(), tamanho, bytes);
-        funcoes::decodifica(bytes, catalogo_.tipoComoVerdade(), texto);
+        funcoes::decodifica(bytes, catalogo_.tipoComoVerdade(), texto, catalogo_.tabelas());
         linhas.acrescenta(std::move(texto));
     }
 }
@@ -180,7 +180,7 @@ void Operacoes::traduzEste() {
     const std::int32_t tamanho = catalogo_.tamanhoAtual();
     const std::int32_t offset = catalogo_.offsetAtual();
     std::string hex;
-    funcoes::codifica(janela_.textoDaEdicao(), tipo, hex);
+    funcoes::codifica(janela_.textoDaEdicao(), tipo, hex, catalogo_.tabelas());
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
     if (bytes > tamanho)
         throw Erro(mensagens::formata(
@@ -196,7 +196,7 @@ void Operacoes::traduzEste() {
     std::string lidos;
     funcoes::leiso(catalogo_.offsetAtual(), catalogo_.tamanhoAtual(), lidos);
     std::u16string texto;
-    funcoes::decodifica(lidos, catalogo_.tipoComoVerdade(), texto);
+    funcoes::decodifica(lidos, catalogo_.tipoComoVerdade(), texto, catalogo_.tabelas());
     janela_.trocaLinha(linha, texto);
     arqiso.fecha();
 }
@@ -245,7 +245,7 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
                                      std::to_string(entrada.tamanho)}));
         return;
     }
-    if (auto defeito = defeitoDoEspaco(entrada.offset, entrada.tamanho)) {
+    if (auto defeito = defeitoDoEspaco(funcoes::arqiso, entrada.offset, entrada.tamanho)) {
         plano.problema(entrada.onde(), verificacao::oque(*defeito));
         return;
     }
@@ -308,7 +308,7 @@ std::size_t Operacoes::gravaTraducoes() {
                 return std::nullopt;
             }
             std::string hex;
-            funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex);
+            funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex, catalogo_.tabelas());
             return hex;
         });
 }

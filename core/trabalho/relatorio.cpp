@@ -5,6 +5,7 @@
 #include "base/cp1252.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
+#include "catalogo/catalogue.h"
 #include "catalogo/sqlite.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
@@ -51,15 +52,24 @@ std::map<std::int64_t, std::string> originais(sqlite::Conexao& conexao) {
 }
 
 // An original as the list shows it, without the padding after it.
-std::string mostrado(const std::string& bytes, const std::string& tipo) {
+// What the report reads: the catalogue's tables for the codec, and the image when given.
+struct Fontes {
+    const funcoes::TabelasDoCodec& tabelas;
+    funcoes::ArquivoIso* imagem;
+    const std::optional<disco::Mapa>& mapa;
+};
+
+std::string mostrado(const std::string& bytes, const std::string& tipo,
+                     const funcoes::TabelasDoCodec& tabelas) {
     std::u16string texto;
-    funcoes::decodifica(bytes, tipo == "1" ? 1 : 0, texto);
+    funcoes::decodifica(bytes, tipo == "1" ? 1 : 0, texto, tabelas);
     while (!texto.empty() && (texto.back() == u' ' || texto.back() == u'\0'))
         texto.pop_back();
     return cp1252::utf16ParaUtf8(kana::comKanaReal(texto));
 }
 
-void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> estado) {
+void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> estado,
+           const funcoes::TabelasDoCodec& tabelas) {
     ++c.espacos;
     c.bytesDisponiveis += e.tamanho;
     if (e.texto.empty()) {
@@ -69,7 +79,7 @@ void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> est
         const int bytes = funcoes::contabytes(e.texto, e.tipo);
         c.bytesUsados += bytes;
         if (bytes > e.tamanho) ++c.longos;
-        if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto).empty())
+        if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto, tabelas).empty())
             ++c.comDescartados;
     }
     if (estado == verificacao::Estado::Traduzido) ++c.comTraducao;
@@ -78,8 +88,9 @@ void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> est
 }
 
 Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
-                 const std::map<std::int64_t, std::string>& doJogo, bool comImagem,
-                 const std::optional<disco::Mapa>& mapa) {
+                 const std::map<std::int64_t, std::string>& doJogo, const Fontes& fontes) {
+    const funcoes::TabelasDoCodec& tabelas = fontes.tabelas;
+    const std::optional<disco::Mapa>& mapa = fontes.mapa;
     Idioma idioma;
     idioma.tabela = tabela;
     std::map<std::string, Contagem> porArquivo;
@@ -89,21 +100,23 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
     for (const Entrada& e : lista) {
         const auto original = doJogo.find(e.offset);
         std::optional<verificacao::Estado> estado;
-        if (comImagem && !verificacao::defeitoDoEspaco(static_cast<std::int32_t>(e.offset),
-                                                       static_cast<std::int32_t>(e.tamanho))) {
+        if (fontes.imagem &&
+            !verificacao::defeitoDoEspaco(*fontes.imagem, static_cast<std::int32_t>(e.offset),
+                                          static_cast<std::int32_t>(e.tamanho))) {
             std::string hex;
-            funcoes::codifica(e.texto, e.tipo == "1" ? 1 : 0, hex);
+            funcoes::codifica(e.texto, e.tipo == "1" ? 1 : 0, hex, tabelas);
             std::optional<std::string> bytes;
             if (original != doJogo.end() &&
                 static_cast<std::int64_t>(original->second.size()) <= e.tamanho)
                 bytes = original->second;
-            estado = verificacao::estadoNaImagem(static_cast<std::int32_t>(e.offset),
+            estado = verificacao::estadoNaImagem(*fontes.imagem, static_cast<std::int32_t>(e.offset),
                                                  static_cast<std::int32_t>(e.tamanho), hex, bytes);
         }
-        conta(idioma.total, e, estado);
+        conta(idioma.total, e, estado, tabelas);
         if (mapa) {
             const disco::Mapa::Lugar lugar = mapa->doEspaco(e.offset);
-            conta(porArquivo[lugar.arquivo ? lugar.arquivo->caminho : std::string()], e, estado);
+            conta(porArquivo[lugar.arquivo ? lugar.arquivo->caminho : std::string()], e, estado,
+                  tabelas);
         }
         if (original != doJogo.end()) mesmos[{original->second, e.tipo}].push_back(&e);
     }
@@ -117,7 +130,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
     }
     for (const auto& [chave, grupo] : mesmos) {
         const Entrada* traduzida = nullptr;
-        Inconsistencia inc{mostrado(chave.first, chave.second), {}};
+        Inconsistencia inc{mostrado(chave.first, chave.second, tabelas), {}};
         for (const Entrada* e : grupo) {
             if (e->texto.empty()) continue;
             if (!traduzida) traduzida = e;
@@ -130,7 +143,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
         if (!traduzida) continue;
         for (const Entrada* e : grupo)
             if (e->texto.empty())
-                idioma.sugestoes.push_back({e->offset, mostrado(chave.first, chave.second),
+                idioma.sugestoes.push_back({e->offset, mostrado(chave.first, chave.second, tabelas),
                                             cp1252::paraUtf8(traduzida->texto), traduzida->offset});
     }
     std::sort(idioma.sugestoes.begin(), idioma.sugestoes.end(),
@@ -208,21 +221,23 @@ std::string linhaDaTabela(const std::string& nome, const Contagem& c, bool comIm
 
 }  // namespace
 
-Relatorio faz(const std::string& catalogo, const std::optional<std::string>& imagem) {
+Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::string>& imagem) {
     Relatorio r;
-    sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
-                            sqlite::redacaoCom(mensagens::kRelatorioFalhou, catalogo));
+    sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
+                            sqlite::redacaoCom(mensagens::kRelatorioFalhou, arquivoCatalogo));
     const auto doJogo = originais(conexao);
+    const funcoes::TabelasDoCodec tabelas = catalogo::tabelasDoCodec(arquivoCatalogo);
+    funcoes::ArquivoIso iso;
     std::optional<disco::Mapa> mapa;
     if (imagem) {
-        funcoes::arqiso.atribui(*imagem);
-        funcoes::arqiso.abreParaLer();
+        iso.atribui(*imagem);
+        iso.abreParaLer();
         mapa = disco::mapaDe(*imagem);
         r.comImagem = true;
     }
+    const Fontes fontes{tabelas, imagem ? &iso : nullptr, mapa};
     for (const char* tabela : {"port", "Esp"})
-        r.idiomas.push_back(fazIdioma(conexao, tabela, doJogo, r.comImagem, mapa));
-    if (imagem) funcoes::arqiso.fecha();
+        r.idiomas.push_back(fazIdioma(conexao, tabela, doJogo, fontes));
     return r;
 }
 

@@ -10,8 +10,6 @@
 namespace verificacao {
 namespace {
 
-using funcoes::arqiso;
-
 struct Espaco {
     std::int64_t inicio;
     std::int64_t fim;
@@ -68,10 +66,11 @@ std::string oque(const Problema& p) {
     return {};
 }
 
-std::string caracteresDescartados(const std::string& texto) {
+std::string caracteresDescartados(const std::string& texto,
+                                  const funcoes::TabelasDoCodec& tabelas) {
     std::string vistos;
     for (char c : texto)
-        if (funcoes::descartadoNoDuploByte(static_cast<unsigned char>(c)) &&
+        if (funcoes::descartadoNoDuploByte(static_cast<unsigned char>(c), tabelas) &&
             vistos.find(c) == std::string::npos)
             vistos += c;
     return vistos;
@@ -84,13 +83,14 @@ std::string descreve(const Problema& p) {
     return onde + ": " + oque(p);
 }
 
-std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho) {
+std::optional<Problema> defeitoDoEspaco(const funcoes::ArquivoIso& imagem, std::int32_t offset,
+                                        std::int32_t tamanho) {
     if (tamanho <= 0) return std::nullopt;
     const bool movidaParaDados =
         offset < funcoes::kInicioDados || offset % funcoes::kTamanhoSetor == funcoes::kFimDados;
     if (!movidaParaDados && !funcoes::posicaoDeDados(offset))
         return so(Problema::Tipo::ForaDosDados);
-    if (funcoes::fimDoTrecho(offset, tamanho) > arqiso.tamanho())
+    if (funcoes::fimDoTrecho(offset, tamanho) > imagem.tamanho())
         return so(Problema::Tipo::AlemDoFimDaIso);
     return std::nullopt;
 }
@@ -126,17 +126,18 @@ bool comoGravada(const std::string& lidos, const std::string& hex) {
 
 }  // namespace
 
-Estado estadoNaImagem(std::int32_t offset, std::int32_t tamanho, const std::string& hex,
-                      const std::optional<std::string>& doJogo) {
+Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
+                      const std::string& hex, const std::optional<std::string>& doJogo) {
     std::string lidos;
-    funcoes::leiso(offset, tamanho, lidos);
+    funcoes::leiso(imagem, offset, tamanho, lidos);
     if (doJogo && lidos.compare(0, doJogo->size(), *doJogo) == 0) return Estado::Original;
     if (static_cast<std::int64_t>(hex.size() / 2) <= tamanho && comoGravada(lidos, hex))
         return Estado::Traduzido;
     return doJogo ? Estado::Alterado : Estado::Desconhecido;
 }
 
-Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
+Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
+                   const disco::Mapa* arquivos) {
     using Tipo = Problema::Tipo;
     catalogo::OriginaisEmOrdem originais(catalogo.ADOQuery1().arquivo());
 
@@ -175,7 +176,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
         const std::string texto = tabela.campo("Texto").comoTexto();
         const std::uint8_t kind = tipo == "1" ? 1 : 0;
         std::string hex;
-        funcoes::codifica(texto, kind, hex);
+        funcoes::codifica(texto, kind, hex, catalogo.tabelas());
         const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
         if (bytes > *tamanho) {
             Problema p = so(Tipo::TraducaoLonga);
@@ -183,7 +184,8 @@ Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
             problema(std::move(p));
         }
         if (kind == 1)
-            if (const std::string fora = caracteresDescartados(texto); !fora.empty()) {
+            if (const std::string fora = caracteresDescartados(texto, catalogo.tabelas());
+                !fora.empty()) {
                 Problema p = so(Tipo::CaracteresDescartados);
                 p.valor = cp1252::paraUtf8(fora);
                 problema(std::move(p));
@@ -191,7 +193,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
 
         const auto o = static_cast<std::int32_t>(*offset);
         const auto t = static_cast<std::int32_t>(*tamanho);
-        const std::optional<Problema> defeito = defeitoDoEspaco(o, t);
+        const std::optional<Problema> defeito = defeitoDoEspaco(imagem, o, t);
         if (defeito) problema(*defeito);
         if (!defeito && t > 0 && arquivos) {
             // Where the slot's first and last bytes lie among the disc's files.
@@ -233,7 +235,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos) {
         }
 
         if (defeito) continue;
-        switch (estadoNaImagem(o, t, hex, doJogo)) {
+        switch (estadoNaImagem(imagem, o, t, hex, doJogo)) {
             case Estado::Original:
                 ++relatorio.originais;
                 break;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "catalogo/catalogue.h"
+#include "disco/imagem.h"
 #include "disco/iso9660.h"
+#include "texto/acentos.h"
 
 namespace verificacao {
 
@@ -50,23 +52,26 @@ std::string oque(const Problema& problema);
 std::string descreve(const Problema& problema);
 
 // The characters of a Windows-1252 translation that the double-byte kind drops, each once, in
-// the order they first appear.
-[[nodiscard]] std::string caracteresDescartados(const std::string& texto);
+// the order they first appear; with a catalogue's `tabelas`, those they do not write either.
+[[nodiscard]] std::string caracteresDescartados(
+    const std::string& texto, const funcoes::TabelasDoCodec& tabelas = funcoes::TabelasDoCodec::nenhuma());
 
-// Why a slot of `tamanho` bytes at `offset` cannot be written into the open image, if it cannot.
-[[nodiscard]] std::optional<Problema> defeitoDoEspaco(std::int32_t offset, std::int32_t tamanho);
+// Why a slot of `tamanho` bytes at `offset` cannot be written into the open `imagem`, if it
+// cannot.
+[[nodiscard]] std::optional<Problema> defeitoDoEspaco(const funcoes::ArquivoIso& imagem,
+                                                      std::int32_t offset, std::int32_t tamanho);
 // Why a stored translation cannot be written as it stands, if it cannot: malformed UTF-8
 // would reach the image as '?'.
 [[nodiscard]] std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto);
 // Why a hex byte string of an original text cannot be written, if it cannot.
 [[nodiscard]] std::optional<Problema> defeitoDoHex(const std::string& hex);
 
-// What a slot of the open image holds now: the game's bytes (`doJogo`, when known), the
+// What a slot of the open `imagem` holds now: the game's bytes (`doJogo`, when known), the
 // translation `hex` as a pass writes it (padded with spaces or with zeros), something else, or
 // nothing that can be told (no original known, not translated).
 enum class Estado { Original, Traduzido, Alterado, Desconhecido };
-Estado estadoNaImagem(std::int32_t offset, std::int32_t tamanho, const std::string& hex,
-                      const std::optional<std::string>& doJogo);
+Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
+                      const std::string& hex, const std::optional<std::string>& doJogo);
 
 struct Relatorio {
     std::vector<Problema> problemas;
@@ -84,7 +89,8 @@ struct Relatorio {
 // table's order, and then the overlaps, with what each slot holds; with the image's files
 // (`arquivos`), the slots that lie in none or run past the end of theirs, as warnings. It walks
 // the table and Orig once, forward, and holds neither: ADOQuery1 may be a forward reading.
-// Needs the image open in funcoes::arqiso.
-Relatorio verifica(catalogo::Catalogo& catalogo, const disco::Mapa* arquivos = nullptr);
+// Translations are encoded with the catalogue's tables. Needs `imagem` open.
+Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
+                   const disco::Mapa* arquivos = nullptr);
 
 }  // namespace verificacao

@@ -15,36 +15,44 @@
 
 namespace {
 
-// Each test leaves the program's remap as it found it: empty.
+// Each test has tables of its own, as a catalogue would give them to the codec.
 class AcentosTest : public ::testing::Test {
 protected:
-    void TearDown() override { funcoes::acentosDoJogo.limpa(); }
+    funcoes::TabelasDoCodec tabelas_;
+    funcoes::Acentos& acentos_ = tabelas_.acentos;
     static std::string w(const char* utf8) { return cp1252::deUtf8(utf8); }
     static unsigned char c(const char* utf8) { return static_cast<unsigned char>(w(utf8)[0]); }
 };
 
 TEST_F(AcentosTest, RemappedCharactersAreWrittenReadCountedAndNotReportedAsDropped) {
-    funcoes::acentosDoJogo.define(c("á"), 0x85, 0x40);
-    funcoes::acentosDoJogo.define(c("ç"), 0x82, 0x9B);  // a pair the tables leave unknown
-    funcoes::acentosDoJogo.define(c("ã"), 0x81, 0x41);
+    acentos_.define(c("á"), 0x85, 0x40);
+    acentos_.define(c("ç"), 0x82, 0x9B);  // a pair the tables leave unknown
+    acentos_.define(c("ã"), 0x81, 0x41);
     const std::string texto = w("Olá, ação!");
     std::string hex;
-    funcoes::codifica(texto, 1, hex);
+    funcoes::codifica(texto, 1, hex, tabelas_);
     EXPECT_EQ(hex, "826E828C85408143208281829B8141828F8149");
     std::u16string lido;
-    funcoes::decodifica(funcoes::bytesDoHex(hex).value(), 1, lido);
+    funcoes::decodifica(funcoes::bytesDoHex(hex).value(), 1, lido, tabelas_);
     EXPECT_EQ(cp1252::utf16ParaUtf8(lido), "Olá, ação!");
     EXPECT_EQ(funcoes::contabytes(texto, "1"), 19);  // 2 a character, 1 for the space
-    EXPECT_EQ(verificacao::caracteresDescartados(texto), "");
-    EXPECT_EQ(verificacao::caracteresDescartados(w("você")), w("ê"));
+    EXPECT_EQ(verificacao::caracteresDescartados(texto, tabelas_), "");
+    EXPECT_EQ(verificacao::caracteresDescartados(w("você"), tabelas_), w("ê"));
 
     // The single-byte kind never remaps.
-    funcoes::codifica(w("á"), 0, hex);
+    funcoes::codifica(w("á"), 0, hex, tabelas_);
     EXPECT_EQ(hex, "E1");
+
+    // Text of no catalogue is coded by the game's tables alone, whatever another catalogue has.
+    funcoes::codifica(texto, 1, hex);
+    EXPECT_EQ(hex, "826E828C8143208281828F8149");
+    funcoes::decodifica(std::string("\x85\x40", 2), 1, lido);
+    EXPECT_EQ(lido, u"?");
+    EXPECT_EQ(verificacao::caracteresDescartados(texto), w("áçã"));
 }
 
 TEST_F(AcentosTest, ARemapIsRefusedWhereItWouldChangeWhatTheGameReads) {
-    funcoes::acentosDoJogo.define(c("á"), 0x85, 0x40);
+    acentos_.define(c("á"), 0x85, 0x40);
     const struct {
         const char* caractere;
         int lider, segundo;
@@ -60,12 +68,12 @@ TEST_F(AcentosTest, ARemapIsRefusedWhereItWouldChangeWhatTheGameReads) {
     };
     for (const auto& k : casos) {
         const auto porque =
-            funcoes::acentosDoJogo.recusa(c(k.caractere), static_cast<unsigned char>(k.lider),
-                                          static_cast<unsigned char>(k.segundo));
+            acentos_.recusa(c(k.caractere), static_cast<unsigned char>(k.lider),
+                            static_cast<unsigned char>(k.segundo));
         ASSERT_TRUE(porque) << k.caractere;
         EXPECT_EQ(porque->rfind(k.porque, 0), 0u) << *porque;
     }
-    EXPECT_FALSE(funcoes::acentosDoJogo.recusa(c("á"), 0x85, 0x41));  // its own pair, changed
+    EXPECT_FALSE(acentos_.recusa(c("á"), 0x85, 0x41));  // its own pair, changed
 }
 
 class TabelaDeAcentosTest : public AcentosTest {
@@ -81,8 +89,7 @@ protected:
 };
 
 TEST_F(TabelaDeAcentosTest, TheTableIsKeptLoadedAndChangedOnlyByItsCommands) {
-    acentos::carrega(catalogo());  // no table: nothing
-    EXPECT_TRUE(funcoes::acentosDoJogo.vazio());
+    EXPECT_TRUE(acentos::carrega(catalogo()).vazio());  // no table: nothing
     acentos::define(catalogo(), "ñ", "8540");
     acentos::define(catalogo(), "á", "8541");
     acentos::define(catalogo(), "ñ", "8542");  // a character's pair changed
@@ -96,8 +103,7 @@ TEST_F(TabelaDeAcentosTest, TheTableIsKeptLoadedAndChangedOnlyByItsCommands) {
     ASSERT_EQ(lista.size(), 2u);
     EXPECT_EQ(lista[1].caractere + "=" + lista[1].bytes, "ñ=8542");
 
-    acentos::carrega(catalogo());
-    EXPECT_EQ(funcoes::acentosDoJogo.hexDe(c("ñ")), "8542");
+    EXPECT_EQ(acentos::carrega(catalogo()).hexDe(c("ñ")), "8542");
     acentos::remove(catalogo(), "ñ");
     EXPECT_EQ(teste::mensagemDe([&] { acentos::remove(catalogo(), "ñ"); }),
               "A tabela de acentos não tem ñ");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogo/acentos.h"
 #include "catalogo_teste.h"
 #include "temporario.h"
 #include "trabalho/demo.h"
@@ -52,6 +53,14 @@ TEST_F(RelatorioTest, TheFiguresOfEachLanguageAndTheListsAtItsEnd) {
     EXPECT_EQ(s.de, 2047096);
     EXPECT_EQ(r.idiomas[1].total.espacos, 10u);  // Esp as the demo has it
     EXPECT_EQ(r.idiomas[1].total.vazios, 0u);
+}
+
+// The catalogue's remap of accents counts as written: "você" drops nothing once ê has a pair.
+TEST_F(RelatorioTest, TheCataloguesAccentsAreNotCountedAsDropped) {
+    acentos::define(catalogo(), "ê", "8540");
+    const relatorio::Relatorio r = relatorio::faz(catalogo(), (pasta_ / "demo.bin").string());
+    EXPECT_EQ(r.idiomas[0].total.comDescartados, 0u);
+    EXPECT_EQ(r.idiomas[0].total.comOriginal, 10u);
 }
 
 TEST_F(RelatorioTest, WithTheImageWhatItsSlotsHoldAlsoPerFile) {

@@ -17,7 +17,7 @@ protected:
         sessao_.catalogo.selecionatabela(0);
         funcoes::arqiso.atribui(sessao_.imagem().string());
         funcoes::arqiso.abre();
-        auto relatorio = verificacao::verifica(sessao_.catalogo);
+        auto relatorio = verificacao::verifica(sessao_.catalogo, funcoes::arqiso);
         funcoes::arqiso.fecha();
         return relatorio;
     }

@@ -259,7 +259,6 @@ void TesteOperacoes::theCataloguesAccentsAreWrittenAndListed() {
              comBytes(antes, 47064,
                       std::string("\x82\x6E\x82\x8C\x85\x40\x20\x85\x41") + std::string(15, ' ')));
     QVERIFY(::linha(ambiente, 0).startsWith(QStringLiteral("Olá ç")));
-    funcoes::acentosDoJogo.limpa();
 }
 
 void TesteOperacoes::writeOneRefusesOverlongTextsAndNoRow() {
