@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "catalogo/acentos.h"
+#include "catalogo/tabelas.h"
 
 namespace catalogo {
 namespace {
@@ -141,7 +142,7 @@ void Catalogo::salvaconfig(const Configuracoes& configuracoes, Edicao& edicao) {
     edicao.mostraTraducao(textoAtual());
 }
 
-OriginaisEmOrdem::OriginaisEmOrdem(const std::string& arquivo) : orig_("Orig", arquivo) {
+OriginaisEmOrdem::OriginaisEmOrdem(const std::string& arquivo) : orig_(tabelas::kOrig, arquivo) {
     orig_.defineSql(kSqlOrig);
     orig_.abre(Consulta::Leitura::Adiante);
 }

@@ -15,6 +15,7 @@
 #include "base/mensagens.h"
 #include "catalogo/catalogue.h"
 #include "catalogo/criacao.h"
+#include "catalogo/tabelas.h"
 #include "disco/arquivo.h"
 #include "disco/edc.h"
 #include "disco/setores.h"
@@ -190,10 +191,10 @@ void cria(const std::filesystem::path& pasta) {
     for (const Slot& slot : kSlots) {
         const std::string bytes = bytesDoSlot(slot);
         poe(posicao(slot), bytes);
-        novo.entrada("port", posicao(slot), slot.tipo, slot.tamanho,
+        novo.entrada(tabelas::kPort, posicao(slot), slot.tipo, slot.tamanho,
                      cp1252::deUtf8(slot.portugues));
-        novo.entrada("Esp", posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.espanhol));
-        novo.entrada("Orig", posicao(slot), slot.tipo, slot.tamanho, funcoes::hexDosBytes(bytes));
+        novo.entrada(tabelas::kEsp, posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.espanhol));
+        novo.entrada(tabelas::kOrig, posicao(slot), slot.tipo, slot.tamanho, funcoes::hexDosBytes(bytes));
     }
     // Every sector's error correction as a disc would carry it.
     for (int k = 0; k < kSetores; ++k)

@@ -6,14 +6,13 @@
 #include "base/hex.h"
 #include "base/mensagens.h"
 #include "catalogo/sqlite.h"
+#include "catalogo/tabelas.h"
 #include "disco/imagem.h"
 #include "disco/setores.h"
 #include "trabalho/verificacao.h"
 
 namespace espacos {
 namespace {
-
-constexpr const char* kTabelas[] = {"port", "Esp", "Orig"};
 
 sqlite::Conexao conecta(const std::string& arquivo) {
     return sqlite::Conexao(arquivo, sqlite::Abertura::Existente,
@@ -27,10 +26,9 @@ sqlite::Conexao conecta(const std::string& arquivo) {
 // The slots of port, read through `conexao`.
 Ocupacao ocupacaoDe(sqlite::Conexao& conexao) {
     Ocupacao ocupacao;
-    sqlite::Instrucao espacos(conexao, "select Offset, Tamanho from port", "port");
-    while (espacos.passo())
-        if (espacos.tipo(0) == sqlite::Instrucao::Tipo::Inteiro)
-            ocupacao.inclui(espacos.inteiro(0), espacos.inteiro(1));
+    tabelas::Leitor leitor(conexao, tabelas::kPort, tabelas::Leitor::Ordem::DaTabela, false);
+    for (tabelas::Entrada e; leitor.proxima(e);)
+        if (e.offset) ocupacao.inclui(*e.offset, e.tamanho.value_or(0));
     return ocupacao;
 }
 
@@ -69,7 +67,7 @@ Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acres
     sqlite::Transacao transacao(conexao);
     Ocupacao ocupacao = ocupacaoDe(conexao);
     std::deque<sqlite::Instrucao> insercoes;  // statements stay where they are made
-    for (const char* tabela : kTabelas)
+    for (const char* tabela : tabelas::kTodas)
         insercoes.emplace_back(conexao,
                                std::string("insert into ") + tabela +
                                    " (Offset, Tipo, Tamanho, Texto) values (?, ?, ?, ?)",
@@ -117,7 +115,7 @@ std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset) {
     sqlite::Conexao conexao = conecta(arquivoCatalogo);
     sqlite::Transacao transacao(conexao);
     std::size_t removidas = 0;
-    for (const char* tabela : kTabelas) {
+    for (const char* tabela : tabelas::kTodas) {
         sqlite::Instrucao apaga(conexao, std::string("delete from ") + tabela + " where Offset = ?",
                                 tabela);
         apaga.liga(1, offset);

@@ -8,15 +8,12 @@
 #include "base/mensagens.h"
 #include "catalogo/catalogue.h"
 #include "catalogo/sqlite.h"
+#include "catalogo/tabelas.h"
 #include "texto/codec.h"
 #include "trabalho/verificacao.h"
 
 namespace intercambio {
 namespace {
-
-const char* tabelaDe(int idioma) {
-    return idioma == 1 ? "Esp" : "port";
-}
 
 std::u16string decodificaOriginal(const std::string& hex, const std::string& tipo,
                                   const funcoes::TabelasDoCodec& tabelas) {
@@ -34,7 +31,7 @@ std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
     catalogo.defineLeitura(catalogo::Consulta::Leitura::Adiante);
     catalogo.selecionatabela(idioma);
     catalogo::OriginaisEmOrdem originais(arquivoCatalogo);
-    const funcoes::TabelasDoCodec tabelas = catalogo::tabelasDoCodec(arquivoCatalogo);
+    const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t entradas = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++entradas) {
@@ -44,7 +41,7 @@ std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
                     {},
                     catalogo.textoAtual()};
         if (const auto original = originais.de(linha.offset))
-            linha.original = decodificaOriginal(*original, linha.tipo, tabelas);
+            linha.original = decodificaOriginal(*original, linha.tipo, doCodec);
         cada(linha);
     }
     return entradas;
@@ -99,21 +96,16 @@ struct Espaco {
 };
 
 // Every entry of `tabela` by its Offset; with `comTexto`, each with its translation now.
-std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
-                                                   const std::string& tabela, bool comTexto) {
+std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao, const char* tabela,
+                                                   bool comTexto) {
     std::unordered_map<std::int64_t, Espaco> espacos;
-    sqlite::Instrucao quantas(conexao, "select count(*) from " + tabela, tabela);
-    if (quantas.passo()) espacos.reserve(static_cast<std::size_t>(quantas.inteiro(0)));
-    sqlite::Instrucao leitura(conexao,
-                              std::string("select _rowid_, Offset, Tipo, Tamanho") +
-                                  (comTexto ? ", Texto" : "") + " from " + tabela,
-                              tabela);
-    while (leitura.passo()) {
-        if (leitura.tipo(1) != sqlite::Instrucao::Tipo::Inteiro) continue;  // no Offset to match
+    espacos.reserve(static_cast<std::size_t>(tabelas::quantas(conexao, tabela)));
+    tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::DaTabela, comTexto);
+    for (tabelas::Entrada e; leitor.proxima(e);) {
+        if (!e.offset) continue;  // no Offset to match
         const auto [lugar, novo] = espacos.try_emplace(
-            leitura.inteiro(1),
-            Espaco{leitura.inteiro(0), std::string(leitura.texto(2)), leitura.inteiro(3), 0,
-                   comTexto ? cp1252::deUtf8(leitura.texto(4)) : std::string()});
+            *e.offset, Espaco{e.rowid, std::move(e.tipo), e.tamanho.value_or(0), 0,
+                              std::move(e.texto)});
         ++lugar->second.entradas;
     }
     return espacos;
@@ -124,12 +116,12 @@ std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao,
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito) {
     // The characters that the double-byte kind writes through the catalogue's remap.
-    const funcoes::TabelasDoCodec tabelas = catalogo::tabelasDoCodec(arquivoCatalogo);
+    const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     using Tipo = Problema::Tipo;
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kImportacaoFalhou, arquivoCatalogo));
     sqlite::Transacao transacao(conexao);
-    const std::string tabela = tabelaDe(idioma);
+    const char* const tabela = tabelas::deTraducao(idioma);
     // The translations stored now matter only to those that carry the text they were exported
     // with (a file made by this program's export).
     const bool comExportadas =
@@ -137,7 +129,8 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
                     [](const Traducao& t) { return t.exportada.has_value(); });
     const std::unordered_map<std::int64_t, Espaco> espacos =
         leEspacos(conexao, tabela, comExportadas);
-    sqlite::Instrucao atualiza(conexao, "update " + tabela + " set Texto = ? where _rowid_ = ?",
+    sqlite::Instrucao atualiza(conexao,
+                               std::string("update ") + tabela + " set Texto = ? where _rowid_ = ?",
                                tabela);
     Importacao importacao;
     const auto problema = [&](Tipo tipo, const Traducao& t) -> Problema& {
@@ -180,7 +173,7 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             p.tamanho = static_cast<int>(espaco.tamanho);
         }
         if (espaco.tipo == "1")
-            if (const std::string fora = verificacao::caracteresDescartados(t.texto, tabelas);
+            if (const std::string fora = verificacao::caracteresDescartados(t.texto, doCodec);
                 !fora.empty())
                 problema(Tipo::CaracteresDescartados, t).caracteres = cp1252::paraUtf8(fora);
         atualiza.reinicia();

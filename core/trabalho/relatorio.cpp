@@ -7,6 +7,7 @@
 #include "base/mensagens.h"
 #include "catalogo/catalogue.h"
 #include "catalogo/sqlite.h"
+#include "catalogo/tabelas.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "texto/codec.h"
@@ -28,48 +29,42 @@ struct Entrada {
 // The entries of a table whose Offset and Tamanho are numbers, in Offset order.
 std::vector<Entrada> entradas(sqlite::Conexao& conexao, const char* tabela) {
     std::vector<Entrada> lista;
-    sqlite::Instrucao le(
-        conexao,
-        std::string("select Offset, Tipo, Tamanho, Texto from ") + tabela + " order by Offset",
-        tabela);
-    while (le.passo())
-        if (le.tipo(0) == sqlite::Instrucao::Tipo::Inteiro &&
-            le.tipo(2) == sqlite::Instrucao::Tipo::Inteiro)
-            lista.push_back({le.inteiro(0), cp1252::deUtf8(le.texto(1)), le.inteiro(2),
-                             cp1252::deUtf8(le.texto(3))});
+    tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::PorOffset);
+    for (tabelas::Entrada e; leitor.proxima(e);)
+        if (e.offset && e.tamanho)
+            lista.push_back({*e.offset, std::move(e.tipo), *e.tamanho, std::move(e.texto)});
     return lista;
 }
 
 // The original of each Offset, as the game's bytes.
 std::map<std::int64_t, std::string> originais(sqlite::Conexao& conexao) {
     std::map<std::int64_t, std::string> porOffset;
-    sqlite::Instrucao le(conexao, "select Offset, Texto from Orig", "Orig");
-    while (le.passo())
-        if (le.tipo(0) == sqlite::Instrucao::Tipo::Inteiro)
-            if (const auto bytes = funcoes::bytesDoHex(std::string(le.texto(1))))
-                porOffset.emplace(le.inteiro(0), *bytes);
+    tabelas::Leitor leitor(conexao, tabelas::kOrig, tabelas::Leitor::Ordem::DaTabela);
+    for (tabelas::Entrada e; leitor.proxima(e);)
+        if (e.offset)
+            if (const auto bytes = funcoes::bytesDoHex(e.texto)) porOffset.emplace(*e.offset, *bytes);
     return porOffset;
 }
 
 // An original as the list shows it, without the padding after it.
 // What the report reads: the catalogue's tables for the codec, and the image when given.
 struct Fontes {
-    const funcoes::TabelasDoCodec& tabelas;
+    const funcoes::TabelasDoCodec& doCodec;
     funcoes::ArquivoIso* imagem;
     const std::optional<disco::Mapa>& mapa;
 };
 
 std::string mostrado(const std::string& bytes, const std::string& tipo,
-                     const funcoes::TabelasDoCodec& tabelas) {
+                     const funcoes::TabelasDoCodec& doCodec) {
     std::u16string texto;
-    funcoes::decodifica(bytes, tipo == "1" ? 1 : 0, texto, tabelas);
+    funcoes::decodifica(bytes, tipo == "1" ? 1 : 0, texto, doCodec);
     while (!texto.empty() && (texto.back() == u' ' || texto.back() == u'\0'))
         texto.pop_back();
     return cp1252::utf16ParaUtf8(kana::comKanaReal(texto));
 }
 
 void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> estado,
-           const funcoes::TabelasDoCodec& tabelas) {
+           const funcoes::TabelasDoCodec& doCodec) {
     ++c.espacos;
     c.bytesDisponiveis += e.tamanho;
     if (e.texto.empty()) {
@@ -79,7 +74,7 @@ void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> est
         const int bytes = funcoes::contabytes(e.texto, e.tipo);
         c.bytesUsados += bytes;
         if (bytes > e.tamanho) ++c.longos;
-        if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto, tabelas).empty())
+        if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto, doCodec).empty())
             ++c.comDescartados;
     }
     if (estado == verificacao::Estado::Traduzido) ++c.comTraducao;
@@ -89,7 +84,7 @@ void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> est
 
 Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
                  const std::map<std::int64_t, std::string>& doJogo, const Fontes& fontes) {
-    const funcoes::TabelasDoCodec& tabelas = fontes.tabelas;
+    const funcoes::TabelasDoCodec& doCodec = fontes.doCodec;
     const std::optional<disco::Mapa>& mapa = fontes.mapa;
     Idioma idioma;
     idioma.tabela = tabela;
@@ -104,7 +99,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
             !verificacao::defeitoDoEspaco(*fontes.imagem, static_cast<std::int32_t>(e.offset),
                                           static_cast<std::int32_t>(e.tamanho))) {
             std::string hex;
-            funcoes::codifica(e.texto, e.tipo == "1" ? 1 : 0, hex, tabelas);
+            funcoes::codifica(e.texto, e.tipo == "1" ? 1 : 0, hex, doCodec);
             std::optional<std::string> bytes;
             if (original != doJogo.end() &&
                 static_cast<std::int64_t>(original->second.size()) <= e.tamanho)
@@ -112,11 +107,11 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
             estado = verificacao::estadoNaImagem(*fontes.imagem, static_cast<std::int32_t>(e.offset),
                                                  static_cast<std::int32_t>(e.tamanho), hex, bytes);
         }
-        conta(idioma.total, e, estado, tabelas);
+        conta(idioma.total, e, estado, doCodec);
         if (mapa) {
             const disco::Mapa::Lugar lugar = mapa->doEspaco(e.offset);
             conta(porArquivo[lugar.arquivo ? lugar.arquivo->caminho : std::string()], e, estado,
-                  tabelas);
+                  doCodec);
         }
         if (original != doJogo.end()) mesmos[{original->second, e.tipo}].push_back(&e);
     }
@@ -130,7 +125,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
     }
     for (const auto& [chave, grupo] : mesmos) {
         const Entrada* traduzida = nullptr;
-        Inconsistencia inc{mostrado(chave.first, chave.second, tabelas), {}};
+        Inconsistencia inc{mostrado(chave.first, chave.second, doCodec), {}};
         for (const Entrada* e : grupo) {
             if (e->texto.empty()) continue;
             if (!traduzida) traduzida = e;
@@ -143,7 +138,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
         if (!traduzida) continue;
         for (const Entrada* e : grupo)
             if (e->texto.empty())
-                idioma.sugestoes.push_back({e->offset, mostrado(chave.first, chave.second, tabelas),
+                idioma.sugestoes.push_back({e->offset, mostrado(chave.first, chave.second, doCodec),
                                             cp1252::paraUtf8(traduzida->texto), traduzida->offset});
     }
     std::sort(idioma.sugestoes.begin(), idioma.sugestoes.end(),
@@ -226,7 +221,7 @@ Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::strin
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kRelatorioFalhou, arquivoCatalogo));
     const auto doJogo = originais(conexao);
-    const funcoes::TabelasDoCodec tabelas = catalogo::tabelasDoCodec(arquivoCatalogo);
+    const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     funcoes::ArquivoIso iso;
     std::optional<disco::Mapa> mapa;
     if (imagem) {
@@ -235,8 +230,8 @@ Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::strin
         mapa = disco::mapaDe(*imagem);
         r.comImagem = true;
     }
-    const Fontes fontes{tabelas, imagem ? &iso : nullptr, mapa};
-    for (const char* tabela : {"port", "Esp"})
+    const Fontes fontes{doCodec, imagem ? &iso : nullptr, mapa};
+    for (const char* tabela : tabelas::kDeTraducao)
         r.idiomas.push_back(fazIdioma(conexao, tabela, doJogo, fontes));
     return r;
 }
