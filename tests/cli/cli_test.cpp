@@ -30,7 +30,7 @@ protected:
     Resultado executa(const std::string& argumentos, const std::string& antes = "") {
         const std::string errosEm = (pasta_ / "erros.txt").string();
         const std::string comando = "cd '" + pasta_.caminho().string() + "' && " + antes + "'" +
-                                    REMENDO_CLI "' " + argumentos + " 2>'" + errosEm + "'";
+                                    programa_ + "' " + argumentos + " 2>'" + errosEm + "'";
         FILE* canal = ::popen(comando.c_str(), "r");
         std::string saida;
         char bloco[4096];
@@ -56,7 +56,17 @@ protected:
         teste::BancoDeTeste(pasta_ / "traduz.dat", false).executa(sql);
     }
 
+    // From now on the commands run a copy of the program in the workspace, which another user
+    // can reach whatever the permissions of the folders above the build.
+    void copiaOProgramaParaAPasta() {
+        const std::filesystem::path copia = pasta_ / "remendo-cli";
+        std::filesystem::copy_file(REMENDO_CLI, copia);
+        teste::entregaAoUsuarioComum(copia);
+        programa_ = copia.string();
+    }
+
     teste::PastaTemporaria pasta_;
+    std::string programa_ = REMENDO_CLI;
 };
 
 const std::string kNovoJogoKana = "ニュ-ゲ-ム" + std::string(12, ' ');
@@ -402,6 +412,7 @@ TEST_F(CliTest, ReadingCommandsWorkOnAReadOnlyImageAndMarkWhatTheyCannotRead) {
     std::filesystem::permissions(pasta_ / "demo.bin", std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::group_read |
                                                           std::filesystem::perms::others_read);
+    copiaOProgramaParaAPasta();
     teste::entregaAoUsuarioComum(pasta_.caminho());
     teste::entregaAoUsuarioComum(pasta_ / "erros.txt");
     const std::string visto = teste::comoUsuarioComum([&] {
