@@ -245,7 +245,7 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
                                      std::to_string(entrada.tamanho)}));
         return;
     }
-    if (auto defeito = defeitoDoEspaco(funcoes::arqiso, entrada.offset, entrada.tamanho)) {
+    if (auto defeito = defeitoDoEspaco(arqiso, entrada.offset, entrada.tamanho)) {
         plano.problema(entrada.onde(), verificacao::oque(*defeito));
         return;
     }
