@@ -1,6 +1,27 @@
 // Checks of a catalogue against an image, without writing: what would keep a pass from
 // writing, and what would silently go wrong in the game. Problems are data; `descreve` words
 // them for the user.
+//
+// Needs: `defeitoDoEspaco`, `estadoNaImagem` and `verifica` need the image open in
+// funcoes::arqiso (read-only is enough); `verifica` also needs ADOQuery1 open on a text table
+// of the catalogue, and reads Orig through a connection of its own. The other functions touch
+// neither the image nor the catalogue.
+//
+// Guarantees: nothing is written to the image or to the catalogue's tables, save that
+// `verifica` moves ADOQuery1's cursor (left at the end of the table), which commits a record
+// left in editing, as every move does (consulta.h). `verifica` reads only the data bytes of the
+// slots that `defeitoDoEspaco` lets through: a slot that starts outside a data area or runs
+// past the end is never read. Reads of the image see what simulated writes left (imagem.h) and
+// go through its read-ahead (`leEmOrdem`), so these calls are for one thread, with no other use
+// of funcoes::arqiso meanwhile. A problem found is data, never an error: the walk goes on to
+// the end of the table whatever the entries hold.
+//
+// On failure: funcoes::Erro, and nothing is returned: for an image that is not open
+// (kArquivoFechado), a read of it that fails, ADOQuery1 closed, or a query of Orig that fails
+// (each with its own message). `defeitoDoEspaco` asks the image only for its size, and not at
+// all for a slot of no bytes or one that starts outside a data area; `estadoNaImagem` reads
+// without checking first, so a slot past the end fails there (kLeituraAlemDoFim), and a slot of
+// no bytes is not read.
 #pragma once
 
 #include <cstdint>
