@@ -60,7 +60,7 @@ public:
 
     // The image that adding one slot reads its bytes from, and that call: the one place that
     // says how the image reaches it.
-    funcoes::ArquivoIso& imagem() { return funcoes::arqiso; }
+    funcoes::ArquivoIso& imagem() { return imagem_; }
     void abreImagem() {
         imagem().atribui(caminhoDaImagem().string());
         imagem().abreParaLer();
@@ -70,7 +70,7 @@ public:
     }
     void acrescentaUmEm(const std::string& arquivoCatalogo, const espacos::Novo& novo,
                         bool sobrepor = false) {
-        espacos::acrescenta(arquivoCatalogo, novo, sobrepor);
+        espacos::acrescenta(arquivoCatalogo, imagem(), novo, sobrepor);
     }
 
     std::filesystem::path caminhoDaImagem() const { return pasta_ / "jogo.bin"; }
@@ -113,6 +113,7 @@ public:
 
 private:
     teste::PastaTemporaria pasta_;
+    funcoes::ArquivoIso imagem_;
 };
 
 // What a slot added leaves at its Offset: an empty translation in port and Esp, the game's
