@@ -287,9 +287,21 @@ bool Operacoes::confirmaTodas() {
 void Operacoes::traduzTudo() {
     if (!confirmaTodas()) return;
     CursorOcupado cursor(janela_);
-    gravaTraducoes();
+    try {
+        gravaTraducoes();
+    } catch (...) {
+        voltaALinhaEscolhida();
+        throw;
+    }
     carregalista();
     arqiso.fecha();
+}
+
+void Operacoes::voltaALinhaEscolhida() {
+    const int linha = janela_.linhaSelecionada();
+    catalogo::Consulta& tabela = catalogo_.ADOQuery1();
+    if (linha >= 0 && tabela.ativa() && static_cast<std::size_t>(linha) < tabela.registros())
+        catalogo_.posiciona(linha);
 }
 
 std::size_t Operacoes::gravaTodas() {
@@ -333,7 +345,14 @@ bool Operacoes::confirmaConversao() {
 void Operacoes::voltaOriginal() {
     if (!confirmaConversao()) return;
     CursorOcupado cursor(janela_);
-    restaura();
+    try {
+        restaura();
+    } catch (...) {
+        voltaALinhaEscolhida();
+        throw;
+    }
+    // An Orig without entries opens no image, but the list is rebuilt from it all the same.
+    if (!arqiso.aberto()) arqiso.abre();
     carregalista();
     arqiso.fecha();
 }

@@ -69,6 +69,9 @@ public:
 
 private:
     bool confirmaTodas();
+    // After a pass that ended in an error the list stays as it was: the entry of the selected
+    // row becomes current again, so that what the user types next is stored into it.
+    void voltaALinhaEscolhida();
     bool confirmaConversao();
     std::size_t gravaTraducoes();
     // Writes every original, then shows the language's table again however the writes ended.

@@ -38,6 +38,7 @@ private slots:
     void writeAllChecksEveryEntryFirst();
     void restorePutsTheOriginalBytesBack();
     void restoreRefusesBadOriginalTexts();
+    void restoreWithoutOriginalsRebuildsTheList();
     void emptyTablesWriteNothing();
 };
 
@@ -389,16 +390,16 @@ void TesteOperacoes::writeAllChecksEveryEntryFirst() {
     QCOMPARE(imagem(ambiente), antes);
     QVERIFY(!QApplication::overrideCursor());
 
-    // After a pass that ended in an error, typing stores nothing until a row is chosen again.
+    // After a pass that ended in an error, typing is stored into the selected row's entry, as
+    // before the pass, and into no other; another row chosen takes the next edit.
+    teste::BancoDeTeste banco(ambiente.arquivoCatalogo(), false);
+    QCOMPARE(linhaSelecionada(ambiente), 0);
     edicao(ambiente)->setPlainText(QStringLiteral("digitado"));
-    QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false)
-                 .valor("select count(*) from port where Texto = 'digitado'"),
-             std::string("0"));
+    QCOMPARE(banco.valor("select count(*) from port where Texto = 'digitado'"), std::string("1"));
+    QCOMPARE(banco.valor("select Texto from port order by Offset limit 1"), std::string("digitado"));
     ambiente.clicaNaLinha(4);
-    edicao(ambiente)->setPlainText(QStringLiteral("digitado"));
-    QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false)
-                 .valor("select Offset from port where Texto = 'digitado'"),
-             std::string("47128"));
+    edicao(ambiente)->setPlainText(QStringLiteral("outro"));
+    QCOMPARE(banco.valor("select Offset from port where Texto = 'outro'"), std::string("47128"));
 }
 
 void TesteOperacoes::restorePutsTheOriginalBytesBack() {
@@ -447,6 +448,27 @@ void TesteOperacoes::restoreRefusesBadOriginalTexts() {
     QCOMPARE(ambiente.catalogo->ADOQuery1().sql(),
              std::string("select * from Port order by [offset]"));
     QVERIFY(!QApplication::overrideCursor());
+
+    // The refused restore left the list as it was: the next edit goes to the selected row.
+    QCOMPARE(linhaSelecionada(ambiente), 0);
+    edicao(ambiente)->setPlainText(QStringLiteral("digitado"));
+    QCOMPARE(teste::BancoDeTeste(ambiente.arquivoCatalogo(), false)
+                 .valor("select Offset from port where Texto = 'digitado'"),
+             std::string("47064"));
+}
+
+// An Orig without entries writes nothing, and the list is still rebuilt from the image.
+void TesteOperacoes::restoreWithoutOriginalsRebuildsTheList() {
+    Ambiente ambiente([](const std::filesystem::path& c) { executa(c, "delete from Orig"); });
+    ambiente.mostra();
+    ambiente.abreIso();
+    const std::string antes = imagem(ambiente);
+    ambiente.respostas = {true};
+    ambiente.form1->SpeedButton7Click();
+    QVERIFY(ambiente.erros.empty());
+    QCOMPARE(imagem(ambiente), antes);
+    QCOMPARE(lista(ambiente)->model()->rowCount(), 10);
+    QCOMPARE(linha(ambiente, 0), kNovoJogo);
 }
 
 void TesteOperacoes::emptyTablesWriteNothing() {
