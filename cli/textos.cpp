@@ -168,6 +168,8 @@ void descreveEntradas(Sessao& sessao, int linha, std::string_view modelo, Texto&
 // What a pass would write, read back as the game would show it: the translation as typed, or
 // the original decoded in its slot's kind.
 std::string traducaoMostrada(Sessao& sessao) {
+    if (sessao.catalogo.ADOQuery1().campo("Texto").vazio())
+        return std::string(mensagens::kMantidoSemTraducao);
     return legivel(cp1252::paraUtf16(sessao.catalogo.textoAtual()));
 }
 std::string originalMostrado(Sessao& sessao) {
@@ -208,10 +210,12 @@ std::size_t concluiComEdc(std::optional<funcoes::Passagem>& passagem) {
 
 // The one line that says what a pass did.
 void resumo(std::string_view modelo, std::size_t espacos, const std::string& imagem,
-            bool corrigeEdc, std::size_t setores) {
-    const std::string comSetores =
-        corrigeEdc ? formata(mensagens::kERecalculados, {std::to_string(setores)}) : std::string();
-    std::cout << formata(modelo, {std::to_string(espacos), imagem, comSetores}) << '\n';
+            bool corrigeEdc, std::size_t setores, std::size_t semTraducao = 0) {
+    std::string depois = semTraducao > 0
+                             ? formata(mensagens::kMantidosSemTraducao, {std::to_string(semTraducao)})
+                             : std::string();
+    if (corrigeEdc) depois += formata(mensagens::kERecalculados, {std::to_string(setores)});
+    std::cout << formata(modelo, {std::to_string(espacos), imagem, depois}) << '\n';
 }
 
 // After a pass, the slots it wrote as the image holds them now.
@@ -254,7 +258,7 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
     if (!alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
-    std::size_t gravados = 1;
+    operacoes::Gravadas gravados{1, 0};
     if (o.linha < 0) {
         gravados = sessao.operacoes.gravaTodas();
     } else {
@@ -268,7 +272,8 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
     const std::size_t setores = concluiComEdc(passagem);
     if (o.verboso) listaGravados(sessao, o.linha);
     if (!o.remendo.empty()) return escreveRemendo(o.alvo.imagem, o.remendo);
-    resumo(mensagens::kGravados, gravados, o.alvo.imagem, o.corrigeEdc, setores);
+    resumo(mensagens::kGravados, gravados.gravados, o.alvo.imagem, o.corrigeEdc, setores,
+           gravados.semTraducao);
     return kSucesso;
 }
 
@@ -326,6 +331,10 @@ int verificar(const OpcoesVerificar& o, const Geral& geral) {
         relatorio.avisos.empty()
             ? std::string()
             : formata(mensagens::kEAvisos, {std::to_string(relatorio.avisos.size())});
+    if (relatorio.semTraducao > 0)
+        avisos += formata(mensagens::kESemTraducao, {std::to_string(relatorio.semTraducao)});
+    if (relatorio.apagados > 0)
+        avisos += formata(mensagens::kEApagados, {std::to_string(relatorio.apagados)});
     if (o.ortografia) avisos += verificaOrtografia(geral, sessao.configuracoes.idioma());
     std::cout << formata(mensagens::kResumoDaVerificacao,
                          {std::to_string(relatorio.entradas), std::to_string(relatorio.originais),

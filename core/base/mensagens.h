@@ -343,6 +343,7 @@ inline constexpr std::string_view kRelatorioFalhou = "Não foi possível ler o c
 inline constexpr std::string_view kRelatorioContagem =
     "%d espaço(s): %d traduzido(s), %d sem tradução, %d longo(s) demais, %d com caracteres "
     "perdidos; %d de %d bytes usados";
+inline constexpr std::string_view kRelatorioApagados = "; %d apagado(s) de propósito";
 inline constexpr std::string_view kRelatorioNaImagem =
     "; na imagem: %d com a tradução, %d com o original, %d com outra coisa";
 inline constexpr std::string_view kForaDosArquivosCurto = "(fora dos arquivos)";
@@ -357,6 +358,7 @@ inline constexpr std::string_view kRelatorioLegenda =
     "<span class=\"vazio\"></span>sem tradução";
 inline constexpr std::string_view kRelatorioCabecalho =
     "<th></th><th>Progresso</th><th>Espaços</th><th>Traduzidos</th><th>Sem tradução</th>"
+    "<th>Apagados de propósito</th>"
     "<th>Longos demais</th><th>Com caracteres perdidos</th><th>Bytes usados</th>";
 inline constexpr std::string_view kRelatorioCabecalhoImagem =
     "<th>Com a tradução</th><th>Com o original</th><th>Com outra coisa</th>";
@@ -462,6 +464,8 @@ inline constexpr std::string_view kLinhaInexistente =
 inline constexpr std::string_view kResumoDaVerificacao =
     "%d espaço(s): %d original(is), %d traduzido(s), %d alterado(s) por outro; %d problema(s)%s.";
 inline constexpr std::string_view kEAvisos = ", %d aviso(s)";
+inline constexpr std::string_view kESemTraducao = ", %d sem tradução";
+inline constexpr std::string_view kEApagados = ", %d apagado(s) de propósito";
 inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s) de %s.";
 inline constexpr std::string_view kNadaImportadoEstrito =
     "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";
@@ -469,6 +473,8 @@ inline constexpr std::string_view kAviso = "aviso: %s";
 inline constexpr std::string_view kExportadas = "%d entrada(s) exportada(s) para %s.";
 // A pass's summary: what it wrote and, with --corrigir-edc, the sectors it fixed.
 inline constexpr std::string_view kGravados = "%d espaço(s) gravado(s) em %s%s.";
+inline constexpr std::string_view kMantidosSemTraducao = "; %d sem tradução, mantido(s)";
+inline constexpr std::string_view kMantidoSemTraducao = "[sem tradução: mantido]";
 inline constexpr std::string_view kRestaurados = "%d espaço(s) restaurado(s) em %s%s.";
 inline constexpr std::string_view kERecalculados = "; %d setor(es) com EDC/ECC recalculado";
 inline constexpr std::string_view kRestauraria = "restauraria em %d (%d bytes): %s";

@@ -30,6 +30,7 @@ bool Leitor::proxima(Entrada& entrada) {
     entrada.offset = inteiro(leitura_, 1);
     entrada.tipo = cp1252::deUtf8(leitura_.texto(2));
     entrada.tamanho = inteiro(leitura_, 3);
+    entrada.semTexto = comTexto_ && leitura_.tipo(4) == sqlite::Instrucao::Tipo::Nulo;
     if (comTexto_)
         entrada.texto = cp1252::deUtf8(leitura_.texto(4));
     else

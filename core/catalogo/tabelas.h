@@ -33,6 +33,9 @@ struct Entrada {
     std::string tipo;
     std::optional<std::int64_t> tamanho;  // nothing when not stored as an integer
     std::string texto;                    // empty unless asked for
+    // Texto is NULL: a slot not translated yet, which a pass leaves as it is (an empty Texto is
+    // a translation erased on purpose, written as padding).
+    bool semTexto = false;
 };
 
 // Walks the entries of one text table: in the order the table holds them, or in Offset order.

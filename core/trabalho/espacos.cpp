@@ -83,14 +83,19 @@ Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acres
             recusa(*outro == n.offset ? mensagens::kOffsetJaExiste : mensagens::kEspacoSobreposto,
                    {std::to_string(*outro)});
         }
-        const std::string textos[] = {"", "", funcoes::hexDosBytes(a.bytes)};
+        // No translation yet (NULL) in port and Esp, so that a pass keeps the game's text there;
+        // the game's bytes in Orig.
+        const std::string original = funcoes::hexDosBytes(a.bytes);
         for (std::size_t k = 0; k < insercoes.size(); ++k) {
             sqlite::Instrucao& insere = insercoes[k];
             insere.reinicia();
             insere.liga(1, std::int64_t{n.offset});
             insere.liga(2, std::string_view(n.tipo));
             insere.liga(3, std::int64_t{n.tamanho});
-            insere.liga(4, std::string_view(textos[k]));
+            if (tabelas::kTodas[k] == tabelas::kOrig)
+                insere.liga(4, std::string_view(original));
+            else
+                insere.ligaNulo(4);
             insere.executa();
         }
         ocupacao.inclui(n.offset, n.tamanho);

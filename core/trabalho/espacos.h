@@ -52,7 +52,8 @@ struct Resultado {
     std::size_t ignorados = 0;  // colliding with a slot of the catalogue or of the list
 };
 
-// Adds the slots: an empty translation in port and Esp, and the bytes as Orig's hex text.
+// Adds the slots: no translation yet (a NULL Texto) in port and Esp, and the bytes as Orig's hex
+// text.
 // A slot that collides with another (as Ocupacao::conflito says, `sobrepor` passed on) is
 // refused, and nothing is added, when `ignoraConflitos` is false; it is left out and counted
 // otherwise.

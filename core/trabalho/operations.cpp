@@ -66,6 +66,7 @@ struct Gravacao {
 struct Plano {
     std::vector<Gravacao> gravacoes;
     std::vector<std::string> problemas;
+    std::size_t semTraducao = 0;  // entries left as they are: not translated yet
 
     void problema(const std::string& onde, const std::string& oque) {
         problemas.push_back(onde + ": " + oque);
@@ -257,7 +258,7 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
 // how many it wrote. `hexDe` gives an entry's hex byte string, or records why it has none and
 // gives nothing.
 template <typename HexDe>
-std::size_t checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
+Gravadas checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
                         bool comTipo, std::string_view excesso, HexDe&& hexDe) {
     Plano plano;
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
@@ -273,7 +274,7 @@ std::size_t checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configurac
     }
     plano.exigeSemProblemas();
     plano.grava();
-    return plano.gravacoes.size();
+    return {plano.gravacoes.size(), plano.semTraducao};
 }
 
 }  // namespace
@@ -304,17 +305,23 @@ void Operacoes::voltaALinhaEscolhida() {
         catalogo_.posiciona(linha);
 }
 
-std::size_t Operacoes::gravaTodas() {
-    if (!confirmaTodas()) return 0;
-    const std::size_t gravadas = gravaTraducoes();
+Gravadas Operacoes::gravaTodas() {
+    if (!confirmaTodas()) return {};
+    const Gravadas gravadas = gravaTraducoes();
     arqiso.fecha();
     return gravadas;
 }
 
-std::size_t Operacoes::gravaTraducoes() {
+Gravadas Operacoes::gravaTraducoes() {
     return checaEGrava(
         catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
         [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
+            // A slot not translated yet keeps the game's text: a partial translation never
+            // blanks the game. An empty translation was erased on purpose and is padding.
+            if (catalogo_.ADOQuery1().campo("Texto").vazio()) {
+                ++plano.semTraducao;
+                return std::nullopt;
+            }
             if (auto defeito = verificacao::defeitoDoTexto(catalogo_.ADOQuery1().campo("Texto"))) {
                 plano.problema(entrada.onde(), verificacao::oque(*defeito));
                 return std::nullopt;
@@ -334,7 +341,8 @@ std::size_t Operacoes::gravaOriginais() {
                                return std::nullopt;
                            }
                            return hex;
-                       });
+                       })
+        .gravados;
 }
 
 bool Operacoes::confirmaConversao() {

@@ -45,6 +45,13 @@ public:
     virtual bool confirma(const std::string& titulo, const std::string& texto) = 0;
 };
 
+// What a write of every translation did: the slots written, and those left as they are because
+// their entry has no translation yet (a Texto that is NULL; an empty one is written as padding).
+struct Gravadas {
+    std::size_t gravados = 0;
+    std::size_t semTraducao = 0;
+};
+
 // Appends padding pairs to `hex` until it describes `tamanho` bytes: "20" when pad with
 // spaces is on, "00" otherwise.
 void preenche(std::string& hex, int tamanho, const catalogo::Configuracoes& configuracoes);
@@ -64,7 +71,7 @@ public:
     // The writes of "Traduz Tudo" and "Voltar ao Original", after the same questions, for a
     // caller that shows no list: the image is closed at the end and no list is rebuilt. Each
     // returns how many slots it wrote (0 when the user said no).
-    std::size_t gravaTodas();
+    Gravadas gravaTodas();
     std::size_t restauraOriginais();
 
 private:
@@ -73,7 +80,7 @@ private:
     // row becomes current again, so that what the user types next is stored into it.
     void voltaALinhaEscolhida();
     bool confirmaConversao();
-    std::size_t gravaTraducoes();
+    Gravadas gravaTraducoes();
     // Writes every original, then shows the language's table again however the writes ended.
     std::size_t restaura();
     std::size_t gravaOriginais();

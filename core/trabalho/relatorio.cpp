@@ -24,6 +24,7 @@ struct Entrada {
     std::string tipo;
     std::int64_t tamanho;
     std::string texto;  // Windows-1252
+    bool semTexto;      // not translated yet
 };
 
 // The entries of a table whose Offset and Tamanho are numbers, in Offset order.
@@ -32,7 +33,8 @@ std::vector<Entrada> entradas(sqlite::Conexao& conexao, const char* tabela) {
     tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::PorOffset);
     for (tabelas::Entrada e; leitor.proxima(e);)
         if (e.offset && e.tamanho)
-            lista.push_back({*e.offset, std::move(e.tipo), *e.tamanho, std::move(e.texto)});
+            lista.push_back(
+                {*e.offset, std::move(e.tipo), *e.tamanho, std::move(e.texto), e.semTexto});
     return lista;
 }
 
@@ -67,8 +69,10 @@ void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> est
            const funcoes::TabelasDoCodec& doCodec) {
     ++c.espacos;
     c.bytesDisponiveis += e.tamanho;
-    if (e.texto.empty()) {
+    if (e.semTexto) {
         ++c.vazios;
+    } else if (e.texto.empty()) {
+        ++c.apagados;
     } else {
         ++c.traduzidos;
         const int bytes = funcoes::contabytes(e.texto, e.tipo);
@@ -98,8 +102,8 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
         if (fontes.imagem &&
             !verificacao::defeitoDoEspaco(*fontes.imagem, static_cast<std::int32_t>(e.offset),
                                           static_cast<std::int32_t>(e.tamanho))) {
-            std::string hex;
-            funcoes::codifica(e.texto, e.tipo == "1" ? 1 : 0, hex, doCodec);
+            std::optional<std::string> hex;  // none for a slot not translated yet
+            if (!e.semTexto) funcoes::codifica(e.texto, e.tipo == "1" ? 1 : 0, hex.emplace(), doCodec);
             std::optional<std::string> bytes;
             if (original != doJogo.end() &&
                 static_cast<std::int64_t>(original->second.size()) <= e.tamanho)
@@ -127,7 +131,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
         const Entrada* traduzida = nullptr;
         Inconsistencia inc{mostrado(chave.first, chave.second, doCodec), {}};
         for (const Entrada* e : grupo) {
-            if (e->texto.empty()) continue;
+            if (e->texto.empty()) continue;  // not translated, or erased
             if (!traduzida) traduzida = e;
             inc.traducoes.emplace_back(e->offset, cp1252::paraUtf8(e->texto));
         }
@@ -137,7 +141,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
         if (diferem) idioma.inconsistencias.push_back(std::move(inc));
         if (!traduzida) continue;
         for (const Entrada* e : grupo)
-            if (e->texto.empty())
+            if (e->semTexto)
                 idioma.sugestoes.push_back({e->offset, mostrado(chave.first, chave.second, doCodec),
                                             cp1252::paraUtf8(traduzida->texto), traduzida->offset});
     }
@@ -155,6 +159,7 @@ std::string linhaDeContagem(const Contagem& c, bool comImagem) {
         formata(mensagens::kRelatorioContagem,
                 {n(c.espacos), n(c.traduzidos), n(c.vazios), n(c.longos), n(c.comDescartados),
                  std::to_string(c.bytesUsados), std::to_string(c.bytesDisponiveis)});
+    if (c.apagados > 0) s += formata(mensagens::kRelatorioApagados, {n(c.apagados)});
     if (comImagem)
         s += formata(mensagens::kRelatorioNaImagem,
                      {n(c.comTraducao), n(c.comOriginal), n(c.comOutro)});
@@ -204,7 +209,7 @@ std::string barra(const Contagem& c) {
 
 std::string linhaDaTabela(const std::string& nome, const Contagem& c, bool comImagem) {
     std::string s = "<tr><th>" + html(nome) + "</th><td>" + barra(c) + "</td><td>" + n(c.espacos) +
-                    "</td><td>" + n(c.traduzidos) + "</td><td>" + n(c.vazios) + "</td><td>" +
+                    "</td><td>" + n(c.traduzidos) + "</td><td>" + n(c.vazios) + "</td><td>" + n(c.apagados) + "</td><td>" +
                     n(c.longos) + "</td><td>" + n(c.comDescartados) + "</td><td>" +
                     std::to_string(c.bytesUsados) + " / " + std::to_string(c.bytesDisponiveis) +
                     "</td>";

@@ -18,7 +18,8 @@ namespace relatorio {
 struct Contagem {
     std::size_t espacos = 0;
     std::size_t traduzidos = 0;
-    std::size_t vazios = 0;
+    std::size_t vazios = 0;    // not translated yet (Texto NULL)
+    std::size_t apagados = 0;  // erased on purpose (an empty Texto), written as padding
     std::size_t longos = 0;          // translations over the slot's budget
     std::size_t comDescartados = 0;  // with characters the double-byte kind drops
     std::int64_t bytesUsados = 0;    // by the translations, as the kind counts them

@@ -127,11 +127,12 @@ bool comoGravada(const std::string& lidos, const std::string& hex) {
 }  // namespace
 
 Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
-                      const std::string& hex, const std::optional<std::string>& doJogo) {
+                      const std::optional<std::string>& hex,
+                      const std::optional<std::string>& doJogo) {
     std::string lidos;
     funcoes::leiso(imagem, offset, tamanho, lidos);
     if (doJogo && lidos.compare(0, doJogo->size(), *doJogo) == 0) return Estado::Original;
-    if (static_cast<std::int64_t>(hex.size() / 2) <= tamanho && comoGravada(lidos, hex))
+    if (hex && static_cast<std::int64_t>(hex->size() / 2) <= tamanho && comoGravada(lidos, *hex))
         return Estado::Traduzido;
     return doJogo ? Estado::Alterado : Estado::Desconhecido;
 }
@@ -173,7 +174,12 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         if (!offset || !tamanho) continue;
 
         if (auto invalido = defeitoDoTexto(tabela.campo("Texto"))) problema(*invalido);
+        const bool semTraducao = tabela.campo("Texto").vazio();
         const std::string texto = tabela.campo("Texto").comoTexto();
+        if (semTraducao)
+            ++relatorio.semTraducao;
+        else if (texto.empty())
+            ++relatorio.apagados;
         const std::uint8_t kind = tipo == "1" ? 1 : 0;
         std::string hex;
         funcoes::codifica(texto, kind, hex, catalogo.tabelas());
@@ -235,7 +241,8 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         }
 
         if (defeito) continue;
-        switch (estadoNaImagem(imagem, o, t, hex, doJogo)) {
+        switch (estadoNaImagem(imagem, o, t, semTraducao ? std::nullopt : std::optional(hex),
+                               doJogo)) {
             case Estado::Original:
                 ++relatorio.originais;
                 break;

@@ -88,11 +88,13 @@ std::string descreve(const Problema& problema);
 [[nodiscard]] std::optional<Problema> defeitoDoHex(const std::string& hex);
 
 // What a slot of the open `imagem` holds now: the game's bytes (`doJogo`, when known), the
-// translation `hex` as a pass writes it (padded with spaces or with zeros), something else, or
-// nothing that can be told (no original known, not translated).
+// translation `hex` as a pass writes it (padded with spaces or with zeros; no `hex` for a slot
+// not translated yet), something else, or nothing that can be told (no original known, not
+// translated).
 enum class Estado { Original, Traduzido, Alterado, Desconhecido };
 Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
-                      const std::string& hex, const std::optional<std::string>& doJogo);
+                      const std::optional<std::string>& hex,
+                      const std::optional<std::string>& doJogo);
 
 struct Relatorio {
     std::vector<Problema> problemas;
@@ -104,6 +106,10 @@ struct Relatorio {
     std::size_t originais = 0;
     std::size_t traduzidos = 0;
     std::size_t alterados = 0;
+    // The entries by their translation: not translated yet (Texto NULL), and erased on purpose
+    // (an empty Texto, which a pass writes as padding).
+    std::size_t semTraducao = 0;
+    std::size_t apagados = 0;
 };
 
 // Every problem of the entries of the table that ADOQuery1 shows (in Offset order), in the

@@ -584,7 +584,9 @@ TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
     EXPECT_EQ(banco.valor("select Tamanho || ' ' || Tipo || ' ' || Texto from Orig where Offset = "
                           "54133"),
               "6 1 826082618262");
-    EXPECT_EQ(banco.valor("select count(*) from Esp where Texto = ''"), "5");
+    // Found, not translated yet: a pass keeps the game's text there.
+    EXPECT_EQ(banco.valor("select count(*) from Esp where Texto is null"), "5");
+    EXPECT_EQ(banco.valor("select count(*) from port where Texto is null"), "5");
     const Resultado deNovo = executa(c + "descobrir disco.bin --gravar");
     EXPECT_NE(deNovo.erros.find("0 espaço(s) acrescentado(s) a port, Esp e Orig em c.dat; 5 "
                                 "ignorado(s)"),
@@ -755,7 +757,7 @@ TEST_F(CliTest, VerificarChecksTheSpellingWhenAsked) {
 
 // The progress report as text, and as a page that a real browser renders with its bars.
 TEST_F(CliTest, RelatorioShowsTheProgressAndItsPageRendersInABrowser) {
-    executaSql("update port set Texto = '' where Offset = 47096");
+    executaSql("update port set Texto = null where Offset = 47096");
     Resultado r = executa("relatorio demo.bin");
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(

@@ -118,9 +118,11 @@ private:
 
 // What a slot added leaves at its Offset: an empty translation in port and Esp, the game's
 // bytes as hex in Orig.
+// A slot just added: not translated yet (NULL) in port and Esp, the image's bytes in Orig.
 std::string acrescentado(const espacos::Novo& novo, const std::string& hex) {
-    const std::string campos = "integer '" + novo.tipo + "' " + std::to_string(novo.tamanho) + " '";
-    return "port: " + campos + "'\nEsp: " + campos + "'\nOrig: " + campos + hex + "'\n";
+    const std::string campos = "integer '" + novo.tipo + "' " + std::to_string(novo.tamanho) + " ";
+    return "port: " + campos + "NULL\nEsp: " + campos + "NULL\nOrig: " + campos + "'" + hex +
+           "'\n";
 }
 
 std::string foraDasOutras(std::int64_t offset) {

@@ -121,6 +121,23 @@ TEST_F(OperacoesTest, WriteAllWritesEverySlotAndNothingElseThenRestoreUndoesIt) 
     EXPECT_EQ(janela_.ocupado, 0);
 }
 
+// A slot not translated yet (Texto NULL) keeps the game's text through write all, and is
+// counted; an empty translation was erased on purpose and is written as padding.
+TEST_F(OperacoesTest, WriteAllKeepsTheGamesTextWhereThereIsNoTranslationYet) {
+    sessao_.executaSql("update port set Texto = null where Offset = 47064");
+    sessao_.executaSql("update port set Texto = '' where Offset = 47096");
+    sessao_.catalogo.selecionatabela(0);
+    sessao_.abreIso();
+    const std::string original = sessao_.bytesDaImagem();
+    janela_.respostas = {true};
+    const operacoes::Gravadas gravadas = sessao_.operacoes.gravaTodas();
+    EXPECT_EQ(gravadas.gravados, 9u);
+    EXPECT_EQ(gravadas.semTraducao, 1u);
+    const std::string agora = sessao_.bytesDaImagem();
+    EXPECT_EQ(agora.substr(47064, 24), original.substr(47064, 24));  // the game's own bytes
+    EXPECT_EQ(agora.substr(47096, 20), std::string(20, ' '));        // erased: padding
+}
+
 TEST_F(OperacoesTest, APassWithABadEntryWritesNothingAndNamesEveryProblem) {
     sessao_.abreIso();
     sessao_.executaSql(

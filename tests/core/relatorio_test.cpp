@@ -18,7 +18,7 @@ protected:
         teste::BancoDeTeste banco(pasta_ / "traduz.dat", false);
         // One slot untranslated, one over its budget, one with a character the kind drops, and
         // a copy of two originals elsewhere: one translated otherwise, one not yet.
-        banco.executa("update port set Texto = '' where Offset = 47096");
+        banco.executa("update port set Texto = null where Offset = 47096");
         banco.executa("update port set Texto = '" + std::string(30, 'L') +
                       "' where Offset = 47064");
         banco.executa("update port set Texto = 'você' where Offset = 47224");
@@ -61,6 +61,20 @@ TEST_F(RelatorioTest, TheCataloguesAccentsAreNotCountedAsDropped) {
     const relatorio::Relatorio r = relatorio::faz(catalogo(), (pasta_ / "demo.bin").string());
     EXPECT_EQ(r.idiomas[0].total.comDescartados, 0u);
     EXPECT_EQ(r.idiomas[0].total.comOriginal, 10u);
+}
+
+// An empty translation was erased on purpose: neither translated nor waiting for one, and
+// nothing to suggest for it; an untranslated slot is never counted as holding its translation.
+TEST_F(RelatorioTest, AnErasedTranslationIsToldApartFromAnUntranslatedSlot) {
+    teste::BancoDeTeste(pasta_ / "traduz.dat", false)
+        .executa("update port set Texto = '' where Offset = 47128");
+    const relatorio::Relatorio r = relatorio::faz(catalogo(), (pasta_ / "demo.bin").string());
+    const relatorio::Contagem& port = r.idiomas[0].total;
+    EXPECT_EQ(port.vazios, 1u);
+    EXPECT_EQ(port.apagados, 1u);
+    EXPECT_EQ(port.traduzidos, 10u);
+    EXPECT_EQ(port.comTraducao, 0u);  // the image holds the originals, also where untranslated
+    EXPECT_NE(relatorio::emTexto(r).find("; 1 apagado(s) de propósito"), std::string::npos);
 }
 
 TEST_F(RelatorioTest, WithTheImageWhatItsSlotsHoldAlsoPerFile) {

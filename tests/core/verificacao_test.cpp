@@ -49,6 +49,21 @@ TEST_F(VerificacaoTest, EachSlotIsOriginalTranslatedOrChangedByAnother) {
     EXPECT_EQ(contagem(), std::tuple(10u, 0u, 9u, 1u, 1u));
 }
 
+// A slot not translated yet is never its translation, however blank the image holds it; an
+// erased translation is, once padding stands there. Both are counted apart.
+TEST_F(VerificacaoTest, UntranslatedAndErasedEntriesAreCountedApart) {
+    sessao_.executaSql(
+        "update port set Texto = null where Offset = 47064;"
+        "update port set Texto = '' where Offset = 47096;");
+    std::string bruto = sessao_.bytesDaImagem();
+    bruto.replace(47064, 24, std::string(24, ' '));
+    bruto.replace(47096, 20, std::string(20, ' '));
+    teste::gravaArquivo(sessao_.imagem(), bruto);
+    const verificacao::Relatorio r = relatorio();
+    EXPECT_EQ(std::tuple(r.semTraducao, r.apagados), std::tuple(1u, 1u));
+    EXPECT_EQ(std::tuple(r.originais, r.traduzidos, r.alterados), std::tuple(8u, 1u, 1u));
+}
+
 TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
     sessao_.executaSql(
         "update port set Texto = 'UM TEXTO LONGO DEMAIS' where Offset = 47064;"
