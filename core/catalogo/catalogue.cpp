@@ -96,6 +96,8 @@ void Catalogo::guardaEdicao(const std::string& texto, bool guardaEdicoes, int li
     // After a pass has walked the table the current entry belongs to no row: store nothing
     // until the user chooses a row again. A closed query still reports itself below.
     if (textos_.ativa() && !entradaDaLinha(linhaSelecionada)) return;
+    // An untranslated entry shown in the field comes back as an empty text: nothing changed.
+    if (texto.empty() && textos_.ativa() && textos_.campo("Texto").vazio()) return;
     textos_.edita();
     textos_.campo("Texto").defineTexto(texto);
     textos_.grava();

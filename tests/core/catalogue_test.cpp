@@ -142,6 +142,19 @@ TEST_F(CatalogueTest, TheAutosaveStoresOnlyIntoTheSelectedRowsEntry) {
     EXPECT_EQ(textoNoArquivo("port", 1050), "pt5");
 }
 
+// Showing an untranslated entry puts an empty text into the edit field, whose change handler
+// stores it: that keeps the entry untranslated (NULL), and only real typing translates it.
+TEST_F(CatalogueTest, TheAutosaveKeepsAnUntranslatedEntryUntranslated) {
+    banco_.executa("update port set Texto = null where Offset = 1030");
+    catalogo_.abreTextos();
+    catalogo_.posiciona(3);
+    catalogo_.guardaEdicao("", true, 3);
+    EXPECT_EQ(textoNoArquivo("port", 1030), "NULL");
+    catalogo_.guardaEdicao("a", true, 3);
+    catalogo_.guardaEdicao("", true, 3);  // erased by the user: an empty translation
+    EXPECT_EQ(textoNoArquivo("port", 1030), "");
+}
+
 TEST_F(CatalogueTest, TheAutosaveOnAClosedTableReportsIt) {
     catalogo_.abreTextos();
     catalogo_.posiciona(1);
