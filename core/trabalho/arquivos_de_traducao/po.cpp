@@ -78,9 +78,11 @@ using Iterador = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, L
 
 // The charset that a PO file's header declares ("charset=..." in its Content-Type).
 std::string codificacaoDoPo(po_file_t po) {
-    const char* cabecalho = po_file_domain_header(po, nullptr);
+    // The library hands out a copy of the header, which is the caller's to free.
+    const std::unique_ptr<char, void (*)(void*)> cabecalho(
+        const_cast<char*>(po_file_domain_header(po, nullptr)), std::free);
     if (!cabecalho) return {};
-    std::unique_ptr<char, void (*)(void*)> tipo(po_header_field(cabecalho, "Content-Type"),
+    std::unique_ptr<char, void (*)(void*)> tipo(po_header_field(cabecalho.get(), "Content-Type"),
                                                 std::free);
     if (!tipo) return {};
     const std::string texto = tipo.get();
