@@ -4,6 +4,7 @@
 
 #include "base/mensagens.h"
 #include "disco/imagem.h"
+#include "trabalho/arquivos_de_traducao.h"
 #include "uso.h"
 
 namespace cli {
@@ -56,11 +57,13 @@ CLI::Option* opcaoPreenchimento(CLI::App* comando, Preenchimento& preenchimento)
 }
 
 CLI::Option* opcaoFormato(CLI::App* comando, std::string& formato, std::string_view descricao) {
-    const std::map<std::string, std::string> formatos = {
-        {"csv", "csv"}, {"po", "po"}, {"xliff", "xliff"}};
+    std::map<std::string, std::string> formatos;
+    for (const arquivos_de_traducao::Formato* f : arquivos_de_traducao::formatos())
+        formatos.emplace(f->nome(), f->nome());
+    const std::string nomes = arquivos_de_traducao::nomesDosFormatos();
     return comando->add_option("--formato", formato, std::string(descricao))
-        ->transform(escolha(formatos, "csv|po|xliff"))
-        ->option_text("csv|po|xliff");
+        ->transform(escolha(formatos, nomes))
+        ->option_text(nomes);
 }
 
 CLI::Option* opcaoSim(CLI::App* comando, bool& sim, std::string_view descricao) {

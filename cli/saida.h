@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/hex.h"
+
 namespace cli {
 
 // Standard output in large blocks: a listing has one line per slot of the game.
@@ -27,15 +29,11 @@ private:
     std::string texto_;
 };
 
-// Display text for a terminal line, in UTF-8: control characters written as escapes (\x00).
-std::string legivel(const std::u16string& texto);
-
-// The same for a UTF-8 text: its control characters (C0, DEL and C1) written as escapes.
-std::string legivelUtf8(const std::string& utf8);
-
-// Appends the escape \xNN of byte `c` (capital digits). Zero bytes fill the padding of most
-// slots, so this is written out rather than formatted.
-void acrescentaEscapeHex(std::string& saida, unsigned char c);
+// Display text for a terminal line, in UTF-8, its control characters written as escapes
+// (\x00); the core writes the originals of translation files so too.
+using funcoes::acrescentaEscapeHex;
+using funcoes::legivel;
+using funcoes::legivelUtf8;
 
 // Appends `utf8` as a JSON string. Slot texts are full of zero bytes, which a JSON library
 // escapes through snprintf one by one; this does the same escapes at a fraction of the cost.

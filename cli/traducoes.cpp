@@ -1,4 +1,4 @@
-// The translation files: exportar and importar, in CSV or PO.
+// The translation files: exportar and importar, in the formats of the core's registry.
 #include <filesystem>
 #include <iostream>
 
@@ -8,8 +8,8 @@
 #include "disco/arquivo.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
-#include "formatos.h"
 #include "saida.h"
+#include "trabalho/arquivos_de_traducao.h"
 #include "trabalho/intercambio.h"
 
 namespace cli {
@@ -50,44 +50,29 @@ void exigeDestinoLivre(const OpcoesExportar& o, const Geral& geral) {
 
 int exportar(const OpcoesExportar& o, const Geral& geral) {
     exigeDestinoLivre(o, geral);
+    const arquivos_de_traducao::Formato& formato = arquivos_de_traducao::formatoChamado(o.formato);
     const int idioma = idiomaDe(o.tabela);
-    std::size_t exportadas = 0;
     std::optional<disco::Mapa> mapa;
     if (!o.imagem.empty()) {
         funcoes::ArquivoIso imagem;
         imagem.atribui(o.imagem);
         imagem.abreParaLer();  // the image's own errors, in their words
         imagem.fecha();
-        mapa = disco::mapaDe(o.imagem);
+        if (formato.usaMapa()) mapa = disco::mapaDe(o.imagem);
     }
     const auto entradas = [&](const auto& cada) {
         return intercambio::exporta(geral.catalogo, idioma, cada);
     };
-    if (o.formato == "po")
-        exportadas = formatos::gravaPo(o.arquivo, entradas, mapa ? &*mapa : nullptr);
-    else if (o.formato == "xliff")
-        exportadas = formatos::gravaXliff(o.arquivo, entradas, mapa ? &*mapa : nullptr);
-    else
-        exportadas = formatos::gravaCsv(o.arquivo, entradas);
+    const std::size_t exportadas = formato.grava(o.arquivo, entradas, mapa ? &*mapa : nullptr);
     std::cout << formata(mensagens::kExportadas, {std::to_string(exportadas), o.arquivo}) << '\n';
     return kSucesso;
-}
-
-// The format given, or the one the file's name ends in (CSV otherwise).
-std::string formatoDe(const OpcoesImportar& o) {
-    if (!o.formato.empty()) return o.formato;
-    if (o.arquivo.ends_with(".po")) return "po";
-    if (o.arquivo.ends_with(".xliff") || o.arquivo.ends_with(".xlf")) return "xliff";
-    return "csv";
 }
 
 // Every translation that can be stored is; what could not be stored as it is becomes a
 // warning, or with --estrito an error that stores nothing.
 int importar(const OpcoesImportar& o, const Geral& geral) {
-    const std::string formato = formatoDe(o);
-    const auto traducoes = formato == "po"      ? formatos::lePo(o.arquivo)
-                           : formato == "xliff" ? formatos::leXliff(o.arquivo)
-                                                : formatos::leCsv(o.arquivo, o.codificacao);
+    const auto traducoes =
+        arquivos_de_traducao::formatoDeLeitura(o.formato, o.arquivo).le(o.arquivo, o.codificacao);
     const intercambio::Importacao importacao =
         intercambio::importa(geral.catalogo, idiomaDe(o.tabela), traducoes, o.estrito);
     for (const auto& p : importacao.problemas) {
@@ -129,7 +114,9 @@ void registraTraducoes(Programa& programa) {
         comando(programa, "importar", mensagens::kAjudaImportar,
                 nota + std::string(mensagens::kExemploImportar), importacao, importar);
     opcaoTabela(cImportar, importacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
-    opcaoFormato(cImportar, importacao->formato, mensagens::kAjudaFormatoImportar);
+    opcaoFormato(
+        cImportar, importacao->formato,
+        formata(mensagens::kAjudaFormatoImportar, {arquivos_de_traducao::formatoPadraoDescrito()}));
     opcaoArquivo(cImportar, "ARQUIVO", importacao->arquivo, mensagens::kAjudaArquivoImportar, true);
     cImportar->add_flag("--estrito", importacao->estrito, std::string(mensagens::kAjudaEstrito));
     cImportar

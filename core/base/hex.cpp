@@ -1,5 +1,7 @@
 #include "base/hex.h"
 
+#include "base/cp1252.h"
+
 namespace funcoes {
 
 void acrescentaHex(std::string& hex, unsigned char byte) {
@@ -34,6 +36,43 @@ std::string hexDosBytes(const std::string& bytes) {
     for (char b : bytes)
         acrescentaHex(hex, static_cast<unsigned char>(b));
     return hex;
+}
+
+void acrescentaEscapeHex(std::string& saida, unsigned char c) {
+    const char escape[] = {'\\', 'x', kDigitosHex[c >> 4], kDigitosHex[c & 0xF]};
+    saida.append(escape, sizeof escape);
+}
+
+std::string legivelUtf8(const std::string& utf8) {
+    // Runs without control characters go in whole; slot texts are mostly such runs.
+    const auto controle = [&](std::size_t k) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        if (c < 0x20 || c == 0x7F) return 1;
+        const bool c1 = c == 0xC2 && k + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[k + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[k + 1]) < 0xA0;
+        return c1 ? 2 : 0;
+    };
+    std::string saida;
+    saida.reserve(utf8.size());
+    std::size_t inicio = 0;
+    for (std::size_t k = 0; k < utf8.size();) {
+        const int tamanho = controle(k);
+        if (tamanho == 0) {
+            ++k;
+            continue;
+        }
+        saida.append(utf8, inicio, k - inicio);
+        acrescentaEscapeHex(saida, static_cast<unsigned char>(utf8[k + tamanho - 1]));
+        k += static_cast<std::size_t>(tamanho);
+        inicio = k;
+    }
+    saida.append(utf8, inicio, std::string::npos);
+    return saida;
+}
+
+std::string legivel(const std::u16string& texto) {
+    return legivelUtf8(cp1252::utf16ParaUtf8(texto));
 }
 
 }  // namespace funcoes

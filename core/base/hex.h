@@ -1,4 +1,5 @@
-// Hex byte strings: two hexadecimal digits per byte, high digit first, no separators.
+// Hex byte strings: two hexadecimal digits per byte, high digit first, no separators; and text
+// made readable on one line, its control characters written as the escapes \xNN.
 #pragma once
 
 #include <array>
@@ -22,6 +23,16 @@ void acrescentaHex(std::string& hex, unsigned char byte);
 // first pair that is not two hexadecimal digits; returns that pair's index, or the number of
 // pairs when all are good.
 std::size_t converteHex(const std::string& hex, std::string& bytes);
+
+// Appends the escape \xNN of byte `c` (capital digits). Zero bytes fill the padding of most
+// slots, so this is written out rather than formatted.
+void acrescentaEscapeHex(std::string& saida, unsigned char c);
+
+// A UTF-8 text for one line of a terminal or a translation file: its control characters (C0,
+// DEL and C1) written as escapes, everything else as it is.
+std::string legivelUtf8(const std::string& utf8);
+// The same for display text (UTF-16).
+std::string legivel(const std::u16string& texto);
 
 // The value of a hexadecimal digit (either case), or -1 for any other character.
 inline constexpr std::array<std::int8_t, 256> kValorHex = [] {

@@ -565,9 +565,13 @@ inline constexpr std::string_view kAjudaSobrescrever =
 inline constexpr std::string_view kExemploExportar =
     "Exemplo: remendo-cli exportar --tabela esp --formato po traducao.po";
 inline constexpr std::string_view kAjudaImportar = "Importa as traduções de um CSV ou PO";
-inline constexpr std::string_view kAjudaFormatoImportar =
-    "O formato do arquivo (padrão: po para um ARQUIVO .po, xliff para .xliff ou .xlf, csv para os "
-    "outros)";
+// The default is built from the formats' endings: "po para um ARQUIVO .po, xliff para .xliff
+// ou .xlf, csv para os outros".
+inline constexpr std::string_view kAjudaFormatoImportar = "O formato do arquivo (padrão: %s)";
+inline constexpr std::string_view kFormatoDaPrimeiraTerminacao = "%s para um ARQUIVO %s";
+inline constexpr std::string_view kFormatoDaTerminacao = "%s para %s";
+inline constexpr std::string_view kFormatoDosOutros = "%s para os outros";
+inline constexpr std::string_view kOu = " ou ";
 inline constexpr std::string_view kAjudaArquivoImportar = "O arquivo a ler";
 inline constexpr std::string_view kAjudaCodificacao =
     "A codificação de um CSV que não está em UTF-8, como windows-1252 ou iso-8859-1 (um PO "

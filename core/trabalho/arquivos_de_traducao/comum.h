@@ -1,0 +1,63 @@
+// What the translation formats share, for their own files only (arquivos_de_traducao.h is the
+// interface): the accessor of each format, which the registry lists; the original as the files
+// write it and the notes beside an entry; the escapes of control characters; Offsets and
+// encodings as the readers take them; and the error of a malformed file.
+//
+// Needs the code page and the messages of base/, the kana of texto/ and the disc's map. None
+// of these keeps any state. On failure: `malformado` and `emUtf8` raise funcoes::Erro with
+// the kArquivoMalformado message, which names the file and says that nothing was imported.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "disco/iso9660.h"
+#include "trabalho/arquivos_de_traducao.h"
+#include "trabalho/intercambio.h"
+
+namespace arquivos_de_traducao {
+
+// The formats, each defined in its own file (csv.cpp, po.cpp, xliff.cpp); the registry lists
+// them.
+const Formato& csv();
+const Formato& po();
+const Formato& xliff();
+
+namespace comum {
+
+// The game's text as `listar` shows it: real kana, control characters and the slots' zero
+// padding written as escapes; UTF-8.
+std::string original(const intercambio::Linha& linha);
+
+// Where the slot of `linha` lies in the disc's files; no file without a map.
+disco::Mapa::Lugar lugarDe(const intercambio::Linha& linha, const disco::Mapa* mapa);
+
+// The notes a platform shows beside an entry, one a line: the original, the kind and budget,
+// and the file when there is one.
+std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar& lugar);
+
+// A translation in a PO message or an XLIFF target: a C string cannot hold a zero byte, 0x04 is
+// the PO library's own separator and XML holds no control characters, so those other than the
+// line break and the tab go as \xNN, and so the backslash itself goes doubled. `desescapa`
+// undoes it; a backslash that starts neither stays as it is.
+std::string escapaControles(const std::string& utf8);
+std::string desescapaControles(const std::string& texto);
+
+// An Offset as the files write it: decimal digits, optionally a leading minus, at most 18
+// characters; nothing for anything else.
+std::optional<std::int64_t> inteiro(const std::string& texto);
+
+// True for no encoding, or a name of UTF-8 (any case); "CHARSET" is what a PO template that
+// was never filled in declares.
+bool ehUtf8(const std::string& codificacao);
+// `bytes` in `codificacao`, as UTF-8; a malformed `arquivo` when the encoding is unknown or
+// they are not in it.
+std::string emUtf8(const std::string& arquivo, const std::string& bytes,
+                   const std::string& codificacao);
+
+// Raises the error of a malformed `arquivo`, saying why.
+[[noreturn]] void malformado(const std::string& arquivo, const std::string& motivo);
+
+}  // namespace comum
+}  // namespace arquivos_de_traducao

@@ -1,0 +1,168 @@
+// XLIFF 1.2 through libxml2: one trans-unit per slot, its id the Offset, maxwidth its size with
+// size-unit "byte", the original as source, the translation as target, the kind, budget and
+// file as notes, and the translation as exported in a note of its own. The reader takes every
+// trans-unit's target, in the file's order, wherever in the document it stands.
+#include <libxml/parser.h>
+#include <libxml/xmlwriter.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <type_traits>
+
+#include "base/cp1252.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
+#include "disco/arquivo.h"
+#include "texto/kana.h"
+#include "trabalho/arquivos_de_traducao/comum.h"
+
+namespace arquivos_de_traducao {
+namespace {
+
+using comum::malformado;
+
+// libxml2's own, freed when done.
+struct Libera {
+    void operator()(xmlTextWriterPtr w) const { xmlFreeTextWriter(w); }
+    void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+    void operator()(xmlChar* t) const { xmlFree(t); }
+};
+
+// The note that keeps a trans-unit's translation as it was exported.
+constexpr const char* kNotaExportada = "remendo:exportada";
+
+const xmlChar* x(const char* texto) {
+    return reinterpret_cast<const xmlChar*>(texto);
+}
+
+std::string textoDe(xmlNodePtr no) {
+    std::unique_ptr<xmlChar, Libera> conteudo(xmlNodeGetContent(no));
+    return conteudo ? reinterpret_cast<const char*>(conteudo.get()) : "";
+}
+
+class Xliff final : public Formato {
+public:
+    std::string_view nome() const override { return "xliff"; }
+    std::span<const std::string_view> terminacoes() const override { return kTerminacoes; }
+    bool leCodificacao() const override { return false; }
+    bool usaMapa() const override { return true; }
+
+    std::size_t grava(const std::string& arquivo, const Entradas& entradas,
+                      const disco::Mapa* mapa) const override {
+        std::size_t escritas = 0;
+        arquivo::gravaInteiro(
+            arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
+                std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, Libera> w(
+                    xmlNewTextWriterFilename(nome.c_str(), 0));
+                const auto falhou = [&] {
+                    throw funcoes::Erro(
+                        mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+                };
+                if (!w) falhou();
+                const auto elemento = [&](const char* nomeDoElemento, const std::string& texto) {
+                    if (xmlTextWriterWriteElement(w.get(), x(nomeDoElemento), x(texto.c_str())) < 0)
+                        falhou();
+                };
+                const auto atributo = [&](const char* nomeDoAtributo, const std::string& valor) {
+                    if (xmlTextWriterWriteAttribute(w.get(), x(nomeDoAtributo), x(valor.c_str())) <
+                        0)
+                        falhou();
+                };
+                xmlTextWriterSetIndent(w.get(), 1);
+                if (xmlTextWriterStartDocument(w.get(), "1.0", "UTF-8", nullptr) < 0) falhou();
+                xmlTextWriterStartElement(w.get(), x("xliff"));
+                atributo("version", "1.2");
+                atributo("xmlns", "urn:oasis:names:tc:xliff:document:1.2");
+                xmlTextWriterStartElement(w.get(), x("file"));
+                atributo("original", "traduz.dat");
+                atributo("source-language", "ja");
+                atributo("datatype", "plaintext");
+                xmlTextWriterStartElement(w.get(), x("body"));
+                escritas = entradas([&](const intercambio::Linha& l) {
+                    xmlTextWriterStartElement(w.get(), x("trans-unit"));
+                    atributo("id", std::to_string(l.offset));
+                    atributo("maxwidth", std::to_string(l.tamanho));
+                    atributo("size-unit", "byte");
+                    elemento("source", comum::escapaControles(
+                                           cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))));
+                    const std::string traducao =
+                        comum::escapaControles(cp1252::paraUtf8(l.traducao));
+                    elemento("target", traducao);
+                    std::istringstream notas(comum::comentario(l, comum::lugarDe(l, mapa)));
+                    std::string nota;
+                    std::getline(notas, nota);  // the first line is the original, the source
+                    while (std::getline(notas, nota))
+                        elemento("note", nota);
+                    // The translation as exported: the import then takes only what changed
+                    // since.
+                    xmlTextWriterStartElement(w.get(), x("note"));
+                    atributo("from", kNotaExportada);
+                    if (xmlTextWriterWriteString(w.get(), x(traducao.c_str())) < 0 ||
+                        xmlTextWriterEndElement(w.get()) < 0)
+                        falhou();
+                    if (xmlTextWriterEndElement(w.get()) < 0) falhou();
+                });
+                if (xmlTextWriterEndDocument(w.get()) < 0 || xmlTextWriterFlush(w.get()) < 0)
+                    falhou();
+            });
+        return escritas;
+    }
+
+    // An XML document declares its own encoding: `codificacao` is not used.
+    std::vector<intercambio::Traducao> le(const std::string& arquivo,
+                                          const std::string&) const override {
+        std::unique_ptr<std::remove_pointer_t<xmlDocPtr>, Libera> documento(xmlReadFile(
+            arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        if (!documento) {
+            const xmlError* erro = xmlGetLastError();
+            malformado(arquivo, erro ? mensagens::formata(mensagens::kXmlMalformado,
+                                                          {std::to_string(erro->line)})
+                                     : std::string(mensagens::kXmlIlegivel));
+        }
+        std::vector<intercambio::Traducao> traducoes;
+        const std::function<void(xmlNodePtr)> percorre = [&](xmlNodePtr no) {
+            for (; no; no = no->next) {
+                if (no->type != XML_ELEMENT_NODE) continue;
+                if (xmlStrcmp(no->name, x("trans-unit")) != 0) {
+                    percorre(no->children);
+                    continue;
+                }
+                std::unique_ptr<xmlChar, Libera> id(xmlGetProp(no, x("id")));
+                const auto offset =
+                    id ? comum::inteiro(reinterpret_cast<const char*>(id.get())) : std::nullopt;
+                const auto linha = static_cast<std::size_t>(xmlGetLineNo(no));
+                if (!offset)
+                    malformado(arquivo, mensagens::formata(mensagens::kUnidadeSemId,
+                                                           {std::to_string(linha)}));
+                std::optional<std::string> alvo, exportada;
+                for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
+                    if (filho->type != XML_ELEMENT_NODE) continue;
+                    if (xmlStrcmp(filho->name, x("target")) == 0)
+                        alvo = comum::desescapaControles(textoDe(filho));
+                    std::unique_ptr<xmlChar, Libera> de(xmlGetProp(filho, x("from")));
+                    if (xmlStrcmp(filho->name, x("note")) == 0 && de &&
+                        xmlStrcmp(de.get(), x(kNotaExportada)) == 0)
+                        exportada = cp1252::deUtf8(comum::desescapaControles(textoDe(filho)));
+                }
+                if (alvo)
+                    traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha,
+                                         cp1252::semByte(*alvo), false, exportada});
+            }
+        };
+        percorre(xmlDocGetRootElement(documento.get()));
+        return traducoes;
+    }
+
+private:
+    static constexpr std::string_view kTerminacoes[] = {".xliff", ".xlf"};
+};
+
+}  // namespace
+
+const Formato& xliff() {
+    static const Xliff formato;
+    return formato;
+}
+
+}  // namespace arquivos_de_traducao

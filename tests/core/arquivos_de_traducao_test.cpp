@@ -1,0 +1,438 @@
+// The translation files: every format through a real file and back, what each one writes and
+// reads that others edit by hand (quoting, escapes, XML, encodings), its malformed files, and the
+// registry's lookups.
+#include "trabalho/arquivos_de_traducao.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "erros.h"
+#include "temporario.h"
+
+// Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
+// in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
+// frames they come from, which only the slow unwinder sees through the library.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgettextpo_lex_start\n"
+           "leak:libgettextpo_string_list_append\n"
+           "leak:libgettextpo_po_gram_lex\n";
+}
+
+namespace {
+
+using arquivos_de_traducao::Formato;
+using arquivos_de_traducao::formatoChamado;
+using intercambio::Linha;
+using teste::mensagemDe;
+using namespace std::string_literals;
+
+const Formato& csv = formatoChamado("csv");
+const Formato& po = formatoChamado("po");
+const Formato& xliff = formatoChamado("xliff");
+
+// A disc of one file, /MENU.BIN, from sector 20: a slot at 20 * 2352 + 24 + n is its byte n.
+const std::int64_t kMenu = 20 * 2352 + 24;
+const disco::Mapa kMapa({{"/MENU.BIN", 20, 4096, kMenu, kMenu + 2 * 2352 - 1, false}});
+
+class ArquivosDeTraducaoTest : public ::testing::Test {
+protected:
+    std::string caminho(const std::string& nome) const { return (pasta_ / nome).string(); }
+
+    // Writes `linhas` in `formato` into "t.<name>"; returns the file's name.
+    std::string grava(const Formato& formato, const std::vector<Linha>& linhas,
+                      const disco::Mapa* mapa = nullptr) const {
+        const std::string arquivo = caminho("t." + std::string(formato.nome()));
+        const std::size_t escritas = formato.grava(
+            arquivo,
+            [&](const std::function<void(const Linha&)>& escreve) {
+                for (const Linha& l : linhas)
+                    escreve(l);
+                return linhas.size();
+            },
+            mapa);
+        EXPECT_EQ(escritas, linhas.size());
+        return arquivo;
+    }
+
+    // Puts `conteudo` into a file of that name; returns its full name.
+    std::string arquivo(const std::string& nome, const std::string& conteudo) const {
+        teste::gravaArquivo(pasta_ / nome, conteudo);
+        return caminho(nome);
+    }
+
+    teste::PastaTemporaria pasta_;
+};
+
+// Every byte of a translation comes back as it went, in every format: the characters that CSV,
+// PO and XML each quote or escape, the bytes a C string or XML cannot hold, text that looks like
+// an escape, and the whole code page.
+TEST_F(ArquivosDeTraducaoTest, EveryFormatReadsBackEveryByteItWrote) {
+    std::string todos;
+    for (int b = 1; b < 256; ++b)
+        todos += static_cast<char>(b);
+    todos += '\0';
+    const std::pair<const char*, std::string> casos[] = {
+        {"plain", "NOVO JOGO"},
+        {"CSV's delimiters", "a,b \"c\"\r\nd\ne,"},
+        {"XML's markup", "a&b<c>\"d'e ]]> &amp; <![CDATA[x]]>"},
+        {"look like escapes", "C:\\x41 \\\\ \\n \\\" \\t \\"},
+        {"C string and XML cannot hold", "A\0B\4C\1\x1F\x7F\r"s},
+        {"Windows-1252", "A\xE7\xE3o \x80 \x81 \x8D \x9F \xA0 \xFF"},
+        {"blanks at both ends", "  dois  \t"},
+        {"every byte", todos},
+    };
+    std::vector<Linha> linhas;
+    for (const auto& [nome, texto] : casos)
+        linhas.push_back({static_cast<std::int32_t>(47064 + 32 * linhas.size()), "1", 24,
+                          u"\u0104BC" + std::u16string(3, u'\0'), texto});
+    for (const Formato* formato : arquivos_de_traducao::formatos()) {
+        SCOPED_TRACE(formato->nome());
+        for (const disco::Mapa* mapa : {static_cast<const disco::Mapa*>(nullptr), &kMapa}) {
+            const auto lidas = formato->le(grava(*formato, linhas, mapa), "");
+            ASSERT_EQ(lidas.size(), linhas.size());
+            for (std::size_t k = 0; k < lidas.size(); ++k) {
+                SCOPED_TRACE(casos[k].first);
+                EXPECT_EQ(lidas[k].offset, linhas[k].offset);
+                EXPECT_EQ(lidas[k].texto, linhas[k].traducao);
+                EXPECT_EQ(lidas[k].semByte, "");
+                EXPECT_FALSE(lidas[k].provisoria);
+                // PO and XLIFF keep the translation as exported, for the import to compare.
+                if (formato == &csv)
+                    EXPECT_EQ(lidas[k].exportada, std::nullopt);
+                else
+                    EXPECT_EQ(lidas[k].exportada, linhas[k].traducao);
+                if (k > 0) {
+                    EXPECT_LT(lidas[k - 1].linha, lidas[k].linha);
+                }
+            }
+        }
+    }
+}
+
+// What a format writes beside each translation: the original as `listar` shows it (real kana,
+// control bytes as escapes), and the file of the slot for the formats that take the map.
+TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {
+    const std::vector<Linha> linhas = {
+        {static_cast<std::int32_t>(kMenu + 16), "1", 24,
+         u"\u0104\u0156 \x01" + std::u16string(2, u'\0'), "Sim"},
+        {static_cast<std::int32_t>(kMenu + 2352 + 8), "0", 10, u"", "Outro"},
+    };
+    struct Caso {
+        const Formato& formato;
+        std::vector<std::string> comMapa;  // in the file with the map, in this order
+        std::string semMapa;               // also without it, in its place
+    };
+    const Caso casos[] = {
+        {csv,
+         {"\"offset\",\"tipo\",\"tamanho\",\"original\",\"traducao\"\r\n"
+          "\"47080\",\"1\",\"24\",\"あァ \\x01\\x00\\x00\",\"Sim\"\r\n"
+          "\"49424\",\"0\",\"10\",\"\",\"Outro\"\r\n"},
+         ""},
+        {po,
+         {"#. Original: あァ \\x01\\x00\\x00\n#. Tipo 1, 24 bytes\n"
+          "#. Arquivo /MENU.BIN, deslocamento 16\n#: /MENU.BIN:16\n#, max-length:12\n"
+          "#| msgctxt \"47080\"\n#| msgid \"Sim\"\nmsgctxt \"47080\"\n"
+          "msgid \"あァ \\\\x01\\\\x00\\\\x00\"\nmsgstr \"Sim\"\n",
+          // A slot without an original has its position as msgid: an empty one is the header's.
+          "#. Arquivo /MENU.BIN, deslocamento 2056\n#: /MENU.BIN:2056\n#, max-length:10\n"
+          "#| msgctxt \"49424\"\n#| msgid \"Outro\"\nmsgctxt \"49424\"\nmsgid \"[49424]\"\n"},
+         "#. Tipo 0, 10 bytes\n#, max-length:10\n"},
+        {xliff,
+         {"<trans-unit id=\"47080\" maxwidth=\"24\" size-unit=\"byte\">\n"
+          "    <source>あァ \\x01\\x00\\x00</source>\n    <target>Sim</target>\n"
+          "    <note>Tipo 1, 24 bytes</note>\n"
+          "    <note>Arquivo /MENU.BIN, deslocamento 16</note>\n"
+          "    <note from=\"remendo:exportada\">Sim</note>\n   </trans-unit>",
+          "<trans-unit id=\"49424\" maxwidth=\"10\" size-unit=\"byte\">\n"
+          "    <source></source>"},
+         "<note>Tipo 0, 10 bytes</note>\n    <note from=\"remendo:exportada\">Outro</note>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.formato.nome());
+        const std::string comMapa = teste::leArquivo(grava(c.formato, linhas, &kMapa));
+        std::size_t desde = 0;
+        for (const std::string& parte : c.comMapa) {
+            const auto lugar = comMapa.find(parte, desde);
+            ASSERT_NE(lugar, std::string::npos) << parte << "\n---\n" << comMapa;
+            desde = lugar + parte.size();
+        }
+        const std::string semMapa = teste::leArquivo(grava(c.formato, linhas));
+        EXPECT_EQ(semMapa == comMapa, !c.formato.usaMapa()) << semMapa;
+        EXPECT_EQ(semMapa.find("MENU.BIN"), std::string::npos) << semMapa;
+        EXPECT_NE(semMapa.find(c.semMapa), std::string::npos) << semMapa;
+    }
+}
+
+// A CSV from a spreadsheet or an editor, RFC 4180: quoted or bare fields, doubled quotes, line
+// breaks inside quotes, LF or CRLF, columns in any order beside others, blanks kept.
+TEST_F(ArquivosDeTraducaoTest, ACsvIsReadAsRfc4180Has) {
+    const std::pair<std::string, std::vector<std::pair<std::int64_t, std::string>>> casos[] = {
+        {"offset,traducao\r\n47064,Sim\r\n-5,N\xC3\xA3o\r\n", {{47064, "Sim"}, {-5, "N\xE3o"}}},
+        {"offset,traducao\n47064,Sim\n47096,\n",  // LF line ends, an empty field last
+         {{47064, "Sim"}, {47096, ""}}},
+        {"offset,traducao\r\n47064,\"a,b\"\r\n47096,\"\"\"c\"\" d\"",  // no break at the end
+         {{47064, "a,b"}, {47096, "\"c\" d"}}},
+        {"offset,traducao\r\n47064,\"linha 1\r\nlinha 2\nfim\"\r\n",
+         {{47064, "linha 1\r\nlinha 2\nfim"}}},
+        {"nota,traducao,offset,tipo\r\nx,  com brancos ,47064,1\r\n", {{47064, "  com brancos "}}},
+        {"offset,traducao\r\n", {}},
+    };
+    for (const auto& [conteudo, esperadas] : casos) {
+        SCOPED_TRACE(conteudo);
+        const auto lidas = csv.le(arquivo("t.csv", conteudo), "");
+        ASSERT_EQ(lidas.size(), esperadas.size());
+        for (std::size_t k = 0; k < lidas.size(); ++k) {
+            EXPECT_EQ(lidas[k].offset, esperadas[k].first);
+            EXPECT_EQ(lidas[k].texto, esperadas[k].second);
+            EXPECT_EQ(lidas[k].linha, k + 2) << "the record's number, header first";
+        }
+    }
+}
+
+// A CSV is read in the encoding it is named in, UTF-8 otherwise; a PO in the one its header
+// declares, whatever it is given. What Windows-1252 lacks becomes '?' and is kept aside.
+TEST_F(ArquivosDeTraducaoTest, EachFormatReadsTheEncodingItShould) {
+    struct Caso {
+        const Formato& formato;
+        std::string conteudo, codificacao;
+        std::string texto, semByte;
+    };
+    const std::string poLatin1 =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+        "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"A\xE7\xE3o\"\n";
+    std::string utf16 = "\xFF\xFE";  // UTF-16LE with its mark, as spreadsheets save "Unicode"
+    for (const char c : std::string("offset,traducao\r\n47064,\xE7\xE3\r\n"))
+        utf16 += {c, '\0'};
+    const Caso casos[] = {
+        {csv, "offset,traducao\r\n47064,A\xE7\xE3o\r\n", "windows-1252", "A\xE7\xE3o", ""},
+        {csv, "offset,traducao\r\n47064,\x80\xE7\r\n", "CP1252", "\x80\xE7", ""},
+        {csv, "offset,traducao\r\n47064,A\xE7\xE3o\r\n", "iso-8859-1", "A\xE7\xE3o", ""},
+        {csv, utf16, "UTF-16", "\xE7\xE3", ""},
+        {csv, "offset,traducao\r\n47064,A\xC3\xA7\r\n", "UTF-8", "A\xE7", ""},
+        {csv, "offset,traducao\r\n47064,A\xC3\xA7\r\n", "utf8", "A\xE7", ""},
+        {csv, "offset,traducao\r\n47064,ニ😀!\r\n", "", "?\?!", "ニ😀"},
+        {po, poLatin1, "", "A\xE7\xE3o", ""},
+        {po, poLatin1, "klingon", "A\xE7\xE3o", ""},
+        {po, "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"ニ😀!\"\n", "", "?\?!", "ニ😀"},
+        {xliff,
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+         "<xliff><trans-unit id=\"47064\"><target>A\xE7\xE3o</target></trans-unit></xliff>",
+         "klingon", "A\xE7\xE3o", ""},
+        {xliff, "<xliff><trans-unit id=\"47064\"><target>ニ😀!</target></trans-unit></xliff>", "",
+         "?\?!", "ニ😀"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.formato.nome()) + " " + c.codificacao + ": " + c.conteudo);
+        const auto lidas =
+            c.formato.le(arquivo("t." + std::string(c.formato.nome()), c.conteudo), c.codificacao);
+        ASSERT_EQ(lidas.size(), 1u);
+        EXPECT_EQ(lidas[0].offset, 47064);
+        EXPECT_EQ(lidas[0].texto, c.texto);
+        EXPECT_EQ(lidas[0].semByte, c.semByte);
+    }
+}
+
+// What a PO editor leaves in a file: the header, untranslated, fuzzy and obsolete entries,
+// strings split over lines, and the previous text of an entry.
+TEST_F(ArquivosDeTraducaoTest, APoGivesOnlyTheTranslatedEntriesAndWhatTheyWere) {
+    const std::string conteudo =
+        "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+        "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\"\n\n"                  // untranslated
+        "#, fuzzy\nmsgctxt \"2\"\nmsgid \"b\"\nmsgstr \"Talvez\"\n\n"  // not final
+        "#~ msgctxt \"3\"\n#~ msgid \"c\"\n#~ msgstr \"Velha\"\n\n"    // obsolete
+        "#| msgid \"Antes\"\nmsgctxt \"4\"\nmsgid \"d\"\nmsgstr \"Em \"\n\"duas\\n\"\n\"partes\"\n";
+    const auto lidas = po.le(arquivo("t.po", conteudo), "");
+    ASSERT_EQ(lidas.size(), 2u);
+    EXPECT_EQ(lidas[0].offset, 2);
+    EXPECT_EQ(lidas[0].texto, "Talvez");
+    EXPECT_TRUE(lidas[0].provisoria);
+    EXPECT_EQ(lidas[0].exportada, std::nullopt);
+    EXPECT_EQ(lidas[1].offset, 4);
+    EXPECT_EQ(lidas[1].texto, "Em duas\npartes");
+    EXPECT_FALSE(lidas[1].provisoria);
+    EXPECT_EQ(lidas[1].exportada, "Antes");
+    EXPECT_EQ(lidas[1].linha, 5u) << "the message's number, the header first";
+}
+
+// An XLIFF from a translation tool: trans-units anywhere below the root, entities, character
+// references and CDATA in a target, a unit without a target left out.
+TEST_F(ArquivosDeTraducaoTest, AnXliffGivesTheTargetOfEveryUnitAsXmlReadsIt) {
+    const std::string conteudo =
+        "<?xml version=\"1.0\"?>\n"
+        "<xliff version=\"1.2\"><file><header/><body>\n"
+        "<group><trans-unit id=\"1\"><source>x</source>"
+        "<target>a &amp; b &lt;c&gt; &quot;d&quot; &#233;&#x41;</target></trans-unit></group>\n"
+        "<trans-unit id=\"2\"><source>y</source></trans-unit>\n"
+        "<trans-unit id=\"3\"><target><![CDATA[<i>&amp;</i>]]></target>"
+        "<note>outra nota</note><note from=\"remendo:exportada\">Antes\\x01</note></trans-unit>\n"
+        "</body></file></xliff>\n";
+    const auto lidas = xliff.le(arquivo("t.xliff", conteudo), "");
+    ASSERT_EQ(lidas.size(), 2u);
+    EXPECT_EQ(lidas[0].offset, 1);
+    EXPECT_EQ(lidas[0].texto, "a & b <c> \"d\" \xE9\x41");
+    EXPECT_EQ(lidas[0].exportada, std::nullopt);
+    EXPECT_EQ(lidas[0].linha, 3u);
+    EXPECT_EQ(lidas[1].offset, 3);
+    EXPECT_EQ(lidas[1].texto, "<i>&amp;</i>");
+    EXPECT_EQ(lidas[1].exportada, "Antes\x01");
+    EXPECT_EQ(lidas[1].linha, 5u);
+}
+
+// A file that a format cannot read whole raises, naming it and why, and gives nothing.
+TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
+    struct Caso {
+        const Formato& formato;
+        std::string conteudo, codificacao, motivo;
+    };
+    const Caso casos[] = {
+        {csv, "", "", "falta a linha de cabeçalho"},
+        {csv, "offset,texto\r\n47064,x\r\n", "", "falta a coluna traducao"},
+        {csv, "traducao\r\nx\r\n", "", "falta a coluna offset"},
+        {csv, "offset,traducao\r\n47064,\"sem fim\r\n", "",
+         "aspas que não se fecham, ou texto logo depois de aspas"},
+        {csv, "offset,traducao\r\n47064,\"a\"b\r\n", "",
+         "aspas que não se fecham, ou texto logo depois de aspas"},
+        {csv, "offset,traducao\r\n47064,a,b\r\n", "", "o registro 2 tem 3 campos, o cabeçalho 2"},
+        {csv, "offset,traducao\r\n47064,a\r\n47096\r\n", "",
+         "o registro 3 tem 1 campos, o cabeçalho 2"},
+        {csv, "offset,traducao\r\n47064,ok\r\nquatro,x\r\n", "",
+         "o registro 3 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n,x\r\n", "", "o registro 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n4-7,x\r\n", "", "o registro 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n-,x\r\n", "", "o registro 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n 47064,x\r\n", "", "o registro 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n1234567890123456789,x\r\n", "",
+         "o registro 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n47096,ok\r\n47064,A\xE7\xE3o\r\n", "",
+         "linha 3: o texto não está em UTF-8 (use --codificacao para ler outra codificação)"},
+        {csv, "offset,traducao\r\n47064,\"um\r\ndois\"\r\n47096,\xE7\r\n", "",
+         "linha 4: o texto não está em UTF-8 (use --codificacao para ler outra codificação)"},
+        {csv, "offset,traducao\r\n47064,x\r\n", "klingon", "a codificação klingon não é conhecida"},
+        {csv, "offset,traducao\r\n47064,A\xE7\r\n", "ascii", "o texto não está em ascii"},
+        {po, "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"b\nmsgid\n", "",
+         "linha 4: fim de linha dentro de um texto entre aspas"},
+        {po,
+         "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"ok\"\n\nmsgctxt \"x\"\nmsgid \"b\"\nmsgstr "
+         "\"c\"\n",
+         "", "a mensagem 2 não tem um offset inteiro em msgctxt"},
+        {po, "msgid \"a\"\nmsgstr \"b\"\n", "",
+         "a mensagem 1 não tem um offset inteiro em msgctxt"},
+        {po,
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"c\"\n",
+         "", "linha 6: mensagem repetida"},
+        {po, "msgctxt \"1\"\nmsgid \"a\"\n", "", "linha 2: falta a parte msgstr"},
+        {po, "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\q\"\n", "",
+         "linha 3: sequência de escape inválida"},
+        {po, "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\nmsgbogus \"c\"\n", "",
+         "linha 4: palavra-chave desconhecida"},
+        {po, "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\xC3\"\n", "",
+         "linha 1: o texto não está em UTF-8 (use --codificacao para ler outra codificação)"},
+        {xliff, "<xliff><file><body><trans-unit id=\"x\">", "", "o XML está malformado na linha 1"},
+        {xliff, "", "", "o XML está malformado na linha 1"},
+        {xliff, "<xliff>\n<trans-unit id=\"x\"><target>a</target></trans-unit></xliff>", "",
+         "a trans-unit da linha 2 não tem um id numérico"},
+        {xliff, "<xliff>\n\n<trans-unit><target>a</target></trans-unit></xliff>", "",
+         "a trans-unit da linha 3 não tem um id numérico"},
+        {xliff, "<xliff><b>&nada;</b></xliff>", "", "o XML está malformado na linha 1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.formato.nome()) + ": " + c.conteudo);
+        const std::string nome = arquivo("ruim." + std::string(c.formato.nome()), c.conteudo);
+        std::size_t lidas = 0;
+        EXPECT_EQ(mensagemDe([&] { lidas = c.formato.le(nome, c.codificacao).size(); }),
+                  "O arquivo " + nome + " está malformado (" + c.motivo + "); nada foi importado");
+        EXPECT_EQ(lidas, 0u);
+    }
+}
+
+TEST_F(ArquivosDeTraducaoTest, ACsvThatIsNotThereIsNotRead) {
+    const std::string nome = caminho("falta.csv");
+    EXPECT_EQ(mensagemDe([&] { (void)csv.le(nome, ""); }),
+              "Não foi possível ler o arquivo " + nome);
+}
+
+// The registry: each format found by its name and by its file endings, the rule a file without
+// --formato is read by, and the help that says so.
+TEST_F(ArquivosDeTraducaoTest, TheRegistryFindsEachFormatByNameAndByEnding) {
+    struct Propriedades {
+        std::string_view nome;
+        std::vector<std::string_view> terminacoes;
+        bool codificacao, mapa;
+    };
+    const Propriedades esperadas[] = {
+        {"csv", {".csv"}, true, false},
+        {"po", {".po"}, false, true},
+        {"xliff", {".xliff", ".xlf"}, false, true},
+    };
+    const auto formatos = arquivos_de_traducao::formatos();
+    ASSERT_EQ(formatos.size(), std::size(esperadas));
+    for (std::size_t k = 0; k < formatos.size(); ++k) {
+        const Formato& f = *formatos[k];
+        EXPECT_EQ(f.nome(), esperadas[k].nome);
+        EXPECT_EQ(std::vector(f.terminacoes().begin(), f.terminacoes().end()),
+                  esperadas[k].terminacoes);
+        EXPECT_EQ(f.leCodificacao(), esperadas[k].codificacao) << f.nome();
+        EXPECT_EQ(f.usaMapa(), esperadas[k].mapa) << f.nome();
+        EXPECT_EQ(&formatoChamado(f.nome()), &f);
+    }
+
+    const std::pair<std::string_view, const Formato*> nomes[] = {
+        {"PO", &po},   {"Xliff", &xliff}, {"CSV", &csv},    {"xml", nullptr},
+        {"", nullptr}, {"p", nullptr},    {"csv ", nullptr}};
+    for (const auto& [nome, formato] : nomes) {
+        if (formato)
+            EXPECT_EQ(&formatoChamado(nome), formato) << nome;
+        else
+            EXPECT_EQ(mensagemDe([&] { (void)formatoChamado(nome); }),
+                      "'" + std::string(nome) + "' não é um valor válido (use csv|po|xliff)");
+    }
+
+    // The format a file is read in: the one named, or that of its name's ending, or CSV.
+    const std::tuple<std::string_view, std::string_view, const Formato*, const Formato*>
+        arquivos[] = {
+            {"", "t.po", &po, &po},           {"", "pasta.xlf/t.xliff", &xliff, &xliff},
+            {"", "t.xlf", &xliff, &xliff},    {"", "t.csv", &csv, &csv},
+            {"", "t.po.csv", &csv, &csv},     {"", "t.txt", nullptr, &csv},
+            {"", "t.PO", nullptr, &csv},      {"", "po", nullptr, &csv},
+            {"", "t.po~", nullptr, &csv},     {"csv", "t.po", &po, &csv},
+            {"XLIFF", "t.csv", &csv, &xliff},
+        };
+    for (const auto& [nome, arquivo, daTerminacao, deLeitura] : arquivos) {
+        SCOPED_TRACE(std::string(nome) + " " + std::string(arquivo));
+        EXPECT_EQ(arquivos_de_traducao::formatoDaTerminacao(arquivo), daTerminacao);
+        EXPECT_EQ(&arquivos_de_traducao::formatoDeLeitura(nome, arquivo), deLeitura);
+    }
+
+    EXPECT_EQ(arquivos_de_traducao::nomesDosFormatos(), "csv|po|xliff");
+    EXPECT_EQ(arquivos_de_traducao::formatoPadraoDescrito(),
+              "po para um ARQUIVO .po, xliff para .xliff ou .xlf, csv para os outros");
+}
+
+// What a new format must not break: names that --formato can tell apart, and endings that lead
+// to one format each.
+TEST_F(ArquivosDeTraducaoTest, NoTwoFormatsShareANameOrAnEnding) {
+    std::set<std::string> nomes, terminacoes;
+    for (const Formato* f : arquivos_de_traducao::formatos()) {
+        std::string nome(f->nome());
+        for (char& c : nome)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(nome, f->nome()) << "a name is in lower case";
+        EXPECT_TRUE(nomes.insert(nome).second) << nome;
+        for (const std::string_view t : f->terminacoes()) {
+            EXPECT_TRUE(t.starts_with('.')) << t;
+            EXPECT_TRUE(terminacoes.insert(std::string(t)).second) << t;
+            EXPECT_EQ(arquivos_de_traducao::formatoDaTerminacao("a" + std::string(t)), f) << t;
+        }
+    }
+}
+
+}  // namespace
