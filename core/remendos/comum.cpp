@@ -101,8 +101,17 @@ void exigeSaidaNova(const std::string& imagem, const std::string& saida) {
         throw funcoes::Erro(std::string(mensagens::kSaidaEhAImagem));
 }
 
+namespace {
+
+funcoes::ArquivoIso& atribuido(funcoes::ArquivoIso& arquivo, const std::string& nome) {
+    arquivo.atribui(nome);
+    return arquivo;
+}
+
+}  // namespace
+
 NoLugar::NoLugar(const std::string& imagem)
-    : passagem_((funcoes::arqiso.atribui(imagem), funcoes::arqiso)), imagem_(imagem) {}
+    : passagem_(atribuido(arquivo_, imagem)), imagem_(arquivo_) {}
 
 void aplicaComAlvo(const std::string& imagem, const std::optional<std::string>& saida,
                    arquivo::Substituicao substituicao, const FazAlvo& fazAlvo) {

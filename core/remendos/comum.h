@@ -4,11 +4,11 @@
 // application in place, as one pass over a file of its own.
 //
 // Needs: images that exist (they are opened as every command opens one, a journal left beside
-// them put back first). Guarantees: each Imagem has its own funcoes::ArquivoIso; a pass in place
-// is one of funcoes::arqiso, all or nothing, also when killed (diario.h), and takes the image's
-// lock before anything is read, so that the checks see the image that is written. On failure:
-// funcoes::Erro with the message; a new file left unfinished is removed by its
-// arquivo::Provisorio.
+// them put back first). Guarantees: nothing here touches the program's image, funcoes::arqiso:
+// each Imagem and each pass in place has its own funcoes::ArquivoIso. A pass in place writes
+// all or nothing, also when killed (diario.h), and takes the image's lock before anything is
+// read, so that the checks see the image that is written. On failure: funcoes::Erro with the
+// message; a new file left unfinished is removed by its arquivo::Provisorio.
 #pragma once
 
 #include <algorithm>
@@ -56,10 +56,12 @@ private:
 
 // ---- Images ------------------------------------------------------------------------------
 
-// An image a patch reads, from a file of its own, opened for reading.
+// An image a patch reads: a file of its own, opened for reading, or the file of a pass in
+// place, read through it.
 class Imagem {
 public:
     explicit Imagem(const std::string& nome);
+    explicit Imagem(const funcoes::ArquivoIso& aberto) : arquivo_(aberto) {}
     Imagem(const Imagem&) = delete;
     Imagem& operator=(const Imagem&) = delete;
 
@@ -77,7 +79,7 @@ public:
     }
 
 private:
-    std::unique_ptr<funcoes::ArquivoIso> proprio_;
+    std::unique_ptr<funcoes::ArquivoIso> proprio_;  // when it opened a file of its own
     const funcoes::ArquivoIso& arquivo_;
 };
 
@@ -191,7 +193,8 @@ void exigeSaidaNova(const std::string& imagem, const std::string& saida);
 
 // ---- Applying in place -----------------------------------------------------------------
 
-// A pass over an image in place, of funcoes::arqiso, its lock held from the start, so that the
+// A pass over an image in place, on a funcoes::ArquivoIso of its own: its lock held from the
+// start (a pass of another file object, in this process or another, refuses it), so that the
 // checks made before writing, through `imagem()`, see the image that is written.
 class NoLugar {
 public:
@@ -199,7 +202,7 @@ public:
     NoLugar(const NoLugar&) = delete;
     NoLugar& operator=(const NoLugar&) = delete;
 
-    // The image, read through a file of its own.
+    // The image, read through the pass's own file.
     const Imagem& imagem() const { return imagem_; }
 
     // Writes the runs that `trechos` hands to its callback: all kept in the journal with one
@@ -207,16 +210,17 @@ public:
     template <typename Trechos>
     void grava(Trechos&& trechos) {
         trechos([&](std::int64_t p, const std::string& bytes) {
-            funcoes::arqiso.guarda(p, static_cast<std::int64_t>(bytes.size()));
+            arquivo_.guarda(p, static_cast<std::int64_t>(bytes.size()));
         });
-        funcoes::arqiso.sincronizaDiario();
+        arquivo_.sincronizaDiario();
         trechos([&](std::int64_t p, const std::string& bytes) {
-            funcoes::arqiso.escreve(p, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            arquivo_.escreve(p, bytes.data(), static_cast<std::int64_t>(bytes.size()));
         });
         passagem_.conclui();
     }
 
 private:
+    funcoes::ArquivoIso arquivo_;
     funcoes::Passagem passagem_;
     Imagem imagem_;
 };

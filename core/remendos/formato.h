@@ -9,7 +9,8 @@
 // format's place in the registry, fills it in.
 // Guarantees (every format): a patch or an image made into a new file is written whole or not
 // at all (arquivo.h); an application checks the patch and the base before it writes anything;
-// in place it is one pass (comum.h's NoLugar), all or nothing.
+// in place it is one pass over a funcoes::ArquivoIso of its own (comum.h's NoLugar), all or
+// nothing, and never touches the program's image, funcoes::arqiso.
 // On failure: funcoes::Erro with a message that says what is wrong, and nothing written.
 #pragma once
 

@@ -5,9 +5,10 @@
 //
 // Needs: images and patches that exist; the program xdelta3 for xdelta patches. Guarantees: a patch
 // file is written whole or not at all (arquivo.h). An application checks the patch and the base
-// before it writes anything; into a new file it is whole or absent, in place it is one pass of
-// funcoes::arqiso (all or nothing, also when killed). On failure: funcoes::Erro with a message
-// that says what differs, and nothing written.
+// before it writes anything; into a new file it is whole or absent, in place it is one pass over a
+// file object of its own (all or nothing, also when killed; refused while another pass holds the
+// image), and the program's image, funcoes::arqiso, is never touched. On failure: funcoes::Erro
+// with a message that says what differs, and nothing written.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "disco/imagem.h"
 #include "disco/somas.h"
 #include "erros.h"
 #include "iso_teste.h"
@@ -355,6 +356,58 @@ TEST_F(RemendosTest, OnlyAPatchOfAFormatThatCanBeUndoneIsTakenOff) {
         EXPECT_EQ(le("a.bin"), le("b.bin")) << remendo;
         grava("a.bin", original_);
     }
+}
+
+// In place, a patch works on a file object of its own: the program's image keeps the name it
+// had and stays closed. And while a pass holds the image, be it the program's image's or that
+// of another file object, applying or taking off in place is refused before anything is read
+// or written.
+TEST_F(RemendosTest, InPlaceLeavesTheProgramsImageAloneAndIsRefusedWhileAPassHoldsIt) {
+    const std::string modificada = aplicaMudanca(original_, kMudancas[0]);
+    grava("b.bin", modificada);
+    grava("outra.bin", original_);
+    const std::string ocupada = "A ISO está sendo gravada por outro processo";
+    const auto lista = remendos::formatos();
+    for (std::size_t k = 0; k < lista.size(); ++k) {
+        const Formato formato = remendos::formatoNaPosicao(k);
+        const std::string nome = remendos::nomeDoFormato(formato);
+        const std::string remendo =
+            caminho("r" + std::string(lista[k]->identidade().terminacoes.front()));
+        remendos::cria(caminho("a.bin"), caminho("b.bin"), remendo, {formato, "", true});
+        const bool desfazivel = lista[k]->desfazivel() != nullptr;
+
+        funcoes::arqiso.atribui(caminho("outra.bin"));
+        remendos::aplica(caminho("a.bin"), remendo, std::nullopt);
+        EXPECT_EQ(le("a.bin"), modificada) << nome;
+        if (desfazivel) {
+            remendos::desfaz(caminho("a.bin"), remendo);
+            EXPECT_EQ(le("a.bin"), original_) << nome;
+        }
+        EXPECT_EQ(funcoes::arqiso.nome(), caminho("outra.bin")) << nome;
+        EXPECT_FALSE(funcoes::arqiso.aberto()) << nome;
+        grava("a.bin", original_);
+
+        for (const bool doPrograma : {true, false}) {
+            funcoes::ArquivoIso outra;
+            funcoes::ArquivoIso& dona = doPrograma ? funcoes::arqiso : outra;
+            dona.atribui(caminho("a.bin"));
+            funcoes::Passagem passagem(dona);
+            EXPECT_EQ(teste::mensagemDe(
+                          [&] { remendos::aplica(caminho("a.bin"), remendo, std::nullopt); }),
+                      ocupada)
+                << nome;
+            if (desfazivel) {
+                EXPECT_EQ(teste::mensagemDe([&] { remendos::desfaz(caminho("a.bin"), remendo); }),
+                          ocupada)
+                    << nome;
+            }
+            passagem.conclui();
+            EXPECT_EQ(le("a.bin"), original_) << nome;
+        }
+        EXPECT_FALSE(std::filesystem::exists(caminho("a.bin.remendo-diario"))) << nome;
+        EXPECT_FALSE(std::filesystem::exists(caminho("a.bin.remendo-alvo"))) << nome;
+    }
+    funcoes::arqiso.atribui("");
 }
 
 // The second image's CRC32 from the first's and the bytes that differ, as patches of images of
