@@ -1,11 +1,15 @@
 // Patches to share: remendo criar, aplicar, desfazer and info.
 #include <iostream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "base/erro.h"
 #include "base/mensagens.h"
 #include "comandos.h"
 #include "disco/arquivo.h"
 #include "disco/somas.h"
+#include "remendos/registro.h"
 #include "remendos/remendos.h"
 #include "uso.h"
 
@@ -46,16 +50,49 @@ void escreveSomas(std::string_view rotulo, const std::string& imagem,
 }
 
 std::string contagem(const remendos::Resumo& r) {
-    if (r.formato == remendos::Formato::Xdelta)
-        return formata(mensagens::kTamanhoDoRemendo, {std::to_string(r.bytes)});
-    return formata(mensagens::kRegistrosEBytes,
-                   {std::to_string(r.registros), std::to_string(r.bytes)});
+    return remendos::formato(r.formato).contagem(r);
+}
+
+// What the help and the messages list of the formats, from the registry, in its order.
+struct Listas {
+    std::vector<std::string> nomes;        // "PPF 3.0", "BPS", "xdelta"
+    std::vector<std::string> palavras;     // of --formato
+    std::vector<std::string> principais;   // each format's usual ending
+    std::vector<std::string> terminacoes;  // all of them
+    std::map<std::string, remendos::Formato> porPalavra;
+};
+
+const Listas& listas() {
+    static const Listas l = [] {
+        Listas l;
+        const auto formatos = remendos::formatos();
+        for (std::size_t k = 0; k < formatos.size(); ++k) {
+            const auto& f = formatos[k]->identidade();
+            l.nomes.emplace_back(f.naLista);
+            l.palavras.emplace_back(f.palavra);
+            l.principais.emplace_back(f.terminacoes.front());
+            l.terminacoes.insert(l.terminacoes.end(), f.terminacoes.begin(), f.terminacoes.end());
+            l.porPalavra.emplace(f.palavra, remendos::formatoNaPosicao(k));
+        }
+        return l;
+    }();
+    return l;
+}
+
+std::string junta(const std::vector<std::string>& itens, std::string_view entre) {
+    std::string s;
+    for (const std::string& item : itens)
+        s += (s.empty() ? "" : std::string(entre)) + item;
+    return s;
 }
 
 int criar(const OpcoesCriar& o, const Geral&) {
     remendos::OpcoesDeCriacao opcoes;
     const auto formato = o.formato ? o.formato : remendos::formatoDoNome(o.saida);
-    if (!formato) throw funcoes::Erro(formata(mensagens::kFormatoDoNome, {o.saida}));
+    if (!formato)
+        throw funcoes::Erro(
+            formata(mensagens::kFormatoDoNome, {o.saida, mensagens::enumera(listas().palavras),
+                                                mensagens::enumera(listas().terminacoes)}));
     opcoes.formato = *formato;
     opcoes.descricao = o.descricao;
     opcoes.desfazer = !o.semDesfazer;
@@ -94,36 +131,25 @@ int desfazer(const OpcoesAplicar& o, const Geral&) {
 
 int info(const OpcoesInfo& o, const Geral&) {
     const remendos::Resumo r = remendos::le(o.remendo);
-    const auto simNao = [](bool v) { return std::string(v ? mensagens::kSim : mensagens::kNao); };
     std::cout << formata(mensagens::kInfoFormato, {remendos::nomeDoFormato(r.formato)}) << '\n'
               << formata(mensagens::kInfoDescricao, {r.descricao}) << '\n'
-              << formata(mensagens::kInfoConteudo, {contagem(r)}) << '\n';
-    if (r.formato == remendos::Formato::Ppf) {
-        std::cout << formata(mensagens::kInfoBloco, {simNao(r.verificacaoDeBloco)}) << '\n'
-                  << formata(mensagens::kInfoDesfazer, {simNao(r.desfazer)}) << '\n';
-        if (!r.diz.empty())
-            std::cout << formata(mensagens::kInfoDiz, {std::to_string(r.diz.size())}) << '\n'
-                      << r.diz << (r.diz.back() == '\n' ? "" : "\n");
-    } else if (r.formato == remendos::Formato::Bps) {
-        std::cout << formata(mensagens::kInfoOrigem,
-                             {std::to_string(r.tamanhoOrigem), somas::hex32(r.crcOrigem)})
-                  << '\n'
-                  << formata(mensagens::kInfoDestino,
-                             {std::to_string(r.tamanhoDestino), somas::hex32(r.crcDestino)})
-                  << '\n';
-    }
+              << formata(mensagens::kInfoConteudo, {contagem(r)}) << '\n'
+              << remendos::formato(r.formato).detalhes(r);
     return kSucesso;
 }
 
 CLI::Option* opcaoRemendo(CLI::App* c, std::string& remendo) {
-    return opcaoArquivo(c, "REMENDO", remendo, mensagens::kAjudaRemendo, true);
+    return opcaoArquivo(c, "REMENDO", remendo,
+                        formata(mensagens::kAjudaRemendo, {junta(listas().principais, ", ")}),
+                        true);
 }
 
 }  // namespace
 
 void registraRemendos(Programa& programa) {
-    CLI::App& g =
-        *grupo(programa, "remendo", mensagens::kAjudaGrupoRemendo, mensagens::kExemploRemendo);
+    CLI::App& g = *grupo(programa, "remendo",
+                         formata(mensagens::kAjudaGrupoRemendo, {junta(listas().nomes, ", ")}),
+                         mensagens::kExemploRemendo);
 
     auto c = std::make_shared<OpcoesCriar>();
     CLI::App* cc = comando(programa, g, "criar", mensagens::kAjudaCriarRemendo,
@@ -133,13 +159,12 @@ void registraRemendos(Programa& programa) {
     cc->add_option("-o,--saida", c->saida, std::string(mensagens::kAjudaSaidaRemendo))
         ->required()
         ->option_text("SAIDA");
-    cc->add_option("--formato", c->formato, std::string(mensagens::kAjudaFormatoRemendo))
-        ->transform(
-            escolha(std::map<std::string, remendos::Formato>{{"ppf", remendos::Formato::Ppf},
-                                                             {"bps", remendos::Formato::Bps},
-                                                             {"xdelta", remendos::Formato::Xdelta}},
-                    "ppf|bps|xdelta"))
-        ->option_text("ppf|bps|xdelta");
+    const std::string palavras = junta(listas().palavras, "|");
+    cc->add_option(
+          "--formato", c->formato,
+          formata(mensagens::kAjudaFormatoRemendo, {mensagens::enumera(listas().terminacoes)}))
+        ->transform(escolha(listas().porPalavra, palavras))
+        ->option_text(palavras);
     cc->add_option("--descricao", c->descricao, std::string(mensagens::kAjudaDescricao))
         ->option_text("DESCRICAO");
     cc->add_flag("--sem-desfazer", c->semDesfazer, std::string(mensagens::kAjudaSemDesfazer));

@@ -11,6 +11,7 @@
 #include "disco/edc.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
+#include "remendos/registro.h"
 #include "remendos/remendos.h"
 #include "saida.h"
 #include "texto/codec.h"
@@ -226,12 +227,19 @@ void listaGravados(Sessao& sessao, int linha) {
     funcoes::arqiso.fecha();
 }
 
+// The format of a pass's patch, from its name: one that can be made from the sectors alone.
+remendos::Formato formatoDaPassagem(const std::string& remendo) {
+    const auto formato = remendos::formatoDoNome(remendo);
+    if (!formato || !remendos::formato(*formato).deSetores())
+        throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemSoPpf, {remendo}));
+    return *formato;
+}
+
 // With a patch named, the pass runs as with --sim but leaves the image as it is: what it would
 // write is kept, and becomes the patch.
 Alvo simulaSePedido(const Alvo& alvo, const std::string& remendo) {
     if (remendo.empty()) return alvo;
-    if (remendos::formatoDoNome(remendo) != remendos::Formato::Ppf)
-        throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemSoPpf, {remendo}));
+    formatoDaPassagem(remendo);
     funcoes::arqiso.simulaGravacoes();
     Alvo simulado = alvo;
     simulado.sim = true;
@@ -240,11 +248,13 @@ Alvo simulaSePedido(const Alvo& alvo, const std::string& remendo) {
 
 // The patch of what the pass would have written, in place of its summary.
 int escreveRemendo(const std::string& imagem, const std::string& remendo) {
-    const remendos::Resumo r = remendos::criaDeSetores(imagem, funcoes::arqiso.setoresSimulados(),
-                                                       remendo, {remendos::Formato::Ppf, "", true});
+    const remendos::Resumo r =
+        remendos::criaDeSetores(imagem, funcoes::arqiso.setoresSimulados(), remendo,
+                                {formatoDaPassagem(remendo), "", true});
     funcoes::arqiso.paraDeSimular();
     std::cout << formata(mensagens::kRemendoDaPassagem,
-                         {remendo, std::to_string(r.registros), std::to_string(r.bytes), imagem})
+                         {remendos::nomeDoFormato(r.formato), remendo,
+                          remendos::formato(r.formato).contagem(r), imagem})
               << '\n';
     return kSucesso;
 }

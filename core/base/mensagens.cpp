@@ -19,4 +19,13 @@ std::string formata(std::string_view modelo, std::initializer_list<std::string> 
     return saida;
 }
 
+std::string enumera(const std::vector<std::string>& itens) {
+    std::string lista;
+    for (std::size_t k = 0; k < itens.size(); ++k) {
+        if (k > 0) lista += k + 1 == itens.size() ? " ou " : ", ";
+        lista += itens[k];
+    }
+    return lista;
+}
+
 }  // namespace mensagens

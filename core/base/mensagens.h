@@ -1,12 +1,13 @@
-// The system's fixed user-visible messages, in UTF-8, and the one helper that fills their
-// placeholders. Every message that the core and the command line show comes from here (the
-// window's captions are the window's own).
+// The system's fixed user-visible messages, in UTF-8, the helper that fills their placeholders
+// and the one that writes a list in words. Every message that the core and the command line
+// show comes from here (the window's captions are the window's own).
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mensagens {
 
@@ -190,16 +191,14 @@ inline constexpr std::string_view kOffsetOuArquivo =
     "use --offset, ou --arquivo com --deslocamento";
 
 // Patches.
-inline constexpr std::string_view kNaoEhRemendo =
-    "O arquivo %s não é um remendo PPF 3.0, BPS ou xdelta";
+// The formats' names in a list ("PPF 3.0, BPS ou xdelta"), from the registry of remendos/.
+inline constexpr std::string_view kNaoEhRemendo = "O arquivo %s não é um remendo %s";
 inline constexpr std::string_view kSemXdelta3 =
     "O programa xdelta3 não está instalado; instale-o (apt install xdelta3) para usar remendos "
     "xdelta";
 inline constexpr std::string_view kXdeltaFalhou =
     "O remendo %s não foi criado: o xdelta3 diz \"%s\"";
 inline constexpr std::string_view kXdeltaDiz = "o xdelta3 diz \"%s\"";
-inline constexpr std::string_view kNaoEhPpf = "O arquivo %s não é um remendo PPF 3.0";
-inline constexpr std::string_view kNaoEhBps = "O arquivo %s não é um remendo BPS";
 inline constexpr std::string_view kPpfNaoBin =
     "O remendo %s é para uma imagem de tipo GI; só imagens BIN são aceitas";
 inline constexpr std::string_view kRemendoCorrompido =
@@ -245,7 +244,7 @@ inline constexpr std::string_view kRemendoDaPassagemSoPpf =
     "O remendo de uma gravação é sempre PPF (%s não termina em .ppf): os outros formatos "
     "precisam da imagem inteira; use remendo criar com a imagem antes e depois";
 inline constexpr std::string_view kRemendoDaPassagem =
-    "Remendo PPF 3.0 criado em %s: %d registro(s), %d byte(s); a imagem %s não foi alterada.";
+    "Remendo %s criado em %s: %s; a imagem %s não foi alterada.";
 inline constexpr std::string_view kAjudaRemendoDaPassagem =
     "Em vez de gravar, cria o remendo PPF do que seria gravado (com --corrigir-edc, também o "
     "EDC/ECC); a imagem não muda";
@@ -258,9 +257,9 @@ inline constexpr std::string_view kInfoDiz = "FILE_ID.DIZ (%d bytes):";
 inline constexpr std::string_view kSemDesfazer =
     "O remendo %s foi feito sem os bytes originais e não pode ser desfeito";
 
+// The words of --formato and the endings, in lists, from the registry of remendos/.
 inline constexpr std::string_view kFormatoDoNome =
-    "Não sei o formato de %s: use --formato ppf, bps ou xdelta, ou um nome terminado em .ppf, "
-    ".bps, .xdelta ou .vcdiff";
+    "Não sei o formato de %s: use --formato %s, ou um nome terminado em %s";
 inline constexpr std::string_view kRegistrosEBytes = "%d registro(s), %d byte(s)";
 inline constexpr std::string_view kRemendoCriado = "Remendo %s criado em %s: %s.";
 inline constexpr std::string_view kRemendoAplicado = "Remendo %s aplicado em %s: %s.";
@@ -623,11 +622,13 @@ inline constexpr std::string_view kDescobertosGravados =
     "catálogo ou se sobreporem a um espaço dele.";
 inline constexpr std::string_view kAjudaRemover = "Remove um espaço de port, Esp e Orig";
 inline constexpr std::string_view kExemploRemover = "Exemplo: remendo-cli remover --offset 47064";
+// The help texts of the patches take the formats' names, words and endings from the registry of
+// remendos/.
 inline constexpr std::string_view kAjudaGrupoRemendo =
-    "Remendos para distribuir a tradução (PPF 3.0, BPS, xdelta): criar, aplicar, desfazer, info";
+    "Remendos para distribuir a tradução (%s): criar, aplicar, desfazer, info";
 inline constexpr std::string_view kExemploRemendo =
     "Exemplo: remendo-cli remendo criar original.bin traduzida.bin -o traducao.ppf";
-inline constexpr std::string_view kAjudaRemendo = "O arquivo do remendo (.ppf, .bps, .xdelta)";
+inline constexpr std::string_view kAjudaRemendo = "O arquivo do remendo (%s)";
 inline constexpr std::string_view kAjudaCriarRemendo =
     "Cria o remendo que leva a imagem original à modificada, lendo cada uma uma vez";
 inline constexpr std::string_view kExemploCriarRemendo =
@@ -637,7 +638,7 @@ inline constexpr std::string_view kAjudaOriginal = "A imagem original do jogo";
 inline constexpr std::string_view kAjudaModificada = "A imagem com a tradução";
 inline constexpr std::string_view kAjudaSaidaRemendo = "O remendo a criar";
 inline constexpr std::string_view kAjudaFormatoRemendo =
-    "O formato (padrão: o do fim do nome da saída: .ppf, .bps, .xdelta ou .vcdiff)";
+    "O formato (padrão: o do fim do nome da saída: %s)";
 inline constexpr std::string_view kAjudaDescricao =
     "A descrição do remendo (no PPF, os primeiros 50 bytes)";
 inline constexpr std::string_view kAjudaSemDesfazer =
@@ -665,5 +666,7 @@ inline constexpr std::string_view kExemploDemo = "Exemplo: remendo-cli demo demo
 
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);
+// `itens` as a list in words: "a", "a ou b", "a, b ou c".
+std::string enumera(const std::vector<std::string>& itens);
 
 }  // namespace mensagens

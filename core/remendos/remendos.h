@@ -1,21 +1,14 @@
-// Patches to share a translation: PPF 3.0 (the disc patchers' and emulators' format) and BPS,
-// made from two images or applied to one, with the checks that keep a patch off the wrong
-// base.
+// Patches to share a translation, made from two images or applied to one, with the checks that
+// keep a patch off the wrong base: the entry points, which pick the format and hand it the work.
+// The formats are PPF 3.0 (ppf.cpp), BPS (bps.cpp) and xdelta (xdelta.cpp, through Debian's
+// xdelta3 program), each a class of formato.h, all of them in the list of registro.h.
 //
-// PPF 3.0: a 60-byte header ("PPF30", method 2, a 50-byte description, image type 0 = BIN,
-// the block-check flag, the undo flag, a zero byte), then, with the block check, the 1024
-// bytes of the base at 0x9320; then records of a little-endian 64-bit offset, a length of
-// 1..255 and the new bytes (and as many original bytes with undo data); and optionally a
-// FILE_ID.DIZ trailer. BPS ("BPS1"): variable-length numbers for the source size, the target
-// size and the metadata, the four actions, then the CRC32s of source, target and patch.
-// xdelta (VCDIFF, RFC 3284) is made and applied by Debian's xdelta3 program: without secondary
-// compression, so that every applier reads it, and with a source window as large as the image
-// (as xdelta3 allows: up to 2 GiB), so that a patch is not as large as the disc.
-//
-// Guarantees: a patch file is written whole or not at all (arquivo.h). An application checks
-// the patch and the base before it writes anything; into a new file it is whole or absent, in
-// place it is one pass of funcoes::arqiso (all or nothing, also when killed). On failure:
-// funcoes::Erro with a message that says what differs, and nothing written.
+// Needs: images and patches that exist; the program xdelta3 for xdelta patches. Guarantees: a patch
+// file is written whole or not at all (arquivo.h). An application checks the patch and the base
+// before it writes anything; into a new file it is whole or absent, in place it is one pass over a
+// file object of its own (all or nothing, also when killed; refused while another pass holds the
+// image), and the program's image, funcoes::arqiso, is never touched. On failure: funcoes::Erro
+// with a message that says what differs, and nothing written.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +18,13 @@
 
 namespace remendos {
 
+// A format, by its place in the registry (registro.h). The formats that code names have a name
+// here, at their place; one that only the registry's readers reach needs none.
 enum class Formato { Ppf, Bps, Xdelta };
 
-// The format that a patch's file name ends in (.ppf, .bps, .xdelta, .vcdiff), or nothing.
+// The format whose endings a patch's file name ends in (any case), or nothing.
 std::optional<Formato> formatoDoNome(const std::string& caminho);
+// Its name in messages: "PPF 3.0", "BPS", "xdelta (VCDIFF)".
 std::string nomeDoFormato(Formato formato);
 
 struct OpcoesDeCriacao {
@@ -60,13 +56,15 @@ struct Resumo {
 Resumo cria(const std::string& original, const std::string& modificada, const std::string& saida,
             const OpcoesDeCriacao& opcoes, bool sobrescreve = false);
 
-// The PPF patch of what a pass would write (funcoes::ArquivoIso::simulaGravacoes): `setores`,
-// by number, each as the pass left it, against `imagem` as it is; only those sectors are read.
+// The patch of what a pass would write (funcoes::ArquivoIso::simulaGravacoes): `setores`, by
+// number, each as the pass left it, against `imagem` as it is; only those sectors are read.
+// Only a format that can (FormatoDeRemendo::deSetores, PPF) makes it; the others are refused.
 Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std::string>& setores,
                      const std::string& saida, const OpcoesDeCriacao& opcoes,
                      bool sobrescreve = false);
 
-// What `remendo` holds, after checking that it is whole.
+// What `remendo` holds, after checking that it is whole; its format comes from its first bytes,
+// as for `aplica` and `desfaz`.
 Resumo le(const std::string& remendo);
 
 // Applies `remendo` to `imagem`: into the file `saida` (an existing one only when
@@ -74,7 +72,7 @@ Resumo le(const std::string& remendo);
 Resumo aplica(const std::string& imagem, const std::string& remendo,
               const std::optional<std::string>& saida, bool sobrescreve = false);
 
-// Takes a PPF patch with undo data back off `imagem`, in place.
+// Takes a patch with undo data (PPF's) back off `imagem`, in place.
 Resumo desfaz(const std::string& imagem, const std::string& remendo);
 
 }  // namespace remendos

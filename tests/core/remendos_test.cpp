@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <random>
 
+#include "disco/imagem.h"
 #include "disco/somas.h"
 #include "erros.h"
 #include "iso_teste.h"
+#include "remendos/registro.h"
 #include "temporario.h"
 
 namespace {
@@ -279,6 +281,133 @@ TEST_F(RemendosTest, APpfWithAFileIdTrailerAppliesItsRecordsOnly) {
     remendos::OpcoesDeCriacao comDiz{Formato::Ppf, "Tradução de teste", true, diz};
     remendos::cria(caminho("a.bin"), caminho("b.bin"), caminho("d.ppf"), comDiz);
     EXPECT_EQ(le("d.ppf"), ppf);
+}
+
+// The registry's formats, each at its place: the ones that code names under their names and
+// endings, and every one recognising its own patches by name and by first bytes.
+TEST(RegistroDeRemendos, TheNamedFormatsSitAtTheirPlacesUnderTheirNamesAndEndings) {
+    const struct {
+        Formato formato;
+        const char* palavra;
+        const char* nome;
+        std::vector<std::string> arquivos;
+    } casos[] = {
+        {Formato::Ppf, "ppf", "PPF 3.0", {"t.ppf", "/a/T.PPF"}},
+        {Formato::Bps, "bps", "BPS", {"t.bps", "jogo.Bps"}},
+        {Formato::Xdelta, "xdelta", "xdelta (VCDIFF)", {"t.xdelta", "t.vcdiff", "T.VCDIFF"}},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(remendos::formato(c.formato).identidade().palavra, c.palavra) << c.nome;
+        EXPECT_EQ(remendos::nomeDoFormato(c.formato), c.nome);
+        for (const std::string& arquivo : c.arquivos)
+            EXPECT_EQ(remendos::formatoDoNome(arquivo), c.formato) << arquivo;
+    }
+    for (const char* arquivo : {"t.xd3", "t.ppf.bin", "ppf", "t.bp", ""})
+        EXPECT_EQ(remendos::formatoDoNome(arquivo), std::nullopt) << arquivo;
+}
+
+// Each word of --formato, each ending and each patch leads to one format only.
+TEST(RegistroDeRemendos, NoTwoFormatsClaimOneWordEndingOrBeginning) {
+    const auto lista = remendos::formatos();
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        const auto& a = lista[i]->identidade();
+        EXPECT_FALSE(a.terminacoes.empty()) << a.nome;
+        EXPECT_FALSE(a.assinatura.empty()) << a.nome;
+        for (std::size_t j = i + 1; j < lista.size(); ++j) {
+            const auto& b = lista[j]->identidade();
+            EXPECT_NE(a.palavra, b.palavra);
+            EXPECT_FALSE(a.assinatura.starts_with(b.assinatura) ||
+                         b.assinatura.starts_with(a.assinatura))
+                << a.nome << ", " << b.nome;
+            for (const std::string_view x : a.terminacoes)
+                for (const std::string_view y : b.terminacoes)
+                    EXPECT_FALSE(x.ends_with(y) || y.ends_with(x)) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(RemendosTest, EveryFormatOfTheRegistryKnowsItsOwnPatches) {
+    grava("b.bin", aplicaMudanca(original_, kMudancas[0]));
+    const auto lista = remendos::formatos();
+    for (std::size_t k = 0; k < lista.size(); ++k) {
+        const Formato formato = remendos::formatoNaPosicao(k);
+        const std::string nome = remendos::nomeDoFormato(formato);
+        const std::string remendo = "r" + std::string(lista[k]->identidade().terminacoes.front());
+        EXPECT_EQ(cria("b.bin", remendo, formato).formato, formato) << nome;
+        EXPECT_EQ(remendos::formatoDoNome(caminho(remendo)), formato) << nome;
+        EXPECT_EQ(remendos::formatoDoConteudo(caminho(remendo)), formato) << nome;
+        // By its first bytes, whatever its name.
+        grava("sem-nome.rem", le(remendo));
+        EXPECT_EQ(remendos::le(caminho("sem-nome.rem")).formato, formato) << nome;
+        remendos::aplica(caminho("a.bin"), caminho("sem-nome.rem"), caminho(nome + ".bin"));
+        EXPECT_EQ(le(nome + ".bin"), le("b.bin")) << nome;
+    }
+}
+
+// Only a format that can carry the bytes it replaces is taken back off; the others are named
+// as not such a patch, and the image is left as it is.
+TEST_F(RemendosTest, OnlyAPatchOfAFormatThatCanBeUndoneIsTakenOff) {
+    grava("b.bin", aplicaMudanca(original_, kMudancas[0]));
+    for (const char* remendo : {"r.bps", "r.xdelta"}) {
+        cria("b.bin", remendo, *remendos::formatoDoNome(remendo));
+        remendos::aplica(caminho("a.bin"), caminho(remendo), std::nullopt);
+        EXPECT_EQ(teste::mensagemDe([&] { remendos::desfaz(caminho("a.bin"), caminho(remendo)); }),
+                  "O arquivo " + caminho(remendo) + " não é um remendo PPF 3.0");
+        EXPECT_EQ(le("a.bin"), le("b.bin")) << remendo;
+        grava("a.bin", original_);
+    }
+}
+
+// In place, a patch works on a file object of its own: the program's image keeps the name it
+// had and stays closed. And while a pass holds the image, be it the program's image's or that
+// of another file object, applying or taking off in place is refused before anything is read
+// or written.
+TEST_F(RemendosTest, InPlaceLeavesTheProgramsImageAloneAndIsRefusedWhileAPassHoldsIt) {
+    const std::string modificada = aplicaMudanca(original_, kMudancas[0]);
+    grava("b.bin", modificada);
+    grava("outra.bin", original_);
+    const std::string ocupada = "A ISO está sendo gravada por outro processo";
+    const auto lista = remendos::formatos();
+    for (std::size_t k = 0; k < lista.size(); ++k) {
+        const Formato formato = remendos::formatoNaPosicao(k);
+        const std::string nome = remendos::nomeDoFormato(formato);
+        const std::string remendo =
+            caminho("r" + std::string(lista[k]->identidade().terminacoes.front()));
+        remendos::cria(caminho("a.bin"), caminho("b.bin"), remendo, {formato, "", true});
+        const bool desfazivel = lista[k]->desfazivel() != nullptr;
+
+        funcoes::arqiso.atribui(caminho("outra.bin"));
+        remendos::aplica(caminho("a.bin"), remendo, std::nullopt);
+        EXPECT_EQ(le("a.bin"), modificada) << nome;
+        if (desfazivel) {
+            remendos::desfaz(caminho("a.bin"), remendo);
+            EXPECT_EQ(le("a.bin"), original_) << nome;
+        }
+        EXPECT_EQ(funcoes::arqiso.nome(), caminho("outra.bin")) << nome;
+        EXPECT_FALSE(funcoes::arqiso.aberto()) << nome;
+        grava("a.bin", original_);
+
+        for (const bool doPrograma : {true, false}) {
+            funcoes::ArquivoIso outra;
+            funcoes::ArquivoIso& dona = doPrograma ? funcoes::arqiso : outra;
+            dona.atribui(caminho("a.bin"));
+            funcoes::Passagem passagem(dona);
+            EXPECT_EQ(teste::mensagemDe(
+                          [&] { remendos::aplica(caminho("a.bin"), remendo, std::nullopt); }),
+                      ocupada)
+                << nome;
+            if (desfazivel) {
+                EXPECT_EQ(teste::mensagemDe([&] { remendos::desfaz(caminho("a.bin"), remendo); }),
+                          ocupada)
+                    << nome;
+            }
+            passagem.conclui();
+            EXPECT_EQ(le("a.bin"), original_) << nome;
+        }
+        EXPECT_FALSE(std::filesystem::exists(caminho("a.bin.remendo-diario"))) << nome;
+        EXPECT_FALSE(std::filesystem::exists(caminho("a.bin.remendo-alvo"))) << nome;
+    }
+    funcoes::arqiso.atribui("");
 }
 
 // The second image's CRC32 from the first's and the bytes that differ, as patches of images of

@@ -1,0 +1,237 @@
+// What the patch formats share (ppf.cpp, bps.cpp, xdelta.cpp): the errors of a patch, its
+// little-endian numbers and a reader that stays inside it; an image read for a patch, the
+// comparison of two images run by run, the new files a patch or an application makes, and the
+// application in place, as one pass over a file of its own.
+//
+// Needs: images that exist (they are opened as every command opens one, a journal left beside
+// them put back first). Guarantees: nothing here touches the program's image, funcoes::arqiso:
+// each Imagem and each pass in place has its own funcoes::ArquivoIso. A pass in place writes
+// all or nothing, also when killed (diario.h), and takes the image's lock before anything is
+// read, so that the checks see the image that is written. On failure: funcoes::Erro with the
+// message; a new file left unfinished is removed by its arquivo::Provisorio.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "disco/arquivo.h"
+#include "disco/imagem.h"
+#include "disco/somas.h"
+
+namespace remendos {
+
+inline constexpr std::int64_t kBloco = 1 << 20;  // bytes read or written at a time
+
+// ---- Bytes of a patch file ---------------------------------------------------------------
+
+// "O remendo ... está cortado ou corrompido (porque)" and "... não é para esta imagem".
+[[noreturn]] void corrompido(const std::string& remendo, const std::string& porque);
+[[noreturn]] void baseErrada(const std::string& remendo, const std::string& porque);
+
+std::uint64_t lePequeno(std::string_view bytes, std::size_t n);  // little-endian
+void escrevePequeno(std::string& saida, std::uint64_t v, std::size_t n);
+
+// A reader of a patch held in memory that refuses to read past its end.
+class Cursor {
+public:
+    Cursor(std::string_view bytes, const std::string& nome) : bytes_(bytes), nome_(nome) {}
+    const std::string& nome() const { return nome_; }
+    std::size_t posicao() const { return p_; }
+    std::size_t resta() const { return bytes_.size() - p_; }
+    // The next `n` bytes; `oque` says, for the error, what they were to be.
+    std::string_view bytes(std::size_t n, std::string_view oque);
+
+private:
+    std::string_view bytes_;
+    const std::string& nome_;
+    std::size_t p_ = 0;
+};
+
+// ---- Images ------------------------------------------------------------------------------
+
+// An image a patch reads: a file of its own, opened for reading, or the file of a pass in
+// place, read through it.
+class Imagem {
+public:
+    explicit Imagem(const std::string& nome);
+    explicit Imagem(const funcoes::ArquivoIso& aberto) : arquivo_(aberto) {}
+    Imagem(const Imagem&) = delete;
+    Imagem& operator=(const Imagem&) = delete;
+
+    const std::string& nome() const { return arquivo_.nome(); }
+    std::int64_t tamanho() const { return arquivo_.tamanho(); }
+    std::string le(std::int64_t posicao, std::int64_t n) const {
+        std::string bytes;
+        le(posicao, n, bytes);
+        return bytes;
+    }
+    // The same into `bytes`, whose room is kept from one call to the next.
+    void le(std::int64_t posicao, std::int64_t n, std::string& bytes) const {
+        bytes.resize(static_cast<std::size_t>(n));
+        arquivo_.le(posicao, bytes.data(), n);
+    }
+
+private:
+    std::unique_ptr<funcoes::ArquivoIso> proprio_;  // when it opened a file of its own
+    const funcoes::ArquivoIso& arquivo_;
+};
+
+// Gathers runs of changed bytes, handed byte by byte in order of position, into pieces of at
+// most kBloco bytes for trecho(posicao, novos, antigos).
+template <typename Trecho>
+class Trechos {
+public:
+    explicit Trechos(Trecho& trecho) : trecho_(trecho) {}
+    ~Trechos() = default;
+    // A changed byte at `posicao` (without an old one past the end of the original).
+    void muda(std::int64_t posicao, char novo, const char* antigo) {
+        if (inicio_ >= 0 && posicao != inicio_ + static_cast<std::int64_t>(novos_.size()))
+            entrega();
+        if (inicio_ < 0) inicio_ = posicao;
+        novos_ += novo;
+        if (antigo) antigos_ += *antigo;
+        if (static_cast<std::int64_t>(novos_.size()) == kBloco) entrega();
+    }
+    void entrega() {
+        if (inicio_ >= 0) trecho_(inicio_, novos_, antigos_);
+        novos_.clear(), antigos_.clear(), inicio_ = -1;
+    }
+
+private:
+    Trecho& trecho_;
+    std::string novos_, antigos_;
+    std::int64_t inicio_ = -1;
+};
+
+// Calls trecho(posicao, novos, antigos) for each run of bytes where `b` differs from `a`, in
+// order, in pieces of at most kBloco bytes; the bytes of `b` past the end of `a` are one
+// such run with no old bytes. Both images are read once, in order; returns their CRC32s when
+// asked for (zeros otherwise). For images of one size, the second's comes from the first's
+// and the bytes that differ, so only one is summed whole. (Reading them on other threads
+// measured slower: the buffers then leave the comparing core's cache.)
+enum class Crc { Com, Sem };
+template <typename Trecho>
+std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b, Trecho&& trecho,
+                                                Crc crc = Crc::Sem) {
+    const bool mesmoTamanho = a.tamanho() == b.tamanho();
+    std::uint32_t crcA = 0, crcB = 0;
+    somas::Crc32DaDiferenca diferenca;
+    Trechos trechos(trecho);
+    std::string deA, deB;
+    for (std::int64_t p = 0; p < std::max(a.tamanho(), b.tamanho()); p += kBloco) {
+        a.le(p, std::clamp<std::int64_t>(a.tamanho() - p, 0, kBloco), deA);
+        b.le(p, std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco), deB);
+        if (crc == Crc::Com) {
+            crcA = somas::crc32(crcA, deA.data(), deA.size());
+            if (!mesmoTamanho) crcB = somas::crc32(crcB, deB.data(), deB.size());
+        }
+        // Equal stretches pass a page, then 64 bytes, at a time; only those that differ are
+        // looked into byte by byte.
+        constexpr std::size_t kPagina = 4096, kPasso = 64;
+        const std::size_t comum = std::min(deA.size(), deB.size());
+        for (std::size_t pagina = 0; pagina < comum; pagina += kPagina) {
+            const std::size_t fimDaPagina = std::min(comum, pagina + kPagina);
+            if (std::memcmp(deA.data() + pagina, deB.data() + pagina, fimDaPagina - pagina) == 0)
+                continue;
+            for (std::size_t k = pagina; k < fimDaPagina; k += kPasso) {
+                const std::size_t m = std::min(kPasso, fimDaPagina - k);
+                if (std::memcmp(deA.data() + k, deB.data() + k, m) == 0) continue;
+                for (std::size_t j = k; j < k + m; ++j) {
+                    if (deA[j] == deB[j]) continue;
+                    const std::int64_t posicao = p + static_cast<std::int64_t>(j);
+                    trechos.muda(posicao, deB[j], &deA[j]);
+                    if (crc == Crc::Com && mesmoTamanho)
+                        diferenca.difere(posicao, static_cast<unsigned char>(deA[j] ^ deB[j]));
+                }
+            }
+        }
+        for (std::size_t k = comum; k < deB.size(); ++k)  // past the end of `a`
+            trechos.muda(p + static_cast<std::int64_t>(k), deB[k], nullptr);
+    }
+    trechos.entrega();
+    if (crc == Crc::Com && mesmoTamanho) crcB = diferenca.daSegunda(crcA, a.tamanho());
+    return {crcA, crcB};
+}
+
+// ---- Files made -------------------------------------------------------------------------
+
+// A new file made bit by bit (a patch, or an image a patch makes): written in blocks, with the
+// CRC32 of what was written, and read back where a patch copies from what it already made.
+class ArquivoNovo {
+public:
+    explicit ArquivoNovo(const std::string& caminho);
+    ~ArquivoNovo();
+    ArquivoNovo(const ArquivoNovo&) = delete;
+    ArquivoNovo& operator=(const ArquivoNovo&) = delete;
+
+    void acrescenta(std::string_view bytes);
+    // `n` bytes from position `de` of what is made so far, one by one as the format reads them
+    // (a copy that overlaps its own end repeats bytes).
+    void copiaDeSi(std::int64_t de, std::int64_t n);
+    void esvazia();
+    // Writes `bytes` over what is made, at `posicao`.
+    void reescreve(std::int64_t posicao, const std::string& bytes);
+    std::uint32_t crc() const { return crc_; }
+
+private:
+    int fd_;
+    std::string nome_;
+    std::string buffer_;
+    std::int64_t escritos_ = 0;
+    std::uint32_t crc_ = 0;
+};
+
+// The output of an application is never the image itself.
+void exigeSaidaNova(const std::string& imagem, const std::string& saida);
+
+// ---- Applying in place -----------------------------------------------------------------
+
+// A pass over an image in place, on a funcoes::ArquivoIso of its own: its lock held from the
+// start (a pass of another file object, in this process or another, refuses it), so that the
+// checks made before writing, through `imagem()`, see the image that is written.
+class NoLugar {
+public:
+    explicit NoLugar(const std::string& imagem);
+    NoLugar(const NoLugar&) = delete;
+    NoLugar& operator=(const NoLugar&) = delete;
+
+    // The image, read through the pass's own file.
+    const Imagem& imagem() const { return imagem_; }
+
+    // Writes the runs that `trechos` hands to its callback: all kept in the journal with one
+    // sync, then written, then the pass ends.
+    template <typename Trechos>
+    void grava(Trechos&& trechos) {
+        trechos([&](std::int64_t p, const std::string& bytes) {
+            arquivo_.guarda(p, static_cast<std::int64_t>(bytes.size()));
+        });
+        arquivo_.sincronizaDiario();
+        trechos([&](std::int64_t p, const std::string& bytes) {
+            arquivo_.escreve(p, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        });
+        passagem_.conclui();
+    }
+
+private:
+    funcoes::ArquivoIso arquivo_;
+    funcoes::Passagem passagem_;
+    Imagem imagem_;
+};
+
+// The formats that make the whole result of a patch (BPS, xdelta): what
+// fazAlvo(base, caminho) makes from `base` into the new file `caminho` becomes the file `saida`
+// (never the image itself) or, without one, is written over the image in place: the image
+// stays untouched until the whole result is made and checked, then only the bytes that differ
+// are written, in one pass.
+using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho)>;
+void aplicaComAlvo(const std::string& imagem, const std::optional<std::string>& saida,
+                   arquivo::Substituicao substituicao, const FazAlvo& fazAlvo);
+
+}  // namespace remendos
