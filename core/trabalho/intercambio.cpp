@@ -39,7 +39,8 @@ std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
                     catalogo.tipoAtual(),
                     catalogo.tamanhoAtual(),
                     {},
-                    catalogo.textoAtual()};
+                    catalogo.textoAtual(),
+                    catalogo.ADOQuery1().campo("Texto").vazio()};
         if (const auto original = originais.de(linha.offset))
             linha.original = decodificaOriginal(*original, linha.tipo, doCodec);
         cada(linha);
@@ -177,7 +178,10 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
                 !fora.empty())
                 problema(Tipo::CaracteresDescartados, t).caracteres = cp1252::paraUtf8(fora);
         atualiza.reinicia();
-        atualiza.liga(1, std::string_view(cp1252::paraUtf8(t.texto)));
+        if (t.texto.empty() && !t.apagada)
+            atualiza.ligaNulo(1);  // no translation yet
+        else
+            atualiza.liga(1, std::string_view(cp1252::paraUtf8(t.texto)));
         atualiza.liga(2, espaco.rowid);
         atualiza.executa();
         ++importacao.gravadas;

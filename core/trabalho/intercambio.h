@@ -19,6 +19,9 @@ struct Linha {
     std::int32_t tamanho;
     std::u16string original;  // display text; empty when Orig has nothing for the slot
     std::string traducao;     // Windows-1252
+    // Not translated yet (a NULL Texto), told apart from a translation erased on purpose (an
+    // empty one), which a pass writes as padding.
+    bool semTraducao = false;
 };
 
 // Hands `cada` the entries of the text table of `idioma` (0 port, 1 Esp) in Offset order, one at
@@ -35,6 +38,10 @@ struct Traducao {
     // The translation the entry was exported with, when its file keeps it (Windows-1252): the
     // import then takes only what changed since, and refuses what changed on both sides.
     std::optional<std::string> exportada = std::nullopt;
+    // An empty translation that its file marks as erased on purpose: stored as the empty text.
+    // Any other empty translation stands for none yet and is stored as NULL, so that a pass
+    // keeps the game's text in its slot.
+    bool apagada = false;
 };
 
 // What kept a translation from being stored as it is.

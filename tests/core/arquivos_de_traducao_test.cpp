@@ -118,6 +118,30 @@ TEST_F(ArquivosDeTraducaoTest, EveryFormatReadsBackEveryByteItWrote) {
     }
 }
 
+// A slot not translated yet and a translation erased on purpose are both empty, and stay apart
+// through PO and XLIFF: the file gives the erased one as such, and the untranslated one as none
+// (PO, whose tools take an empty msgstr as untranslated) or as an empty text that is not marked.
+TEST_F(ArquivosDeTraducaoTest, UntranslatedAndErasedEntriesStayApart) {
+    Linha semTraducao{47064, "1", 24, u"\u0104", "", true};
+    Linha apagada{47096, "1", 24, u"\u0105", "", false};
+    Linha traduzida{47128, "1", 24, u"\u0106", "Sim", false};
+    const struct {
+        const Formato* formato;
+        std::vector<std::tuple<std::int64_t, std::string, bool>> lidas;  // offset, text, erased
+    } casos[] = {
+        {&po, {{47096, "", true}, {47128, "Sim", false}}},
+        {&xliff, {{47064, "", false}, {47096, "", true}, {47128, "Sim", false}}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.formato->nome());
+        const auto lidas = caso.formato->le(grava(*caso.formato, {semTraducao, apagada, traduzida}), "");
+        std::vector<std::tuple<std::int64_t, std::string, bool>> vistas;
+        for (const auto& t : lidas)
+            vistas.emplace_back(t.offset, t.texto, t.apagada);
+        EXPECT_EQ(vistas, caso.lidas);
+    }
+}
+
 // What a format writes beside each translation: the original as `listar` shows it (real kana,
 // control bytes as escapes), and the file of the slot for the formats that take the map.
 TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {

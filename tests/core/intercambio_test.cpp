@@ -41,6 +41,22 @@ TEST_F(IntercambioTest, ExportGivesEveryEntryInOffsetOrderWithTheGamesText) {
         EXPECT_LT(linhas[k - 1].offset, linhas[k].offset);
 }
 
+// An empty translation is no translation yet (NULL), unless its file marks it erased on
+// purpose; the export tells the two apart the same way.
+TEST_F(IntercambioTest, AnEmptyTranslationIsStoredAsNoneUnlessMarkedErased) {
+    std::vector<intercambio::Traducao> traducoes = {{47064, "", 1}, {47096, "", 2}};
+    traducoes[1].apagada = true;
+    EXPECT_EQ(intercambio::importa(arquivo_, 0, traducoes).gravadas, 2u);
+    EXPECT_EQ(texto("port", 47064), "NULL");
+    EXPECT_EQ(texto("port", 47096), "");
+
+    std::vector<intercambio::Linha> linhas;
+    intercambio::exporta(arquivo_, 0, [&](const intercambio::Linha& l) { linhas.push_back(l); });
+    EXPECT_TRUE(linhas[0].semTraducao);
+    EXPECT_FALSE(linhas[1].semTraducao);
+    EXPECT_FALSE(linhas[2].semTraducao);
+}
+
 TEST_F(IntercambioTest, ImportStoresWhatItCanAndReportsTheRestAsData) {
     const std::vector<intercambio::Traducao> traducoes = {{99, "perdido", 2},
                                                           {47064, "UM TEXTO LONGO DEMAIS", 3},

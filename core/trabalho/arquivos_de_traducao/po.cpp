@@ -117,6 +117,14 @@ void acrescentaCadeia(std::string& s, const std::string& texto) {
     s += '"';
 }
 
+// The translator's comment of an entry whose translation was erased on purpose.
+constexpr std::string_view kMarcaApagada = "apagada de propósito";
+constexpr std::string_view kComentarioApagada = "# apagada de propósito\n";
+
+bool marcadaApagada(const char* comentarios) {
+    return comentarios && std::string_view(comentarios).find(kMarcaApagada) != std::string_view::npos;
+}
+
 class Po final : public Formato {
 public:
     std::string_view nome() const override { return "po"; }
@@ -146,6 +154,9 @@ public:
                         comum::escapaControles(cp1252::paraUtf8(l.traducao));
                     const disco::Mapa::Lugar lugar = comum::lugarDe(l, mapa);
                     s += '\n';
+                    // An empty msgstr is an untranslated entry to gettext's tools: one erased on
+                    // purpose says so in a translator's comment, which they keep.
+                    if (l.traducao.empty() && !l.semTraducao) s += kComentarioApagada;
                     std::istringstream notas(comum::comentario(l, lugar));
                     for (std::string nota; std::getline(notas, nota);)
                         s += "#. " + nota + '\n';
@@ -200,7 +211,8 @@ public:
                 malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
                                                        {std::to_string(numero)}));
             std::string traducao = po_message_msgstr(m);
-            if (traducao.empty()) continue;  // untranslated: the catalogue keeps its text
+            const bool apagada = traducao.empty() && marcadaApagada(po_message_comments(m));
+            if (traducao.empty() && !apagada) continue;  // untranslated: the catalogue keeps its text
             traducao = comum::desescapaControles(emUtf8(traducao));
             if (cp1252::primeiroMalformado(traducao))
                 malformado(arquivo,
@@ -210,7 +222,7 @@ public:
                 exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(anterior)));
             traducoes.push_back({*offset, cp1252::deUtf8(traducao), numero,
                                  cp1252::semByte(traducao), po_message_is_fuzzy(m) != 0,
-                                 exportada});
+                                 exportada, apagada});
         }
         return traducoes;
     }

@@ -32,8 +32,20 @@ struct Libera {
 // The note that keeps a trans-unit's translation as it was exported.
 constexpr const char* kNotaExportada = "remendo:exportada";
 
+// The state of an empty target (XLIFF 1.2's own values): a slot not translated yet, or one
+// whose translation was erased on purpose, which the import keeps as the empty text.
+constexpr const char* kEstadoSemTraducao = "needs-translation";
+constexpr const char* kEstadoApagada = "translated";
+
 const xmlChar* x(const char* texto) {
     return reinterpret_cast<const xmlChar*>(texto);
+}
+
+// A state that says the target is the translation as it stands.
+bool traduzida(const xmlChar* estado) {
+    for (const char* dito : {"translated", "final", "signed-off"})
+        if (xmlStrcmp(estado, reinterpret_cast<const xmlChar*>(dito)) == 0) return true;
+    return false;
 }
 
 std::string textoDe(xmlNodePtr no) {
@@ -88,7 +100,14 @@ public:
                                            cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))));
                     const std::string traducao =
                         comum::escapaControles(cp1252::paraUtf8(l.traducao));
-                    elemento("target", traducao);
+                    if (l.traducao.empty()) {
+                        // An empty target: not translated yet, or erased on purpose.
+                        xmlTextWriterStartElement(w.get(), x("target"));
+                        atributo("state", l.semTraducao ? kEstadoSemTraducao : kEstadoApagada);
+                        if (xmlTextWriterEndElement(w.get()) < 0) falhou();
+                    } else {
+                        elemento("target", traducao);
+                    }
                     std::istringstream notas(comum::comentario(l, comum::lugarDe(l, mapa)));
                     std::string nota;
                     std::getline(notas, nota);  // the first line is the original, the source
@@ -136,10 +155,14 @@ public:
                     malformado(arquivo, mensagens::formata(mensagens::kUnidadeSemId,
                                                            {std::to_string(linha)}));
                 std::optional<std::string> alvo, exportada;
+                bool apagada = false;
                 for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
                     if (filho->type != XML_ELEMENT_NODE) continue;
-                    if (xmlStrcmp(filho->name, x("target")) == 0)
+                    if (xmlStrcmp(filho->name, x("target")) == 0) {
                         alvo = comum::desescapaControles(textoDe(filho));
+                        std::unique_ptr<xmlChar, Libera> estado(xmlGetProp(filho, x("state")));
+                        apagada = alvo->empty() && estado && traduzida(estado.get());
+                    }
                     std::unique_ptr<xmlChar, Libera> de(xmlGetProp(filho, x("from")));
                     if (xmlStrcmp(filho->name, x("note")) == 0 && de &&
                         xmlStrcmp(de.get(), x(kNotaExportada)) == 0)
@@ -147,7 +170,7 @@ public:
                 }
                 if (alvo)
                     traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha,
-                                         cp1252::semByte(*alvo), false, exportada});
+                                         cp1252::semByte(*alvo), false, exportada, apagada});
             }
         };
         percorre(xmlDocGetRootElement(documento.get()));
