@@ -23,6 +23,14 @@ std::vector<DefinicaoDeCampo> camposDeConfig() {
     return campos;
 }
 
+// The stored language: a number outside the field's range chooses none, as every value but 0
+// and 1 does; a text that is no number fails as the field's conversion.
+int idiomaGuardado(const Campo& banco4) {
+    if (const auto idioma = banco4.inteiroSePossivel()) return static_cast<int>(*idioma);
+    if (!banco4.vazio() && banco4.numeroSePossivel()) return -1;
+    return static_cast<int>(banco4.comoInteiro());
+}
+
 }  // namespace
 
 funcoes::TabelasDoCodec tabelasDoCodec(const std::string& arquivo) {
@@ -115,7 +123,7 @@ void Catalogo::carregaConfiguracoes(Configuracoes& configuracoes) {
     configuracoes.defineConfirmaUm(config_.campo("Banco2").comoBooleano());
     configuracoes.defineConfirmaTodos(config_.campo("Banco3").comoBooleano());
     configuracoes.defineSalvaConfiguracoes(config_.campo("Geral1").comoBooleano());
-    configuracoes.defineIdioma(static_cast<int>(config_.campo("Banco4").comoInteiro()));
+    configuracoes.defineIdioma(idiomaGuardado(config_.campo("Banco4")));
     configuracoes.definePreencheEspacos(config_.campo("Preenc1").comoBooleano());
     configuracoes.definePreencheZeros(config_.campo("Preenc2").comoBooleano());
     // With the settings, the optional tables that the codec uses, when the catalogue has them.

@@ -183,7 +183,8 @@ void Operacoes::traduzEste() {
     std::string hex;
     funcoes::codifica(janela_.textoDaEdicao(), tipo, hex, catalogo_.tabelas());
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
-    if (bytes > tamanho)
+    // A slot of no size (or a negative one) takes an empty text: nothing is written.
+    if (bytes > std::max(tamanho, 0))
         throw Erro(mensagens::formata(
             mensagens::kTraducaoLonga,
             {std::to_string(bytes), std::to_string(bytes - tamanho), std::to_string(tamanho)}));
@@ -239,7 +240,7 @@ std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t ind
 void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::string_view excesso,
              const catalogo::Configuracoes& configuracoes) {
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
-    if (bytes > entrada.tamanho) {
+    if (bytes > std::max(entrada.tamanho, 0)) {
         plano.problema(entrada.onde(),
                        mensagens::formata(
                            excesso, {std::to_string(bytes), std::to_string(bytes - entrada.tamanho),

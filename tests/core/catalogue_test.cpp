@@ -192,6 +192,29 @@ TEST_F(CatalogueTest, AMissingCatalogueIsReportedAndNotCreated) {
     EXPECT_FALSE(std::filesystem::exists(falta));
 }
 
+// A stored language is 0 or 1; any other number chooses none, also one outside the field's
+// range, and a text that is no number is the field's conversion error.
+TEST_F(CatalogueTest, AStoredLanguageOutsideZeroAndOneChoosesNone) {
+    const std::pair<const char*, int> casos[] = {{"1", 1}, {"7", -1}, {"70000", -1}, {"-5", -1}};
+    for (const auto& [guardado, idioma] : casos) {
+        banco_.executa("delete from config");
+        banco_.config(0, 0, 1, 0, 1, 0, 1);
+        banco_.executa(std::string("update config set Banco4 = ") + guardado);
+        Catalogo catalogo(arquivo_);
+        catalogo.abreTextos();
+        catalogo.abreConfig();
+        catalogo::ConfiguracoesEmMemoria config;
+        catalogo.carregaConfiguracoes(config);
+        EXPECT_EQ(config.idioma(), idioma) << guardado;
+    }
+    banco_.executa("update config set Banco4 = 'x'");
+    Catalogo catalogo(arquivo_);
+    catalogo.abreConfig();
+    catalogo::ConfiguracoesEmMemoria config;
+    EXPECT_NE(mensagemDe([&] { catalogo.carregaConfiguracoes(config); }).find("ADOQuery2: "),
+              std::string::npos);
+}
+
 struct CasoDeCarga {
     int preenc1, preenc2;
     bool espacos, zeros;

@@ -90,6 +90,17 @@ TEST_F(OperacoesTest, WriteOneAsksWhenToldToAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(janela_.conclusoes, 1);
     EXPECT_TRUE(mudancasForaDosEspacos(antes).empty());
 
+    // A slot of a negative size takes the empty text and writes nothing, with the notice.
+    sessao_.executaSql("update port set Tamanho = -3 where Offset = 47064");
+    sessao_.catalogo.selecionatabela(0);
+    janela_.selecionada = 0;
+    janela_.edicao = "";
+    janela_.respostas = {true};
+    const std::string antesDoVazio = sessao_.bytesDaImagem();
+    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzEste(); }), "sem erro");
+    EXPECT_EQ(janela_.conclusoes, 2);
+    EXPECT_EQ(sessao_.bytesDaImagem(), antesDoVazio);
+
     janela_.selecionada = -1;
     EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzEste(); }),
               "Escolha na lista o texto a gravar: nenhuma linha está selecionada. Nada foi "
