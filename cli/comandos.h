@@ -14,6 +14,7 @@ void registraEspacos(Programa& programa);     // acrescentar, remover
 void registraDescoberta(Programa& programa);  // descobrir
 void registraRemendos(Programa& programa);    // remendo criar, aplicar, desfazer, info
 void registraAcentos(Programa& programa);    // acentos listar, definir, remover, importar, exportar
+void registraCodigos(Programa& programa);    // codigos listar, definir, remover, importar, exportar
 void registraRelatorio(Programa& programa);  // relatorio
 
 }  // namespace cli

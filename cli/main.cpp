@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     cli::registraDescoberta(programa);
     cli::registraRemendos(programa);
     cli::registraAcentos(programa);
+    cli::registraCodigos(programa);
     cli::registraRelatorio(programa);
     cli::registraTraducoes(programa);
     cli::registraCatalogos(programa);

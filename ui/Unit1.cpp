@@ -388,7 +388,7 @@ void TForm1::montapreview() {
         return;
     }
     const int tamanho = catalogo_.tamanhoAtual();
-    Label2->setText(QString::number(tamanho - funcoes::contabytes(texto, catalogo_.tipoAtual())));
+    Label2->setText(QString::number(tamanho - funcoes::contabytes(texto, catalogo_.tipoAtual(), catalogo_.tabelas())));
 }
 
 // --- the window as the operations see it ----------------------------------------------------

@@ -327,6 +327,38 @@ inline constexpr std::string_view kAjudaTbl = "A tabela, uma entrada HEX=caracte
 inline constexpr std::string_view kCabecalhoTbl =
     "# Acentos do tipo 1 (byte duplo): BYTES=caractere, feito pelo remendo-cli";
 
+inline constexpr std::string_view kAjudaCodigos =
+    "Os códigos de controle do jogo (esperar um botão, o nome do herói, uma cor): numa "
+    "tradução, {nome} escreve os bytes de um código e {HEX} escreve esses bytes como estão";
+inline constexpr std::string_view kExemploCodigos = "Exemplo: remendo-cli codigos definir espera FF01";
+inline constexpr std::string_view kAjudaCodigosListar =
+    "Lista os códigos do catálogo: nome, bytes e tipos";
+inline constexpr std::string_view kExemploCodigosListar = "Exemplo: remendo-cli codigos listar";
+inline constexpr std::string_view kAjudaCodigosDefinir =
+    "Dá um nome a uma sequência de bytes (cria a tabela, se faltar); um nome que já existe "
+    "recebe os bytes novos";
+inline constexpr std::string_view kExemploCodigosDefinir =
+    "Exemplo: remendo-cli codigos definir nome FF02 --tipo 1";
+inline constexpr std::string_view kAjudaCodigosRemover = "Tira um código da tabela, nos dois tipos";
+inline constexpr std::string_view kExemploCodigosRemover =
+    "Exemplo: remendo-cli codigos remover espera";
+inline constexpr std::string_view kAjudaCodigosImportar =
+    "Importa as linhas de controle de uma tabela .tbl: HEX=<nome> ou HEX=[nome], /HEX=<fim> "
+    "(fim de texto) e *HEX (quebra de linha, o código linha); as linhas de caracteres ficam de "
+    "fora";
+inline constexpr std::string_view kExemploCodigosImportar =
+    "Exemplo: remendo-cli codigos importar jogo.tbl --tipo 1";
+inline constexpr std::string_view kAjudaCodigosExportar =
+    "Grava os códigos numa tabela .tbl (HEX=<nome>)";
+inline constexpr std::string_view kExemploCodigosExportar =
+    "Exemplo: remendo-cli codigos exportar codigos.tbl";
+inline constexpr std::string_view kAjudaNomeDoCodigo = "O nome (letras, dígitos, _ e -)";
+inline constexpr std::string_view kAjudaHexDoCodigo = "Os bytes, em hexadecimal (como FF01)";
+inline constexpr std::string_view kAjudaTipoDoCodigo =
+    "O tipo dos textos em que o código vale: 0 (byte simples) ou 1 (byte duplo); os dois, se "
+    "omitido";
+inline constexpr std::string_view kAjudaTblDeCodigos = "A tabela .tbl";
+
 // Spelling.
 inline constexpr std::string_view kSemDicionario =
     "O dicionário %s não está instalado; instale-o (apt install %s) para verificar a ortografia";
@@ -462,6 +494,23 @@ inline constexpr std::string_view kLinhaInexistente =
     "A lista não tem a linha %d; nada foi gravado";
 inline constexpr std::string_view kResumoDaVerificacao =
     "%d espaço(s): %d original(is), %d traduzido(s), %d alterado(s) por outro; %d problema(s)%s.";
+// Control codes.
+inline constexpr std::string_view kCodigoNomeInvalido =
+    "'%s' não é um nome de código: use letras, dígitos, _ e -";
+inline constexpr std::string_view kCodigoSemBytes = "o código %s precisa de ao menos um byte";
+inline constexpr std::string_view kCodigoRepetido = "o código %s já existe";
+inline constexpr std::string_view kCodigoBytesUsados = "os bytes %s já são o código %s";
+inline constexpr std::string_view kCodigoHexInvalido =
+    "'%s' não são bytes em hexadecimal (como FF01)";
+inline constexpr std::string_view kCodigoAusente = "A tabela de códigos não tem %s";
+inline constexpr std::string_view kCodigoNaLinha = "%s, linha %d: %s";
+inline constexpr std::string_view kCodigoSemIgual = "falta o '='";
+inline constexpr std::string_view kCodigoDefinido = "Código %s definido: %s.";
+inline constexpr std::string_view kCodigoRemovido = "Código %s removido.";
+inline constexpr std::string_view kCodigosImportados = "%d código(s) importado(s) de %s.";
+inline constexpr std::string_view kCodigosExportados = "%d código(s) exportado(s) para %s.";
+inline constexpr std::string_view kCodigoDeixado = "linha %d: %s não é uma linha de código e ficou de fora";
+inline constexpr std::string_view kCabecalhoTblCodigos = "# Códigos de controle (remendo-cli codigos exportar)";
 inline constexpr std::string_view kEAvisos = ", %d aviso(s)";
 inline constexpr std::string_view kESemTraducao = ", %d sem tradução";
 inline constexpr std::string_view kEApagados = ", %d apagado(s) de propósito";

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "catalogo/acentos.h"
+#include "catalogo/codigos.h"
 #include "catalogo/tabelas.h"
 
 namespace catalogo {
@@ -34,7 +35,7 @@ int idiomaGuardado(const Campo& banco4) {
 }  // namespace
 
 funcoes::TabelasDoCodec tabelasDoCodec(const std::string& arquivo) {
-    return {acentos::carrega(arquivo)};
+    return {acentos::carrega(arquivo), codigos::carrega(arquivo)};
 }
 
 Catalogo::Catalogo(const std::string& arquivo)

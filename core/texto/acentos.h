@@ -1,5 +1,5 @@
 // The optional tables that a catalogue may give the codec (the remap of accented characters for
-// the double-byte kind), which travel with the catalogue to every call of the codec: nothing
+// the double-byte kind, and the game's control codes: codigos.h), which travel with the catalogue to every call of the codec: nothing
 // here is global. Empty unless the catalogue has them; then the codec writes and reads those
 // characters, and nothing else changes.
 #pragma once
@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "texto/codigos.h"
 
 namespace funcoes {
 
@@ -42,6 +44,7 @@ private:
 // own tables make it.
 struct TabelasDoCodec {
     Acentos acentos;
+    CodigosDeControle codigos;
 
     // The empty tables, for text that belongs to no catalogue.
     static const TabelasDoCodec& nenhuma();

@@ -8,6 +8,7 @@
 #include "base/hex.h"
 #include "texto/acentos.h"
 #include "texto/codec.h"
+#include "texto/codigos.h"
 
 #include "base/cp1252.h"
 #include "base/mensagens.h"
@@ -172,6 +173,73 @@ std::u16string decodificaCom(const std::string& bytes, const Acentos& acentos) {
     return saida;
 }
 
+// A unit that the kind cannot show: '?' in a slot without control codes.
+bool desconhecida(std::uint8_t tipo, unsigned char lider, unsigned char segundo, const Unidade& u) {
+    if (tipo == kDuploByte) return u.caractere == u'?' && !(lider == 0x81 && segundo == 0x48);
+    return (lider >= 0x01 && lider < 0x20 && lider != 0x0A && lider != 0x0B) || lider == 0x7F;
+}
+
+void acrescentaEntreChaves(std::u16string& saida, std::string_view texto) {
+    saida += u'{';
+    for (char c : texto)
+        saida += static_cast<char16_t>(static_cast<unsigned char>(c));
+    saida += u'}';
+}
+
+// The text of a slot whose kind has control codes: each code's bytes as `{nome}`, a unit the kind
+// cannot show as `{HEX}` of its bytes, so that the text writes back the same bytes.
+template <Unidade (*unidade)(unsigned char, unsigned char, const Acentos&)>
+std::u16string decodificaComCodigos(const std::string& bytes, std::uint8_t tipo,
+                                    const TabelasDoCodec& tabelas) {
+    std::u16string saida;
+    saida.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (const CodigoDeControle* c = tabelas.codigos.noInicio(bytes, i, tipo)) {
+            acrescentaEntreChaves(saida, c->nome);
+            i += c->bytes.size();
+            continue;
+        }
+        const auto lider = static_cast<unsigned char>(bytes[i]);
+        const auto segundo = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        const Unidade u = unidade(lider, segundo, tabelas.acentos);
+        if (desconhecida(tipo, lider, segundo, u))
+            acrescentaEntreChaves(saida, hexDosBytes(bytes.substr(i, u.consumidos)));
+        else
+            saida += u.caractere;
+        i += u.consumidos;
+    }
+    return saida;
+}
+
+// The bytes that `{dentro}` stands for in a text of kind `tipo`: a code's, or those of an even
+// number of hex digits; nothing when it is neither (the braces are then plain characters).
+std::optional<std::string> bytesEntreChaves(std::string_view dentro, std::uint8_t tipo,
+                                            const CodigosDeControle& codigos) {
+    if (const CodigoDeControle* c = codigos.chamado(dentro, tipo)) return c->bytes;
+    if (dentro.size() < 2 || dentro.size() % 2 != 0) return std::nullopt;
+    return bytesDoHex(std::string(dentro));
+}
+
+// Walks a translation of kind `tipo` with the catalogue's codes: `texto(trecho)` for each run of
+// plain characters, `codigo(bytes)` for each code written in braces.
+template <typename Texto, typename Codigo>
+void percorreComCodigos(std::string_view traducao, std::uint8_t tipo,
+                        const CodigosDeControle& codigos, Texto&& texto, Codigo&& codigo) {
+    std::size_t inicio = 0;  // of the plain run not yet handed on
+    for (std::size_t i = traducao.find('{'); i != std::string_view::npos;
+         i = traducao.find('{', i + 1)) {
+        const std::size_t fim = traducao.find('}', i + 1);
+        if (fim == std::string_view::npos) break;
+        const auto bytes = bytesEntreChaves(traducao.substr(i + 1, fim - i - 1), tipo, codigos);
+        if (!bytes) continue;
+        texto(traducao.substr(inicio, i - inicio));
+        codigo(*bytes);
+        inicio = fim + 1;
+        i = fim;
+    }
+    texto(traducao.substr(inicio));
+}
+
 }  // namespace
 
 std::size_t unidadeLegivel(unsigned char lider, unsigned char segundo) {
@@ -197,13 +265,21 @@ std::size_t unidadeLegivel(unsigned char lider, unsigned char segundo) {
 
 void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& texto,
                 const TabelasDoCodec& tabelas) {
-    texto = tipo == kDuploByte ? decodificaCom<unidadeDuploByte>(bytes, tabelas.acentos)
-                               : decodificaCom<unidadeByteSimples>(bytes, tabelas.acentos);
+    const std::uint8_t tipoDoCodigo = tipo == kDuploByte ? 1 : 0;
+    if (tabelas.codigos.ativa() && tabelas.codigos.temPara(tipoDoCodigo))
+        texto = tipo == kDuploByte
+                    ? decodificaComCodigos<unidadeDuploByte>(bytes, tipoDoCodigo, tabelas)
+                    : decodificaComCodigos<unidadeByteSimples>(bytes, tipoDoCodigo, tabelas);
+    else
+        texto = tipo == kDuploByte ? decodificaCom<unidadeDuploByte>(bytes, tabelas.acentos)
+                                   : decodificaCom<unidadeByteSimples>(bytes, tabelas.acentos);
 }
 
-void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
-              const TabelasDoCodec& tabelas) {
-    const Acentos& acentos = tabelas.acentos;
+namespace {
+
+// A translation without control codes.
+void codificaSimples(std::string_view texto, std::uint8_t tipo, std::string& hex,
+                     const Acentos& acentos) {
     const auto& codigos = tipo == kDuploByte ? kCodigosDuploByte : kCodigosByteSimples;
     // Sized first, so that a plan of many writes holds no spare capacity.
     std::size_t tamanho = 0;
@@ -230,6 +306,22 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
     hex = std::move(saida);
 }
 
+}  // namespace
+
+void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
+              const TabelasDoCodec& tabelas) {
+    if (!tabelas.codigos.ativa()) return codificaSimples(texto, tipo, hex, tabelas.acentos);
+    hex.clear();
+    std::string trecho;
+    percorreComCodigos(
+        texto, tipo == kDuploByte ? 1 : 0, tabelas.codigos,
+        [&](std::string_view simples) {
+            codificaSimples(simples, tipo, trecho, tabelas.acentos);
+            hex += trecho;
+        },
+        [&](const std::string& bytes) { hex += hexDosBytes(bytes); });
+}
+
 bool escritoNoDuploByte(unsigned char c) {
     return kCodigosDuploByte[c].tamanho > 0;
 }
@@ -238,15 +330,29 @@ bool descartadoNoDuploByte(unsigned char c, const TabelasDoCodec& tabelas) {
     return !escritoNoDuploByte(c) && tabelas.acentos.hexDe(c).empty();
 }
 
-int contabytes(const std::string& texto, const std::string& tipo) {
+namespace {
+
+int contaSimples(std::string_view texto, bool byteSimples) {
     int conta = 0;
-    const bool byteSimples = tipo == "0";
     for (char c : texto) {
         if (byteSimples)
             conta += c == '@' ? 2 : 1;
         else
             conta += c == '#' || c == ' ' || c == '*' ? 1 : 2;
     }
+    return conta;
+}
+
+}  // namespace
+
+int contabytes(const std::string& texto, const std::string& tipo, const TabelasDoCodec& tabelas) {
+    const bool byteSimples = tipo == "0";
+    if (!tabelas.codigos.ativa()) return contaSimples(texto, byteSimples);
+    int conta = 0;
+    percorreComCodigos(
+        texto, byteSimples ? 0 : 1, tabelas.codigos,
+        [&](std::string_view simples) { conta += contaSimples(simples, byteSimples); },
+        [&](const std::string& bytes) { conta += static_cast<int>(bytes.size()); });
     return conta;
 }
 

@@ -39,7 +39,9 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
               const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 
 // The number of bytes a translation text counts for: the single-byte rule when `tipo` is
-// exactly "0", the double-byte rule otherwise.
-[[nodiscard]] int contabytes(const std::string& texto, const std::string& tipo);
+// exactly "0", the double-byte rule otherwise; a control code of the catalogue's `tabelas`
+// counts its bytes.
+[[nodiscard]] int contabytes(const std::string& texto, const std::string& tipo,
+                             const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 
 }  // namespace funcoes

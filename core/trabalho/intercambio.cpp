@@ -167,7 +167,7 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             continue;
         }
         if (!t.semByte.empty()) problema(Tipo::SemByte, t).caracteres = t.semByte;
-        const int conta = funcoes::contabytes(t.texto, espaco.tipo);
+        const int conta = funcoes::contabytes(t.texto, espaco.tipo, doCodec);
         if (conta > espaco.tamanho) {
             Problema& p = problema(Tipo::ForaDoOrcamento, t);
             p.bytes = conta;
