@@ -322,6 +322,16 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
         [&](const std::string& bytes) { hex += hexDosBytes(bytes); });
 }
 
+std::string semCodigos(const std::string& texto, std::uint8_t tipo,
+                       const TabelasDoCodec& tabelas) {
+    if (!tabelas.codigos.ativa()) return texto;
+    std::string simples;
+    percorreComCodigos(
+        texto, tipo == kDuploByte ? 1 : 0, tabelas.codigos,
+        [&](std::string_view trecho) { simples += trecho; }, [](const std::string&) {});
+    return simples;
+}
+
 bool escritoNoDuploByte(unsigned char c) {
     return kCodigosDuploByte[c].tamanho > 0;
 }

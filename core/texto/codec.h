@@ -38,6 +38,11 @@ void decodifica(const std::string& bytes, std::uint8_t tipo, std::u16string& tex
 void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
               const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 
+// The characters of a translation of kind `tipo` without its control codes (the catalogue's
+// `tabelas`): what the kind must write as characters.
+[[nodiscard]] std::string semCodigos(const std::string& texto, std::uint8_t tipo,
+                                     const TabelasDoCodec& tabelas);
+
 // The number of bytes a translation text counts for: the single-byte rule when `tipo` is
 // exactly "0", the double-byte rule otherwise; a control code of the catalogue's `tabelas`
 // counts its bytes.

@@ -69,7 +69,7 @@ std::string oque(const Problema& p) {
 std::string caracteresDescartados(const std::string& texto,
                                   const funcoes::TabelasDoCodec& tabelas) {
     std::string vistos;
-    for (char c : texto)
+    for (char c : funcoes::semCodigos(texto, 1, tabelas))
         if (funcoes::descartadoNoDuploByte(static_cast<unsigned char>(c), tabelas) &&
             vistos.find(c) == std::string::npos)
             vistos += c;

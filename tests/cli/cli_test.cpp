@@ -710,6 +710,40 @@ TEST_F(CliTest, AcentosRemapTheAccentedLettersOfTheDoubleByteKind) {
               "8540=á\n8541=ê\n");
 }
 
+// A game's control codes: named once, written by name in a translation, listed by name, and
+// counted in the budget; without the table, braces stay characters.
+TEST_F(CliTest, CodigosNameTheGamesControlCodes) {
+    executaSql("update port set Texto = 'OI{espera}' where Offset = 47064");
+    ASSERT_EQ(executa("gravar demo.bin --sim --linha 0").codigo, 0);
+    EXPECT_EQ(imagem().substr(47064, 4), "\x82\x6E\x82\x68");  // braces: no double-byte code
+
+    ASSERT_EQ(executa("codigos definir espera FF01 --tipo 1").codigo, 0);
+    EXPECT_EQ(executa("codigos listar").saida, "espera\tFF01\t1\n");
+    ASSERT_EQ(executa("gravar demo.bin --sim --linha 0").codigo, 0);
+    EXPECT_EQ(imagem().substr(47064, 8), "\x82\x6E\x82\x68\xFF\x01  ");
+    EXPECT_EQ(linhas(executa("listar demo.bin").saida)[0],
+              "0\t47064\t1\t24\tOI{espera}" + std::string(18, ' ') + "\t/MENU.BIN\t0");
+    EXPECT_EQ(executa("verificar demo.bin").codigo, 0);
+
+    const std::pair<std::string, std::string> recusas[] = {
+        {"codigos definir outro FF01 --tipo 1", "os bytes FF01 já são o código espera\n"},
+        {"codigos definir x FF0", "'FF0' não são bytes em hexadecimal (como FF01)\n"},
+        {"codigos remover nada", "A tabela de códigos não tem nada\n"},
+    };
+    for (const auto& [argumentos, dito] : recusas) {
+        const Resultado r = executa(argumentos);
+        EXPECT_EQ(r.codigo, 1) << argumentos;
+        EXPECT_EQ(r.erros, dito) << argumentos;
+    }
+    teste::gravaArquivo(pasta_ / "jogo.tbl", "8260=A\nFF02=<nome>\n*0A\n");
+    const Resultado r = executa("codigos importar jogo.tbl");
+    EXPECT_EQ(r.saida, "2 código(s) importado(s) de jogo.tbl.\n");
+    ASSERT_EQ(executa("codigos exportar saida.tbl").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "saida.tbl"),
+              "# Códigos de controle (remendo-cli codigos exportar)\n"
+              "FF01=<espera>\n*0A=<linha>\nFF02=<nome>\n");
+}
+
 // A PO file for translation platforms: each entry's budget as the flag they check, its original,
 // kind and file as notes, in Offset order; the PO library reads it back.
 TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
