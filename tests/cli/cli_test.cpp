@@ -141,7 +141,7 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
         {"--catalogo falta.dat listar demo.bin", 1,
          "ADOQuery2: o catálogo falta.dat não foi encontrado na pasta "},
         {"gravar demo.bin --linha 99 --sim", 1, "A lista não tem a linha 99; nada foi gravado\n"},
-        {"novo traduz.dat", 1, "já existe"},
+        {"novo traduz.dat", 1, "traduz.dat é o catálogo em uso; nada foi gravado\n"},
         {"demo demo.bin/x", 1, "Não foi possível criar a pasta demo.bin/x: "},
     };
     for (const auto& [argumentos, codigo, mensagem] : casos) {
