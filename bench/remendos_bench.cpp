@@ -80,8 +80,8 @@ void BM_remendoDeDuasImagens(benchmark::State& state) {
     bancada::compara(
         state, {1.5}, [&] { leAsDuas(d); },
         [&] {
-            remendos::cria(d.original.string(), d.modificada.string(), d.remendo.string(),
-                           {formato, "", true}, true);
+            remendos::cria(d.original.string(), d.modificada.string(),
+                           arquivo::Destino(d.remendo.string(), true, ""), {formato, "", true});
         });
 }
 

@@ -52,7 +52,8 @@ int importar(const OpcoesTabela& o, const Geral& geral) {
 }
 
 int exportar(const OpcoesTabela& o, const Geral& geral) {
-    const std::size_t n = acentos::exporta(geral.catalogo, o.arquivo, o.sobrescreve);
+    const std::size_t n =
+        acentos::exporta(geral.catalogo, destino(geral, o.arquivo, o.sobrescreve));
     std::cout << formata(mensagens::kAcentosExportados, {std::to_string(n), o.arquivo}) << '\n';
     return kSucesso;
 }
@@ -85,7 +86,7 @@ void registraAcentos(Programa& programa) {
     CLI::App* ce = comando(programa, g, "exportar", mensagens::kAjudaAcentosExportar,
                            mensagens::kExemploAcentosExportar, e, exportar);
     opcaoArquivo(ce, "ARQUIVO", e->arquivo, mensagens::kAjudaTbl);
-    ce->add_flag("--sobrescrever", e->sobrescreve, std::string(mensagens::kAjudaSobrescrever));
+    opcaoSobrescrever(ce, e->sobrescreve);
 }
 
 }  // namespace cli

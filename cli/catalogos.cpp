@@ -11,14 +11,16 @@ namespace {
 
 struct OpcoesNovo {
     std::string arquivo;
+    bool sobrescreve = false;
 };
 
 struct OpcoesDemo {
     std::string pasta;
+    bool sobrescreve = false;
 };
 
-int novo(const OpcoesNovo& o, const Geral&) {
-    catalogo::CatalogoNovo catalogo(o.arquivo);
+int novo(const OpcoesNovo& o, const Geral& geral) {
+    catalogo::CatalogoNovo catalogo(destino(geral, o.arquivo, o.sobrescreve));
     catalogo::ConfiguracoesEmMemoria configuracoes;
     configuracoes.defineIdioma(0);
     catalogo.config(configuracoes);
@@ -27,8 +29,8 @@ int novo(const OpcoesNovo& o, const Geral&) {
     return kSucesso;
 }
 
-int demonstracao(const OpcoesDemo& o, const Geral&) {
-    demo::cria(o.pasta);
+int demonstracao(const OpcoesDemo& o, const Geral& geral) {
+    demo::cria(o.pasta, o.sobrescreve, geral.catalogo);
     std::cout << mensagens::formata(mensagens::kDemoCriada, {o.pasta}) << '\n';
     return kSucesso;
 }
@@ -37,14 +39,16 @@ int demonstracao(const OpcoesDemo& o, const Geral&) {
 
 void registraCatalogos(Programa& programa) {
     auto criacao = std::make_shared<OpcoesNovo>();
-    opcaoArquivo(
-        comando(programa, "novo", mensagens::kAjudaNovo, mensagens::kExemploNovo, criacao, novo),
-        "ARQUIVO", criacao->arquivo, mensagens::kAjudaArquivoNovo);
+    CLI::App* cNovo =
+        comando(programa, "novo", mensagens::kAjudaNovo, mensagens::kExemploNovo, criacao, novo);
+    opcaoArquivo(cNovo, "ARQUIVO", criacao->arquivo, mensagens::kAjudaArquivoNovo);
+    opcaoSobrescrever(cNovo, criacao->sobrescreve);
 
     auto pedida = std::make_shared<OpcoesDemo>();
-    opcaoArquivo(comando(programa, "demo", mensagens::kAjudaDemo, mensagens::kExemploDemo, pedida,
-                         demonstracao),
-                 "PASTA", pedida->pasta, mensagens::kAjudaPastaDemo);
+    CLI::App* cDemo = comando(programa, "demo", mensagens::kAjudaDemo, mensagens::kExemploDemo,
+                              pedida, demonstracao);
+    opcaoArquivo(cDemo, "PASTA", pedida->pasta, mensagens::kAjudaPastaDemo);
+    opcaoSobrescrever(cDemo, pedida->sobrescreve);
 }
 
 }  // namespace cli

@@ -62,7 +62,7 @@ int importar(const OpcoesTabela& o, const Geral& geral) {
 }
 
 int exportar(const OpcoesTabela& o, const Geral& geral) {
-    const std::size_t n = codigos::exporta(geral.catalogo, o.arquivo, o.sobrescreve);
+    const std::size_t n = codigos::exporta(geral.catalogo, destino(geral, o.arquivo, o.sobrescreve));
     std::cout << formata(mensagens::kCodigosExportados, {std::to_string(n), o.arquivo}) << '\n';
     return kSucesso;
 }
@@ -104,7 +104,7 @@ void registraCodigos(Programa& programa) {
     CLI::App* ce = comando(programa, g, "exportar", mensagens::kAjudaCodigosExportar,
                            mensagens::kExemploCodigosExportar, e, exportar);
     opcaoArquivo(ce, "ARQUIVO", e->arquivo, mensagens::kAjudaTblDeCodigos);
-    ce->add_flag("--sobrescrever", e->sobrescreve, std::string(mensagens::kAjudaSobrescrever));
+    opcaoSobrescrever(ce, e->sobrescreve);
 }
 
 }  // namespace cli

@@ -88,6 +88,16 @@ CLI::Option* opcaoRemendoDaPassagem(CLI::App* comando, std::string& remendo) {
         ->option_text("SAIDA.ppf");
 }
 
+CLI::Option* opcaoSobrescrever(CLI::App* comando, bool& sobrescreve) {
+    return comando->add_flag("--sobrescrever", sobrescreve,
+                             std::string(mensagens::kAjudaSobrescrever));
+}
+
+arquivo::Destino destino(const Geral& geral, const std::string& caminho, bool sobrescreve,
+                         std::vector<arquivo::Entrada> entradas) {
+    return arquivo::Destino(caminho, sobrescreve, geral.catalogo, std::move(entradas));
+}
+
 int idiomaDe(const std::optional<Tabela>& tabela) {
     return tabela == Tabela::Esp ? 1 : 0;
 }

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/mensagens.h"
 #include "catalogo/catalogue.h"
 #include "console.h"
+#include "disco/arquivo.h"
 #include "trabalho/operations.h"
 
 namespace cli {
@@ -85,6 +87,14 @@ CLI::Option* opcaoCorrigirEdc(CLI::App* comando, bool& corrige);
 CLI::Option* opcaoVerboso(CLI::App* comando, bool& verboso);
 // --remendo SAIDA.ppf: the patch of what a pass would write, the image left as it is.
 CLI::Option* opcaoRemendoDaPassagem(CLI::App* comando, std::string& remendo);
+// --sobrescrever: a file the command writes may replace an existing one (arquivo::Destino).
+CLI::Option* opcaoSobrescrever(CLI::App* comando, bool& sobrescreve);
+
+// Where the command writes `caminho`: under arquivo::Destino's rule, with the catalogue in use
+// and `entradas`, the files the command reads. Made before any work, so that a refusal comes
+// before anything is read or written.
+arquivo::Destino destino(const Geral& geral, const std::string& caminho, bool sobrescreve,
+                         std::vector<arquivo::Entrada> entradas = {});
 
 // The language of a translation table: 1 for esp, 0 otherwise.
 int idiomaDe(const std::optional<Tabela>& tabela);

@@ -16,23 +16,26 @@ using mensagens::formata;
 struct OpcoesRelatorio {
     std::string imagem;
     std::string html;
+    bool sobrescreve = false;
 };
 
 int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
+    std::optional<arquivo::Destino> pagina;
+    if (!o.html.empty()) {
+        std::vector<arquivo::Entrada> lidas;
+        if (!o.imagem.empty()) lidas.push_back({o.imagem, mensagens::kEhUmaImagem});
+        pagina = destino(geral, o.html, o.sobrescreve, std::move(lidas));
+    }
     const relatorio::Relatorio r =
         relatorio::faz(geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem));
-    if (o.html.empty()) {
+    if (!pagina) {
         std::cout << relatorio::emTexto(r);
         return kSucesso;
     }
-    if (arquivo::mesmoArquivo(o.html, geral.catalogo))
-        throw funcoes::Erro(formata(mensagens::kEhOCatalogo, {o.html}));
-    if (arquivo::pareceImagem(o.html))
-        throw funcoes::Erro(formata(mensagens::kEhUmaImagem, {o.html}));
-    const std::string pagina = relatorio::emHtml(r);
-    arquivo::gravaInteiro(o.html, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
+    const std::string html = relatorio::emHtml(r);
+    arquivo::gravaInteiro(*pagina, [&](const std::string& nome) {
         std::ofstream saida(nome, std::ios::binary);
-        saida << pagina;
+        saida << html;
         if (!saida.flush()) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {o.html}));
     });
     std::cout << formata(mensagens::kRelatorioGravado, {o.html}) << '\n';
@@ -48,6 +51,7 @@ void registraRelatorio(Programa& programa) {
     c->add_option("IMAGEM", o->imagem, std::string(mensagens::kAjudaImagemDoRelatorio))
         ->option_text(std::string(mensagens::kOpcional));
     c->add_option("--html", o->html, std::string(mensagens::kAjudaHtml))->option_text("SAIDA.html");
+    opcaoSobrescrever(c, o->sobrescreve);
 }
 
 }  // namespace cli

@@ -36,6 +36,21 @@ struct OpcoesAplicar {
     bool sobrescreve = false;
 };
 
+// The patch's file: never over the images it is made from, nor over the FILE_ID.DIZ it carries.
+arquivo::Destino saidaDoRemendo(const OpcoesCriar& o, const Geral& geral) {
+    std::vector<arquivo::Entrada> lidas = {{o.original, mensagens::kRemendoSobreImagem},
+                                           {o.modificada, mensagens::kRemendoSobreImagem}};
+    if (!o.diz.empty()) lidas.push_back(arquivo::entrada(o.diz));
+    return destino(geral, o.saida, o.sobrescreve, std::move(lidas));
+}
+
+// The image an application makes: never over the image it starts from, nor over the patch.
+std::optional<arquivo::Destino> saidaAplicada(const OpcoesAplicar& o, const Geral& geral) {
+    if (!o.saida) return std::nullopt;
+    return destino(geral, *o.saida, o.sobrescreve,
+                   {{o.imagem, mensagens::kSaidaEhAImagem}, arquivo::entrada(o.remendo)});
+}
+
 struct OpcoesInfo {
     std::string remendo;
 };
@@ -86,7 +101,8 @@ std::string junta(const std::vector<std::string>& itens, std::string_view entre)
     return s;
 }
 
-int criar(const OpcoesCriar& o, const Geral&) {
+int criar(const OpcoesCriar& o, const Geral& geral) {
+    const arquivo::Destino saida = saidaDoRemendo(o, geral);
     remendos::OpcoesDeCriacao opcoes;
     const auto formato = o.formato ? o.formato : remendos::formatoDoNome(o.saida);
     if (!formato)
@@ -97,8 +113,7 @@ int criar(const OpcoesCriar& o, const Geral&) {
     opcoes.descricao = o.descricao;
     opcoes.desfazer = !o.semDesfazer;
     if (!o.diz.empty()) opcoes.diz = arquivo::conteudo(o.diz);
-    const remendos::Resumo r =
-        remendos::cria(o.original, o.modificada, o.saida, opcoes, o.sobrescreve);
+    const remendos::Resumo r = remendos::cria(o.original, o.modificada, saida, opcoes);
     std::cout << formata(mensagens::kRemendoCriado,
                          {remendos::nomeDoFormato(r.formato), o.saida, contagem(r)})
               << '\n';
@@ -108,11 +123,11 @@ int criar(const OpcoesCriar& o, const Geral&) {
 }
 
 // Applied or taken off: the sums of the image before, and of what came of it.
-int aplicaOuDesfaz(const OpcoesAplicar& o, bool desfazendo) {
+int aplicaOuDesfaz(const OpcoesAplicar& o, const Geral& geral, bool desfazendo) {
+    const auto saida = saidaAplicada(o, geral);
     const somas::Somas antes = somas::doArquivo(o.imagem);
-    const remendos::Resumo r = desfazendo
-                                   ? remendos::desfaz(o.imagem, o.remendo)
-                                   : remendos::aplica(o.imagem, o.remendo, o.saida, o.sobrescreve);
+    const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo)
+                                          : remendos::aplica(o.imagem, o.remendo, saida);
     const std::string resultado = o.saida.value_or(o.imagem);
     std::cout << formata(desfazendo ? mensagens::kRemendoDesfeito : mensagens::kRemendoAplicado,
                          {o.remendo, resultado, contagem(r)})
@@ -122,11 +137,11 @@ int aplicaOuDesfaz(const OpcoesAplicar& o, bool desfazendo) {
     return kSucesso;
 }
 
-int aplicar(const OpcoesAplicar& o, const Geral&) {
-    return aplicaOuDesfaz(o, false);
+int aplicar(const OpcoesAplicar& o, const Geral& geral) {
+    return aplicaOuDesfaz(o, geral, false);
 }
-int desfazer(const OpcoesAplicar& o, const Geral&) {
-    return aplicaOuDesfaz(o, true);
+int desfazer(const OpcoesAplicar& o, const Geral& geral) {
+    return aplicaOuDesfaz(o, geral, true);
 }
 
 int info(const OpcoesInfo& o, const Geral&) {
@@ -171,7 +186,7 @@ void registraRemendos(Programa& programa) {
     cc->add_option("--diz", c->diz, std::string(mensagens::kAjudaDiz))
         ->check(arquivoExistente())
         ->option_text("ARQUIVO");
-    cc->add_flag("--sobrescrever", c->sobrescreve, std::string(mensagens::kAjudaSobrescrever));
+    opcaoSobrescrever(cc, c->sobrescreve);
 
     for (const bool aplicando : {true, false}) {
         auto a = std::make_shared<OpcoesAplicar>();
@@ -184,7 +199,7 @@ void registraRemendos(Programa& programa) {
         if (!aplicando) continue;
         ca->add_option("-o,--saida", a->saida, std::string(mensagens::kAjudaSaidaAplicada))
             ->option_text("SAIDA");
-        ca->add_flag("--sobrescrever", a->sobrescreve, std::string(mensagens::kAjudaSobrescrever));
+        opcaoSobrescrever(ca, a->sobrescreve);
     }
 
     auto i = std::make_shared<OpcoesInfo>();

@@ -37,7 +37,8 @@ struct OpcoesGravar {
     int linha = -1;  // every entry when negative
     bool corrigeEdc = false;
     bool verboso = false;
-    std::string remendo;  // the patch of the pass in place of the pass, when named
+    std::string remendo;       // the patch of the pass in place of the pass, when named
+    bool sobrescreve = false;  // of the patch
 };
 
 struct OpcoesRestaurar {
@@ -45,6 +46,7 @@ struct OpcoesRestaurar {
     bool corrigeEdc = false;
     bool verboso = false;
     std::string remendo;
+    bool sobrescreve = false;
 };
 
 struct OpcoesVerificar {
@@ -212,9 +214,9 @@ std::size_t concluiComEdc(std::optional<funcoes::Passagem>& passagem) {
 // The one line that says what a pass did.
 void resumo(std::string_view modelo, std::size_t espacos, const std::string& imagem,
             bool corrigeEdc, std::size_t setores, std::size_t semTraducao = 0) {
-    std::string depois = semTraducao > 0
-                             ? formata(mensagens::kMantidosSemTraducao, {std::to_string(semTraducao)})
-                             : std::string();
+    std::string depois =
+        semTraducao > 0 ? formata(mensagens::kMantidosSemTraducao, {std::to_string(semTraducao)})
+                        : std::string();
     if (corrigeEdc) depois += formata(mensagens::kERecalculados, {std::to_string(setores)});
     std::cout << formata(modelo, {std::to_string(espacos), imagem, depois}) << '\n';
 }
@@ -235,6 +237,13 @@ remendos::Formato formatoDaPassagem(const std::string& remendo) {
     return *formato;
 }
 
+// The patch's file, when one is named: checked before the pass, never over the image.
+std::optional<arquivo::Destino> destinoDoRemendo(const Alvo& alvo, const std::string& remendo,
+                                                 bool sobrescreve, const Geral& geral) {
+    if (remendo.empty()) return std::nullopt;
+    return destino(geral, remendo, sobrescreve, {{alvo.imagem, mensagens::kEhUmaImagem}});
+}
+
 // With a patch named, the pass runs as with --sim but leaves the image as it is: what it would
 // write is kept, and becomes the patch.
 Alvo simulaSePedido(const Alvo& alvo, const std::string& remendo) {
@@ -247,9 +256,10 @@ Alvo simulaSePedido(const Alvo& alvo, const std::string& remendo) {
 }
 
 // The patch of what the pass would have written, in place of its summary.
-int escreveRemendo(const std::string& imagem, const std::string& remendo) {
+int escreveRemendo(const std::string& imagem, const arquivo::Destino& destino) {
+    const std::string& remendo = destino.caminho();
     const remendos::Resumo r =
-        remendos::criaDeSetores(imagem, funcoes::arqiso.setoresSimulados(), remendo,
+        remendos::criaDeSetores(imagem, funcoes::arqiso.setoresSimulados(), destino,
                                 {formatoDaPassagem(remendo), "", true});
     funcoes::arqiso.paraDeSimular();
     std::cout << formata(mensagens::kRemendoDaPassagem,
@@ -260,6 +270,7 @@ int escreveRemendo(const std::string& imagem, const std::string& remendo) {
 }
 
 int gravar(const OpcoesGravar& o, const Geral& geral) {
+    const auto remendo = destinoDoRemendo(o.alvo, o.remendo, o.sobrescreve, geral);
     // One row is found by its place in the snapshot; every row, walking the table once.
     const Alvo alvo = simulaSePedido(o.alvo, o.remendo);
     Sessao sessao(
@@ -281,13 +292,14 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
     }
     const std::size_t setores = concluiComEdc(passagem);
     if (o.verboso) listaGravados(sessao, o.linha);
-    if (!o.remendo.empty()) return escreveRemendo(o.alvo.imagem, o.remendo);
+    if (remendo) return escreveRemendo(o.alvo.imagem, *remendo);
     resumo(mensagens::kGravados, gravados.gravados, o.alvo.imagem, o.corrigeEdc, setores,
            gravados.semTraducao);
     return kSucesso;
 }
 
 int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
+    const auto remendo = destinoDoRemendo(o.alvo, o.remendo, o.sobrescreve, geral);
     const Alvo alvo = simulaSePedido(o.alvo, o.remendo);
     Sessao sessao(geral, alvo, catalogo::Consulta::Leitura::Adiante);
     if (!alvo.sim) {
@@ -299,7 +311,7 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
     const std::size_t restaurados = sessao.operacoes.restauraOriginais();
     const std::size_t setores = concluiComEdc(passagem);
     if (o.verboso) listaGravados(sessao, -1);
-    if (!o.remendo.empty()) return escreveRemendo(o.alvo.imagem, o.remendo);
+    if (remendo) return escreveRemendo(o.alvo.imagem, *remendo);
     resumo(mensagens::kRestaurados, restaurados, o.alvo.imagem, o.corrigeEdc, setores);
     return kSucesso;
 }
@@ -377,7 +389,8 @@ void registraTextos(Programa& programa) {
     opcaoSim(cGravar, gravacao->alvo.sim, mensagens::kAjudaSimGravar);
     opcaoCorrigirEdc(cGravar, gravacao->corrigeEdc);
     opcaoVerboso(cGravar, gravacao->verboso);
-    opcaoRemendoDaPassagem(cGravar, gravacao->remendo);
+    CLI::Option* remendoGravar = opcaoRemendoDaPassagem(cGravar, gravacao->remendo);
+    opcaoSobrescrever(cGravar, gravacao->sobrescreve)->needs(remendoGravar);
 
     auto restauracao = std::make_shared<OpcoesRestaurar>();
     CLI::App* cRestaurar = comando(programa, "restaurar", mensagens::kAjudaRestaurar,
@@ -387,7 +400,8 @@ void registraTextos(Programa& programa) {
     opcaoSim(cRestaurar, restauracao->alvo.sim, mensagens::kAjudaSimRestaurar);
     opcaoCorrigirEdc(cRestaurar, restauracao->corrigeEdc);
     opcaoVerboso(cRestaurar, restauracao->verboso);
-    opcaoRemendoDaPassagem(cRestaurar, restauracao->remendo);
+    CLI::Option* remendoRestaurar = opcaoRemendoDaPassagem(cRestaurar, restauracao->remendo);
+    opcaoSobrescrever(cRestaurar, restauracao->sobrescreve)->needs(remendoRestaurar);
 
     auto verificacao = std::make_shared<OpcoesVerificar>();
     CLI::App* cVerificar = comando(programa, "verificar", mensagens::kAjudaVerificar,

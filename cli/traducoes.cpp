@@ -1,5 +1,4 @@
 // The translation files: exportar and importar, in the formats of the core's registry.
-#include <filesystem>
 #include <iostream>
 
 #include "base/erro.h"
@@ -33,23 +32,10 @@ struct OpcoesImportar {
     bool estrito = false;
 };
 
-// An export never goes over the catalogue in use, an image, or anything but a plain file, and
-// over another existing file only when asked to.
-void exigeDestinoLivre(const OpcoesExportar& o, const Geral& geral) {
-    std::error_code erro;
-    const auto estado = std::filesystem::status(o.arquivo, erro);
-    if (!std::filesystem::exists(estado)) return;
-    const auto recusa = [&](std::string_view modelo) {
-        throw funcoes::Erro(formata(modelo, {o.arquivo}));
-    };
-    if (!std::filesystem::is_regular_file(estado)) recusa(mensagens::kNaoEArquivoComum);
-    if (arquivo::mesmoArquivo(o.arquivo, geral.catalogo)) recusa(mensagens::kEhOCatalogo);
-    if (arquivo::pareceImagem(o.arquivo)) recusa(mensagens::kEhUmaImagem);
-    if (!o.sobrescreve) recusa(mensagens::kNaoSobrescreve);
-}
-
 int exportar(const OpcoesExportar& o, const Geral& geral) {
-    exigeDestinoLivre(o, geral);
+    std::vector<arquivo::Entrada> lidas;
+    if (!o.imagem.empty()) lidas.push_back({o.imagem, mensagens::kEhUmaImagem});
+    const arquivo::Destino saida = destino(geral, o.arquivo, o.sobrescreve, std::move(lidas));
     const arquivos_de_traducao::Formato& formato = arquivos_de_traducao::formatoChamado(o.formato);
     const int idioma = idiomaDe(o.tabela);
     std::optional<disco::Mapa> mapa;
@@ -63,7 +49,7 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
     const auto entradas = [&](const auto& cada) {
         return intercambio::exporta(geral.catalogo, idioma, cada);
     };
-    const std::size_t exportadas = formato.grava(o.arquivo, entradas, mapa ? &*mapa : nullptr);
+    const std::size_t exportadas = formato.grava(saida, entradas, mapa ? &*mapa : nullptr);
     std::cout << formata(mensagens::kExportadas, {std::to_string(exportadas), o.arquivo}) << '\n';
     return kSucesso;
 }
@@ -106,8 +92,7 @@ void registraTraducoes(Programa& programa) {
     opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar);
     cExportar->add_option("--imagem", exportacao->imagem, std::string(mensagens::kAjudaImagemDoPo))
         ->option_text("IMAGEM");
-    cExportar->add_flag("--sobrescrever", exportacao->sobrescreve,
-                        std::string(mensagens::kAjudaSobrescrever));
+    opcaoSobrescrever(cExportar, exportacao->sobrescreve);
 
     auto importacao = std::make_shared<OpcoesImportar>();
     CLI::App* cImportar =

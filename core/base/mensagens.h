@@ -89,7 +89,6 @@ inline constexpr std::string_view kColunaPedidaNaTabela =
 inline constexpr std::string_view kErroNoCatalogo = "erro no catálogo %s: %s";
 inline constexpr std::string_view kErroNaTabela = "erro na tabela %s do catálogo %s: %s";
 
-inline constexpr std::string_view kCatalogoJaExiste = "O arquivo %s já existe; nada foi criado";
 inline constexpr std::string_view kCatalogoNaoCriado = "Não foi possível criar o catálogo %s: %s";
 inline constexpr std::string_view kArquivoNaoGravado = "Não foi possível gravar o arquivo %s";
 inline constexpr std::string_view kArquivoNaoGravadoPorque =
@@ -99,6 +98,8 @@ inline constexpr std::string_view kNaoSobrescreve =
 inline constexpr std::string_view kNaoEArquivoComum = "%s não é um arquivo comum; nada foi gravado";
 inline constexpr std::string_view kEhOCatalogo = "%s é o catálogo em uso; nada foi gravado";
 inline constexpr std::string_view kEhUmaImagem = "%s é uma imagem de CD; nada foi gravado";
+inline constexpr std::string_view kEhUmaEntrada =
+    "%s é um dos arquivos que o comando lê; nada foi gravado";
 inline constexpr std::string_view kPastaNaoCriada = "Não foi possível criar a pasta %s: %s";
 
 // The engine's failures in Portuguese, for messages that give them as a detail.

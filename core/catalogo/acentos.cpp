@@ -167,19 +167,16 @@ Importacao importa(const std::string& catalogo, const std::string& tbl) {
     return resultado;
 }
 
-std::size_t exporta(const std::string& catalogo, const std::string& tbl, bool sobrescreve) {
+std::size_t exporta(const std::string& catalogo, const arquivo::Destino& tbl) {
     const std::vector<Acento> linhas = lista(catalogo);
-    if (arquivo::mesmoArquivo(tbl, catalogo))
-        throw funcoes::Erro(formata(mensagens::kEhOCatalogo, {tbl}));
-    arquivo::gravaInteiro(
-        tbl, sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida,
-        [&](const std::string& temporario) {
-            std::ofstream saida(temporario, std::ios::binary);
-            saida << mensagens::kCabecalhoTbl << '\n';
-            for (const Acento& a : linhas)
-                saida << a.bytes << '=' << a.caractere << '\n';
-            if (!saida.flush()) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {tbl}));
-        });
+    arquivo::gravaInteiro(tbl, [&](const std::string& temporario) {
+        std::ofstream saida(temporario, std::ios::binary);
+        saida << mensagens::kCabecalhoTbl << '\n';
+        for (const Acento& a : linhas)
+            saida << a.bytes << '=' << a.caractere << '\n';
+        if (!saida.flush())
+            throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {tbl.caminho()}));
+    });
     return linhas.size();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "disco/arquivo.h"
 #include "texto/acentos.h"
 
 namespace acentos {
@@ -38,7 +39,7 @@ struct Importacao {
 // Takes its entries for characters the double-byte kind does not write, in one transaction;
 // a bad line, a character given twice or a colliding pair refuses it whole.
 Importacao importa(const std::string& catalogo, const std::string& tbl);
-// Writes the remap as such a file (whole or untouched; an existing one only when `sobrescreve`).
-std::size_t exporta(const std::string& catalogo, const std::string& tbl, bool sobrescreve);
+// Writes the remap as such a file, whole or untouched, where the rule of `tbl` allows.
+std::size_t exporta(const std::string& catalogo, const arquivo::Destino& tbl);
 
 }  // namespace acentos

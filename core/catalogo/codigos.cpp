@@ -184,13 +184,9 @@ Importacao importa(const std::string& catalogo, const std::string& tbl,
     return resultado;
 }
 
-std::size_t exporta(const std::string& catalogo, const std::string& tbl, bool sobrescreve) {
+std::size_t exporta(const std::string& catalogo, const arquivo::Destino& tbl) {
     const std::vector<Linha> linhas = lista(catalogo);
-    if (arquivo::mesmoArquivo(tbl, catalogo))
-        throw funcoes::Erro(formata(mensagens::kEhOCatalogo, {tbl}));
-    arquivo::gravaInteiro(
-        tbl, sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida,
-        [&](const std::string& temporario) {
+    arquivo::gravaInteiro(tbl, [&](const std::string& temporario) {
             std::ofstream saida(temporario, std::ios::binary);
             saida << mensagens::kCabecalhoTblCodigos << '\n';
             for (const Linha& l : linhas) {
@@ -199,7 +195,8 @@ std::size_t exporta(const std::string& catalogo, const std::string& tbl, bool so
                                                                       : "";
                 saida << marca << l.bytes << "=<" << l.nome << ">\n";
             }
-            if (!saida.flush()) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {tbl}));
+            if (!saida.flush())
+                throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {tbl.caminho()}));
         });
     return linhas.size();
 }

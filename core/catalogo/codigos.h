@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "disco/arquivo.h"
 #include "texto/codigos.h"
 
 namespace codigos {
@@ -46,7 +47,7 @@ struct Importacao {
 };
 Importacao importa(const std::string& catalogo, const std::string& tbl,
                    std::optional<std::uint8_t> tipo = std::nullopt);
-// Writes the codes as such a file (whole or untouched; an existing one only when `sobrescreve`).
-std::size_t exporta(const std::string& catalogo, const std::string& tbl, bool sobrescreve);
+// Writes the codes as such a file, whole or untouched, where the destination rule allows.
+std::size_t exporta(const std::string& catalogo, const arquivo::Destino& tbl);
 
 }  // namespace codigos

@@ -15,9 +15,10 @@ sqlite::Redacao redacaoDaCriacao(const std::string& arquivo) {
 
 }  // namespace
 
-CatalogoNovo::CatalogoNovo(const std::string& caminho)
-    : arquivo_(caminho, arquivo::Substituicao::Proibida),
-      conexao_(arquivo_.caminho(), sqlite::Abertura::Existente, redacaoDaCriacao(caminho)),
+CatalogoNovo::CatalogoNovo(arquivo::Destino destino)
+    : arquivo_(std::move(destino)),
+      conexao_(arquivo_.caminho(), sqlite::Abertura::Existente,
+               redacaoDaCriacao(arquivo_.destino().caminho())),
       transacao_(conexao_) {
     conexao_.executa(kEsquema);
 }

@@ -1,8 +1,9 @@
 // Making new catalogues: the only place where a catalogue file is ever created.
 //
-// Needs: a path where no file exists yet. Guarantees: the file holds the project's schema,
-// the entries added, and one settings record; it appears whole at `conclui` (never over a file
-// that appeared meanwhile), and nothing of a catalogue left unfinished is left behind. On
+// Needs: a destination (arquivo::Destino: a new file, or one the rule lets it replace).
+// Guarantees: the file holds the project's schema, the entries added, and one settings record;
+// it appears whole at `conclui` (never over a file that appeared meanwhile unless the
+// destination allows it), and nothing of a catalogue left unfinished is left behind. On
 // failure: funcoes::Erro.
 #pragma once
 
@@ -19,7 +20,7 @@ namespace catalogo {
 
 class CatalogoNovo {
 public:
-    explicit CatalogoNovo(const std::string& caminho);
+    explicit CatalogoNovo(arquivo::Destino destino);
     ~CatalogoNovo();
     CatalogoNovo(const CatalogoNovo&) = delete;
     CatalogoNovo& operator=(const CatalogoNovo&) = delete;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "base/erro.h"
 #include "base/mensagens.h"
@@ -19,6 +20,10 @@ namespace {
 [[noreturn]] void falha(const std::string& destino, int erro) {
     throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravadoPorque,
                                            {destino, funcoes::mensagemDoSistema(erro)}));
+}
+
+[[noreturn]] void recusa(std::string_view modelo, const std::string& caminho) {
+    throw funcoes::Erro(mensagens::formata(modelo, {caminho}));
 }
 
 void sincroniza(const std::string& caminho, int modo, const std::string& destino) {
@@ -35,52 +40,104 @@ std::string pastaDe(const std::string& caminho) {
     return pasta.empty() ? "." : pasta;
 }
 
+bool mesmo(const struct stat& a, const std::string& outro) {
+    struct stat b {};
+    return !outro.empty() && ::stat(outro.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// The destination, once more checked: a Provisorio refuses before the work of writing.
+Destino verificado(Destino destino) {
+    destino.verifica();
+    return destino;
+}
+
 }  // namespace
 
-Provisorio::Provisorio(std::string destino, Substituicao substituicao)
-    : destino_(std::move(destino)), substituicao_(substituicao) {
-    std::error_code semAcesso;
-    if (substituicao_ == Substituicao::Proibida && std::filesystem::exists(destino_, semAcesso))
-        throw funcoes::Erro(mensagens::formata(mensagens::kCatalogoJaExiste, {destino_}));
-    caminho_ = (std::filesystem::path(pastaDe(destino_)) /
-                ("." + std::filesystem::path(destino_).filename().string() + ".remendo-XXXXXX"))
-                   .string();
+Entrada entrada(std::string caminho) {
+    return {std::move(caminho), mensagens::kEhUmaEntrada};
+}
+
+Destino::Destino(std::string caminho) : caminho_(std::move(caminho)) {
+    verifica();
+}
+
+Destino::Destino(std::string caminho, bool sobrescreve, std::string catalogoEmUso,
+                 std::vector<Entrada> entradas)
+    : caminho_(std::move(caminho)),
+      sobrescreve_(sobrescreve),
+      catalogo_(std::move(catalogoEmUso)),
+      entradas_(std::move(entradas)) {
+    verifica();
+}
+
+Destino Destino::lendo(std::vector<Entrada> entradas) const {
+    Destino d = *this;
+    d.entradas_.insert(d.entradas_.end(), std::make_move_iterator(entradas.begin()),
+                       std::make_move_iterator(entradas.end()));
+    d.verifica();
+    return d;
+}
+
+void Destino::verifica() const {
+    struct stat ali {};
+    if (::lstat(caminho_.c_str(), &ali) != 0) return;  // nothing there: a new file
+    // A link is judged by the file it leads to; one that leads nowhere is no plain file.
+    if (S_ISLNK(ali.st_mode) && ::stat(caminho_.c_str(), &ali) != 0)
+        recusa(mensagens::kNaoEArquivoComum, caminho_);
+    if (!S_ISREG(ali.st_mode)) recusa(mensagens::kNaoEArquivoComum, caminho_);
+    if (mesmo(ali, catalogo_)) recusa(mensagens::kEhOCatalogo, caminho_);
+    for (const Entrada& e : entradas_)
+        if (mesmo(ali, e.caminho)) recusa(e.recusa, caminho_);
+    if (pareceImagem(caminho_)) recusa(mensagens::kEhUmaImagem, caminho_);
+    if (!sobrescreve_) recusa(mensagens::kNaoSobrescreve, caminho_);
+}
+
+Temporario::Temporario(const std::string& vizinho)
+    : caminho_((std::filesystem::path(pastaDe(vizinho)) /
+                ("." + std::filesystem::path(vizinho).filename().string() + ".remendo-XXXXXX"))
+                   .string()) {
     const int fd = ::mkstemp(caminho_.data());
-    if (fd < 0) falha(destino_, errno);
-    // The permissions a new file gets, or those of the file it replaces.
-    struct stat anterior {};
-    if (::stat(destino_.c_str(), &anterior) == 0) {
-        ::fchmod(fd, anterior.st_mode & 07777);
-    } else {
-        const mode_t mascara = ::umask(0);
-        ::umask(mascara);
-        ::fchmod(fd, 0666 & ~mascara);
-    }
+    if (fd < 0) falha(vizinho, errno);
     ::close(fd);
 }
 
-Provisorio::~Provisorio() {
-    if (!publicado_) ::unlink(caminho_.c_str());
+Temporario::~Temporario() {
+    if (!solto_) ::unlink(caminho_.c_str());
+}
+
+Provisorio::Provisorio(Destino destino)
+    : destino_(verificado(std::move(destino))), temporario_(destino_.caminho()) {
+    // The permissions a new file gets, or those of the file it replaces.
+    struct stat anterior {};
+    if (::stat(destino_.caminho().c_str(), &anterior) == 0) {
+        ::chmod(caminho().c_str(), anterior.st_mode & 07777);
+    } else {
+        const mode_t mascara = ::umask(0);
+        ::umask(mascara);
+        ::chmod(caminho().c_str(), 0666 & ~mascara);
+    }
 }
 
 void Provisorio::publica() {
-    sincroniza(caminho_, O_RDONLY, destino_);
+    const std::string& alvo = destino_.caminho();
+    sincroniza(caminho(), O_RDONLY, alvo);
+    destino_.verifica();  // what may have appeared there while the file was written
     const int renomeado =
-        substituicao_ == Substituicao::Proibida
-            ? ::renameat2(AT_FDCWD, caminho_.c_str(), AT_FDCWD, destino_.c_str(), RENAME_NOREPLACE)
-            : ::rename(caminho_.c_str(), destino_.c_str());
+        destino_.sobrescreve()
+            ? ::rename(caminho().c_str(), alvo.c_str())
+            : ::renameat2(AT_FDCWD, caminho().c_str(), AT_FDCWD, alvo.c_str(), RENAME_NOREPLACE);
     if (renomeado != 0) {
-        if (errno == EEXIST)
-            throw funcoes::Erro(mensagens::formata(mensagens::kCatalogoJaExiste, {destino_}));
-        falha(destino_, errno);
+        if (errno == EEXIST) recusa(mensagens::kNaoSobrescreve, alvo);
+        falha(alvo, errno);
     }
-    publicado_ = true;
-    sincroniza(pastaDe(destino_), O_RDONLY | O_DIRECTORY, destino_);
+    temporario_.solta();
+    sincroniza(pastaDe(alvo), O_RDONLY | O_DIRECTORY, alvo);
 }
 
-void gravaInteiro(const std::string& destino, Substituicao substituicao,
+void gravaInteiro(const Destino& destino,
                   const std::function<void(const std::string& temporario)>& escreve) {
-    Provisorio provisorio(destino, substituicao);
+    Provisorio provisorio(destino);
     escreve(provisorio.caminho());
     provisorio.publica();
 }
@@ -95,10 +152,8 @@ std::string conteudo(const std::string& caminho) {
 }
 
 bool mesmoArquivo(const std::string& a, const std::string& b) {
-    struct stat x {
-    }, y{};
-    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
+    struct stat x {};
+    return ::stat(a.c_str(), &x) == 0 && mesmo(x, b);
 }
 
 bool pareceImagem(const std::string& caminho) {

@@ -1,44 +1,101 @@
-// Files that Remendo writes, other than the image in place: whole or untouched.
+// Files that Remendo writes, other than the image in place: whole or untouched, and only where
+// a command may write.
 //
-// Guarantees: `gravaInteiro` lets its caller write a temporary file beside the target, syncs
-// it, then renames it over the target and syncs the folder: a failure, a full disk, a kill or
-// a power cut leaves the old file (or none), never a part of the new one. On failure:
-// funcoes::Erro naming the file, and the temporary file is gone.
+// Guarantees: `gravaInteiro` and `Provisorio` let their caller write a temporary file beside
+// the target, sync it, then rename it over the target and sync the folder: a failure, a full
+// disk, a kill or a power cut leaves the old file (or none), never a part of the new one. The
+// target is a `Destino`, which refuses, before anything is written and again just before the
+// rename, what a command must never write over. On failure: funcoes::Erro naming the file, and
+// the temporary file is gone.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace arquivo {
 
-enum class Substituicao {
-    Permitida,  // an existing target is replaced
-    Proibida,   // an existing target is refused, even one that appears while writing
+// A file the command reads, which its output must never replace, and what a refusal says
+// ("%s" is the file's name).
+struct Entrada {
+    std::string caminho;
+    std::string_view recusa;
+};
+Entrada entrada(std::string caminho);  // with the common refusal, mensagens::kEhUmaEntrada
+
+// Where a command writes a whole file, with the one rule for every such file:
+//   - a name where nothing exists becomes a new file;
+//   - never anything but a plain file (a directory, a FIFO, a device, a dangling link);
+//   - never the catalogue in use, nor one of the command's inputs, also through a symbolic or
+//     hard link or another spelling of the name;
+//   - never a raw CD image (a file that begins as one, pareceImagem);
+//   - any other existing file only when `sobrescreve` (--sobrescrever).
+// The checks run when it is made and again just before the rename; a file that appears
+// meanwhile is replaced only when `sobrescreve`, and only if it breaks no other rule.
+class Destino {
+public:
+    // A new file only: nothing that exists is replaced. Not explicit: a bare name asks for
+    // the strictest of the rules.
+    Destino(std::string caminho);
+    Destino(std::string caminho, bool sobrescreve, std::string catalogoEmUso,
+            std::vector<Entrada> entradas = {});
+
+    const std::string& caminho() const { return caminho_; }
+    bool sobrescreve() const { return sobrescreve_; }
+    // The same destination, for work that also reads `entradas`: checked again with them.
+    Destino lendo(std::vector<Entrada> entradas) const;
+
+    // Raises funcoes::Erro with the message of the first rule that the file now there breaks.
+    void verifica() const;
+
+private:
+    std::string caminho_;
+    bool sobrescreve_ = false;
+    std::string catalogo_;
+    std::vector<Entrada> entradas_;
 };
 
-// A new, empty temporary file beside `destino`, for a writer that takes more than one call:
-// `publica` makes it `destino`; without that it is removed.
+// A new, empty temporary file beside `vizinho` (same folder, a hidden name), removed when it
+// goes unless `solta` was called. Failures name `vizinho`.
+class Temporario {
+public:
+    explicit Temporario(const std::string& vizinho);
+    ~Temporario();
+    Temporario(const Temporario&) = delete;
+    Temporario& operator=(const Temporario&) = delete;
+
+    const std::string& caminho() const { return caminho_; }
+    // The file is no longer this object's to remove (it was renamed).
+    void solta() { solto_ = true; }
+
+private:
+    std::string caminho_;
+    bool solto_ = false;
+};
+
+// A new, empty temporary file beside the destination, for a writer that takes more than one
+// call: `publica` makes it the destination; without that it is removed.
 class Provisorio {
 public:
-    Provisorio(std::string destino, Substituicao substituicao);
-    ~Provisorio();
+    explicit Provisorio(Destino destino);
     Provisorio(const Provisorio&) = delete;
     Provisorio& operator=(const Provisorio&) = delete;
 
-    const std::string& caminho() const { return caminho_; }
-    // Syncs the file, renames it over `destino` and syncs the folder.
+    const std::string& caminho() const { return temporario_.caminho(); }
+    const Destino& destino() const { return destino_; }
+    // Syncs the file, checks the destination again, renames the file over it and syncs the
+    // folder.
     void publica();
 
 private:
-    std::string destino_;
-    Substituicao substituicao_;
-    std::string caminho_;
-    bool publicado_ = false;
+    Destino destino_;
+    Temporario temporario_;
 };
 
 // Calls `escreve` with the name of a new, empty temporary file beside `destino`; once it
 // returns, the file becomes `destino`.
-void gravaInteiro(const std::string& destino, Substituicao substituicao,
+void gravaInteiro(const Destino& destino,
                   const std::function<void(const std::string& temporario)>& escreve);
 
 // The whole content of a file. On failure: funcoes::Erro naming it.

@@ -196,9 +196,9 @@ class FormatoBps final : public FormatoDeRemendo {
 public:
     FormatoBps() : FormatoDeRemendo({kNome, kNome, "bps", {".bps"}, kBps}) {}
 
-    Resumo cria(const Imagem& a, const Imagem& b, const std::string& saida,
-                const OpcoesDeCriacao& opcoes, arquivo::Substituicao substituicao) const override {
-        arquivo::Provisorio provisorio(saida, substituicao);
+    Resumo cria(const Imagem& a, const Imagem& b, const arquivo::Destino& saida,
+                const OpcoesDeCriacao& opcoes) const override {
+        arquivo::Provisorio provisorio(saida);
         Resumo resumo;
         resumo.descricao = opcoes.descricao;
         resumo.tamanhoOrigem = a.tamanho();
@@ -232,18 +232,16 @@ public:
     }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<std::string>& saida,
-                  arquivo::Substituicao substituicao) const override {
+                  const std::optional<arquivo::Destino>& saida) const override {
         const Bps bps = leBps(remendo);
         const Resumo resumo = resumoDoBps(bps, remendo);  // the whole patch checked first
         if (!saida && resumo.tamanhoDestino != resumo.tamanhoOrigem)
             throw funcoes::Erro(formata(
                 mensagens::kTamanhoMuda,
                 {std::to_string(resumo.tamanhoOrigem), std::to_string(resumo.tamanhoDestino)}));
-        aplicaComAlvo(imagem, saida, substituicao,
-                      [&](const Imagem& base, const std::string& caminho) {
-                          fazAlvo(bps, base, remendo, caminho);
-                      });
+        aplicaComAlvo(imagem, saida, [&](const Imagem& base, const std::string& caminho) {
+            fazAlvo(bps, base, remendo, caminho);
+        });
         return resumo;
     }
 

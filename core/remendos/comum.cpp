@@ -96,11 +96,6 @@ void ArquivoNovo::reescreve(std::int64_t posicao, const std::string& bytes) {
                                     {nome_, funcoes::mensagemDoSistema(errno)}));
 }
 
-void exigeSaidaNova(const std::string& imagem, const std::string& saida) {
-    if (arquivo::mesmoArquivo(imagem, saida))
-        throw funcoes::Erro(std::string(mensagens::kSaidaEhAImagem));
-}
-
 namespace {
 
 funcoes::ArquivoIso& atribuido(funcoes::ArquivoIso& arquivo, const std::string& nome) {
@@ -113,20 +108,19 @@ funcoes::ArquivoIso& atribuido(funcoes::ArquivoIso& arquivo, const std::string& 
 NoLugar::NoLugar(const std::string& imagem)
     : passagem_(atribuido(arquivo_, imagem)), imagem_(arquivo_) {}
 
-void aplicaComAlvo(const std::string& imagem, const std::optional<std::string>& saida,
-                   arquivo::Substituicao substituicao, const FazAlvo& fazAlvo) {
+void aplicaComAlvo(const std::string& imagem, const std::optional<arquivo::Destino>& saida,
+                   const FazAlvo& fazAlvo) {
     if (saida) {
-        exigeSaidaNova(imagem, *saida);
-        arquivo::Provisorio provisorio(*saida, substituicao);
+        arquivo::Provisorio provisorio(*saida);
         fazAlvo(Imagem(imagem), provisorio.caminho());
         provisorio.publica();
         return;
     }
     NoLugar passagem(imagem);
     const Imagem& base = passagem.imagem();
-    arquivo::Provisorio provisorio(imagem + ".remendo-alvo", arquivo::Substituicao::Permitida);
-    fazAlvo(base, provisorio.caminho());
-    const Imagem feito(provisorio.caminho());
+    const arquivo::Temporario alvo(imagem + ".remendo-alvo");
+    fazAlvo(base, alvo.caminho());
+    const Imagem feito(alvo.caminho());
     if (feito.tamanho() != base.tamanho())
         throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(base.tamanho()),
                                                               std::to_string(feito.tamanho())}));

@@ -188,9 +188,6 @@ private:
     std::uint32_t crc_ = 0;
 };
 
-// The output of an application is never the image itself.
-void exigeSaidaNova(const std::string& imagem, const std::string& saida);
-
 // ---- Applying in place -----------------------------------------------------------------
 
 // A pass over an image in place, on a funcoes::ArquivoIso of its own: its lock held from the
@@ -227,11 +224,11 @@ private:
 
 // The formats that make the whole result of a patch (BPS, xdelta): what
 // fazAlvo(base, caminho) makes from `base` into the new file `caminho` becomes the file `saida`
-// (never the image itself) or, without one, is written over the image in place: the image
+// (where its rule allows) or, without one, is written over the image in place: the image
 // stays untouched until the whole result is made and checked, then only the bytes that differ
 // are written, in one pass.
 using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho)>;
-void aplicaComAlvo(const std::string& imagem, const std::optional<std::string>& saida,
-                   arquivo::Substituicao substituicao, const FazAlvo& fazAlvo);
+void aplicaComAlvo(const std::string& imagem, const std::optional<arquivo::Destino>& saida,
+                   const FazAlvo& fazAlvo);
 
 }  // namespace remendos

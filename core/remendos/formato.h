@@ -7,11 +7,12 @@
 // Needs: images opened by the caller (comum.h's Imagem) for making a patch; the names of the
 // files otherwise. A format's Resumo leaves `formato` as it is: the caller, which knows the
 // format's place in the registry, fills it in.
-// Guarantees (every format): a patch or an image made into a new file is written whole or not
-// at all (arquivo.h); an application checks the patch and the base before it writes anything;
-// in place it is one pass over a funcoes::ArquivoIso of its own (comum.h's NoLugar), all or
-// nothing, and never touches the program's image, funcoes::arqiso.
-// On failure: funcoes::Erro with a message that says what is wrong, and nothing written.
+// Guarantees (every format): a patch or an image made into a file is written whole or not at
+// all, and only where the rule of its arquivo::Destino allows (arquivo.h); an application checks
+// the patch and the base before it writes anything; in place it is one pass over a
+// funcoes::ArquivoIso of its own (comum.h's NoLugar), all or nothing, and never touches the
+// program's image, funcoes::arqiso. On failure: funcoes::Erro with a message that says what is
+// wrong, and nothing written.
 #pragma once
 
 #include <cstdint>
@@ -49,19 +50,17 @@ public:
 
     const Identidade& identidade() const { return identidade_; }
 
-    // The patch from `original` to `modificada` into the new file `saida` (one that exists
-    // only as `substituicao` allows).
-    virtual Resumo cria(const Imagem& original, const Imagem& modificada, const std::string& saida,
-                        const OpcoesDeCriacao& opcoes,
-                        arquivo::Substituicao substituicao) const = 0;
+    // The patch from `original` to `modificada` into `saida`, where its rule allows.
+    virtual Resumo cria(const Imagem& original, const Imagem& modificada,
+                        const arquivo::Destino& saida, const OpcoesDeCriacao& opcoes) const = 0;
     // What the patch `remendo`, which begins with the format's bytes, holds, after checking
     // that it is whole.
     virtual Resumo le(const std::string& remendo) const = 0;
-    // Applies `remendo` to `imagem`: into the new file `saida` (never the image itself), or in
-    // place when there is none.
+    // Applies `remendo` to `imagem`: into `saida`, where its rule allows (remendos::aplica
+    // adds the image and the patch to the files it must not replace), or in place when there
+    // is none.
     virtual Resumo aplica(const std::string& imagem, const std::string& remendo,
-                          const std::optional<std::string>& saida,
-                          arquivo::Substituicao substituicao) const = 0;
+                          const std::optional<arquivo::Destino>& saida) const = 0;
 
     // How much a patch holds, for the messages of remendo criar, aplicar and info: by default
     // its records and the bytes they write.
@@ -85,8 +84,8 @@ public:
     // by number, each as the pass left it, against `base` as it is; only those are read.
     virtual Resumo criaDeSetores(const Imagem& base,
                                  const std::map<std::int64_t, std::string>& setores,
-                                 const std::string& saida, const OpcoesDeCriacao& opcoes,
-                                 arquivo::Substituicao substituicao) const = 0;
+                                 const arquivo::Destino& saida,
+                                 const OpcoesDeCriacao& opcoes) const = 0;
 
 protected:
     ~FeitoDeSetores() = default;

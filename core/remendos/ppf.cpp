@@ -131,8 +131,8 @@ private:
 
 // The PPF of the changes that muda(escritor) hands over, against `base`, into `saida`.
 template <typename Muda>
-Resumo escrevePpf(const Imagem& base, const std::string& saida, const OpcoesDeCriacao& opcoes,
-                  arquivo::Substituicao substituicao, Muda&& muda) {
+Resumo escrevePpf(const Imagem& base, const arquivo::Destino& saida, const OpcoesDeCriacao& opcoes,
+                  Muda&& muda) {
     if (opcoes.diz.size() > 0xFFFF)
         throw funcoes::Erro(
             formata(mensagens::kDizGrandeDemais, {std::to_string(opcoes.diz.size())}));
@@ -140,7 +140,7 @@ Resumo escrevePpf(const Imagem& base, const std::string& saida, const OpcoesDeCr
     resumo.descricao = opcoes.descricao;
     resumo.verificacaoDeBloco = base.tamanho() >= kPosicaoDoBloco + kTamanhoDoBloco;
     resumo.desfazer = opcoes.desfazer;
-    arquivo::Provisorio provisorio(saida, substituicao);
+    arquivo::Provisorio provisorio(saida);
     {
         ArquivoNovo arquivo(provisorio.caminho());
         arquivo.acrescenta(
@@ -191,8 +191,7 @@ void copia(const Imagem& imagem, ArquivoNovo& alvo) {
 }
 
 void aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nome,
-               const std::optional<std::string>& saida, bool desfazendo,
-               arquivo::Substituicao substituicao) {
+               const std::optional<arquivo::Destino>& saida, bool desfazendo) {
     if (!saida) {
         NoLugar passagem(imagem);
         verificaPpf(ppf, passagem.imagem(), nome, desfazendo);
@@ -204,8 +203,7 @@ void aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nom
     }
     const Imagem base(imagem);
     verificaPpf(ppf, base, nome, desfazendo);
-    exigeSaidaNova(imagem, *saida);
-    arquivo::Provisorio provisorio(*saida, substituicao);
+    arquivo::Provisorio provisorio(*saida);
     {
         ArquivoNovo alvo(provisorio.caminho());
         copia(base, alvo);
@@ -219,20 +217,19 @@ class FormatoPpf final : public FormatoDeRemendo, public FeitoDeSetores, public 
 public:
     FormatoPpf() : FormatoDeRemendo({kNome, kNome, "ppf", {".ppf"}, kPpf}) {}
 
-    Resumo cria(const Imagem& a, const Imagem& b, const std::string& saida,
-                const OpcoesDeCriacao& opcoes, arquivo::Substituicao substituicao) const override {
+    Resumo cria(const Imagem& a, const Imagem& b, const arquivo::Destino& saida,
+                const OpcoesDeCriacao& opcoes) const override {
         if (a.tamanho() != b.tamanho())
             throw funcoes::Erro(formata(
                 mensagens::kPpfDeTamanhosDiferentes,
                 {a.nome(), std::to_string(a.tamanho()), b.nome(), std::to_string(b.tamanho())}));
-        return escrevePpf(a, saida, opcoes, substituicao,
-                          [&](EscritorPpf& e) { compara(a, b, e); });
+        return escrevePpf(a, saida, opcoes, [&](EscritorPpf& e) { compara(a, b, e); });
     }
 
     Resumo criaDeSetores(const Imagem& base, const std::map<std::int64_t, std::string>& setores,
-                         const std::string& saida, const OpcoesDeCriacao& opcoes,
-                         arquivo::Substituicao substituicao) const override {
-        return escrevePpf(base, saida, opcoes, substituicao, [&](EscritorPpf& e) {
+                         const arquivo::Destino& saida,
+                         const OpcoesDeCriacao& opcoes) const override {
+        return escrevePpf(base, saida, opcoes, [&](EscritorPpf& e) {
             Trechos trechos(e);
             for (const auto& [setor, novo] : setores) {
                 const std::int64_t inicio = setor * funcoes::kTamanhoSetor;
@@ -248,17 +245,16 @@ public:
     Resumo le(const std::string& remendo) const override { return lePpf(remendo).resumo; }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<std::string>& saida,
-                  arquivo::Substituicao substituicao) const override {
+                  const std::optional<arquivo::Destino>& saida) const override {
         const Ppf ppf = lePpf(remendo);
-        aplicaPpf(ppf, imagem, remendo, saida, false, substituicao);
+        aplicaPpf(ppf, imagem, remendo, saida, false);
         return ppf.resumo;
     }
 
     Resumo desfaz(const std::string& imagem, const std::string& remendo) const override {
         const Ppf ppf = lePpf(remendo);
         if (!ppf.resumo.desfazer) throw funcoes::Erro(formata(mensagens::kSemDesfazer, {remendo}));
-        aplicaPpf(ppf, imagem, remendo, std::nullopt, true, arquivo::Substituicao::Proibida);
+        aplicaPpf(ppf, imagem, remendo, std::nullopt, true);
         return ppf.resumo;
     }
 

@@ -14,10 +14,6 @@ namespace {
 
 using mensagens::formata;
 
-arquivo::Substituicao substituicao(bool sobrescreve) {
-    return sobrescreve ? arquivo::Substituicao::Permitida : arquivo::Substituicao::Proibida;
-}
-
 // "O arquivo ... não é um remendo" of the formats that `serve` keeps, named in a list.
 template <typename Serve>
 [[noreturn]] void naoEhRemendo(const std::string& remendo, Serve&& serve) {
@@ -41,23 +37,21 @@ Resumo de(Formato formato, Resumo resumo) {
 
 }  // namespace
 
-Resumo cria(const std::string& original, const std::string& modificada, const std::string& saida,
-            const OpcoesDeCriacao& opcoes, bool sobrescreve) {
+Resumo cria(const std::string& original, const std::string& modificada,
+            const arquivo::Destino& saida, const OpcoesDeCriacao& opcoes) {
+    const arquivo::Destino destino = saida.lendo(
+        {{original, mensagens::kRemendoSobreImagem}, {modificada, mensagens::kRemendoSobreImagem}});
     const Imagem a(original), b(modificada);
-    for (const std::string& imagem : {original, modificada})
-        if (arquivo::mesmoArquivo(imagem, saida))
-            throw funcoes::Erro(formata(mensagens::kRemendoSobreImagem, {saida}));
-    return de(opcoes.formato,
-              formato(opcoes.formato).cria(a, b, saida, opcoes, substituicao(sobrescreve)));
+    return de(opcoes.formato, formato(opcoes.formato).cria(a, b, destino, opcoes));
 }
 
 Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std::string>& setores,
-                     const std::string& saida, const OpcoesDeCriacao& opcoes, bool sobrescreve) {
+                     const arquivo::Destino& saida, const OpcoesDeCriacao& opcoes) {
     const FeitoDeSetores* feito = formato(opcoes.formato).deSetores();
-    if (!feito) throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemSoPpf, {saida}));
+    if (!feito) throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemSoPpf, {saida.caminho()}));
+    const arquivo::Destino destino = saida.lendo({{imagem, mensagens::kEhUmaImagem}});
     const Imagem base(imagem);
-    return de(opcoes.formato,
-              feito->criaDeSetores(base, setores, saida, opcoes, substituicao(sobrescreve)));
+    return de(opcoes.formato, feito->criaDeSetores(base, setores, destino, opcoes));
 }
 
 Resumo le(const std::string& remendo) {
@@ -66,9 +60,12 @@ Resumo le(const std::string& remendo) {
 }
 
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<std::string>& saida, bool sobrescreve) {
+              const std::optional<arquivo::Destino>& saida) {
+    const auto destino = saida ? std::optional(saida->lendo({{imagem, mensagens::kSaidaEhAImagem},
+                                                             arquivo::entrada(remendo)}))
+                               : std::nullopt;
     const Formato f = doConteudo(remendo);
-    return de(f, formato(f).aplica(imagem, remendo, saida, substituicao(sobrescreve)));
+    return de(f, formato(f).aplica(imagem, remendo, destino));
 }
 
 Resumo desfaz(const std::string& imagem, const std::string& remendo) {

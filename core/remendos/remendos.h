@@ -4,17 +4,20 @@
 // xdelta3 program), each a class of formato.h, all of them in the list of registro.h.
 //
 // Needs: images and patches that exist; the program xdelta3 for xdelta patches. Guarantees: a patch
-// file is written whole or not at all (arquivo.h). An application checks the patch and the base
-// before it writes anything; into a new file it is whole or absent, in place it is one pass over a
-// file object of its own (all or nothing, also when killed; refused while another pass holds the
-// image), and the program's image, funcoes::arqiso, is never touched. On failure: funcoes::Erro
-// with a message that says what differs, and nothing written.
+// file is written whole or not at all, and only where its arquivo::Destino allows (arquivo.h). An
+// application checks the patch and the base before it writes anything; into a new file it is whole
+// or absent, in place it is one pass over a file object of its own (all or nothing, also when
+// killed; refused while another pass holds the image), and the program's image, funcoes::arqiso, is
+// never touched. On failure: funcoes::Erro with a message that says what differs, and nothing
+// written.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+
+#include "disco/arquivo.h"
 
 namespace remendos {
 
@@ -51,26 +54,26 @@ struct Resumo {
     std::uint32_t crcDestino = 0;
 };
 
-// The patch from `original` to `modificada` into `saida` (an existing file only when
-// `sobrescreve`), each image read once, in order. PPF needs images of one size.
-Resumo cria(const std::string& original, const std::string& modificada, const std::string& saida,
-            const OpcoesDeCriacao& opcoes, bool sobrescreve = false);
+// The patch from `original` to `modificada` into `saida` (where its rule allows, and never
+// over either image), each image read once, in order. PPF needs images of one size.
+Resumo cria(const std::string& original, const std::string& modificada,
+            const arquivo::Destino& saida, const OpcoesDeCriacao& opcoes);
 
 // The patch of what a pass would write (funcoes::ArquivoIso::simulaGravacoes): `setores`, by
 // number, each as the pass left it, against `imagem` as it is; only those sectors are read.
 // Only a format that can (FormatoDeRemendo::deSetores, PPF) makes it; the others are refused.
+// `saida` is never the image.
 Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std::string>& setores,
-                     const std::string& saida, const OpcoesDeCriacao& opcoes,
-                     bool sobrescreve = false);
+                     const arquivo::Destino& saida, const OpcoesDeCriacao& opcoes);
 
 // What `remendo` holds, after checking that it is whole; its format comes from its first bytes,
 // as for `aplica` and `desfaz`.
 Resumo le(const std::string& remendo);
 
-// Applies `remendo` to `imagem`: into the file `saida` (an existing one only when
-// `sobrescreve`, and never the image itself), or in place when there is none.
+// Applies `remendo` to `imagem`: into `saida` (where its rule allows, and never over the image
+// or the patch), or in place when there is none.
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<std::string>& saida, bool sobrescreve = false);
+              const std::optional<arquivo::Destino>& saida);
 
 // Takes a patch with undo data (PPF's) back off `imagem`, in place.
 Resumo desfaz(const std::string& imagem, const std::string& remendo);

@@ -75,24 +75,23 @@ public:
         : FormatoDeRemendo(
               {"xdelta (VCDIFF)", "xdelta", "xdelta", {".xdelta", ".vcdiff"}, kVcdiff}) {}
 
-    Resumo cria(const Imagem& a, const Imagem& b, const std::string& saida, const OpcoesDeCriacao&,
-                arquivo::Substituicao substituicao) const override {
-        arquivo::Provisorio provisorio(saida, substituicao);
+    Resumo cria(const Imagem& a, const Imagem& b, const arquivo::Destino& saida,
+                const OpcoesDeCriacao&) const override {
+        arquivo::Provisorio provisorio(saida);
         const std::int64_t janela =
             std::clamp(std::max(a.tamanho(), b.tamanho()), kMenorJanela, kMaiorJanela);
         if (const auto dito = xdelta3({"-e", "-f", "-S", "none", "-A", "-B", std::to_string(janela),
                                        "-s", a.nome(), b.nome(), provisorio.caminho()}))
-            throw funcoes::Erro(formata(mensagens::kXdeltaFalhou, {saida, *dito}));
+            throw funcoes::Erro(formata(mensagens::kXdeltaFalhou, {saida.caminho(), *dito}));
         provisorio.publica();
-        return resumoDoXdelta(saida);
+        return resumoDoXdelta(saida.caminho());
     }
 
     Resumo le(const std::string& remendo) const override { return resumoDoXdelta(remendo); }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<std::string>& saida,
-                  arquivo::Substituicao substituicao) const override {
-        aplicaComAlvo(imagem, saida, substituicao, [&](const Imagem&, const std::string& caminho) {
+                  const std::optional<arquivo::Destino>& saida) const override {
+        aplicaComAlvo(imagem, saida, [&](const Imagem&, const std::string& caminho) {
             if (const auto dito = xdelta3({"-d", "-f", "-s", imagem, remendo, caminho}))
                 baseErrada(remendo, formata(mensagens::kXdeltaDiz, {*dito}));
         });

@@ -11,9 +11,10 @@
 // file in arquivos_de_traducao/, its accessor declared in comum.h there and listed in the
 // registry (arquivos_de_traducao.cpp).
 //
-// Guarantees: a file is written whole or not at all (arquivo::gravaInteiro), the original
-// texts with real kana and their control characters as \xNN; what a format writes its reader
-// reads back to the same translations, every byte of them. A read gives the translations in
+// Guarantees: a file is written whole or not at all, and only where the rule of its
+// arquivo::Destino allows (arquivo::gravaInteiro); the original texts with real kana and their
+// control characters as \xNN; what a format writes its reader reads back to the same
+// translations, every byte of them. A read gives the translations in
 // the file's order, what Windows-1252 lacks kept in Traducao::semByte.
 //
 // On failure: funcoes::Erro naming the file. A file that cannot be written leaves the old one
@@ -28,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "disco/arquivo.h"
 #include "disco/iso9660.h"
 #include "trabalho/intercambio.h"
 
@@ -53,9 +55,9 @@ public:
     // others ignore the map.
     virtual bool usaMapa() const = 0;
 
-    // Writes the entries into `arquivo`, over what it held; returns how many there were.
+    // Writes the entries into `destino`, where its rule allows; returns how many there were.
     // `mapa` may be null.
-    virtual std::size_t grava(const std::string& arquivo, const Entradas& entradas,
+    virtual std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
                               const disco::Mapa* mapa) const = 0;
     // The translations of `arquivo`; `codificacao` is any name iconv knows, or empty for
     // UTF-8.

@@ -157,19 +157,16 @@ std::string bytesDoSlot(const Slot& slot) {
 
 }  // namespace
 
-void cria(const std::filesystem::path& pasta) {
+void cria(const std::filesystem::path& pasta, bool sobrescreve, const std::string& catalogoEmUso) {
     std::error_code erro;
     std::filesystem::create_directories(pasta, erro);
     if (erro)
         throw funcoes::Erro(
             mensagens::formata(mensagens::kPastaNaoCriada,
                                {pasta.string(), funcoes::mensagemDoSistema(erro.value())}));
-    const std::filesystem::path imagem = pasta / kImagem;
-    const std::filesystem::path catalogo = pasta / catalogo::kArquivoCatalogo;
-    for (const auto& arquivo : {imagem, catalogo})
-        if (std::filesystem::exists(arquivo, erro))
-            throw funcoes::Erro(
-                mensagens::formata(mensagens::kCatalogoJaExiste, {arquivo.string()}));
+    const arquivo::Destino imagem((pasta / kImagem).string(), sobrescreve, catalogoEmUso);
+    const arquivo::Destino catalogo((pasta / catalogo::kArquivoCatalogo).string(), sobrescreve,
+                                    catalogoEmUso);
 
     std::string bruto;
     const std::string volume = dadosDoVolume();
@@ -187,14 +184,16 @@ void cria(const std::filesystem::path& pasta) {
     };
     for (const TextoNovo& texto : kTextosNovos)
         poe(posicao(texto.setor, texto.deslocamento), funcoes::bytesDoHex(texto.bytes).value());
-    catalogo::CatalogoNovo novo(catalogo.string());
+    catalogo::CatalogoNovo novo(catalogo);
     for (const Slot& slot : kSlots) {
         const std::string bytes = bytesDoSlot(slot);
         poe(posicao(slot), bytes);
         novo.entrada(tabelas::kPort, posicao(slot), slot.tipo, slot.tamanho,
                      cp1252::deUtf8(slot.portugues));
-        novo.entrada(tabelas::kEsp, posicao(slot), slot.tipo, slot.tamanho, cp1252::deUtf8(slot.espanhol));
-        novo.entrada(tabelas::kOrig, posicao(slot), slot.tipo, slot.tamanho, funcoes::hexDosBytes(bytes));
+        novo.entrada(tabelas::kEsp, posicao(slot), slot.tipo, slot.tamanho,
+                     cp1252::deUtf8(slot.espanhol));
+        novo.entrada(tabelas::kOrig, posicao(slot), slot.tipo, slot.tamanho,
+                     funcoes::hexDosBytes(bytes));
     }
     // Every sector's error correction as a disc would carry it.
     for (int k = 0; k < kSetores; ++k)
@@ -205,14 +204,13 @@ void cria(const std::filesystem::path& pasta) {
     configuracoes.defineIdioma(0);
     novo.config(configuracoes);
 
-    arquivo::gravaInteiro(
-        imagem.string(), arquivo::Substituicao::Proibida, [&](const std::string& nome) {
-            std::ofstream saida(nome, std::ios::binary);
-            saida.write(bruto.data(), static_cast<std::streamsize>(bruto.size()));
-            if (!saida.flush())
-                throw funcoes::Erro(
-                    mensagens::formata(mensagens::kArquivoNaoGravado, {imagem.string()}));
-        });
+    arquivo::gravaInteiro(imagem, [&](const std::string& nome) {
+        std::ofstream saida(nome, std::ios::binary);
+        saida.write(bruto.data(), static_cast<std::streamsize>(bruto.size()));
+        if (!saida.flush())
+            throw funcoes::Erro(
+                mensagens::formata(mensagens::kArquivoNaoGravado, {imagem.caminho()}));
+    });
     novo.conclui();
 }
 

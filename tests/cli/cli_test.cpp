@@ -1,10 +1,13 @@
 // remendo-cli through the real binary, on demo workspaces in temporary folders.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "base/mensagens.h"
@@ -141,7 +144,7 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
         {"--catalogo falta.dat listar demo.bin", 1,
          "ADOQuery2: o catálogo falta.dat não foi encontrado na pasta "},
         {"gravar demo.bin --linha 99 --sim", 1, "A lista não tem a linha 99; nada foi gravado\n"},
-        {"novo traduz.dat", 1, "já existe"},
+        {"novo traduz.dat", 1, "traduz.dat é o catálogo em uso; nada foi gravado\n"},
         {"demo demo.bin/x", 1, "Não foi possível criar a pasta demo.bin/x: "},
     };
     for (const auto& [argumentos, codigo, mensagem] : casos) {
@@ -188,6 +191,12 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
                                 "acentos remover",
                                 "acentos importar",
                                 "acentos exportar",
+                                "codigos",
+                                "codigos listar",
+                                "codigos definir",
+                                "codigos remover",
+                                "codigos importar",
+                                "codigos exportar",
                                 "relatorio"}) {
         const std::string texto = executa(std::string(comando) + " --help").saida;
         for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
@@ -365,6 +374,136 @@ TEST_F(CliTest, AnExportIsWholeOrNothingAndNeverOverwritesTheCatalogueOrAnImage)
             << "a temporary file was left: " << entrada.path();
     EXPECT_EQ(executa("exportar --formato csv velho.csv --sobrescrever").codigo, 0);
     EXPECT_NE(teste::leArquivo(pasta_ / "velho.csv").find("\"47064\""), std::string::npos);
+}
+
+// Every command that writes a file, against every destination it must never write over, even
+// with --sobrescrever: exit 1 with the rule's message naming the file, which stays byte for byte
+// as it was, and nothing else written. Then what each may write: a new file, and an existing
+// plain file when --sobrescrever says so.
+TEST_F(CliTest, EveryCommandThatWritesAFileKeepsToOneRule) {
+    using mensagens::formata;
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("gravar demo.bin --remendo p.ppf").codigo, 0);
+    teste::gravaArquivo(pasta_ / "leia.txt", "Tradução de teste\n");
+    teste::gravaArquivo(pasta_ / "velho.txt", "o que havia");
+    teste::gravaArquivo(pasta_ / "outra.bin", teste::imagemBruta(std::string(20 * 2048, 'x')));
+    std::filesystem::create_symlink("traduz.dat", pasta_ / "elo.dat");
+    std::filesystem::create_hard_link(pasta_ / "traduz.dat", pasta_ / "duro.dat");
+    std::filesystem::create_directory(pasta_ / "pasta");
+    ASSERT_EQ(::mkfifo((pasta_ / "fila").c_str(), 0600), 0);
+
+    // The destinations no command may write over, and what the refusal says of each.
+    const std::pair<std::string, std::string_view> proibidos[] = {
+        {"traduz.dat", mensagens::kEhOCatalogo},   {"elo.dat", mensagens::kEhOCatalogo},
+        {"duro.dat", mensagens::kEhOCatalogo},     {"./sub/../traduz.dat", mensagens::kEhOCatalogo},
+        {"demo.bin", mensagens::kEhUmaImagem},     {"outra.bin", mensagens::kEhUmaImagem},
+        {"pasta", mensagens::kNaoEArquivoComum},   {"fila", mensagens::kNaoEArquivoComum},
+        {"velho.txt", mensagens::kNaoSobrescreve},  // the one tried without --sobrescrever
+    };
+    std::filesystem::create_directory(pasta_ / "sub");
+
+    struct Lido {
+        std::string arquivo;
+        std::string_view recusa;
+    };
+    struct Escritor {
+        std::string nome;
+        std::string comando;      // with %s for the file it writes
+        std::vector<Lido> lidos;  // the files it reads besides the catalogue
+    };
+    const Escritor escritores[] = {
+        {"exportar csv", "exportar --formato csv %s", {}},
+        {"exportar po",
+         "exportar --formato po %s --imagem demo.bin",
+         {{"demo.bin", mensagens::kEhUmaImagem}}},
+        {"relatorio", "relatorio demo.bin --html %s", {{"demo.bin", mensagens::kEhUmaImagem}}},
+        {"acentos exportar", "acentos exportar %s", {}},
+        {"codigos exportar", "codigos exportar %s", {}},
+        {"remendo criar",
+         "remendo criar copia.bin demo.bin -o %s --formato ppf --diz leia.txt",
+         {{"copia.bin", mensagens::kRemendoSobreImagem},
+          {"demo.bin", mensagens::kRemendoSobreImagem},
+          {"leia.txt", mensagens::kEhUmaEntrada}}},
+        {"remendo aplicar",
+         "remendo aplicar copia.bin p.ppf -o %s",
+         {{"copia.bin", mensagens::kSaidaEhAImagem}, {"p.ppf", mensagens::kEhUmaEntrada}}},
+        {"gravar", "gravar demo.bin --remendo %s", {{"demo.bin", mensagens::kEhUmaImagem}}},
+        {"restaurar", "restaurar demo.bin --remendo %s", {{"demo.bin", mensagens::kEhUmaImagem}}},
+        {"novo", "novo %s", {}},
+        // The demo writes traduz.dat and demo.bin into a folder: there, traduz.dat leads to the
+        // destination.
+        {"demo", "demo %s", {}},
+    };
+
+    std::map<std::string, std::string> antes;
+    for (const std::string nome :
+         {"traduz.dat", "demo.bin", "outra.bin", "velho.txt", "copia.bin", "p.ppf", "leia.txt"})
+        antes[nome] = teste::leArquivo(pasta_ / nome);
+    const auto comoEra = [&](const std::string& contexto) {
+        for (const auto& [nome, bytes] : antes)
+            EXPECT_EQ(teste::leArquivo(pasta_ / nome), bytes) << contexto << ": " << nome;
+        EXPECT_TRUE(std::filesystem::is_empty(pasta_ / "pasta")) << contexto;
+        EXPECT_EQ(std::filesystem::status(pasta_ / "fila").type(), std::filesystem::file_type::fifo)
+            << contexto;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(pasta_.caminho()))
+            EXPECT_EQ(e.path().filename().string().find(".remendo-"), std::string::npos)
+                << contexto << ": " << e.path();
+    };
+
+    int pastas = 0;
+    for (const Escritor& e : escritores) {
+        std::vector<std::pair<std::string, std::string_view>> destinos(std::begin(proibidos),
+                                                                       std::end(proibidos));
+        for (const Lido& l : e.lidos)
+            destinos.emplace_back(l.arquivo, l.recusa);
+        for (const auto& [destino, recusa] : destinos) {
+            std::string_view dito = recusa;
+            for (const Lido& l : e.lidos)
+                if (l.arquivo == destino) dito = l.recusa;
+            std::string alvo = destino, nomeado = destino;
+            if (e.nome == "demo") {
+                alvo = "d" + std::to_string(++pastas);
+                nomeado = alvo + "/traduz.dat";
+                std::filesystem::create_directory(pasta_ / alvo);
+                std::filesystem::create_symlink("../" + destino, pasta_ / nomeado);
+            }
+            const std::string sobrescrever = destino == "velho.txt" ? "" : " --sobrescrever";
+            const Resultado r = executa(formata(e.comando, {alvo}) + sobrescrever);
+            const std::string contexto = e.nome + " -> " + destino;
+            EXPECT_EQ(r.codigo, 1) << contexto;
+            EXPECT_EQ(r.erros, formata(dito, {nomeado}) + "\n") << contexto;
+            EXPECT_EQ(r.saida, "") << contexto;
+            if (e.nome == "demo") {
+                EXPECT_FALSE(std::filesystem::exists(pasta_ / alvo / "demo.bin")) << contexto;
+            }
+            comoEra(contexto);
+        }
+
+        // A new file; then, over a plain file there, a refusal without --sobrescrever and a
+        // replacement with it. The demo's files are in a folder, its image checked first.
+        const bool demo = e.nome == "demo";
+        const std::string alvo = demo ? "nova" : "novo.ppf";
+        const std::filesystem::path escrito = pasta_ / (demo ? "nova/traduz.dat" : alvo);
+        Resultado r = executa(formata(e.comando, {alvo}));
+        EXPECT_EQ(r.codigo, 0) << e.nome << ": " << r.erros;
+        ASSERT_TRUE(std::filesystem::is_regular_file(escrito)) << e.nome;
+        EXPECT_NE(teste::leArquivo(escrito), "") << e.nome;
+        teste::gravaArquivo(escrito, "velho");
+        if (demo) teste::gravaArquivo(pasta_ / "nova/demo.bin", "velho");
+        r = executa(formata(e.comando, {alvo}));
+        EXPECT_EQ(r.codigo, 1) << e.nome;
+        EXPECT_EQ(r.erros,
+                  formata(mensagens::kNaoSobrescreve, {demo ? "nova/demo.bin" : alvo}) + "\n")
+            << e.nome;
+        EXPECT_EQ(teste::leArquivo(escrito), "velho") << e.nome;
+        r = executa(formata(e.comando, {alvo}) + " --sobrescrever");
+        EXPECT_EQ(r.codigo, 0) << e.nome << ": " << r.erros;
+        const std::string substituto = teste::leArquivo(escrito);
+        EXPECT_NE(substituto, "velho") << e.nome;
+        EXPECT_NE(substituto, "") << e.nome;
+        std::filesystem::remove_all(pasta_ / alvo);
+        comoEra(e.nome);
+    }
 }
 
 // What a file holds that the catalogue cannot store as typed is never turned into '?' in

@@ -67,9 +67,8 @@ TEST_F(AcentosTest, ARemapIsRefusedWhereItWouldChangeWhatTheGameReads) {
         {"é", 0x85, 0x40, "esse par já é o de á"},
     };
     for (const auto& k : casos) {
-        const auto porque =
-            acentos_.recusa(c(k.caractere), static_cast<unsigned char>(k.lider),
-                            static_cast<unsigned char>(k.segundo));
+        const auto porque = acentos_.recusa(c(k.caractere), static_cast<unsigned char>(k.lider),
+                                            static_cast<unsigned char>(k.segundo));
         ASSERT_TRUE(porque) << k.caractere;
         EXPECT_EQ(porque->rfind(k.porque, 0), 0u) << *porque;
     }
@@ -130,7 +129,7 @@ TEST_F(TabelaDeAcentosTest, TableFilesInAndOut) {
     }
 
     const std::string saida = (pasta_ / "saida.tbl").string();
-    EXPECT_EQ(acentos::exporta(catalogo(), saida, false), 2u);
+    EXPECT_EQ(acentos::exporta(catalogo(), saida), 2u);
     novo((pasta_ / "outro.dat").string());
     EXPECT_EQ(acentos::importa((pasta_ / "outro.dat").string(), saida).importados, 2u);
     const auto a = acentos::lista(catalogo()), b = acentos::lista((pasta_ / "outro.dat").string());

@@ -52,7 +52,7 @@ protected:
                       const disco::Mapa* mapa = nullptr) const {
         const std::string arquivo = caminho("t." + std::string(formato.nome()));
         const std::size_t escritas = formato.grava(
-            arquivo,
+            arquivo::Destino(arquivo, true, ""),
             [&](const std::function<void(const Linha&)>& escreve) {
                 for (const Linha& l : linhas)
                     escreve(l);

@@ -174,7 +174,7 @@ TEST_F(TabelaDeCodigosTest, TheControlLinesOfATableFileImport) {
     EXPECT_EQ(codigos::lista(catalogo()).size(), 4u);
 
     const std::string saida = (pasta_ / "saida.tbl").string();
-    EXPECT_EQ(codigos::exporta(catalogo(), saida, false), 4u);
+    EXPECT_EQ(codigos::exporta(catalogo(), saida), 4u);
     EXPECT_NE(teste::leArquivo(saida).find("*0A=<linha>\nFF02=<nome>\n"), std::string::npos);
 }
 

@@ -63,7 +63,7 @@ TEST_F(CriacaoTest, NothingIsLeftOfACatalogueThatWasNotConcluded) {
 TEST_F(CriacaoTest, AnExistingFileIsNeverTouched) {
     teste::gravaArquivo(arquivo_, "meu");
     EXPECT_EQ(mensagemDe([&] { catalogo::CatalogoNovo novo(arquivo_); }),
-              "O arquivo " + arquivo_ + " já existe; nada foi criado");
+              "O arquivo " + arquivo_ + " já existe; use --sobrescrever para gravar por cima dele");
     EXPECT_EQ(teste::leArquivo(arquivo_), "meu");
 }
 

@@ -58,37 +58,35 @@ public:
     bool leCodificacao() const override { return true; }
     bool usaMapa() const override { return false; }
 
-    std::size_t grava(const std::string& arquivo, const Entradas& entradas,
+    std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
                       const disco::Mapa*) const override {
+        const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
-        arquivo::gravaInteiro(
-            arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
-                std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(nome.c_str(), "wb"),
-                                                            std::fclose);
-                if (!saida)
-                    throw funcoes::Erro(
-                        mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
-                const auto campos = [&](std::initializer_list<std::string> valores) {
-                    bool primeiro = true;
-                    for (const std::string& v : valores) {
-                        if (!primeiro) std::fputc(',', saida.get());
-                        csv_fwrite(saida.get(), v.data(), v.size());
-                        primeiro = false;
-                    }
-                    std::fputs("\r\n", saida.get());
-                };
-                campos({"offset", "tipo", "tamanho", "original", "traducao"});
-                escritas = entradas([&](const intercambio::Linha& l) {
-                    campos({std::to_string(l.offset), cp1252::paraUtf8(l.tipo),
-                            std::to_string(l.tamanho), comum::original(l),
-                            cp1252::paraUtf8(l.traducao)});
-                });
-                // Every error of the writes shows at the flush or at the close.
-                const bool bom = std::fflush(saida.get()) == 0 && !std::ferror(saida.get());
-                if (std::fclose(saida.release()) != 0 || !bom)
-                    throw funcoes::Erro(
-                        mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        arquivo::gravaInteiro(destino, [&](const std::string& nome) {
+            std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(nome.c_str(), "wb"),
+                                                        std::fclose);
+            if (!saida)
+                throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+            const auto campos = [&](std::initializer_list<std::string> valores) {
+                bool primeiro = true;
+                for (const std::string& v : valores) {
+                    if (!primeiro) std::fputc(',', saida.get());
+                    csv_fwrite(saida.get(), v.data(), v.size());
+                    primeiro = false;
+                }
+                std::fputs("\r\n", saida.get());
+            };
+            campos({"offset", "tipo", "tamanho", "original", "traducao"});
+            escritas = entradas([&](const intercambio::Linha& l) {
+                campos({std::to_string(l.offset), cp1252::paraUtf8(l.tipo),
+                        std::to_string(l.tamanho), comum::original(l),
+                        cp1252::paraUtf8(l.traducao)});
             });
+            // Every error of the writes shows at the flush or at the close.
+            const bool bom = std::fflush(saida.get()) == 0 && !std::ferror(saida.get());
+            if (std::fclose(saida.release()) != 0 || !bom)
+                throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        });
         return escritas;
     }
 

@@ -132,57 +132,55 @@ public:
     bool leCodificacao() const override { return false; }
     bool usaMapa() const override { return true; }
 
-    std::size_t grava(const std::string& arquivo, const Entradas& entradas,
+    std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
                       const disco::Mapa* mapa) const override {
+        const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         // Written here, in the order and spelling of gettext's own writer (which writes only
         // the flags it knows, and converts each string on its way, at many times the cost);
         // read back by gettext's library.
-        arquivo::gravaInteiro(
-            arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
-                std::ofstream saida(nome, std::ios::binary);
-                std::string s =
-                    "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                    "\"Content-Transfer-Encoding: 8bit\\n\"\n";
-                escritas = entradas([&](const intercambio::Linha& l) {
-                    const std::string contexto = std::to_string(l.offset);
-                    // An empty msgid is the header's: a slot without an original gets its
-                    // position.
-                    const std::string id =
-                        l.original.empty() ? "[" + contexto + "]" : comum::original(l);
-                    const std::string traducao =
-                        comum::escapaControles(cp1252::paraUtf8(l.traducao));
-                    const disco::Mapa::Lugar lugar = comum::lugarDe(l, mapa);
-                    s += '\n';
-                    // An empty msgstr is an untranslated entry to gettext's tools: one erased on
-                    // purpose says so in a translator's comment, which they keep.
-                    if (l.traducao.empty() && !l.semTraducao) s += kComentarioApagada;
-                    std::istringstream notas(comum::comentario(l, lugar));
-                    for (std::string nota; std::getline(notas, nota);)
-                        s += "#. " + nota + '\n';
-                    if (lugar.arquivo)
-                        s += "#: " + funcoes::legivelUtf8(lugar.arquivo->caminho) + ':' +
-                             std::to_string(lugar.deslocamento) + '\n';
-                    s += "#, max-length:" + std::to_string(caracteresDoEspaco(l)) + '\n';
-                    // The translation as exported, as the entry's previous text: the import
-                    // then takes only what a translator changed since.
-                    s += "#| msgctxt \"" + contexto + "\"\n#| msgid ";
-                    acrescentaCadeia(s, traducao);
-                    s += "\nmsgctxt \"" + contexto + "\"\nmsgid ";
-                    acrescentaCadeia(s, id);
-                    s += "\nmsgstr ";
-                    acrescentaCadeia(s, traducao);
-                    s += '\n';
-                    if (s.size() > (1 << 20)) {
-                        saida.write(s.data(), static_cast<std::streamsize>(s.size()));
-                        s.clear();
-                    }
-                });
-                saida.write(s.data(), static_cast<std::streamsize>(s.size()));
-                if (!saida.flush())
-                    throw funcoes::Erro(
-                        mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        arquivo::gravaInteiro(destino, [&](const std::string& nome) {
+            std::ofstream saida(nome, std::ios::binary);
+            std::string s =
+                "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                "\"Content-Transfer-Encoding: 8bit\\n\"\n";
+            escritas = entradas([&](const intercambio::Linha& l) {
+                const std::string contexto = std::to_string(l.offset);
+                // An empty msgid is the header's: a slot without an original gets its
+                // position.
+                const std::string id =
+                    l.original.empty() ? "[" + contexto + "]" : comum::original(l);
+                const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
+                const disco::Mapa::Lugar lugar = comum::lugarDe(l, mapa);
+                s += '\n';
+                // An empty msgstr is an untranslated entry to gettext's tools: one erased on
+                // purpose says so in a translator's comment, which they keep.
+                if (l.traducao.empty() && !l.semTraducao) s += kComentarioApagada;
+                std::istringstream notas(comum::comentario(l, lugar));
+                for (std::string nota; std::getline(notas, nota);)
+                    s += "#. " + nota + '\n';
+                if (lugar.arquivo)
+                    s += "#: " + funcoes::legivelUtf8(lugar.arquivo->caminho) + ':' +
+                         std::to_string(lugar.deslocamento) + '\n';
+                s += "#, max-length:" + std::to_string(caracteresDoEspaco(l)) + '\n';
+                // The translation as exported, as the entry's previous text: the import
+                // then takes only what a translator changed since.
+                s += "#| msgctxt \"" + contexto + "\"\n#| msgid ";
+                acrescentaCadeia(s, traducao);
+                s += "\nmsgctxt \"" + contexto + "\"\nmsgid ";
+                acrescentaCadeia(s, id);
+                s += "\nmsgstr ";
+                acrescentaCadeia(s, traducao);
+                s += '\n';
+                if (s.size() > (1 << 20)) {
+                    saida.write(s.data(), static_cast<std::streamsize>(s.size()));
+                    s.clear();
+                }
             });
+            saida.write(s.data(), static_cast<std::streamsize>(s.size()));
+            if (!saida.flush())
+                throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+        });
         return escritas;
     }
 

@@ -60,71 +60,67 @@ public:
     bool leCodificacao() const override { return false; }
     bool usaMapa() const override { return true; }
 
-    std::size_t grava(const std::string& arquivo, const Entradas& entradas,
+    std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
                       const disco::Mapa* mapa) const override {
+        const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
-        arquivo::gravaInteiro(
-            arquivo, arquivo::Substituicao::Permitida, [&](const std::string& nome) {
-                std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, Libera> w(
-                    xmlNewTextWriterFilename(nome.c_str(), 0));
-                const auto falhou = [&] {
-                    throw funcoes::Erro(
-                        mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
-                };
-                if (!w) falhou();
-                const auto elemento = [&](const char* nomeDoElemento, const std::string& texto) {
-                    if (xmlTextWriterWriteElement(w.get(), x(nomeDoElemento), x(texto.c_str())) < 0)
-                        falhou();
-                };
-                const auto atributo = [&](const char* nomeDoAtributo, const std::string& valor) {
-                    if (xmlTextWriterWriteAttribute(w.get(), x(nomeDoAtributo), x(valor.c_str())) <
-                        0)
-                        falhou();
-                };
-                xmlTextWriterSetIndent(w.get(), 1);
-                if (xmlTextWriterStartDocument(w.get(), "1.0", "UTF-8", nullptr) < 0) falhou();
-                xmlTextWriterStartElement(w.get(), x("xliff"));
-                atributo("version", "1.2");
-                atributo("xmlns", "urn:oasis:names:tc:xliff:document:1.2");
-                xmlTextWriterStartElement(w.get(), x("file"));
-                atributo("original", "traduz.dat");
-                atributo("source-language", "ja");
-                atributo("datatype", "plaintext");
-                xmlTextWriterStartElement(w.get(), x("body"));
-                escritas = entradas([&](const intercambio::Linha& l) {
-                    xmlTextWriterStartElement(w.get(), x("trans-unit"));
-                    atributo("id", std::to_string(l.offset));
-                    atributo("maxwidth", std::to_string(l.tamanho));
-                    atributo("size-unit", "byte");
-                    elemento("source", comum::escapaControles(
-                                           cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))));
-                    const std::string traducao =
-                        comum::escapaControles(cp1252::paraUtf8(l.traducao));
-                    if (l.traducao.empty()) {
-                        // An empty target: not translated yet, or erased on purpose.
-                        xmlTextWriterStartElement(w.get(), x("target"));
-                        atributo("state", l.semTraducao ? kEstadoSemTraducao : kEstadoApagada);
-                        if (xmlTextWriterEndElement(w.get()) < 0) falhou();
-                    } else {
-                        elemento("target", traducao);
-                    }
-                    std::istringstream notas(comum::comentario(l, comum::lugarDe(l, mapa)));
-                    std::string nota;
-                    std::getline(notas, nota);  // the first line is the original, the source
-                    while (std::getline(notas, nota))
-                        elemento("note", nota);
-                    // The translation as exported: the import then takes only what changed
-                    // since.
-                    xmlTextWriterStartElement(w.get(), x("note"));
-                    atributo("from", kNotaExportada);
-                    if (xmlTextWriterWriteString(w.get(), x(traducao.c_str())) < 0 ||
-                        xmlTextWriterEndElement(w.get()) < 0)
-                        falhou();
-                    if (xmlTextWriterEndElement(w.get()) < 0) falhou();
-                });
-                if (xmlTextWriterEndDocument(w.get()) < 0 || xmlTextWriterFlush(w.get()) < 0)
+        arquivo::gravaInteiro(destino, [&](const std::string& nome) {
+            std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, Libera> w(
+                xmlNewTextWriterFilename(nome.c_str(), 0));
+            const auto falhou = [&] {
+                throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+            };
+            if (!w) falhou();
+            const auto elemento = [&](const char* nomeDoElemento, const std::string& texto) {
+                if (xmlTextWriterWriteElement(w.get(), x(nomeDoElemento), x(texto.c_str())) < 0)
                     falhou();
+            };
+            const auto atributo = [&](const char* nomeDoAtributo, const std::string& valor) {
+                if (xmlTextWriterWriteAttribute(w.get(), x(nomeDoAtributo), x(valor.c_str())) < 0)
+                    falhou();
+            };
+            xmlTextWriterSetIndent(w.get(), 1);
+            if (xmlTextWriterStartDocument(w.get(), "1.0", "UTF-8", nullptr) < 0) falhou();
+            xmlTextWriterStartElement(w.get(), x("xliff"));
+            atributo("version", "1.2");
+            atributo("xmlns", "urn:oasis:names:tc:xliff:document:1.2");
+            xmlTextWriterStartElement(w.get(), x("file"));
+            atributo("original", "traduz.dat");
+            atributo("source-language", "ja");
+            atributo("datatype", "plaintext");
+            xmlTextWriterStartElement(w.get(), x("body"));
+            escritas = entradas([&](const intercambio::Linha& l) {
+                xmlTextWriterStartElement(w.get(), x("trans-unit"));
+                atributo("id", std::to_string(l.offset));
+                atributo("maxwidth", std::to_string(l.tamanho));
+                atributo("size-unit", "byte");
+                elemento("source", comum::escapaControles(
+                                       cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))));
+                const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
+                if (l.traducao.empty()) {
+                    // An empty target: not translated yet, or erased on purpose.
+                    xmlTextWriterStartElement(w.get(), x("target"));
+                    atributo("state", l.semTraducao ? kEstadoSemTraducao : kEstadoApagada);
+                    if (xmlTextWriterEndElement(w.get()) < 0) falhou();
+                } else {
+                    elemento("target", traducao);
+                }
+                std::istringstream notas(comum::comentario(l, comum::lugarDe(l, mapa)));
+                std::string nota;
+                std::getline(notas, nota);  // the first line is the original, the source
+                while (std::getline(notas, nota))
+                    elemento("note", nota);
+                // The translation as exported: the import then takes only what changed
+                // since.
+                xmlTextWriterStartElement(w.get(), x("note"));
+                atributo("from", kNotaExportada);
+                if (xmlTextWriterWriteString(w.get(), x(traducao.c_str())) < 0 ||
+                    xmlTextWriterEndElement(w.get()) < 0)
+                    falhou();
+                if (xmlTextWriterEndElement(w.get()) < 0) falhou();
             });
+            if (xmlTextWriterEndDocument(w.get()) < 0 || xmlTextWriterFlush(w.get()) < 0) falhou();
+        });
         return escritas;
     }
 
