@@ -151,7 +151,7 @@ inline constexpr std::string_view kForaDosDados =
 inline constexpr std::string_view kAlemDoFimDaIso = "o espaço passa do fim da ISO";
 
 // Checks.
-inline constexpr std::string_view kTipoDesconhecido = "Tipo '%s' não é \"0\" nem \"1\"";
+inline constexpr std::string_view kTipoDesconhecido = "Tipo %s não é \"0\" nem \"1\"";
 inline constexpr std::string_view kTraducaoExcede =
     "a tradução tem %d bytes, %d a mais que os %d do espaço";
 inline constexpr std::string_view kCaracteresDescartados =
