@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/mensagens.h"
 #include "catalogo/catalogue.h"
+#include "catalogo/tabelas.h"
 #include "console.h"
 #include "trabalho/operations.h"
 
@@ -85,6 +87,12 @@ CLI::Option* opcaoCorrigirEdc(CLI::App* comando, bool& corrige);
 CLI::Option* opcaoVerboso(CLI::App* comando, bool& verboso);
 // --remendo SAIDA.ppf: the patch of what a pass would write, the image left as it is.
 CLI::Option* opcaoRemendoDaPassagem(CLI::App* comando, std::string& remendo);
+
+// Each entry that a command left out for a field it cannot use, once on standard error as a
+// warning ("aviso: port: Entrada 10: Offset inválido ('abc'); não exportada"; the table only
+// when given), with what became of it; kFalha when there was any, kSucesso otherwise.
+int relataDefeitos(const std::vector<tabelas::Defeito>& defeitos, std::string_view destino,
+                   std::string_view tabela = {});
 
 // The language of a translation table: 1 for esp, 0 otherwise.
 int idiomaDe(const std::optional<Tabela>& tabela);

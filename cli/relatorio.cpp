@@ -18,12 +18,21 @@ struct OpcoesRelatorio {
     std::string html;
 };
 
+// The entries left out of the counts, once each, after the report: kFalha when there were any.
+int defeitosDe(const relatorio::Relatorio& r) {
+    int codigo = kSucesso;
+    for (const relatorio::Idioma& i : r.idiomas)
+        if (relataDefeitos(i.defeitos, mensagens::kForaDoRelatorio, i.tabela) != kSucesso)
+            codigo = kFalha;
+    return codigo;
+}
+
 int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
     const relatorio::Relatorio r =
         relatorio::faz(geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem));
     if (o.html.empty()) {
         std::cout << relatorio::emTexto(r);
-        return kSucesso;
+        return defeitosDe(r);
     }
     if (arquivo::mesmoArquivo(o.html, geral.catalogo))
         throw funcoes::Erro(formata(mensagens::kEhOCatalogo, {o.html}));
@@ -36,7 +45,7 @@ int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
         if (!saida.flush()) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {o.html}));
     });
     std::cout << formata(mensagens::kRelatorioGravado, {o.html}) << '\n';
-    return kSucesso;
+    return defeitosDe(r);
 }
 
 }  // namespace

@@ -370,6 +370,10 @@ inline constexpr std::string_view kRelatorioInconsistencias =
     "Originais iguais traduzidos de formas diferentes";
 inline constexpr std::string_view kRelatorioSugestoes =
     "Sem tradução, mas com o mesmo original traduzido em outro lugar";
+inline constexpr std::string_view kRelatorioComDefeito =
+    "%d entrada(s) com defeito, fora da contagem";
+inline constexpr std::string_view kRelatorioDefeitos = "Entradas com defeito, fora da contagem";
+inline constexpr std::string_view kForaDoRelatorio = "fora do relatório";
 inline constexpr std::string_view kAjudaRelatorio =
     "Mostra o progresso da tradução: por idioma e, com a imagem, por arquivo do disco";
 inline constexpr std::string_view kExemploRelatorio =
