@@ -474,6 +474,7 @@ inline constexpr std::string_view kNadaImportadoEstrito =
     "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";
 inline constexpr std::string_view kAviso = "aviso: %s";
 inline constexpr std::string_view kExportadas = "%d entrada(s) exportada(s) para %s.";
+inline constexpr std::string_view kNaoExportada = "não exportada";
 // A pass's summary: what it wrote and, with --corrigir-edc, the sectors it fixed.
 inline constexpr std::string_view kGravados = "%d espaço(s) gravado(s) em %s%s.";
 inline constexpr std::string_view kMantidosSemTraducao = "; %d sem tradução, mantido(s)";
