@@ -1,7 +1,9 @@
 #include "comum.h"
 
+#include <iostream>
 #include <map>
 
+#include "base/hex.h"
 #include "base/mensagens.h"
 #include "disco/imagem.h"
 #include "trabalho/arquivos_de_traducao.h"
@@ -31,6 +33,18 @@ CLI::App* grupo(Programa& programa, const char* nome, std::string_view descricao
     g->footer(std::string(exemplo));
     g->require_subcommand(1);
     return g;
+}
+
+int relataDefeitos(const std::vector<tabelas::Defeito>& defeitos, std::string_view destino,
+                   std::string_view tabela) {
+    for (const tabelas::Defeito& d : defeitos) {
+        const std::string onde = tabela.empty() ? std::string() : std::string(tabela) + ": ";
+        std::cerr << mensagens::formata(mensagens::kAviso,
+                                        {onde + funcoes::legivelUtf8(tabelas::descreve(d)) + "; " +
+                                         std::string(destino)})
+                  << '\n';
+    }
+    return defeitos.empty() ? kSucesso : kFalha;
 }
 
 CLI::Option* opcaoImagem(CLI::App* comando, std::string& imagem) {

@@ -13,6 +13,7 @@
 
 #include "base/mensagens.h"
 #include "catalogo/catalogue.h"
+#include "catalogo/tabelas.h"
 #include "console.h"
 #include "disco/arquivo.h"
 #include "trabalho/operations.h"
@@ -95,6 +96,12 @@ CLI::Option* opcaoSobrescrever(CLI::App* comando, bool& sobrescreve);
 // before anything is read or written.
 arquivo::Destino destino(const Geral& geral, const std::string& caminho, bool sobrescreve,
                          std::vector<arquivo::Entrada> entradas = {});
+
+// Each entry that a command left out for a field it cannot use, once on standard error as a
+// warning ("aviso: port: Entrada 10: Offset inválido ('abc'); não exportada"; the table only
+// when given), with what became of it; kFalha when there was any, kSucesso otherwise.
+int relataDefeitos(const std::vector<tabelas::Defeito>& defeitos, std::string_view destino,
+                   std::string_view tabela = {});
 
 // The language of a translation table: 1 for esp, 0 otherwise.
 int idiomaDe(const std::optional<Tabela>& tabela);

@@ -19,6 +19,15 @@ struct OpcoesRelatorio {
     bool sobrescreve = false;
 };
 
+// The entries left out of the counts, once each, after the report: kFalha when there were any.
+int defeitosDe(const relatorio::Relatorio& r) {
+    int codigo = kSucesso;
+    for (const relatorio::Idioma& i : r.idiomas)
+        if (relataDefeitos(i.defeitos, mensagens::kForaDoRelatorio, i.tabela) != kSucesso)
+            codigo = kFalha;
+    return codigo;
+}
+
 int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
     std::optional<arquivo::Destino> pagina;
     if (!o.html.empty()) {
@@ -30,7 +39,7 @@ int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
         relatorio::faz(geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem));
     if (!pagina) {
         std::cout << relatorio::emTexto(r);
-        return kSucesso;
+        return defeitosDe(r);
     }
     const std::string html = relatorio::emHtml(r);
     arquivo::gravaInteiro(*pagina, [&](const std::string& nome) {
@@ -39,7 +48,7 @@ int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
         if (!saida.flush()) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {o.html}));
     });
     std::cout << formata(mensagens::kRelatorioGravado, {o.html}) << '\n';
-    return kSucesso;
+    return defeitosDe(r);
 }
 
 }  // namespace

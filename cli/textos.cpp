@@ -7,6 +7,7 @@
 #include "base/erro.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
+#include "catalogo/tabelas.h"
 #include "comandos.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
@@ -85,8 +86,22 @@ disco::Mapa::Lugar lugarDoEspaco(Sessao& sessao, const disco::Mapa& mapa) {
     return offset ? mapa.doEspaco(*offset) : disco::Mapa::Lugar{nullptr, 0};
 }
 
+// A field of an entry for JSON: an integer as a number; a value that cannot be used as the text
+// it holds, or null for NULL.
+void campoJson(Saida& saida, const tabelas::Entrada& entrada, tabelas::Campo campo,
+               const std::optional<std::int64_t>& inteiro) {
+    if (inteiro) return saida.numero(*inteiro);
+    for (const tabelas::Defeito& d : entrada.defeitos)
+        if (d.campo == campo) {
+            d.valor ? acrescentaJson(saida.texto(), *d.valor) : void(saida.texto() += "null");
+            return;
+        }
+    saida.texto() += "null";
+}
+
 // Every slot, read one after the other. A slot that cannot be read (past the end of the image,
-// a field that is not a number) is marked in its row, and the listing goes on.
+// an entry whose Offset, Tamanho or Tipo cannot be used) is marked in its row, in JSON with the
+// reason as "erro", and the listing goes on.
 int listar(const OpcoesListar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
@@ -98,29 +113,32 @@ int listar(const OpcoesListar& o, const Geral& geral) {
     std::size_t linha = 0;
     bool falhou = false;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++linha) {
+        const tabelas::Entrada entrada = tabelas::entradaDoRegistro(tabela, linha);
         std::u16string lido;
         std::string erro;
-        try {
-            lido = lidoDaImagem(sessao);
-        } catch (const funcoes::Erro& e) {
-            erro = e.what();
+        for (const tabelas::Defeito& d : entrada.defeitos)
+            erro += (erro.empty() ? "" : "; ") + tabelas::descreve(d);
+        if (!erro.empty()) {
             falhou = true;
+        } else {
+            try {
+                lido = lidoDaImagem(sessao);
+            } catch (const funcoes::Erro& e) {
+                erro = e.what();
+                falhou = true;
+            }
         }
         const std::u16string texto = o.bruto ? std::move(lido) : kana::comKanaReal(std::move(lido));
-        const std::string tipo = campoGuardado(sessao, "Tipo");
-        const std::string offset = campoGuardado(sessao, "Offset");
-        const std::string tamanho = campoGuardado(sessao, "Tamanho");
-        if (o.json) {  // the keys in a fixed order; numbers as numbers when they are
-            const auto numero = [&](const std::string& valor) {
-                if (!valor.empty() && valor.find_first_not_of("-0123456789") == std::string::npos)
-                    s += valor;
-                else
-                    acrescentaJson(s, valor);
-            };
+        if (o.json) {  // the keys in a fixed order; numbers as numbers
             s += "{\"linha\":", saida.numero(static_cast<std::int64_t>(linha));
-            s += ",\"offset\":", numero(offset);
-            s += ",\"tipo\":", acrescentaJson(s, tipo);
-            s += ",\"tamanho\":", numero(tamanho);
+            s += ",\"offset\":", campoJson(saida, entrada, tabelas::Campo::Offset, entrada.offset);
+            s += ",\"tipo\":";
+            if (tabela.campo("Tipo").vazio())
+                s += "null";
+            else
+                acrescentaJson(s, campoGuardado(sessao, "Tipo"));
+            s += ",\"tamanho\":",
+                campoJson(saida, entrada, tabelas::Campo::Tamanho, entrada.tamanho);
             if (erro.empty())
                 s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(texto));
             else
@@ -136,9 +154,9 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             s += "}\n";
         } else {
             saida.numero(static_cast<std::int64_t>(linha)), s += '\t';
-            s += legivelUtf8(offset), s += '\t';
-            s += legivelUtf8(tipo), s += '\t';
-            s += legivelUtf8(tamanho), s += '\t';
+            s += legivelUtf8(campoGuardado(sessao, "Offset")), s += '\t';
+            s += legivelUtf8(campoGuardado(sessao, "Tipo")), s += '\t';
+            s += legivelUtf8(campoGuardado(sessao, "Tamanho")), s += '\t';
             s += erro.empty() ? legivel(texto)
                               : formata(mensagens::kLinhaIlegivel, {legivelUtf8(erro)});
             if (mapa) {

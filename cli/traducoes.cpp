@@ -46,12 +46,16 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
         imagem.fecha();
         if (formato.usaMapa()) mapa = disco::mapaDe(o.imagem);
     }
+    // An entry that cannot be used is left out of the file, and named once the file is written.
+    std::vector<tabelas::Defeito> defeitos;
     const auto entradas = [&](const auto& cada) {
-        return intercambio::exporta(geral.catalogo, idioma, cada);
+        intercambio::Exportacao exportacao = intercambio::exporta(geral.catalogo, idioma, cada);
+        defeitos = std::move(exportacao.defeitos);
+        return exportacao.entradas;
     };
     const std::size_t exportadas = formato.grava(saida, entradas, mapa ? &*mapa : nullptr);
     std::cout << formata(mensagens::kExportadas, {std::to_string(exportadas), o.arquivo}) << '\n';
-    return kSucesso;
+    return relataDefeitos(defeitos, mensagens::kNaoExportada);
 }
 
 // Every translation that can be stored is; what could not be stored as it is becomes a

@@ -152,7 +152,7 @@ inline constexpr std::string_view kForaDosDados =
 inline constexpr std::string_view kAlemDoFimDaIso = "o espaço passa do fim da ISO";
 
 // Checks.
-inline constexpr std::string_view kTipoDesconhecido = "Tipo '%s' não é \"0\" nem \"1\"";
+inline constexpr std::string_view kTipoDesconhecido = "Tipo %s não é \"0\" nem \"1\"";
 inline constexpr std::string_view kTraducaoExcede =
     "a tradução tem %d bytes, %d a mais que os %d do espaço";
 inline constexpr std::string_view kCaracteresDescartados =
@@ -403,6 +403,10 @@ inline constexpr std::string_view kRelatorioInconsistencias =
     "Originais iguais traduzidos de formas diferentes";
 inline constexpr std::string_view kRelatorioSugestoes =
     "Sem tradução, mas com o mesmo original traduzido em outro lugar";
+inline constexpr std::string_view kRelatorioComDefeito =
+    "%d entrada(s) com defeito, fora da contagem";
+inline constexpr std::string_view kRelatorioDefeitos = "Entradas com defeito, fora da contagem";
+inline constexpr std::string_view kForaDoRelatorio = "fora do relatório";
 inline constexpr std::string_view kAjudaRelatorio =
     "Mostra o progresso da tradução: por idioma e, com a imagem, por arquivo do disco";
 inline constexpr std::string_view kExemploRelatorio =
@@ -520,6 +524,7 @@ inline constexpr std::string_view kNadaImportadoEstrito =
     "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";
 inline constexpr std::string_view kAviso = "aviso: %s";
 inline constexpr std::string_view kExportadas = "%d entrada(s) exportada(s) para %s.";
+inline constexpr std::string_view kNaoExportada = "não exportada";
 // A pass's summary: what it wrote and, with --corrigir-edc, the sectors it fixed.
 inline constexpr std::string_view kGravados = "%d espaço(s) gravado(s) em %s%s.";
 inline constexpr std::string_view kMantidosSemTraducao = "; %d sem tradução, mantido(s)";

@@ -10,9 +10,9 @@ namespace catalogo {
 namespace {
 
 std::vector<DefinicaoDeCampo> camposDeTexto() {
-    return {{"Offset", Afinidade::Inteiro, INT32_MIN, INT32_MAX},
+    return {{"Offset", Afinidade::Inteiro, tabelas::kMenorOffset, tabelas::kMaiorOffset},
             {"Tipo", Afinidade::Texto},
-            {"Tamanho", Afinidade::Inteiro, INT16_MIN, INT16_MAX},
+            {"Tamanho", Afinidade::Inteiro, tabelas::kMenorTamanho, tabelas::kMaiorTamanho},
             {"Texto", Afinidade::Texto}};
 }
 

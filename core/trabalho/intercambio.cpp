@@ -25,27 +25,35 @@ std::u16string decodificaOriginal(const std::string& hex, const std::string& tip
 
 }  // namespace
 
-std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
-                    const std::function<void(const Linha&)>& cada) {
+Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
+                   const std::function<void(const Linha&)>& cada) {
     catalogo::Catalogo catalogo(arquivoCatalogo);
     catalogo.defineLeitura(catalogo::Consulta::Leitura::Adiante);
     catalogo.selecionatabela(idioma);
     catalogo::OriginaisEmOrdem originais(arquivoCatalogo);
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
-    std::size_t entradas = 0;
-    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++entradas) {
-        Linha linha{catalogo.offsetAtual(),
-                    catalogo.tipoAtual(),
-                    catalogo.tamanhoAtual(),
+    Exportacao exportacao;
+    std::size_t indice = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        tabelas::Entrada entrada = tabelas::entradaDoRegistro(tabela, indice);
+        if (!entrada.defeitos.empty()) {
+            exportacao.defeitos.insert(exportacao.defeitos.end(), entrada.defeitos.begin(),
+                                       entrada.defeitos.end());
+            continue;
+        }
+        Linha linha{static_cast<std::int32_t>(*entrada.offset),
+                    std::move(entrada.tipo),
+                    static_cast<std::int32_t>(*entrada.tamanho),
                     {},
                     catalogo.textoAtual(),
                     catalogo.ADOQuery1().campo("Texto").vazio()};
         if (const auto original = originais.de(linha.offset))
             linha.original = decodificaOriginal(*original, linha.tipo, doCodec);
         cada(linha);
+        ++exportacao.entradas;
     }
-    return entradas;
+    return exportacao;
 }
 
 std::string descreve(const Problema& p, bool estrito) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogo/tabelas.h"
+
 namespace intercambio {
 
 // One entry of a text table with the game's original text, decoded from Orig in its kind.
@@ -24,10 +26,17 @@ struct Linha {
     bool semTraducao = false;
 };
 
+struct Exportacao {
+    std::size_t entradas = 0;  // handed out
+    // The entries left out, whose Offset, Tamanho or Tipo cannot be used as stored.
+    std::vector<tabelas::Defeito> defeitos;
+};
+
 // Hands `cada` the entries of the text table of `idioma` (0 port, 1 Esp) in Offset order, one at
-// a time (neither table is held whole), and returns how many there were.
-std::size_t exporta(const std::string& arquivoCatalogo, int idioma,
-                    const std::function<void(const Linha&)>& cada);
+// a time (neither table is held whole); an entry that cannot be used as stored is left out,
+// named among the defects, and the export goes on.
+Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
+                   const std::function<void(const Linha&)>& cada);
 
 struct Traducao {
     std::int64_t offset;

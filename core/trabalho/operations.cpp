@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "base/cp1252.h"
 #include "base/erro.h"
 #include "base/mensagens.h"
+#include "catalogo/tabelas.h"
 #include "disco/imagem.h"
 #include "texto/codec.h"
 #include "trabalho/verificacao.h"
@@ -104,11 +104,6 @@ std::string ondeEsta(std::size_t indice, const std::optional<std::int64_t>& offs
     return offset ? mensagens::formata(mensagens::kNaLinhaEPosicao,
                                        {std::to_string(indice), std::to_string(*offset)})
                   : mensagens::formata(mensagens::kNaLinhaDaLista, {std::to_string(indice)});
-}
-
-std::string valorMostrado(const catalogo::Campo& campo) {
-    return campo.vazio() ? std::string(mensagens::kVazio)
-                         : "'" + cp1252::paraUtf8(campo.comoTexto()) + "'";
 }
 
 }  // namespace
@@ -218,21 +213,20 @@ struct EntradaLida {
 
 std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t indice, bool comTipo,
                                      Plano& plano) {
-    const auto offset = tabela.campo("Offset").inteiroSePossivel();
-    const auto tamanho = tabela.campo("Tamanho").inteiroSePossivel();
+    // Offset and Tamanho as every command reads them; the kind as the window's list takes it,
+    // any number (1 double-byte, any other single-byte).
+    const tabelas::Entrada lida = tabelas::entradaDoRegistro(tabela, indice);
     const auto tipo = comTipo ? tabela.campo("Tipo").numeroSePossivel() : std::optional<double>(0);
-    bool bom = true;
-    for (auto [nome, lido] :
-         {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()},
-          std::pair{"Tipo", tipo.has_value()}}) {
-        if (lido) continue;
-        plano.problema(ondeEsta(indice, offset),
-                       mensagens::formata(mensagens::kCampoInvalido,
-                                          {nome, valorMostrado(tabela.campo(nome))}));
-        bom = false;
-    }
-    if (!bom) return std::nullopt;
-    return EntradaLida{static_cast<std::int32_t>(*offset), static_cast<std::int32_t>(*tamanho),
+    for (const tabelas::Defeito& d : lida.defeitos)
+        if (d.campo != tabelas::Campo::Tipo)
+            plano.problema(ondeEsta(indice, lida.offset), tabelas::oque(d));
+    if (!tipo)
+        plano.problema(
+            ondeEsta(indice, lida.offset),
+            tabelas::campoInvalido("Tipo", tabelas::valorGuardado(tabela.campo("Tipo"))));
+    if (!lida.offset || !lida.tamanho || !tipo) return std::nullopt;
+    return EntradaLida{static_cast<std::int32_t>(*lida.offset),
+                       static_cast<std::int32_t>(*lida.tamanho),
                        static_cast<std::uint8_t>(*tipo == 1 ? 1 : 0), indice};
 }
 

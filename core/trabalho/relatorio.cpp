@@ -27,14 +27,19 @@ struct Entrada {
     bool semTexto;      // not translated yet
 };
 
-// The entries of a table whose Offset and Tamanho are numbers, in Offset order.
-std::vector<Entrada> entradas(sqlite::Conexao& conexao, const char* tabela) {
+// The entries of a table that can be used as stored, in Offset order; the defects of the
+// others into `defeitos`.
+std::vector<Entrada> entradas(sqlite::Conexao& conexao, const char* tabela,
+                              std::vector<tabelas::Defeito>& defeitos) {
     std::vector<Entrada> lista;
     tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::PorOffset);
-    for (tabelas::Entrada e; leitor.proxima(e);)
-        if (e.offset && e.tamanho)
-            lista.push_back(
-                {*e.offset, std::move(e.tipo), *e.tamanho, std::move(e.texto), e.semTexto});
+    for (tabelas::Entrada e; leitor.proxima(e);) {
+        if (!e.defeitos.empty()) {
+            defeitos.insert(defeitos.end(), e.defeitos.begin(), e.defeitos.end());
+            continue;
+        }
+        lista.push_back({*e.offset, std::move(e.tipo), *e.tamanho, std::move(e.texto), e.semTexto});
+    }
     return lista;
 }
 
@@ -95,7 +100,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
     std::map<std::string, Contagem> porArquivo;
     // The translations of each original (its bytes and kind), for the two lists at the end.
     std::map<std::pair<std::string, std::string>, std::vector<const Entrada*>> mesmos;
-    const std::vector<Entrada> lista = entradas(conexao, tabela);
+    const std::vector<Entrada> lista = entradas(conexao, tabela, idioma.defeitos);
     for (const Entrada& e : lista) {
         const auto original = doJogo.find(e.offset);
         std::optional<verificacao::Estado> estado;
@@ -245,6 +250,8 @@ std::string emTexto(const Relatorio& r) {
     std::string s;
     for (const Idioma& i : r.idiomas) {
         s += i.tabela + ": " + linhaDeContagem(i.total, r.comImagem) + "\n";
+        if (!i.defeitos.empty())
+            s += "  " + formata(mensagens::kRelatorioComDefeito, {n(i.defeitos.size())}) + "\n";
         for (const auto& [arquivo, c] : i.porArquivo)
             s += "  " + arquivo + ": " + linhaDeContagem(c, r.comImagem) + "\n";
         for (const Inconsistencia& inc : i.inconsistencias) {
@@ -287,6 +294,12 @@ std::string emHtml(const Relatorio& r) {
         for (const auto& [arquivo, c] : i.porArquivo)
             s += linhaDaTabela(arquivo, c, r.comImagem);
         s += "</table>\n";
+        if (!i.defeitos.empty()) {
+            s += "<h3>" + std::string(mensagens::kRelatorioDefeitos) + "</h3>\n<ul>\n";
+            for (const tabelas::Defeito& d : i.defeitos)
+                s += "<li>" + html(tabelas::descreve(d)) + "</li>\n";
+            s += "</ul>\n";
+        }
         if (!i.inconsistencias.empty()) {
             s += "<h3>" + std::string(mensagens::kRelatorioInconsistencias) +
                  "</h3>\n<table>\n<tr>" +

@@ -4,7 +4,9 @@
 // and untranslated entries whose original has a translation elsewhere. As text, or as one
 // self-contained HTML page (no script, no outside file).
 //
-// Reads the catalogue (and the image, when given) without writing. On failure: funcoes::Erro.
+// Reads the catalogue (and the image, when given) without writing. An entry whose Offset,
+// Tamanho or Tipo cannot be used is left out and named among its language's `defeitos`; the
+// report goes on. On failure: funcoes::Erro.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "catalogo/tabelas.h"
 
 namespace relatorio {
 
@@ -44,6 +48,8 @@ struct Sugestao {
 
 struct Idioma {
     std::string tabela;  // port, Esp
+    // The entries left out of every count and list: fields that cannot be used as stored.
+    std::vector<tabelas::Defeito> defeitos;
     Contagem total;
     std::vector<std::pair<std::string, Contagem>> porArquivo;  // in the disc's order
     std::vector<Inconsistencia> inconsistencias;

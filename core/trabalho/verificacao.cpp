@@ -3,6 +3,7 @@
 #include "base/cp1252.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
+#include "catalogo/tabelas.h"
 #include "disco/imagem.h"
 #include "disco/setores.h"
 #include "texto/codec.h"
@@ -30,9 +31,8 @@ std::string oque(const Problema& p) {
     using Tipo = Problema::Tipo;
     switch (p.tipo) {
         case Tipo::CampoInvalido:
-            return formata(mensagens::kCampoInvalido, {p.campo, "'" + p.valor + "'"});
         case Tipo::TipoDesconhecido:
-            return formata(mensagens::kTipoDesconhecido, {p.valor});
+            return p.defeito ? tabelas::oque(*p.defeito) : std::string();
         case Tipo::TraducaoLonga:
             return formata(mensagens::kTraducaoExcede,
                            {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
@@ -77,10 +77,7 @@ std::string caracteresDescartados(const std::string& texto,
 }
 
 std::string descreve(const Problema& p) {
-    const std::string onde =
-        p.offset ? mensagens::formata(mensagens::kNaPosicao, {std::to_string(*p.offset)})
-                 : mensagens::formata(mensagens::kNaEntrada, {std::to_string(p.entrada + 1)});
-    return onde + ": " + oque(p);
+    return tabelas::onde(p.entrada, p.offset) + ": " + oque(p);
 }
 
 std::optional<Problema> defeitoDoEspaco(const funcoes::ArquivoIso& imagem, std::int32_t offset,
@@ -149,28 +146,23 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t indice = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
-        const auto offset = tabela.campo("Offset").inteiroSePossivel();
-        const auto tamanho = tabela.campo("Tamanho").inteiroSePossivel();
-        const std::string tipo = tabela.campo("Tipo").comoTexto();
+        tabelas::Entrada entrada = tabelas::entradaDoRegistro(tabela, indice);
+        const std::optional<std::int64_t> offset = entrada.offset;
+        const std::optional<std::int64_t> tamanho = entrada.tamanho;
+        const std::string& tipo = entrada.tipo;
         // Each problem of this entry, with its place filled in.
         const auto problema = [&](Problema p) {
             p.entrada = indice;
             p.offset = offset;
             problemas.push_back(std::move(p));
         };
-        for (auto [nome, lido] :
-             {std::pair{"Offset", offset.has_value()}, std::pair{"Tamanho", tamanho.has_value()}}) {
-            if (lido) continue;
-            Problema p = so(Tipo::CampoInvalido);
-            p.campo = nome;
-            p.valor = cp1252::paraUtf8(tabela.campo(nome).comoTexto());
+        for (tabelas::Defeito& d : entrada.defeitos) {
+            Problema p =
+                so(d.campo == tabelas::Campo::Tipo ? Tipo::TipoDesconhecido : Tipo::CampoInvalido);
+            p.defeito = std::move(d);
             problema(std::move(p));
         }
-        if (tipo != "0" && tipo != "1") {
-            Problema p = so(Tipo::TipoDesconhecido);
-            p.valor = cp1252::paraUtf8(tipo);
-            problema(std::move(p));
-        }
+        // An unknown Tipo is checked on as single-byte; a slot that cannot be placed, no further.
         if (!offset || !tamanho) continue;
 
         if (auto invalido = defeitoDoTexto(tabela.campo("Texto"))) problema(*invalido);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "catalogo/catalogue.h"
+#include "catalogo/tabelas.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "texto/acentos.h"
@@ -38,7 +39,7 @@ namespace verificacao {
 
 struct Problema {
     enum class Tipo {
-        CampoInvalido,          // Offset or Tamanho cannot be read as an integer
+        CampoInvalido,          // Offset or Tamanho is not an integer its field can hold
         TipoDesconhecido,       // Tipo is neither "0" nor "1"
         TraducaoLonga,          // the translation counts more bytes than the slot holds
         CaracteresDescartados,  // characters that the double-byte kind drops
@@ -58,9 +59,11 @@ struct Problema {
     Tipo tipo = Tipo::CampoInvalido;
     std::size_t entrada = 0;             // the entry's place in the table's order, from 0
     std::optional<std::int64_t> offset;  // the entry's Offset, when it can be read
-    std::string campo;                   // CampoInvalido: the field's name
-    std::string valor;         // UTF-8: the field's value (CampoInvalido), the Tipo, the characters
-                               // dropped, or the pair that is not hex
+    // CampoInvalido, TipoDesconhecido: the field and its stored value, worded as every
+    // command words a broken entry (tabelas::descreve).
+    std::optional<tabelas::Defeito> defeito;
+    std::string valor;         // UTF-8: the characters dropped, the pair that is not hex, or
+                               // the file a slot runs past the end of
     std::int64_t bytes = 0;    // TraducaoLonga, OriginalLongo: the bytes counted
     std::int64_t tamanho = 0;  // TraducaoLonga, OriginalLongo: the bytes the slot holds
     std::int64_t outroOffset = 0;  // Sobreposto: the Offset of the slot it overlaps
@@ -69,7 +72,7 @@ struct Problema {
 // What is wrong, in the user's words ("o espaço passa do fim da ISO").
 std::string oque(const Problema& problema);
 // Where and what: "Offset 70000: o espaço passa do fim da ISO" ("Entrada 3: ..." when the
-// Offset cannot be read).
+// Offset cannot be read), as tabelas::onde places an entry.
 std::string descreve(const Problema& problema);
 
 // The characters of a Windows-1252 translation that the double-byte kind drops, each once, in

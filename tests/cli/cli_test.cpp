@@ -116,6 +116,95 @@ TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
     EXPECT_EQ(linhas(executa("listar demo.bin --tabela orig").saida).size(), 10u);
 }
 
+// One entry broken in each way a field can be: every command that reads the table names it
+// once, in the same words, goes on with every other entry and exits 1; JSON stays JSON.
+TEST_F(CliTest, EveryCommandReportsABrokenEntryOnceInTheSameWordsAndGoesOn) {
+    std::vector<std::int64_t> offsets;  // of the demo's port, in list order
+    for (const std::string& l : linhas(executa("listar demo.bin --json").saida))
+        offsets.push_back(nlohmann::json::parse(l)["offset"].get<std::int64_t>());
+    ASSERT_EQ(offsets.size(), 10u);
+    const std::string catalogo = teste::leArquivo(pasta_ / "traduz.dat");
+    const struct {
+        const char* quebra;  // of the entry at Offset 47096
+        std::string mensagem;
+    } casos[] = {
+        {"Offset = 'abc'", "Entrada 10: Offset inválido ('abc')"},  // a text sorts last
+        {"Tamanho = 'x'", "Offset 47096: Tamanho inválido ('x')"},
+        {"Tamanho = 99999", "Offset 47096: Tamanho inválido ('99999')"},  // past 16 bits
+        {"Offset = null", "Entrada 1: Offset inválido (vazio)"},          // NULL sorts first
+        {"Tipo = '2'", "Offset 47096: Tipo '2' não é \"0\" nem \"1\""},
+    };
+    const auto vezes = [](const std::string& texto, const std::string& trecho) {
+        std::size_t n = 0;
+        for (std::size_t p = 0; (p = texto.find(trecho, p)) != std::string::npos;
+             p += trecho.size())
+            ++n;
+        return n;
+    };
+    int k = 0;
+    for (const auto& c : casos) {
+        teste::gravaArquivo(pasta_ / "traduz.dat", catalogo);
+        executaSql(std::string("update port set ") + c.quebra + " where Offset = 47096");
+        const std::string csv = "c" + std::to_string(k++) + ".csv";
+        for (const std::string& comando :
+             std::vector<std::string>{"listar demo.bin", "listar demo.bin --json", "relatorio",
+                                      "verificar demo.bin", "exportar --formato csv " + csv}) {
+            const Resultado r = executa(comando);
+            const std::string onde = std::string(c.quebra) + ": " + comando;
+            EXPECT_EQ(r.codigo, 1) << onde << "\n" << r.saida << r.erros;
+            // JSON Lines carry it as a value, escaped: counted below, once parsed.
+            const bool json = comando == "listar demo.bin --json";
+            EXPECT_EQ(vezes((json ? "" : r.saida) + r.erros, c.mensagem), json ? 0u : 1u)
+                << onde << "\n"
+                << r.saida << r.erros;
+            // Every other entry is still there, as it would be without the broken one.
+            std::string todas = r.saida;
+            if (comando == "listar demo.bin") {
+                const auto l = linhas(r.saida);
+                ASSERT_EQ(l.size(), 10u) << onde;
+                std::size_t marcadas = 0;
+                for (const std::string& linha : l)
+                    marcadas += linha.find("[não pôde ser lido: ") != std::string::npos;
+                EXPECT_EQ(marcadas, 1u) << onde;
+            } else if (json) {
+                const auto l = linhas(r.saida);
+                ASSERT_EQ(l.size(), 10u) << onde;
+                std::size_t comTexto = 0, comErro = 0;
+                for (const std::string& linha : l) {
+                    nlohmann::json j;
+                    ASSERT_NO_THROW(j = nlohmann::json::parse(linha)) << onde << ": " << linha;
+                    if (j.contains("erro")) {
+                        ++comErro;
+                        EXPECT_EQ(j["erro"], c.mensagem) << onde;
+                        EXPECT_FALSE(j.contains("texto")) << onde;
+                    } else {
+                        comTexto += j["texto"].is_string() && j["offset"].is_number() &&
+                                    j["tamanho"].is_number();
+                    }
+                }
+                EXPECT_EQ(comErro, 1u) << onde;
+                EXPECT_EQ(comTexto, 9u) << onde;
+            } else if (comando == "relatorio") {
+                EXPECT_EQ(r.saida.rfind("port: 9 espaço(s): ", 0), 0u) << onde << "\n" << r.saida;
+                EXPECT_NE(r.saida.find("\nEsp: 10 espaço(s): "), std::string::npos) << onde;
+            } else if (comando == "verificar demo.bin") {
+                EXPECT_NE(r.saida.find("10 espaço(s): "), std::string::npos) << onde;
+                EXPECT_NE(r.saida.find("; 1 problema(s)"), std::string::npos) << onde << r.saida;
+            } else {
+                EXPECT_EQ(r.saida, "9 entrada(s) exportada(s) para " + csv + ".\n") << onde;
+                todas = teste::leArquivo(pasta_ / csv);
+                EXPECT_EQ(linhas(todas).size(), 10u) << onde << "\n" << todas;  // and the header
+            }
+            if (comando == "relatorio" || comando == "verificar demo.bin") continue;
+            for (const std::int64_t offset : offsets) {
+                if (offset == 47096) continue;
+                EXPECT_NE(todas.find(std::to_string(offset)), std::string::npos)
+                    << onde << ": " << offset;
+            }
+        }
+    }
+}
+
 // Every usage error in Portuguese, with exit 2; a failed command exits 1.
 TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
     const std::tuple<std::string, int, std::string> casos[] = {

@@ -27,9 +27,10 @@ protected:
 
 TEST_F(IntercambioTest, ExportGivesEveryEntryInOffsetOrderWithTheGamesText) {
     std::vector<intercambio::Linha> linhas;
-    EXPECT_EQ(intercambio::exporta(arquivo_, 1,
-                                   [&](const intercambio::Linha& l) { linhas.push_back(l); }),
-              10u);
+    const intercambio::Exportacao exportacao = intercambio::exporta(
+        arquivo_, 1, [&](const intercambio::Linha& l) { linhas.push_back(l); });
+    EXPECT_EQ(exportacao.entradas, 10u);
+    EXPECT_TRUE(exportacao.defeitos.empty());
     ASSERT_EQ(linhas.size(), 10u);
     EXPECT_EQ(linhas[0].offset, 47064);
     EXPECT_EQ(linhas[0].tipo, "1");
@@ -55,6 +56,22 @@ TEST_F(IntercambioTest, AnEmptyTranslationIsStoredAsNoneUnlessMarkedErased) {
     EXPECT_TRUE(linhas[0].semTraducao);
     EXPECT_FALSE(linhas[1].semTraducao);
     EXPECT_FALSE(linhas[2].semTraducao);
+}
+
+// An entry that cannot be used is left out and named; the entries after it still come, each
+// with the game's text of its own Offset.
+TEST_F(IntercambioTest, ExportLeavesOutABrokenEntryAndGoesOn) {
+    teste::BancoDeTeste(arquivo_, false)
+        .executa("update Esp set Offset = 'abc' where Offset = 47096");
+    std::vector<intercambio::Linha> linhas;
+    const intercambio::Exportacao exportacao = intercambio::exporta(
+        arquivo_, 1, [&](const intercambio::Linha& l) { linhas.push_back(l); });
+    EXPECT_EQ(exportacao.entradas, 9u);
+    ASSERT_EQ(linhas.size(), 9u);
+    ASSERT_EQ(exportacao.defeitos.size(), 1u);
+    EXPECT_EQ(tabelas::descreve(exportacao.defeitos[0]), "Entrada 10: Offset inválido ('abc')");
+    EXPECT_EQ(linhas[1].offset, 47128);
+    EXPECT_EQ(linhas[6].original, u"PRESS START BUTTON" + std::u16string(6, u'\0'));
 }
 
 TEST_F(IntercambioTest, ImportStoresWhatItCanAndReportsTheRestAsData) {

@@ -77,6 +77,23 @@ TEST_F(RelatorioTest, AnErasedTranslationIsToldApartFromAnUntranslatedSlot) {
     EXPECT_NE(relatorio::emTexto(r).find("; 1 apagado(s) de propósito"), std::string::npos);
 }
 
+// An entry that cannot be used is in no count nor list, and is named in its language, in the
+// words every command uses; the page lists it too.
+TEST_F(RelatorioTest, ABrokenEntryIsLeftOutAndNamed) {
+    teste::BancoDeTeste(pasta_ / "traduz.dat", false)
+        .executa("update port set Tamanho = 'x' where Offset = 47128");
+    const relatorio::Relatorio r = relatorio::faz(catalogo(), (pasta_ / "demo.bin").string());
+    ASSERT_EQ(r.idiomas[0].defeitos.size(), 1u);
+    EXPECT_EQ(tabelas::descreve(r.idiomas[0].defeitos[0]), "Offset 47128: Tamanho inválido ('x')");
+    EXPECT_TRUE(r.idiomas[1].defeitos.empty());
+    EXPECT_EQ(r.idiomas[0].total.espacos, 11u);
+    EXPECT_EQ(r.idiomas[0].total.comOriginal, 9u);
+    EXPECT_NE(relatorio::emTexto(r).find("\n  1 entrada(s) com defeito, fora da contagem\n"),
+              std::string::npos);
+    EXPECT_NE(relatorio::emHtml(r).find("<li>Offset 47128: Tamanho inválido ('x')</li>"),
+              std::string::npos);
+}
+
 TEST_F(RelatorioTest, WithTheImageWhatItsSlotsHoldAlsoPerFile) {
     const relatorio::Relatorio r = relatorio::faz(catalogo(), (pasta_ / "demo.bin").string());
     const relatorio::Idioma& port = r.idiomas[0];
