@@ -500,6 +500,10 @@ inline constexpr std::string_view kLinhaInexistente =
 inline constexpr std::string_view kResumoDaVerificacao =
     "%d espaço(s): %d original(is), %d traduzido(s), %d alterado(s) por outro; %d problema(s)%s.";
 // Control codes.
+inline constexpr std::string_view kCodigosDiferentes =
+    "os códigos da tradução não são os do original: %s";
+inline constexpr std::string_view kFaltaCodigo = "falta %s";
+inline constexpr std::string_view kSobraCodigo = "sobra %s";
 inline constexpr std::string_view kCodigoNomeInvalido =
     "'%s' não é um nome de código: use letras, dígitos, _ e -";
 inline constexpr std::string_view kCodigoSemBytes = "o código %s precisa de ao menos um byte";

@@ -332,6 +332,41 @@ std::string semCodigos(const std::string& texto, std::uint8_t tipo,
     return simples;
 }
 
+std::vector<std::string> codigosDoTexto(const std::string& texto, std::uint8_t tipo,
+                                         const TabelasDoCodec& tabelas) {
+    std::vector<std::string> nomes;
+    if (!tabelas.codigos.ativa()) return nomes;
+    const std::uint8_t tipoDoCodigo = tipo == kDuploByte ? 1 : 0;
+    percorreComCodigos(
+        texto, tipoDoCodigo, tabelas.codigos, [](std::string_view) {},
+        [&](const std::string& bytes) {
+            const CodigoDeControle* c = tabelas.codigos.noInicio(bytes, 0, tipoDoCodigo);
+            if (c && c->bytes.size() == bytes.size()) nomes.push_back(c->nome);
+        });
+    return nomes;
+}
+
+std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,
+                                         const TabelasDoCodec& tabelas) {
+    std::vector<std::string> nomes;
+    const std::uint8_t tipoDoCodigo = tipo == kDuploByte ? 1 : 0;
+    if (!tabelas.codigos.ativa() || !tabelas.codigos.temPara(tipoDoCodigo)) return nomes;
+    const std::size_t fim = bytes.find_last_not_of(std::string_view("\0 ", 2));
+    std::u16string texto;
+    decodifica(bytes.substr(0, fim == std::string::npos ? 0 : fim + 1), tipo, texto, tabelas);
+    // The codes stand in the decoded text as {nome}; other braces are the units it cannot show.
+    for (std::size_t i = texto.find(u'{'); i != std::u16string::npos; i = texto.find(u'{', i + 1)) {
+        const std::size_t j = texto.find(u'}', i + 1);
+        if (j == std::u16string::npos) break;
+        std::string nome;
+        for (char16_t c : texto.substr(i + 1, j - i - 1))
+            nome += static_cast<char>(c);
+        if (tabelas.codigos.chamado(nome, tipoDoCodigo)) nomes.push_back(nome);
+        i = j;
+    }
+    return nomes;
+}
+
 bool escritoNoDuploByte(unsigned char c) {
     return kCodigosDuploByte[c].tamanho > 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "texto/acentos.h"
 
@@ -42,6 +43,14 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
 // `tabelas`): what the kind must write as characters.
 [[nodiscard]] std::string semCodigos(const std::string& texto, std::uint8_t tipo,
                                      const TabelasDoCodec& tabelas);
+
+// The names of the control codes (the catalogue's `tabelas`) that a translation of kind `tipo`
+// writes, by name or by their bytes in hex, in order; and those that a slot's bytes hold before
+// the padding (zero and space bytes) at their end.
+[[nodiscard]] std::vector<std::string> codigosDoTexto(const std::string& texto, std::uint8_t tipo,
+                                                      const TabelasDoCodec& tabelas);
+[[nodiscard]] std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,
+                                                       const TabelasDoCodec& tabelas);
 
 // The number of bytes a translation text counts for: the single-byte rule when `tipo` is
 // exactly "0", the double-byte rule otherwise; a control code of the catalogue's `tabelas`

@@ -1,5 +1,7 @@
 #include "trabalho/verificacao.h"
 
+#include <map>
+
 #include "base/cp1252.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
@@ -17,6 +19,26 @@ struct Espaco {
     std::int32_t offset;
     std::size_t entrada;
 };
+
+// The control codes that a translation lacks or has more of than its original, in words ("falta
+// {espera}, sobra {nome}"); empty when they are the same, in any order.
+std::string diferencaDeCodigos(const std::string& traducao, const std::string& original,
+                               std::uint8_t tipo, const funcoes::TabelasDoCodec& tabelas) {
+    std::map<std::string, int> saldo;  // in the original minus in the translation
+    for (const std::string& nome : funcoes::codigosDosBytes(original, tipo, tabelas))
+        ++saldo[nome];
+    for (const std::string& nome : funcoes::codigosDoTexto(traducao, tipo, tabelas))
+        --saldo[nome];
+    std::string diferenca;
+    for (const bool faltando : {true, false})
+        for (const auto& [nome, n] : saldo)
+            for (int k = 0; k < (faltando ? n : -n); ++k)
+                diferenca += (diferenca.empty() ? "" : ", ") +
+                             mensagens::formata(faltando ? mensagens::kFaltaCodigo
+                                                         : mensagens::kSobraCodigo,
+                                                {"{" + nome + "}"});
+    return diferenca;
+}
 
 Problema so(Problema::Tipo tipo) {
     Problema p;
@@ -60,6 +82,8 @@ std::string oque(const Problema& p) {
             return std::string(mensagens::kTextoInvalido);
         case Tipo::ForaDosArquivos:
             return std::string(mensagens::kForaDosArquivos);
+        case Tipo::CodigosDiferentes:
+            return formata(mensagens::kCodigosDiferentes, {p.valor});
         case Tipo::PassaDoArquivo:
             return formata(mensagens::kPassaDoArquivo, {p.valor});
     }
@@ -231,6 +255,14 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         } else if (!original->empty()) {
             doJogo = funcoes::bytesDoHex(*original);
         }
+
+        if (!semTraducao && doJogo)
+            if (std::string diferenca = diferencaDeCodigos(texto, *doJogo, kind, catalogo.tabelas());
+                !diferenca.empty()) {
+                Problema aviso = so(Tipo::CodigosDiferentes);
+                aviso.entrada = indice, aviso.offset = offset, aviso.valor = std::move(diferenca);
+                relatorio.avisos.push_back(std::move(aviso));
+            }
 
         if (defeito) continue;
         switch (estadoNaImagem(imagem, o, t, semTraducao ? std::nullopt : std::optional(hex),

@@ -55,6 +55,9 @@ struct Problema {
         // Warnings, when the image has a file system:
         ForaDosArquivos,  // the slot starts in no file (system area, directories, path tables)
         PassaDoArquivo,   // the slot runs past the end of its file (`valor`)
+        // A warning, with the catalogue's control codes: the translation lacks a code that its
+        // original has, or has one the original lacks (`valor`); their order may differ.
+        CodigosDiferentes,
     };
     Tipo tipo = Tipo::CampoInvalido;
     std::size_t entrada = 0;             // the entry's place in the table's order, from 0

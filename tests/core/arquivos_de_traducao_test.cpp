@@ -16,15 +16,18 @@
 #include "temporario.h"
 
 // Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
-// in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
-// frames they come from, which only the slow unwinder sees through the library.
+// in its lexer, comments in its grammar) past po_file_free, and po_message_comments joins a
+// message's comments into a string that nobody frees (the library's own, documented leak). Those
+// are its own, known by the frames they come from, which only the slow unwinder sees through the
+// library.
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libgettextpo_lex_start\n"
            "leak:libgettextpo_string_list_append\n"
-           "leak:libgettextpo_po_gram_lex\n";
+           "leak:libgettextpo_po_gram_lex\n"
+           "leak:po_message_comments\n";
 }
 
 namespace {

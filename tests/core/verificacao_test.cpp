@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogo/codigos.h"
 #include "disco/imagem.h"
 #include "sessao_demo.h"
 #include "temporario.h"
@@ -62,6 +63,31 @@ TEST_F(VerificacaoTest, UntranslatedAndErasedEntriesAreCountedApart) {
     const verificacao::Relatorio r = relatorio();
     EXPECT_EQ(std::tuple(r.semTraducao, r.apagados), std::tuple(1u, 1u));
     EXPECT_EQ(std::tuple(r.originais, r.traduzidos, r.alterados), std::tuple(8u, 1u, 1u));
+}
+
+// With the catalogue's control codes, a translation must keep its original's codes, in any
+// order; the padding at the original's end is no code of its text.
+TEST_F(VerificacaoTest, ATranslationThatLosesOrAddsACodeIsWarnedAbout) {
+    codigos::define(sessao_.arquivoCatalogo().string(), "espera", "FF01", 1);
+    codigos::define(sessao_.arquivoCatalogo().string(), "nome", "FF02", 1);
+    codigos::define(sessao_.arquivoCatalogo().string(), "fim", "00", 1);
+    sessao_.catalogo.carregaConfiguracoes(sessao_.configuracoes);
+    sessao_.executaSql("update Orig set Texto = '826E8268FF01FF02' || replace(hex(zeroblob(16)), "
+                       "'', '') where Offset = 47064");
+    const std::pair<const char*, const char*> casos[] = {
+        {"{nome} OI {espera}", ""},
+        {"OI{espera}{fim}", "falta {nome}, sobra {fim}"},
+        {"OI", "falta {espera}, falta {nome}"},
+        {"OI{espera}{nome}{FF02}", "sobra {nome}"},  // a code's bytes in hex are that code
+    };
+    for (const auto& [traducao, diferenca] : casos) {
+        sessao_.executaSql(std::string("update port set Texto = '") + traducao +
+                           "' where Offset = 47064");
+        std::string aviso;
+        for (const auto& a : relatorio().avisos)
+            if (a.tipo == Tipo::CodigosDiferentes) aviso = a.valor;
+        EXPECT_EQ(aviso, diferenca) << traducao;
+    }
 }
 
 TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
