@@ -2,6 +2,7 @@
 #include "disco/diario.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,30 +162,70 @@ std::string le(std::uint64_t valor, int bytes) {
     return saida;
 }
 
+// The identity of the image, as the journal's header holds it.
+std::string identidadeDe(const std::filesystem::path& imagem, std::int64_t aMaisNoTamanho = 0,
+                         std::uint64_t aMaisNoInode = 0) {
+    struct stat info {};
+    ::stat(imagem.c_str(), &info);
+    return le(static_cast<std::uint64_t>(info.st_size + aMaisNoTamanho), 8) +
+           le(static_cast<std::uint64_t>(info.st_dev), 8) +
+           le(static_cast<std::uint64_t>(info.st_ino) + aMaisNoInode, 8) + le(0, 8);
+}
+
+// A whole batch of a journal of version 2: kept runs, then written pieces.
+std::string lote(const std::vector<std::pair<std::int64_t, std::string>>& trechos,
+                 const std::vector<std::pair<std::int64_t, std::string>>& escritos) {
+    std::string bytes = "LOTE" + le(trechos.size(), 4);
+    for (const auto& [posicao, kept] : trechos)
+        bytes += le(static_cast<std::uint64_t>(posicao), 8) + le(kept.size(), 8) + kept;
+    bytes += le(escritos.size(), 4);
+    for (const auto& [posicao, novos] : escritos)
+        bytes += le(static_cast<std::uint64_t>(posicao), 8) + le(novos.size(), 4) +
+                 le(diario::crc(novos), 4);
+    return bytes + le(diario::crc(bytes), 4);
+}
+
 TEST_F(DiarioTest, AJournalThatIsNotTheImagesIsRefusedAndKept) {
-    const std::string cabecalho = "REMENDO-DIARIO-1" + le(antes_.size(), 8) + le(0, 8);
-    const std::string loteComSomaErrada =
-        "LOTE" + le(1, 4) + le(100, 8) + le(2, 8) + "ab" + le(0xDEADBEEF, 4);
-    const std::pair<std::string, std::string> diarios[] = {
-        {"outra imagem", "REMENDO-DIARIO-1" + le(antes_.size() + 1, 8) + le(0, 8)},
-        {"sem assinatura", std::string(40, 'x')},
-        {"lote danificado antes de outro", cabecalho + loteComSomaErrada + loteComSomaErrada},
-        {"trecho fora da imagem",
-         cabecalho + "LOTE" + le(1, 4) + le(antes_.size(), 8) + le(2, 8) + "ab" + le(0, 4)},
+    const std::string cabecalho = "REMENDO-DIARIO-2" + identidadeDe(imagem_);
+    const std::string loteComSomaErrada = "LOTE" + le(1, 4) + le(100, 8) + le(2, 8) + "ab" +
+                                          le(0, 4) + le(0xDEADBEEF, 4);
+    const std::string danificado = "O diário " + diario().string() +
+                                   " não pertence a esta ISO ou está danificado; nada foi feito. "
+                                   "Confira a ISO e apague o diário para continuar.";
+    const auto deOutra = [&](const std::string& motivo) {
+        return "O diário " + diario().string() + " não é desta ISO: " + motivo +
+               ". Nada foi feito; confira a ISO e apague o diário para continuar.";
     };
-    for (const auto& [caso, conteudo] : diarios) {
+    const struct {
+        const char* caso;
+        std::string conteudo;
+        std::string dito;
+    } diarios[] = {
+        {"outro tamanho",
+         "REMENDO-DIARIO-2" + identidadeDe(imagem_, 1) + lote({{100, "ab"}}, {}),
+         deOutra("ela tem outro tamanho")},
+        {"outro arquivo",
+         "REMENDO-DIARIO-2" + identidadeDe(imagem_, 0, 1) + lote({{100, "ab"}}, {}),
+         deOutra("ela foi trocada por outro arquivo")},
+        {"sem assinatura", std::string(60, 'x'), danificado},
+        {"lote danificado antes de outro", cabecalho + loteComSomaErrada + loteComSomaErrada,
+         danificado},
+        {"trecho fora da imagem",
+         cabecalho + lote({{static_cast<std::int64_t>(antes_.size()), "ab"}}, {}), danificado},
+        {"peça fora da imagem",
+         cabecalho + lote({{100, "ab"}}, {{static_cast<std::int64_t>(antes_.size()) - 1, "ab"}}),
+         danificado},
+    };
+    for (const auto& [caso, conteudo, dito] : diarios) {
         teste::gravaArquivo(diario(), conteudo);
-        EXPECT_EQ(abre(), "O diário " + diario().string() +
-                              " não pertence a esta ISO ou está danificado; nada foi feito. "
-                              "Confira a ISO e apague o diário para continuar.")
-            << caso;
+        EXPECT_EQ(abre(), dito) << caso;
         EXPECT_TRUE(std::filesystem::exists(diario())) << caso;
         EXPECT_EQ(teste::leArquivo(imagem_), antes_) << caso;
     }
     // Journals that show nothing of the image was overwritten: a finished one whose removal
     // did not reach the disk, and one whose only batch is torn. Removed, nothing said.
     for (const std::string& inofensivo :
-         {std::string(32, '\0'), cabecalho, cabecalho + loteComSomaErrada,
+         {std::string(48, '\0'), cabecalho, cabecalho + loteComSomaErrada,
           cabecalho + loteComSomaErrada.substr(0, 20)}) {
         teste::gravaArquivo(diario(), inofensivo);
         EXPECT_EQ(abre(), "sem erro");
@@ -198,19 +239,20 @@ TEST(Diario, ABatchWrittenInPartsReadsBackWholeOrAsTorn) {
     teste::PastaTemporaria pasta;
     const std::string imagem = (pasta / "grande.bin").string();
     constexpr std::int64_t kTamanho = 8 << 20;
+    const diario::Identidade identidade{kTamanho, 1, 2};
     const auto trecho = [](int k) {
         return diario::Trecho{k * 2000LL, std::string(1000, static_cast<char>('a' + k % 26))};
     };
     const auto escreve = [&](int primeiro, int quantos, bool sincroniza) {
-        diario::Escritor escritor(imagem, kTamanho);
+        diario::Escritor escritor(imagem, identidade);
         for (int k = primeiro; k < primeiro + quantos; ++k)
             escritor.acrescenta(trecho(k).posicao, trecho(k).bytes);
         if (sincroniza) escritor.sincroniza();
     };
     const auto lidos = [&](diario::Estado esperado) {
-        std::vector<diario::Trecho> trechos;
-        EXPECT_EQ(diario::le(imagem, kTamanho, trechos), esperado);
-        return trechos;
+        diario::Conteudo conteudo;
+        EXPECT_EQ(diario::le(imagem, identidade, conteudo), esperado);
+        return conteudo.trechos;
     };
     const std::string caminho = diario::caminhoDo(imagem);
 
@@ -234,7 +276,7 @@ TEST(Diario, ABatchWrittenInPartsReadsBackWholeOrAsTorn) {
     std::filesystem::remove(caminho);
 
     {  // a synced batch, then one cut short
-        diario::Escritor escritor(imagem, kTamanho);
+        diario::Escritor escritor(imagem, identidade);
         for (int k = 0; k < 10; ++k)
             escritor.acrescenta(trecho(k).posicao, trecho(k).bytes);
         escritor.sincroniza();
