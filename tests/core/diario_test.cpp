@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 
 #include "disco/imagem.h"
@@ -231,6 +232,120 @@ TEST_F(DiarioTest, AJournalThatIsNotTheImagesIsRefusedAndKept) {
         EXPECT_EQ(abre(), "sem erro");
         EXPECT_FALSE(std::filesystem::exists(diario()));
     }
+}
+
+// A pass killed after writing, then its image replaced or changed before the next opening: the
+// journal is put back only into the image its pass wrote, and kept, unread or refused, otherwise.
+TEST_F(DiarioTest, AJournalIsPutBackOnlyIntoTheImageItsPassWrote) {
+    const auto mataNoMeio = [&] {
+        teste::gravaArquivo(imagem_, antes_);
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            funcoes::arqiso.atribui(imagem_.string());
+            funcoes::arqiso.iniciaPassagem();
+            funcoes::guardaIso(posicao(0), std::string(40, 'F'));
+            funcoes::arqiso.sincronizaDiario();
+            funcoes::gravaiso(posicao(0), std::string(40, 'F'));
+            funcoes::gravaiso(posicao(300), "4142");
+            ::kill(::getpid(), SIGKILL);
+        }
+        ::waitpid(filho, nullptr, 0);
+        return teste::leArquivo(imagem_);
+    };
+    const std::string escrita = mataNoMeio();
+    ASSERT_NE(escrita, antes_);
+    const std::string deOutroArquivo =
+        "O diário " + diario().string() +
+        " não é desta ISO: ela foi trocada por outro arquivo. Nada foi feito; confira a ISO e "
+        "apague o diário para continuar.";
+    const std::string deOutroConteudo =
+        "O diário " + diario().string() +
+        " não é desta ISO: os trechos que a gravação interrompida mudou têm agora outro "
+        "conteúdo. Nada foi feito; confira a ISO e apague o diário para continuar.";
+    std::string outraVersao = antes_;
+    outraVersao.replace(static_cast<std::size_t>(posicao(0)), 5, "OUTRA");
+
+    const struct {
+        const char* caso;
+        std::function<void()> depoisDaMorte;
+        std::string dito;
+        std::string imagem;  // as the opening leaves it
+        bool diarioFica;
+    } casos[] = {
+        {"a mesma imagem", [] {}, recuperada(2), antes_, false},
+        {"trocada por uma cópia (mv)",
+         [&] {
+             teste::gravaArquivo(sessao_.pasta / "copia.bin", escrita);
+             std::filesystem::rename(sessao_.pasta / "copia.bin", imagem_);
+         },
+         deOutroArquivo, escrita, true},
+        {"uma cópia de antes gravada por cima", [&] { teste::gravaArquivo(imagem_, antes_); },
+         "sem erro", antes_, false},
+        {"outra versão gravada por cima", [&] { teste::gravaArquivo(imagem_, outraVersao); },
+         deOutroConteudo, outraVersao, true},
+    };
+    for (const auto& c : casos) {
+        mataNoMeio();
+        ASSERT_TRUE(std::filesystem::exists(diario())) << c.caso;
+        c.depoisDaMorte();
+        EXPECT_EQ(abre(), c.dito) << c.caso;
+        EXPECT_EQ(teste::leArquivo(imagem_), c.imagem) << c.caso;
+        EXPECT_EQ(std::filesystem::exists(diario()), c.diarioFica) << c.caso;
+        std::filesystem::remove(diario());
+    }
+}
+
+// Only a plain file is read as a journal: a pipe, a link (even to a plain file) or a folder
+// under its name is refused at once, unread, and left there.
+TEST_F(DiarioTest, AJournalThatIsNotAPlainFileIsRefusedUnread) {
+    const std::string naoEArquivo =
+        "O diário " + diario().string() +
+        " não é um arquivo comum (é um link, uma pasta ou um dispositivo); nada foi lido nem "
+        "feito. Confira o que ele é e apague-o para continuar.";
+    const struct {
+        const char* caso;
+        std::function<void()> cria;
+    } casos[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(diario().c_str(), 0644), 0); }},
+        {"link para um dispositivo",
+         [&] { std::filesystem::create_symlink("/dev/zero", diario()); }},
+        {"link para um arquivo",
+         [&] {
+             teste::gravaArquivo(sessao_.pasta / "alvo", std::string(48, '\0'));
+             std::filesystem::create_symlink(sessao_.pasta / "alvo", diario());
+         }},
+        {"link para nada", [&] { std::filesystem::create_symlink(sessao_.pasta / "nada", diario()); }},
+        {"pasta", [&] { std::filesystem::create_directory(diario()); }},
+    };
+    for (const auto& c : casos) {
+        c.cria();
+        EXPECT_EQ(abre(), naoEArquivo) << c.caso;
+        EXPECT_TRUE(std::filesystem::is_symlink(diario()) || std::filesystem::exists(diario()))
+            << c.caso;
+        EXPECT_EQ(teste::leArquivo(imagem_), antes_) << c.caso;
+        std::filesystem::remove(diario());
+    }
+}
+
+// A journal of version 1, left by an older build after a kill, is put back on its size alone.
+TEST_F(DiarioTest, AJournalOfTheFirstVersionIsStillPutBack) {
+    std::string mudada = antes_;
+    mudada.replace(static_cast<std::size_t>(posicao(0)), 2, "ZZ");
+    teste::gravaArquivo(imagem_, mudada);
+    std::string lote1 = "LOTE" + le(1, 4) + le(static_cast<std::uint64_t>(posicao(0)), 8) +
+                        le(2, 8) + antes_.substr(static_cast<std::size_t>(posicao(0)), 2);
+    lote1 += le(diario::crc(lote1), 4);
+    const std::string cabecalho1 = "REMENDO-DIARIO-1" + le(antes_.size(), 8) + le(0, 8);
+    teste::gravaArquivo(diario(), cabecalho1 + lote1);
+    EXPECT_EQ(abre(), recuperada(1));
+    EXPECT_EQ(teste::leArquivo(imagem_), antes_);
+    EXPECT_FALSE(std::filesystem::exists(diario()));
+
+    teste::gravaArquivo(diario(), "REMENDO-DIARIO-1" + le(antes_.size() + 1, 8) + le(0, 8) + lote1);
+    EXPECT_EQ(abre(), "O diário " + diario().string() +
+                          " não é desta ISO: ela tem outro tamanho. Nada foi feito; confira a ISO e "
+                          "apague o diário para continuar.");
+    EXPECT_TRUE(std::filesystem::exists(diario()));
 }
 
 // A batch larger than the part that goes to the file at a time: whole, it reads back as it was
