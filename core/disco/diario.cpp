@@ -126,9 +126,10 @@ void leLotes(std::string_view dados, std::size_t p, std::int64_t tamanho, int ve
                     completo = false;
                 } else {
                     for (std::uint64_t k = 0; k < nPecas; ++k, p += kTamanhoDaPeca) {
-                        const Peca peca{static_cast<std::int64_t>(inteiro(dados.substr(p, 8))),
-                                        static_cast<std::int64_t>(inteiro(dados.substr(p + 8, 4))),
-                                        static_cast<std::uint32_t>(inteiro(dados.substr(p + 12, 4)))};
+                        const Peca peca{
+                            static_cast<std::int64_t>(inteiro(dados.substr(p, 8))),
+                            static_cast<std::int64_t>(inteiro(dados.substr(p + 8, 4))),
+                            static_cast<std::uint32_t>(inteiro(dados.substr(p + 12, 4)))};
                         if (foraDaImagem(peca.posicao, static_cast<std::uint64_t>(peca.tamanho)))
                             recusa(caminho);
                         pecas.push_back(peca);
@@ -183,8 +184,10 @@ Escritor::Escritor(const std::string& imagem, const Identidade& identidade)
         const ssize_t n = chamadas::pwrite(Alvo::Diario, fd_, inicio.data() + feitos,
                                            inicio.size() - feitos, static_cast<off_t>(feitos));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) erro = n < 0 ? errno : ENOSPC;
-        else feitos += static_cast<std::size_t>(n);
+        if (n <= 0)
+            erro = n < 0 ? errno : ENOSPC;
+        else
+            feitos += static_cast<std::size_t>(n);
     }
     if (erro == 0 && chamadas::fsync(Alvo::Diario, fd_) != 0) erro = errno;
     if (erro != 0) {
@@ -369,8 +372,8 @@ void remove(const std::string& imagem) {
 }
 
 std::vector<std::pair<std::int64_t, std::int64_t>> diferencas(std::int64_t posicao,
-                                                             std::string_view antes,
-                                                             std::string_view agora) {
+                                                              std::string_view antes,
+                                                              std::string_view agora) {
     std::vector<std::pair<std::int64_t, std::int64_t>> runs;
     const std::size_t n = std::min(antes.size(), agora.size());
     for (std::size_t k = 0; k < n;) {
@@ -385,8 +388,9 @@ std::vector<std::pair<std::int64_t, std::int64_t>> diferencas(std::int64_t posic
                           posicao + static_cast<std::int64_t>(k));
     }
     if (agora.size() != antes.size())
-        runs.emplace_back(posicao + static_cast<std::int64_t>(n),
-                          posicao + static_cast<std::int64_t>(std::max(antes.size(), agora.size())));
+        runs.emplace_back(
+            posicao + static_cast<std::int64_t>(n),
+            posicao + static_cast<std::int64_t>(std::max(antes.size(), agora.size())));
     return runs;
 }
 

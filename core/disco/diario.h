@@ -128,8 +128,8 @@ void remove(const std::string& imagem);
 std::uint32_t crc(std::string_view bytes);
 // The runs of [posicao, posicao + n) where `agora` differs from `antes` (of that length).
 std::vector<std::pair<std::int64_t, std::int64_t>> diferencas(std::int64_t posicao,
-                                                             std::string_view antes,
-                                                             std::string_view agora);
+                                                              std::string_view antes,
+                                                              std::string_view agora);
 // Whether every run of `faltam` (start, end) lies in the union of `cobertos` (start, end).
 bool cobertos(std::vector<std::pair<std::int64_t, std::int64_t>> faltam,
               std::vector<std::pair<std::int64_t, std::int64_t>> cobertos);

@@ -137,8 +137,8 @@ void ArquivoIso::recuperaPassagemInterrompida() {
         // Nothing to say when the image held what was kept already: the pass wrote nothing,
         // or its rollback had ended all but the journal's removal.
         if (postos > 0)
-            throw Erro(mensagens::formata(mensagens::kIsoRecuperada,
-                                          {nome_, std::to_string(postos)}));
+            throw Erro(
+                mensagens::formata(mensagens::kIsoRecuperada, {nome_, std::to_string(postos)}));
     } catch (...) {
         fechaDescritor();
         throw;
@@ -432,7 +432,8 @@ void ArquivoIso::leDireto(std::int64_t posicao, char* destino, std::int64_t n) c
 
 void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t n) {
     exigeAberto();
-    if (passagens_ > 0 && !simulando_) return naPassagem([&] { escreveNaPassagem(posicao, origem, n); });
+    if (passagens_ > 0 && !simulando_)
+        return naPassagem([&] { escreveNaPassagem(posicao, origem, n); });
     escreveSemPassagem(posicao, origem, n);
 }
 

@@ -188,8 +188,8 @@ std::string lote(const std::vector<std::pair<std::int64_t, std::string>>& trecho
 
 TEST_F(DiarioTest, AJournalThatIsNotTheImagesIsRefusedAndKept) {
     const std::string cabecalho = "REMENDO-DIARIO-2" + identidadeDe(imagem_);
-    const std::string loteComSomaErrada = "LOTE" + le(1, 4) + le(100, 8) + le(2, 8) + "ab" +
-                                          le(0, 4) + le(0xDEADBEEF, 4);
+    const std::string loteComSomaErrada =
+        "LOTE" + le(1, 4) + le(100, 8) + le(2, 8) + "ab" + le(0, 4) + le(0xDEADBEEF, 4);
     const std::string danificado = "O diário " + diario().string() +
                                    " não pertence a esta ISO ou está danificado; nada foi feito. "
                                    "Confira a ISO e apague o diário para continuar.";
@@ -202,8 +202,7 @@ TEST_F(DiarioTest, AJournalThatIsNotTheImagesIsRefusedAndKept) {
         std::string conteudo;
         std::string dito;
     } diarios[] = {
-        {"outro tamanho",
-         "REMENDO-DIARIO-2" + identidadeDe(imagem_, 1) + lote({{100, "ab"}}, {}),
+        {"outro tamanho", "REMENDO-DIARIO-2" + identidadeDe(imagem_, 1) + lote({{100, "ab"}}, {}),
          deOutra("ela tem outro tamanho")},
         {"outro arquivo",
          "REMENDO-DIARIO-2" + identidadeDe(imagem_, 0, 1) + lote({{100, "ab"}}, {}),
@@ -314,7 +313,8 @@ TEST_F(DiarioTest, AJournalThatIsNotAPlainFileIsRefusedUnread) {
              teste::gravaArquivo(sessao_.pasta / "alvo", std::string(48, '\0'));
              std::filesystem::create_symlink(sessao_.pasta / "alvo", diario());
          }},
-        {"link para nada", [&] { std::filesystem::create_symlink(sessao_.pasta / "nada", diario()); }},
+        {"link para nada",
+         [&] { std::filesystem::create_symlink(sessao_.pasta / "nada", diario()); }},
         {"pasta", [&] { std::filesystem::create_directory(diario()); }},
     };
     for (const auto& c : casos) {
@@ -342,9 +342,10 @@ TEST_F(DiarioTest, AJournalOfTheFirstVersionIsStillPutBack) {
     EXPECT_FALSE(std::filesystem::exists(diario()));
 
     teste::gravaArquivo(diario(), "REMENDO-DIARIO-1" + le(antes_.size() + 1, 8) + le(0, 8) + lote1);
-    EXPECT_EQ(abre(), "O diário " + diario().string() +
-                          " não é desta ISO: ela tem outro tamanho. Nada foi feito; confira a ISO e "
-                          "apague o diário para continuar.");
+    EXPECT_EQ(abre(),
+              "O diário " + diario().string() +
+                  " não é desta ISO: ela tem outro tamanho. Nada foi feito; confira a ISO e "
+                  "apague o diário para continuar.");
     EXPECT_TRUE(std::filesystem::exists(diario()));
 }
 

@@ -46,7 +46,8 @@ const Modo kModos[] = {
 };
 
 bool terminaCom(const std::string& texto, const std::string& fim) {
-    return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
+    return texto.size() >= fim.size() &&
+           texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
 }
 
 // Runs `passagem` over `imagem` (holding `antes`) with the n-th call of each mode failing, for
@@ -119,7 +120,8 @@ TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {
     std::string depois = antes;
     // Runs in several sectors, one across a 512-byte boundary and one across a 4 KiB page.
     for (const auto& [p, bytes] : {std::pair<std::size_t, std::string>{3000, "PRIMEIRO"},
-                                   {2 * 4096 - 3, "PAGINA"}, {5 * 512 - 2, "BLOCO"},
+                                   {2 * 4096 - 3, "PAGINA"},
+                                   {5 * 512 - 2, "BLOCO"},
                                    {20 * 2352 + 100, std::string(700, 'L')}})
         depois.replace(p, bytes.size(), bytes);
     const auto imagem = pasta / "a.bin";
