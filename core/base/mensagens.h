@@ -24,11 +24,25 @@ inline constexpr std::string_view kValorInteiroInvalido = "'%s' não é um valor
 inline constexpr std::string_view kGravacaoAlemDoFim =
     "A gravação em %d de %d bytes passaria do fim da ISO (%d bytes); nada foi gravado";
 inline constexpr std::string_view kIsoOcupada = "A ISO está sendo gravada por outro processo";
-inline constexpr std::string_view kDiarioNaoGravado =
-    "Não foi possível gravar o diário %s (%s); nada foi gravado na ISO";
+inline constexpr std::string_view kDiarioNaoGravado = "Não foi possível gravar o diário %s (%s)";
+// After the message of a failure that ended a pass: what became of the image.
+inline constexpr std::string_view kIsoComoEstava = "; a ISO ficou como estava";
+inline constexpr std::string_view kIsoFicaComODiario =
+    "; a ISO não pôde voltar agora ao que era: o diário %s ficou, e a próxima abertura da ISO "
+    "termina de desfazer a gravação";
 inline constexpr std::string_view kDiarioRecusado =
     "O diário %s não pertence a esta ISO ou está danificado; nada foi feito. Confira a ISO e "
     "apague o diário para continuar.";
+inline constexpr std::string_view kDiarioNaoEArquivo =
+    "O diário %s não é um arquivo comum (é um link, uma pasta ou um dispositivo); nada foi lido "
+    "nem feito. Confira o que ele é e apague-o para continuar.";
+inline constexpr std::string_view kDiarioDeOutraIso =
+    "O diário %s não é desta ISO: %s. Nada foi feito; confira a ISO e apague o diário para "
+    "continuar.";
+inline constexpr std::string_view kOutroTamanho = "ela tem outro tamanho";
+inline constexpr std::string_view kOutroArquivo = "ela foi trocada por outro arquivo";
+inline constexpr std::string_view kOutroConteudo =
+    "os trechos que a gravação interrompida mudou têm agora outro conteúdo";
 inline constexpr std::string_view kDiarioSemGravacao =
     "A ISO %s tem o diário de uma gravação interrompida, mas não pode ser gravada para voltar "
     "ao que era; nada foi lido. Dê permissão de gravação à ISO e abra-a de novo.";

@@ -326,12 +326,19 @@ std::vector<Novo> recalculados(const funcoes::ArquivoIso& imagem,
 
 namespace {
 
-// The sectors of one block recomputed: the changed ones go to the journal first, then the new
-// bytes over them; how many were rewritten.
+// The sectors of one block recomputed: the changed ones go to the journal first, with their new
+// bytes, then the new bytes over them; how many were rewritten. A failure to read the block
+// ends the pass, which puts back the blocks before it.
 std::size_t corrigeBloco(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& bloco) {
-    const std::vector<Novo> novos = recalculados(imagem, bloco);
+    std::vector<Novo> novos;
+    try {
+        novos = recalculados(imagem, bloco);
+    } catch (...) {
+        imagem.falhaNaPassagem(std::current_exception());
+    }
     for (const Novo& novo : novos)
-        imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor), kSetor);
+        imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor),
+                      std::string_view(reinterpret_cast<const char*>(novo.bytes.data()), kSetor));
     imagem.sincronizaDiario();
     for (const Novo& novo : novos)
         imagem.escreve(novo.setor * static_cast<std::int64_t>(kSetor),

@@ -14,6 +14,7 @@
 #include "base/erro.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
+#include "disco/chamadas.h"
 #include "disco/diario.h"
 #include "disco/imagem.h"
 #include "disco/setores.h"
@@ -27,6 +28,11 @@ namespace {
 // How much a small read brings in ahead: a few sectors' worth of slots for one system call.
 constexpr std::int64_t kJanelaDeLeitura = 64 * 1024;
 constexpr int kLeiturasDeUmPercurso = 4;
+// The unit in which a rollback compares the image with what was kept: only the parts that
+// differ are written back, so that a sparse image that filled its disk takes no new space.
+constexpr std::int64_t kBlocoDeVolta = 512;
+
+using chamadas::Alvo;
 
 [[noreturn]] void falhaDoSistema(int erro) {
     throw Erro(mensagemDoSistema(erro));
@@ -98,7 +104,9 @@ void ArquivoIso::abreCom(int modo, std::optional<int> semPermissao) {
     }
     fd_ = fd;
     tamanho_ = info.st_size;
-    if (negado && ::access(diario::caminhoDo(nome_).c_str(), F_OK) == 0) {
+    dispositivo_ = static_cast<std::uint64_t>(info.st_dev);
+    inode_ = static_cast<std::uint64_t>(info.st_ino);
+    if (negado && diario::existe(nome_)) {
         fechaDescritor();
         throw Erro(mensagens::formata(mensagens::kDiarioSemGravacao, {nome_}));
     }
@@ -106,26 +114,61 @@ void ArquivoIso::abreCom(int modo, std::optional<int> semPermissao) {
 }
 
 void ArquivoIso::recuperaPassagemInterrompida() {
-    if (::access(diario::caminhoDo(nome_).c_str(), F_OK) != 0) return;
+    if (!diario::existe(nome_)) return;
     // A journal whose pass still runs, in another process, holds the lock: it is not stale.
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) return;
     try {
-        std::vector<diario::Trecho> trechos;
-        const diario::Estado estado = diario::le(nome_, tamanho_, trechos);
-        if (estado == diario::Estado::Pendente) {
-            for (const diario::Trecho& t : trechos)
-                escreve(t.posicao, t.bytes.data(), static_cast<std::int64_t>(t.bytes.size()));
-            if (::fsync(fd_) != 0) falhaDoSistema(errno);
+        diario::Conteudo conteudo;
+        std::size_t postos = 0;
+        if (diario::le(nome_, identidade(), conteudo) == diario::Estado::Pendente) {
+            const bool daPassagem = diario::confere(conteudo, [&](std::int64_t p, std::int64_t n) {
+                std::string bytes(static_cast<std::size_t>(n), '\0');
+                leDireto(p, bytes.data(), n);
+                return bytes;
+            });
+            if (!daPassagem)
+                throw Erro(mensagens::formata(
+                    mensagens::kDiarioDeOutraIso,
+                    {diario::caminhoDo(nome_), std::string(mensagens::kOutroConteudo)}));
+            postos = poeDeVolta(conteudo.trechos);
         }
         diario::remove(nome_);
         ::flock(fd_, LOCK_UN);
-        if (estado == diario::Estado::Pendente)
-            throw Erro(mensagens::formata(mensagens::kIsoRecuperada,
-                                          {nome_, std::to_string(trechos.size())}));
+        // Nothing to say when the image held what was kept already: the pass wrote nothing,
+        // or its rollback had ended all but the journal's removal.
+        if (postos > 0)
+            throw Erro(
+                mensagens::formata(mensagens::kIsoRecuperada, {nome_, std::to_string(postos)}));
     } catch (...) {
         fechaDescritor();
         throw;
     }
+}
+
+std::size_t ArquivoIso::poeDeVolta(const std::vector<diario::Trecho>& trechos) {
+    janela_.clear();
+    std::size_t diferentes = 0;
+    std::string agora;
+    for (const diario::Trecho& t : trechos) {
+        const auto n = static_cast<std::int64_t>(t.bytes.size());
+        agora.resize(t.bytes.size());
+        leDireto(t.posicao, agora.data(), n);
+        bool diferente = false;
+        for (std::int64_t de = t.posicao; de < t.posicao + n;) {
+            const std::int64_t ate =
+                std::min(t.posicao + n, (de / kBlocoDeVolta + 1) * kBlocoDeVolta);
+            const auto k = static_cast<std::size_t>(de - t.posicao);
+            const auto m = static_cast<std::size_t>(ate - de);
+            if (std::memcmp(agora.data() + k, t.bytes.data() + k, m) != 0) {
+                escreveDireto(de, t.bytes.data() + k, ate - de);
+                diferente = true;
+            }
+            de = ate;
+        }
+        if (diferente) ++diferentes;
+    }
+    if (diferentes > 0 && chamadas::fsync(Alvo::Imagem, fd_) != 0) falhaDoSistema(errno);
+    return diferentes;
 }
 
 std::int64_t ArquivoIso::tamanho() const {
@@ -166,18 +209,83 @@ void ArquivoIso::iniciaPassagem() {
         falhaDoSistema(erro);
     }
     try {
-        diario_ = std::make_unique<diario::Escritor>(nome_, tamanho_);
+        diario_ = std::make_unique<diario::Escritor>(nome_, identidade());
     } catch (...) {
         ::flock(fd_, LOCK_UN);
         if (fechaAoFim_) fechaDescritor();
         throw;
     }
     guardados_.clear();
+    anunciados_.clear();
     passagens_ = 1;
+}
+
+template <typename Trabalho>
+void ArquivoIso::naPassagem(Trabalho&& trabalho) {
+    if (passagens_ == 0 || simulando_) return trabalho();
+    try {
+        trabalho();
+    } catch (...) {
+        falhaNaPassagem(std::current_exception());
+    }
+}
+
+void ArquivoIso::falhaNaPassagem(std::exception_ptr falha) {
+    if (passagens_ == 0 || simulando_) std::rethrow_exception(falha);
+    std::string mensagem;
+    try {
+        std::rethrow_exception(falha);
+    } catch (const std::exception& e) {
+        mensagem = e.what();
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+    const std::string diario = diario::caminhoDo(nome_);
+    switch (desfaz()) {
+        case Desfecho::NadaGravado:
+        case Desfecho::Desfeita:
+            throw Erro(mensagem + std::string(mensagens::kIsoComoEstava));
+        case Desfecho::DiarioFicou:
+            break;
+    }
+    throw Erro(mensagem + mensagens::formata(mensagens::kIsoFicaComODiario, {diario}));
+}
+
+ArquivoIso::Desfecho ArquivoIso::desfaz() noexcept {
+    Desfecho desfecho = Desfecho::NadaGravado;
+    if (!diario_->temLotes()) {
+        // No batch reached the disk, so no byte of the image was written.
+        diario_->descarta();
+    } else {
+        try {
+            poeDeVolta(diario_->guardados());
+            diario_->conclui();
+            desfecho = Desfecho::Desfeita;
+        } catch (...) {
+            desfecho = Desfecho::DiarioFicou;  // the next opening finishes it, as after a kill
+        }
+    }
+    terminaPassagem();
+    return desfecho;
 }
 
 void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
     if (passagens_ == 0 || n <= 0 || simulando_) return;
+    naPassagem([&] { guardaSemAnuncio(posicao, n); });
+}
+
+void ArquivoIso::guarda(std::int64_t posicao, std::string_view novos) {
+    if (passagens_ == 0 || novos.empty() || simulando_) return;
+    naPassagem([&] {
+        const auto n = static_cast<std::int64_t>(novos.size());
+        guardaSemAnuncio(posicao, n);
+        diario_->anuncia(posicao, novos);
+        anunciados_.emplace(posicao, n, diario::crc(novos));
+    });
+}
+
+void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n) {
     std::int64_t fim = posicao + n;
     if (registrando_) {  // the sectors' error correction will be rewritten too
         posicao = posicao / kTamanhoSetor * kTamanhoSetor;
@@ -225,12 +333,13 @@ void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
 }
 
 void ArquivoIso::sincronizaDiario() {
-    if (passagens_ > 0 && diario_) diario_->sincroniza();
+    if (passagens_ > 0 && diario_) naPassagem([&] { diario_->sincroniza(); });
 }
 
 void ArquivoIso::terminaPassagem() {
     diario_.reset();
     guardados_.clear();
+    anunciados_.clear();
     passagens_ = 0;
     if (fd_ >= 0) ::flock(fd_, LOCK_UN);
     if (fechaAoFim_) fechaDescritor();
@@ -241,14 +350,12 @@ void ArquivoIso::concluiPassagem() {
         --passagens_;
         return;
     }
+    if (passagens_ == 0) return;  // ended already, by a failure
     if (simulando_) return terminaPassagem();
-    try {
-        if (::fdatasync(fd_) != 0) falhaDoSistema(errno);
+    naPassagem([&] {
+        if (chamadas::fdatasync(Alvo::Imagem, fd_) != 0) falhaDoSistema(errno);
         diario_->conclui();
-    } catch (...) {
-        abandonaPassagem();
-        throw;
-    }
+    });
     terminaPassagem();
 }
 
@@ -259,13 +366,7 @@ void ArquivoIso::abandonaPassagem() noexcept {
     }
     if (passagens_ == 0) return;
     if (simulando_) return terminaPassagem();
-    ::fsync(fd_);
-    try {
-        diario_->conclui();
-    } catch (...) {
-        // The journal stays; the next opening puts back what it holds.
-    }
-    terminaPassagem();
+    desfaz();
 }
 
 void ArquivoIso::exigeAberto() const {
@@ -331,25 +432,45 @@ void ArquivoIso::leDireto(std::int64_t posicao, char* destino, std::int64_t n) c
 
 void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t n) {
     exigeAberto();
-    if (passagens_ > 0) {  // a run not kept ahead is kept now, before it is overwritten
-        const auto cobre = guardados_.upper_bound(posicao);
-        const bool guardado = cobre != guardados_.begin() && std::prev(cobre)->first <= posicao &&
-                              std::prev(cobre)->second >= posicao + n;
-        if (!guardado) {
-            guarda(posicao, n);
-            sincronizaDiario();
-        }
-    }
+    if (passagens_ > 0 && !simulando_)
+        return naPassagem([&] { escreveNaPassagem(posicao, origem, n); });
+    escreveSemPassagem(posicao, origem, n);
+}
+
+void ArquivoIso::escreveNaPassagem(std::int64_t posicao, const char* origem, std::int64_t n) {
+    if (n <= 0) return;
+    const std::string_view novos(origem, static_cast<std::size_t>(n));
+    // A run not kept ahead is kept now; a write not said ahead says itself; and both reach the
+    // disk before the image changes.
+    const auto cobre = guardados_.upper_bound(posicao);
+    const bool guardado = cobre != guardados_.begin() && std::prev(cobre)->first <= posicao &&
+                          std::prev(cobre)->second >= posicao + n;
+    if (!guardado) guardaSemAnuncio(posicao, n);
+    const auto anunciado = anunciados_.find({posicao, n, diario::crc(novos)});
+    if (anunciado != anunciados_.end())
+        anunciados_.erase(anunciado);
+    else
+        diario_->anuncia(posicao, novos);
+    diario_->sincroniza();
+    escreveSemPassagem(posicao, origem, n);
+}
+
+void ArquivoIso::escreveSemPassagem(std::int64_t posicao, const char* origem, std::int64_t n) {
     for (std::int64_t setor = posicao / kTamanhoSetor;
          registrando_ && n > 0 && setor <= (posicao + n - 1) / kTamanhoSetor; ++setor)
         setoresGravados_.insert(setor);
     if (simulando_) return simulaEscrita(posicao, origem, n);
     // Until the write is whole, the window may hold bytes the file no longer has.
     std::string antes = std::exchange(janela_, {});
-    const std::int64_t inicio = posicao;
-    const char* bytes = origem;
+    escreveDireto(posicao, origem, n);
+    janela_ = std::move(antes);
+    atualizaJanela(posicao, origem, n);
+}
+
+void ArquivoIso::escreveDireto(std::int64_t posicao, const char* origem, std::int64_t n) {
     while (n > 0) {
-        const ssize_t gravados = ::pwrite(fd_, origem, static_cast<std::size_t>(n), posicao);
+        const ssize_t gravados =
+            chamadas::pwrite(Alvo::Imagem, fd_, origem, static_cast<std::size_t>(n), posicao);
         if (gravados < 0 && errno == EINTR) continue;
         if (gravados < 0) falhaDoSistema(errno);
         if (gravados == 0) falhaDoSistema(ENOSPC);
@@ -357,8 +478,6 @@ void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t 
         posicao += gravados;
         n -= gravados;
     }
-    janela_ = std::move(antes);
-    atualizaJanela(inicio, bytes, posicao - inicio);
 }
 
 void ArquivoIso::atualizaJanela(std::int64_t posicao, const char* origem, std::int64_t n) {
@@ -391,6 +510,16 @@ void ArquivoIso::simulaEscrita(std::int64_t posicao, const char* origem, std::in
 
 void guardaIso(std::int32_t inicio, std::int64_t quantidade) {
     paraCadaTrecho(inicio, quantidade, [](std::int64_t p, std::int64_t n) { arqiso.guarda(p, n); });
+}
+
+void guardaIso(std::int32_t inicio, const std::string& hex) {
+    std::string bytes;
+    const std::size_t bons = converteHex(hex, bytes);
+    const char* origem = bytes.data();
+    paraCadaTrecho(inicio, static_cast<std::int64_t>(bons), [&](std::int64_t p, std::int64_t n) {
+        arqiso.guarda(p, std::string_view(origem, static_cast<std::size_t>(n)));
+        origem += n;
+    });
 }
 
 void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {

@@ -6,17 +6,18 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
+#include "disco/diario.h"
 #include "disco/setores.h"
-
-namespace diario {
-class Escritor;
-}
 
 namespace funcoes {
 
@@ -55,7 +56,8 @@ public:
     // another program writes meanwhile is seen at the next opening.
     void leEmOrdem(std::int64_t posicao, char* destino, std::int64_t n);
     // Writes `n` bytes at raw position `posicao`, straight to the file (no user-space buffer).
-    // On a failure, what the system already took stays written.
+    // On a failure outside a pass, what the system already took stays written; in a pass, the
+    // pass rolls back (below).
     void escreve(std::int64_t posicao, const char* origem, std::int64_t n);
 
     // From this call on, the sectors that writes touch are kept, for recomputing their error
@@ -75,22 +77,48 @@ public:
     // The sectors changed so far (by number), each whole, as the writes left it.
     const std::map<std::int64_t, std::string>& setoresSimulados() const { return simulados_; }
 
-    // A pass that writes the image, all or nothing even when the process dies (diario.h).
-    // `iniciaPassagem` opens the file if it is closed, takes its lock (a second writer is
-    // refused at once; readers never wait) and starts the journal. While a pass runs, `abre`
-    // and `fecha` leave the file as it is, and every run is kept in the journal, synced, before
-    // it is written; `guarda` keeps many runs ahead with one sync. A pass started inside a
-    // running one joins it. `concluiPassagem` syncs the image, then removes the journal;
-    // `abandonaPassagem`, after a failure the pass saw, removes it without raising: what was
-    // written stays written. The file is closed at the end if the pass opened it or a `fecha`
-    // came during it.
+    // A pass that writes the image, all or nothing even when the process dies or a write
+    // fails (diario.h). `iniciaPassagem` opens the file if it is closed, takes its lock (a
+    // second writer is refused at once; readers never wait) and starts the journal. While a
+    // pass runs, `abre` and `fecha` leave the file as it is, and every run is kept in the
+    // journal, with what will be written over it, synced, before it is written; `guarda` keeps
+    // many runs ahead with one sync (given the bytes that will be written there, it says them
+    // too; a write it did not hear of says itself, with a sync of its own). A pass started
+    // inside a running one joins it. `concluiPassagem` syncs the image, then removes the
+    // journal. The file is closed at the end if the pass opened it or a `fecha` came during it.
+    //
+    // A failure that the pass sees while it keeps, writes, syncs or ends (an I/O error, a full
+    // disk) ends it at once, however deep: what it wrote is put back from the journal and the
+    // image synced before the journal goes, and the error raised says so after its own message
+    // ("; a ISO ficou como estava"). When that rollback fails too, the journal stays for the
+    // next opening to finish, and the message says that instead. `abandonaPassagem`, after any
+    // other failure, does the same rollback without raising.
     void iniciaPassagem();
     void guarda(std::int64_t posicao, std::int64_t n);
+    void guarda(std::int64_t posicao, std::string_view novos);
     void sincronizaDiario();
     void concluiPassagem();
     void abandonaPassagem() noexcept;
+    // Ends the running pass after `falha`, seen by its caller, as a failure of the pass's own
+    // ends it (above), and raises the error with what became of the image. Outside a pass (or
+    // after the pass already ended), raises `falha` as it is.
+    [[noreturn]] void falhaNaPassagem(std::exception_ptr falha);
 
 private:
+    enum class Desfecho { NadaGravado, Desfeita, DiarioFicou };
+    // Ends the pass, whatever its depth, with the image as it was before it.
+    Desfecho desfaz() noexcept;
+    // Runs `trabalho`; a failure while a pass runs ends it (falhaNaPassagem).
+    template <typename Trabalho>
+    void naPassagem(Trabalho&& trabalho);
+    // Writes back the runs' kept bytes where the image differs from them, and syncs it; how
+    // many runs differed.
+    std::size_t poeDeVolta(const std::vector<diario::Trecho>& trechos);
+    void escreveDireto(std::int64_t posicao, const char* origem, std::int64_t n);
+    void escreveNaPassagem(std::int64_t posicao, const char* origem, std::int64_t n);
+    void escreveSemPassagem(std::int64_t posicao, const char* origem, std::int64_t n);
+    void guardaSemAnuncio(std::int64_t posicao, std::int64_t n);
+    diario::Identidade identidade() const { return {tamanho_, dispositivo_, inode_}; }
     void exigeAberto() const;
     // Opens with `modo`, or with `semPermissao` when the file may not be opened so.
     void abreCom(int modo, std::optional<int> semPermissao = std::nullopt);
@@ -111,6 +139,7 @@ private:
     std::string nome_;
     int fd_ = -1;
     std::int64_t tamanho_ = 0;
+    std::uint64_t dispositivo_ = 0, inode_ = 0;
     std::string janela_;  // the file's bytes from janelaInicio_ on, for leEmOrdem
     std::int64_t janelaInicio_ = 0;
     std::int64_t fimDaAnterior_ = 0;  // of the last read in order
@@ -125,6 +154,8 @@ private:
     bool fechaAoFim_ = false;
     std::unique_ptr<diario::Escritor> diario_;
     std::map<std::int64_t, std::int64_t> guardados_;  // runs kept in the journal: start -> end
+    // The writes said ahead and not made yet: position, length, CRC-32 of the bytes.
+    std::multiset<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> anunciados_;
 };
 
 extern ArquivoIso arqiso;
@@ -152,6 +183,8 @@ private:
 // Keeps in the running pass's journal the pieces of `arqiso` that a run of `quantidade` data
 // bytes from raw position `inicio` will overwrite (as gravaiso maps them).
 void guardaIso(std::int32_t inicio, std::int64_t quantidade);
+// The same for the run that gravaiso(inicio, hex) writes, with what it writes.
+void guardaIso(std::int32_t inicio, const std::string& hex);
 
 // Reads `quantidade` data bytes from `arqiso` starting at raw position `inicio` into `bytes`.
 // A quantity of 0 or less gives an empty string without touching the image. A read that
@@ -164,7 +197,8 @@ void leiso(ArquivoIso& imagem, std::int32_t inicio, std::int32_t quantidade, std
 // starting at raw position `inicio`. Refuses, before any byte is written, a run that would
 // reach past the end of the image or a start outside a data area (below 24 and at the first
 // byte after a data area excepted, which the mapping moves into one). A pair that is not two
-// hexadecimal digits stops the run: the bytes before it are written, none after.
+// hexadecimal digits stops the run: the bytes before it are written, none after (in a pass,
+// the pass's end then decides: abandoned, it puts them back).
 void gravaiso(std::int32_t inicio, const std::string& hex);
 
 }  // namespace funcoes

@@ -207,7 +207,7 @@ public:
     template <typename Trechos>
     void grava(Trechos&& trechos) {
         trechos([&](std::int64_t p, const std::string& bytes) {
-            arquivo_.guarda(p, static_cast<std::int64_t>(bytes.size()));
+            arquivo_.guarda(p, bytes);
         });
         arquivo_.sincronizaDiario();
         trechos([&](std::int64_t p, const std::string& bytes) {

@@ -86,12 +86,13 @@ struct Plano {
         throw Erro(mensagem);
     }
 
-    // Every write in one pass: the bytes they overwrite go to the journal first, at once.
+    // Every write in one pass: the bytes they overwrite, and what they write, go to the
+    // journal first, at once.
     void grava() const {
         if (gravacoes.empty()) return;
         funcoes::Passagem passagem(arqiso);
         for (const Gravacao& g : gravacoes)
-            funcoes::guardaIso(g.offset, static_cast<std::int64_t>(g.hex.size() / 2));
+            funcoes::guardaIso(g.offset, g.hex);
         arqiso.sincronizaDiario();
         for (const Gravacao& g : gravacoes)
             funcoes::gravaiso(g.offset, g.hex);

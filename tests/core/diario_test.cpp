@@ -2,12 +2,14 @@
 #include "disco/diario.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 
 #include "disco/imagem.h"
@@ -161,35 +163,190 @@ std::string le(std::uint64_t valor, int bytes) {
     return saida;
 }
 
+// The identity of the image, as the journal's header holds it.
+std::string identidadeDe(const std::filesystem::path& imagem, std::int64_t aMaisNoTamanho = 0,
+                         std::uint64_t aMaisNoInode = 0) {
+    struct stat info {};
+    ::stat(imagem.c_str(), &info);
+    return le(static_cast<std::uint64_t>(info.st_size + aMaisNoTamanho), 8) +
+           le(static_cast<std::uint64_t>(info.st_dev), 8) +
+           le(static_cast<std::uint64_t>(info.st_ino) + aMaisNoInode, 8) + le(0, 8);
+}
+
+// A whole batch of a journal of version 2: kept runs, then written pieces.
+std::string lote(const std::vector<std::pair<std::int64_t, std::string>>& trechos,
+                 const std::vector<std::pair<std::int64_t, std::string>>& escritos) {
+    std::string bytes = "LOTE" + le(trechos.size(), 4);
+    for (const auto& [posicao, kept] : trechos)
+        bytes += le(static_cast<std::uint64_t>(posicao), 8) + le(kept.size(), 8) + kept;
+    bytes += le(escritos.size(), 4);
+    for (const auto& [posicao, novos] : escritos)
+        bytes += le(static_cast<std::uint64_t>(posicao), 8) + le(novos.size(), 4) +
+                 le(diario::crc(novos), 4);
+    return bytes + le(diario::crc(bytes), 4);
+}
+
 TEST_F(DiarioTest, AJournalThatIsNotTheImagesIsRefusedAndKept) {
-    const std::string cabecalho = "REMENDO-DIARIO-1" + le(antes_.size(), 8) + le(0, 8);
+    const std::string cabecalho = "REMENDO-DIARIO-2" + identidadeDe(imagem_);
     const std::string loteComSomaErrada =
-        "LOTE" + le(1, 4) + le(100, 8) + le(2, 8) + "ab" + le(0xDEADBEEF, 4);
-    const std::pair<std::string, std::string> diarios[] = {
-        {"outra imagem", "REMENDO-DIARIO-1" + le(antes_.size() + 1, 8) + le(0, 8)},
-        {"sem assinatura", std::string(40, 'x')},
-        {"lote danificado antes de outro", cabecalho + loteComSomaErrada + loteComSomaErrada},
-        {"trecho fora da imagem",
-         cabecalho + "LOTE" + le(1, 4) + le(antes_.size(), 8) + le(2, 8) + "ab" + le(0, 4)},
+        "LOTE" + le(1, 4) + le(100, 8) + le(2, 8) + "ab" + le(0, 4) + le(0xDEADBEEF, 4);
+    const std::string danificado = "O diário " + diario().string() +
+                                   " não pertence a esta ISO ou está danificado; nada foi feito. "
+                                   "Confira a ISO e apague o diário para continuar.";
+    const auto deOutra = [&](const std::string& motivo) {
+        return "O diário " + diario().string() + " não é desta ISO: " + motivo +
+               ". Nada foi feito; confira a ISO e apague o diário para continuar.";
     };
-    for (const auto& [caso, conteudo] : diarios) {
+    const struct {
+        const char* caso;
+        std::string conteudo;
+        std::string dito;
+    } diarios[] = {
+        {"outro tamanho", "REMENDO-DIARIO-2" + identidadeDe(imagem_, 1) + lote({{100, "ab"}}, {}),
+         deOutra("ela tem outro tamanho")},
+        {"outro arquivo",
+         "REMENDO-DIARIO-2" + identidadeDe(imagem_, 0, 1) + lote({{100, "ab"}}, {}),
+         deOutra("ela foi trocada por outro arquivo")},
+        {"sem assinatura", std::string(60, 'x'), danificado},
+        {"lote danificado antes de outro", cabecalho + loteComSomaErrada + loteComSomaErrada,
+         danificado},
+        {"trecho fora da imagem",
+         cabecalho + lote({{static_cast<std::int64_t>(antes_.size()), "ab"}}, {}), danificado},
+        {"peça fora da imagem",
+         cabecalho + lote({{100, "ab"}}, {{static_cast<std::int64_t>(antes_.size()) - 1, "ab"}}),
+         danificado},
+    };
+    for (const auto& [caso, conteudo, dito] : diarios) {
         teste::gravaArquivo(diario(), conteudo);
-        EXPECT_EQ(abre(), "O diário " + diario().string() +
-                              " não pertence a esta ISO ou está danificado; nada foi feito. "
-                              "Confira a ISO e apague o diário para continuar.")
-            << caso;
+        EXPECT_EQ(abre(), dito) << caso;
         EXPECT_TRUE(std::filesystem::exists(diario())) << caso;
         EXPECT_EQ(teste::leArquivo(imagem_), antes_) << caso;
     }
     // Journals that show nothing of the image was overwritten: a finished one whose removal
     // did not reach the disk, and one whose only batch is torn. Removed, nothing said.
     for (const std::string& inofensivo :
-         {std::string(32, '\0'), cabecalho, cabecalho + loteComSomaErrada,
+         {std::string(48, '\0'), cabecalho, cabecalho + loteComSomaErrada,
           cabecalho + loteComSomaErrada.substr(0, 20)}) {
         teste::gravaArquivo(diario(), inofensivo);
         EXPECT_EQ(abre(), "sem erro");
         EXPECT_FALSE(std::filesystem::exists(diario()));
     }
+}
+
+// A pass killed after writing, then its image replaced or changed before the next opening: the
+// journal is put back only into the image its pass wrote, and kept, unread or refused, otherwise.
+TEST_F(DiarioTest, AJournalIsPutBackOnlyIntoTheImageItsPassWrote) {
+    const auto mataNoMeio = [&] {
+        teste::gravaArquivo(imagem_, antes_);
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            funcoes::arqiso.atribui(imagem_.string());
+            funcoes::arqiso.iniciaPassagem();
+            funcoes::guardaIso(posicao(0), std::string(40, 'F'));
+            funcoes::arqiso.sincronizaDiario();
+            funcoes::gravaiso(posicao(0), std::string(40, 'F'));
+            funcoes::gravaiso(posicao(300), "4142");
+            ::kill(::getpid(), SIGKILL);
+        }
+        ::waitpid(filho, nullptr, 0);
+        return teste::leArquivo(imagem_);
+    };
+    const std::string escrita = mataNoMeio();
+    ASSERT_NE(escrita, antes_);
+    const std::string deOutroArquivo =
+        "O diário " + diario().string() +
+        " não é desta ISO: ela foi trocada por outro arquivo. Nada foi feito; confira a ISO e "
+        "apague o diário para continuar.";
+    const std::string deOutroConteudo =
+        "O diário " + diario().string() +
+        " não é desta ISO: os trechos que a gravação interrompida mudou têm agora outro "
+        "conteúdo. Nada foi feito; confira a ISO e apague o diário para continuar.";
+    std::string outraVersao = antes_;
+    outraVersao.replace(static_cast<std::size_t>(posicao(0)), 5, "OUTRA");
+
+    const struct {
+        const char* caso;
+        std::function<void()> depoisDaMorte;
+        std::string dito;
+        std::string imagem;  // as the opening leaves it
+        bool diarioFica;
+    } casos[] = {
+        {"a mesma imagem", [] {}, recuperada(2), antes_, false},
+        {"trocada por uma cópia (mv)",
+         [&] {
+             teste::gravaArquivo(sessao_.pasta / "copia.bin", escrita);
+             std::filesystem::rename(sessao_.pasta / "copia.bin", imagem_);
+         },
+         deOutroArquivo, escrita, true},
+        {"uma cópia de antes gravada por cima", [&] { teste::gravaArquivo(imagem_, antes_); },
+         "sem erro", antes_, false},
+        {"outra versão gravada por cima", [&] { teste::gravaArquivo(imagem_, outraVersao); },
+         deOutroConteudo, outraVersao, true},
+    };
+    for (const auto& c : casos) {
+        mataNoMeio();
+        ASSERT_TRUE(std::filesystem::exists(diario())) << c.caso;
+        c.depoisDaMorte();
+        EXPECT_EQ(abre(), c.dito) << c.caso;
+        EXPECT_EQ(teste::leArquivo(imagem_), c.imagem) << c.caso;
+        EXPECT_EQ(std::filesystem::exists(diario()), c.diarioFica) << c.caso;
+        std::filesystem::remove(diario());
+    }
+}
+
+// Only a plain file is read as a journal: a pipe, a link (even to a plain file) or a folder
+// under its name is refused at once, unread, and left there.
+TEST_F(DiarioTest, AJournalThatIsNotAPlainFileIsRefusedUnread) {
+    const std::string naoEArquivo =
+        "O diário " + diario().string() +
+        " não é um arquivo comum (é um link, uma pasta ou um dispositivo); nada foi lido nem "
+        "feito. Confira o que ele é e apague-o para continuar.";
+    const struct {
+        const char* caso;
+        std::function<void()> cria;
+    } casos[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(diario().c_str(), 0644), 0); }},
+        {"link para um dispositivo",
+         [&] { std::filesystem::create_symlink("/dev/zero", diario()); }},
+        {"link para um arquivo",
+         [&] {
+             teste::gravaArquivo(sessao_.pasta / "alvo", std::string(48, '\0'));
+             std::filesystem::create_symlink(sessao_.pasta / "alvo", diario());
+         }},
+        {"link para nada",
+         [&] { std::filesystem::create_symlink(sessao_.pasta / "nada", diario()); }},
+        {"pasta", [&] { std::filesystem::create_directory(diario()); }},
+    };
+    for (const auto& c : casos) {
+        c.cria();
+        EXPECT_EQ(abre(), naoEArquivo) << c.caso;
+        EXPECT_TRUE(std::filesystem::is_symlink(diario()) || std::filesystem::exists(diario()))
+            << c.caso;
+        EXPECT_EQ(teste::leArquivo(imagem_), antes_) << c.caso;
+        std::filesystem::remove(diario());
+    }
+}
+
+// A journal of version 1, left by an older build after a kill, is put back on its size alone.
+TEST_F(DiarioTest, AJournalOfTheFirstVersionIsStillPutBack) {
+    std::string mudada = antes_;
+    mudada.replace(static_cast<std::size_t>(posicao(0)), 2, "ZZ");
+    teste::gravaArquivo(imagem_, mudada);
+    std::string lote1 = "LOTE" + le(1, 4) + le(static_cast<std::uint64_t>(posicao(0)), 8) +
+                        le(2, 8) + antes_.substr(static_cast<std::size_t>(posicao(0)), 2);
+    lote1 += le(diario::crc(lote1), 4);
+    const std::string cabecalho1 = "REMENDO-DIARIO-1" + le(antes_.size(), 8) + le(0, 8);
+    teste::gravaArquivo(diario(), cabecalho1 + lote1);
+    EXPECT_EQ(abre(), recuperada(1));
+    EXPECT_EQ(teste::leArquivo(imagem_), antes_);
+    EXPECT_FALSE(std::filesystem::exists(diario()));
+
+    teste::gravaArquivo(diario(), "REMENDO-DIARIO-1" + le(antes_.size() + 1, 8) + le(0, 8) + lote1);
+    EXPECT_EQ(abre(),
+              "O diário " + diario().string() +
+                  " não é desta ISO: ela tem outro tamanho. Nada foi feito; confira a ISO e "
+                  "apague o diário para continuar.");
+    EXPECT_TRUE(std::filesystem::exists(diario()));
 }
 
 // A batch larger than the part that goes to the file at a time: whole, it reads back as it was
@@ -198,19 +355,20 @@ TEST(Diario, ABatchWrittenInPartsReadsBackWholeOrAsTorn) {
     teste::PastaTemporaria pasta;
     const std::string imagem = (pasta / "grande.bin").string();
     constexpr std::int64_t kTamanho = 8 << 20;
+    const diario::Identidade identidade{kTamanho, 1, 2};
     const auto trecho = [](int k) {
         return diario::Trecho{k * 2000LL, std::string(1000, static_cast<char>('a' + k % 26))};
     };
     const auto escreve = [&](int primeiro, int quantos, bool sincroniza) {
-        diario::Escritor escritor(imagem, kTamanho);
+        diario::Escritor escritor(imagem, identidade);
         for (int k = primeiro; k < primeiro + quantos; ++k)
             escritor.acrescenta(trecho(k).posicao, trecho(k).bytes);
         if (sincroniza) escritor.sincroniza();
     };
     const auto lidos = [&](diario::Estado esperado) {
-        std::vector<diario::Trecho> trechos;
-        EXPECT_EQ(diario::le(imagem, kTamanho, trechos), esperado);
-        return trechos;
+        diario::Conteudo conteudo;
+        EXPECT_EQ(diario::le(imagem, identidade, conteudo), esperado);
+        return conteudo.trechos;
     };
     const std::string caminho = diario::caminhoDo(imagem);
 
@@ -234,7 +392,7 @@ TEST(Diario, ABatchWrittenInPartsReadsBackWholeOrAsTorn) {
     std::filesystem::remove(caminho);
 
     {  // a synced batch, then one cut short
-        diario::Escritor escritor(imagem, kTamanho);
+        diario::Escritor escritor(imagem, identidade);
         for (int k = 0; k < 10; ++k)
             escritor.acrescenta(trecho(k).posicao, trecho(k).bytes);
         escritor.sincroniza();

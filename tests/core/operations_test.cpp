@@ -211,7 +211,7 @@ TEST_F(OperacoesTest, TheLanguagesTableIsBackAndAClosedOrEmptyTableIsToldApart) 
 
 // A pass that fills the disk, on a small file system of its own (a tmpfs in a mount namespace
 // of a child process, where the machine allows one): the message is the system's, and what
-// the system took stays written.
+// the system took before the disk filled is put back, without taking more room.
 TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
     teste::PastaTemporaria area;  // removed here, after the child that works in it
     int canal[2];
@@ -273,9 +273,9 @@ TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
     ::close(canal[0]);
     ::waitpid(filho, nullptr, 0);
     if (resposta == "sem tmpfs") GTEST_SKIP() << "this machine mounts no file system for a test";
-    // The message is the system's; the journal is gone once the pass has ended; what the
-    // system took before the disk filled stays written.
-    EXPECT_EQ(resposta, "Disco cheio | gravado em parte");
+    // The message is the system's and says that the image is as it was; the journal is gone
+    // once the pass has ended; what the system took before the disk filled is put back.
+    EXPECT_EQ(resposta, "Disco cheio; a ISO ficou como estava");
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// Passes that see a failure: each write and each sync of the image and of its journal made to
+// fail in turn, one at a time, in write all and in a patch applied in place. After each, the
+// image is byte for byte as it was before the pass and the journal is gone; or, where putting
+// the image back failed too, the journal stays, the message says so, and the next opening puts
+// the image back.
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "base/erro.h"
+#include "disco/chamadas.h"
+#include "disco/diario.h"
+#include "disco/imagem.h"
+#include "erros.h"
+#include "iso_teste.h"
+#include "remendos/remendos.h"
+#include "sessao_demo.h"
+#include "temporario.h"
+
+namespace {
+
+using chamadas::Alvo;
+using chamadas::Chamada;
+using teste::mensagemDe;
+
+struct Modo {
+    const char* nome;
+    chamadas::Falha falha;  // its `n` is set by the walk
+};
+
+const Modo kModos[] = {
+    {"escrita da imagem, disco cheio", {Alvo::Imagem, Chamada::Escrita, 0, ENOSPC}},
+    {"escrita da imagem pela metade", {Alvo::Imagem, Chamada::Escrita, 0, ENOSPC, true}},
+    {"sincronia da imagem", {Alvo::Imagem, Chamada::Sincronia, 0, EIO}},
+    {"escrita do diário", {Alvo::Diario, Chamada::Escrita, 0, EIO}},
+    {"escrita do diário pela metade", {Alvo::Diario, Chamada::Escrita, 0, ENOSPC, true}},
+    {"sincronia do diário", {Alvo::Diario, Chamada::Sincronia, 0, EIO}},
+    // Failures that stay: the rollback fails too, and the next opening finishes it.
+    {"imagem que deixa de aceitar escritas", {Alvo::Imagem, Chamada::Escrita, 0, EIO, false, true}},
+    {"imagem que deixa de sincronizar", {Alvo::Imagem, Chamada::Sincronia, 0, EIO, false, true}},
+    {"diário que deixa de aceitar escritas", {Alvo::Diario, Chamada::Escrita, 0, EIO, false, true}},
+    {"diário que deixa de sincronizar", {Alvo::Diario, Chamada::Sincronia, 0, EIO, false, true}},
+};
+
+bool terminaCom(const std::string& texto, const std::string& fim) {
+    return texto.size() >= fim.size() &&
+           texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
+}
+
+// Runs `passagem` over `imagem` (holding `antes`) with the n-th call of each mode failing, for
+// n = 1, 2, ... until a run needs fewer calls than n; that one must end as `depois`.
+void cadaFalha(const std::filesystem::path& imagem, const std::string& antes,
+               const std::string& depois, const std::function<void()>& passagem) {
+    const std::filesystem::path diario = diario::caminhoDo(imagem.string());
+    const std::string ficou = "; a ISO não pôde voltar agora ao que era: o diário " +
+                              diario.string() +
+                              " ficou, e a próxima abertura da ISO termina de desfazer a gravação";
+    for (const Modo& modo : kModos) {
+        long n = 1;
+        for (;; ++n) {
+            const std::string caso = std::string(modo.nome) + ", chamada " + std::to_string(n);
+            teste::gravaArquivo(imagem, antes);
+            chamadas::Falha falha = modo.falha;
+            falha.n = n;
+            chamadas::defineFalha(falha);
+            const std::string dito = mensagemDe(passagem);
+            const bool falhou = chamadas::falhou();
+            chamadas::semFalha();
+            if (!falhou) {
+                EXPECT_EQ(dito, "sem erro") << caso;
+                EXPECT_EQ(teste::leArquivo(imagem), depois) << caso;
+                break;
+            }
+            EXPECT_NE(dito.find(funcoes::mensagemDoSistema(modo.falha.erro)), std::string::npos)
+                << caso << ": " << dito;
+            if (std::filesystem::exists(diario)) {
+                EXPECT_TRUE(terminaCom(dito, ficou)) << caso << ": " << dito;
+                funcoes::ArquivoIso seguinte;
+                seguinte.atribui(imagem.string());
+                const std::string aoAbrir = mensagemDe([&] { seguinte.abre(); });
+                EXPECT_TRUE(aoAbrir == "sem erro" ||
+                            aoAbrir.find("voltou a ser o que era") != std::string::npos)
+                    << caso << ": " << aoAbrir;
+                EXPECT_FALSE(std::filesystem::exists(diario)) << caso;
+            } else {
+                EXPECT_TRUE(terminaCom(dito, "; a ISO ficou como estava")) << caso << ": " << dito;
+            }
+            EXPECT_EQ(teste::leArquivo(imagem), antes) << caso << ": " << dito;
+            if (::testing::Test::HasFailure()) return;  // one case's report is enough
+        }
+        EXPECT_GT(n, 1) << modo.nome << ": the pass made no such call";
+    }
+}
+
+TEST(FalhasTest, EveryFailureOfWriteAllLeavesTheImageAsItWas) {
+    teste::SessaoDemo sessao;
+    sessao.abreIso();
+    const std::string antes = sessao.bytesDaImagem();
+    sessao.janela.respostas = {true};
+    sessao.operacoes.traduzTudo();
+    const std::string depois = sessao.bytesDaImagem();
+    ASSERT_NE(depois, antes);
+    cadaFalha(sessao.imagem(), antes, depois, [&] {
+        sessao.janela.respostas = {true};
+        sessao.operacoes.traduzTudo();
+    });
+    funcoes::arqiso.fecha();
+}
+
+TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {
+    teste::PastaTemporaria pasta;
+    std::mt19937 gerador(3);
+    std::string dados(24 * 2048, '\0');
+    for (char& c : dados)
+        c = static_cast<char>(gerador());
+    const std::string antes = teste::imagemBruta(dados);
+    std::string depois = antes;
+    // Runs in several sectors, one across a 512-byte boundary and one across a 4 KiB page.
+    for (const auto& [p, bytes] : {std::pair<std::size_t, std::string>{3000, "PRIMEIRO"},
+                                   {2 * 4096 - 3, "PAGINA"},
+                                   {5 * 512 - 2, "BLOCO"},
+                                   {20 * 2352 + 100, std::string(700, 'L')}})
+        depois.replace(p, bytes.size(), bytes);
+    const auto imagem = pasta / "a.bin";
+    teste::gravaArquivo(imagem, antes);
+    teste::gravaArquivo(pasta / "b.bin", depois);
+    const std::string remendo = (pasta / "r.ppf").string();
+    remendos::cria(imagem.string(), (pasta / "b.bin").string(), remendo,
+                   {remendos::Formato::Ppf, "Teste", true});
+    cadaFalha(imagem, antes, depois,
+              [&] { remendos::aplica(imagem.string(), remendo, std::nullopt); });
+}
+
+}  // namespace
