@@ -121,6 +121,20 @@ TEST_F(ArquivosDeTraducaoTest, EveryFormatReadsBackEveryByteItWrote) {
     }
 }
 
+// The control codes of an original go out as the placeholders that platforms check are kept; the
+// PO library still reads the file.
+TEST_F(ArquivosDeTraducaoTest, APoCarriesAnOriginalsControlCodesAsPlaceholders) {
+    const Linha comCodigos{47064, "1", 24, u"OI{espera}{nome}{espera}{8199}", "Olá{espera}"};
+    const Linha semCodigos{47096, "1", 24, u"OI", "Sim"};
+    const std::string arquivo = grava(po, {comCodigos, semCodigos});
+    const std::string texto = teste::leArquivo(arquivo);
+    EXPECT_NE(texto.find("#, max-length:12, placeholders:\"{espera}\":\"{nome}\":\"{8199}\"\n"),
+              std::string::npos)
+        << texto;
+    EXPECT_NE(texto.find("#, max-length:12\n#| msgctxt \"47096\""), std::string::npos) << texto;
+    EXPECT_EQ(po.le(arquivo, "").size(), 2u);
+}
+
 // A slot not translated yet and a translation erased on purpose are both empty, and stay apart
 // through PO and XLIFF: the file gives the erased one as such, and the untranslated one as none
 // (PO, whose tools take an empty msgstr as untranslated) or as an empty text that is not marked.

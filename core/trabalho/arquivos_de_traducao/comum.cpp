@@ -8,6 +8,7 @@
 #include "base/erro.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
+#include "texto/codigos.h"
 #include "texto/kana.h"
 
 namespace arquivos_de_traducao::comum {
@@ -96,6 +97,23 @@ std::string emUtf8(const std::string& arquivo, const std::string& bytes,
 
 void malformado(const std::string& arquivo, const std::string& motivo) {
     throw funcoes::Erro(mensagens::formata(mensagens::kArquivoMalformado, {arquivo, motivo}));
+}
+
+std::vector<std::string> codigosDoOriginal(const intercambio::Linha& linha) {
+    std::vector<std::string> codigos;
+    const std::u16string& texto = linha.original;
+    for (std::size_t i = texto.find(u'{'); i != std::u16string::npos; i = texto.find(u'{', i + 1)) {
+        const std::size_t j = texto.find(u'}', i + 1);
+        if (j == std::u16string::npos) break;
+        std::string nome;
+        for (char16_t c : texto.substr(i + 1, j - i - 1))
+            nome += c < 0x80 ? static_cast<char>(c) : ' ';
+        if (funcoes::nomeDeCodigo(nome) &&
+            std::find(codigos.begin(), codigos.end(), "{" + nome + "}") == codigos.end())
+            codigos.push_back("{" + nome + "}");
+        i = j;
+    }
+    return codigos;
 }
 
 }  // namespace arquivos_de_traducao::comum

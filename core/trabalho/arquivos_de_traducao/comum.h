@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "disco/iso9660.h"
 #include "trabalho/arquivos_de_traducao.h"
@@ -42,6 +43,10 @@ std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar
 // line break and the tab go as \xNN, and so the backslash itself goes doubled. `desescapa`
 // undoes it; a backslash that starts neither stays as it is.
 std::string escapaControles(const std::string& utf8);
+
+// The control codes that an original holds as the list shows them (`{nome}`, `{HEX}`), each
+// once, in order: what a translation must keep. None without the catalogue's codes.
+std::vector<std::string> codigosDoOriginal(const intercambio::Linha& linha);
 std::string desescapaControles(const std::string& texto);
 
 // An Offset as the files write it: decimal digits, optionally a leading minus, at most 18

@@ -162,7 +162,15 @@ public:
                 if (lugar.arquivo)
                     s += "#: " + funcoes::legivelUtf8(lugar.arquivo->caminho) + ':' +
                          std::to_string(lugar.deslocamento) + '\n';
-                s += "#, max-length:" + std::to_string(caracteresDoEspaco(l)) + '\n';
+                s += "#, max-length:" + std::to_string(caracteresDoEspaco(l));
+                // The control codes as the placeholders that platforms check are kept.
+                const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
+                if (!codigos.empty()) {
+                    s += ", placeholders";
+                    for (const std::string& c : codigos)
+                        s += ":\"" + c + '"';
+                }
+                s += '\n';
                 // The translation as exported, as the entry's previous text: the import
                 // then takes only what a translator changed since.
                 s += "#| msgctxt \"" + contexto + "\"\n#| msgid ";
