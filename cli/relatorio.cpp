@@ -6,6 +6,7 @@
 #include "base/mensagens.h"
 #include "comandos.h"
 #include "disco/arquivo.h"
+#include "saida.h"
 #include "trabalho/relatorio.h"
 
 namespace cli {
@@ -20,7 +21,8 @@ struct OpcoesRelatorio {
 
 int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
     const relatorio::Relatorio r =
-        relatorio::faz(geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem));
+        relatorio::faz(geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem),
+                       avisa);
     if (o.html.empty()) {
         std::cout << relatorio::emTexto(r);
         return kSucesso;

@@ -58,7 +58,7 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
         imagem.atribui(o.imagem);
         imagem.abreParaLer();  // the image's own errors, in their words
         imagem.fecha();
-        if (formato.usaMapa()) mapa = disco::mapaDe(o.imagem);
+        if (formato.usaMapa()) mapa = disco::mapaDe(o.imagem, avisa);
     }
     const auto entradas = [&](const auto& cada) {
         return intercambio::exporta(geral.catalogo, idioma, cada);
