@@ -408,6 +408,10 @@ inline constexpr std::string_view kComentarioPo = "Original: %s\nTipo %s, %s byt
 inline constexpr std::string_view kComentarioPoArquivo = "Arquivo %s, deslocamento %d";
 inline constexpr std::string_view kXmlMalformado = "o XML está malformado na linha %d";
 inline constexpr std::string_view kXmlIlegivel = "não é um XML legível";
+inline constexpr std::string_view kXmlComEntidades =
+    "o XML declara entidades (<!ENTITY>), que um arquivo de tradução não usa";
+inline constexpr std::string_view kUnidadeGrandeDemais =
+    "a trans-unit da linha %d tem um texto de mais de %d bytes";
 inline constexpr std::string_view kUnidadeSemId = "a trans-unit da linha %d não tem um id numérico";
 inline constexpr std::string_view kAjudaImagemDoPo =
     "No PO e no XLIFF, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
