@@ -1,10 +1,13 @@
 # Entry points: `make run` (install what is missing, build, start) and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs for in `make fuzz`.
+FUZZ_TEMPO ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: deps build test test-asan bench run clean
+.PHONY: deps build test test-asan bench fuzz run clean
 
 deps:
 	scripts/install-deps
@@ -23,6 +26,27 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L core
 
+# Each reader of outside files under libFuzzer for FUZZ_TEMPO seconds, from its seeds in
+# tests/fuzz/sementes/<target>/ and what earlier runs found (kept in $(FUZZ_BUILD)/corpus/). A
+# crash ends that target's run and leaves its input in $(FUZZ_BUILD)/achados/; the others still
+# run, and then the run fails. Needs clang++, which the other targets do not: without it the run
+# is skipped.
+FUZZ_ALVOS := $(notdir $(wildcard tests/fuzz/sementes/*))
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz: sem clang++, os alvos de fuzzing (libFuzzer) não são compilados; instale o clang para rodá-los"; exit 0; }; \
+	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DREMENDO_FUZZ=ON && \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) && \
+	mkdir -p $(FUZZ_BUILD)/achados && \
+	falharam=""; \
+	for alvo in $(FUZZ_ALVOS); do \
+	  echo "== $$alvo ($(FUZZ_TEMPO) s)"; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$alvo; \
+	  $(FUZZ_BUILD)/tests/fuzz/fuzz_$$alvo $(FUZZ_BUILD)/corpus/$$alvo tests/fuzz/sementes/$$alvo \
+	    -max_total_time=$(FUZZ_TEMPO) -print_final_stats=1 \
+	    -artifact_prefix=$(abspath $(FUZZ_BUILD))/achados/$$alvo- || falharam="$$falharam $$alvo"; \
+	done; \
+	[ -z "$$falharam" ] || { echo "make fuzz: falhas em$$falharam (entradas em $(FUZZ_BUILD)/achados/)"; exit 1; }
+
 # Both programs run; each ends with the list of the targets it missed, and a miss fails the run.
 bench: build
 	@falhou=0; \
@@ -40,4 +64,4 @@ run: build
 	cd $(DEMO) && $(SESSAO) $(CURDIR)/$(BUILD)/ui/remendo
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) compile_commands.json
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) compile_commands.json

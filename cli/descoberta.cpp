@@ -67,9 +67,9 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
     funcoes::ArquivoIso imagem;
     imagem.atribui(o.imagem);
     imagem.abreParaLer();
-    std::optional<std::vector<disco::Arquivo>> arquivos = disco::arquivos(o.imagem);
-    const std::optional<disco::Mapa> mapa =
-        arquivos ? std::optional(disco::Mapa(*arquivos)) : std::nullopt;
+    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.imagem, avisa);
+    std::optional<std::vector<disco::Arquivo>> arquivos =
+        mapa ? std::optional(mapa->arquivos()) : std::nullopt;
     // Without a catalogue there is nothing to skip; --gravar needs one.
     const bool temCatalogo = o.gravar || std::filesystem::exists(geral.catalogo);
     espacos::Ocupacao ocupacao =

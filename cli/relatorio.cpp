@@ -6,6 +6,7 @@
 #include "base/mensagens.h"
 #include "comandos.h"
 #include "disco/arquivo.h"
+#include "saida.h"
 #include "trabalho/relatorio.h"
 
 namespace cli {
@@ -36,7 +37,8 @@ int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
         pagina = destino(geral, o.html, o.sobrescreve, std::move(lidas));
     }
     const relatorio::Relatorio r =
-        relatorio::faz(geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem));
+        relatorio::faz(geral.catalogo, o.imagem.empty() ? std::nullopt : std::optional(o.imagem),
+                       avisa);
     if (!pagina) {
         std::cout << relatorio::emTexto(r);
         return defeitosDe(r);

@@ -5,12 +5,18 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/mensagens.h"
+
 namespace cli {
 
 void Saida::numero(std::int64_t n) {
     char bloco[24];
     const auto fim = std::to_chars(bloco, bloco + sizeof bloco, n).ptr;
     texto_.append(bloco, fim);
+}
+
+void avisa(const std::string& texto) {
+    std::cerr << mensagens::formata(mensagens::kAviso, {texto}) << '\n';
 }
 
 void Saida::esvazia() {

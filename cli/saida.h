@@ -35,6 +35,9 @@ using funcoes::acrescentaEscapeHex;
 using funcoes::legivel;
 using funcoes::legivelUtf8;
 
+// A warning on standard error, as "aviso: texto"; it does not end the command.
+void avisa(const std::string& texto);
+
 // Appends `utf8` as a JSON string. Slot texts are full of zero bytes, which a JSON library
 // escapes through snprintf one by one; this does the same escapes at a fraction of the cost.
 void acrescentaJson(std::string& saida, const std::string& utf8);

@@ -106,7 +106,7 @@ int listar(const OpcoesListar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
     // With a file system, each row also says which file its slot is in, and where.
-    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem);
+    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem, avisa);
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
     Saida saida;
     std::string& s = saida.texto();
@@ -359,7 +359,7 @@ std::string verificaOrtografia(const Geral& geral, int idioma) {
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
-    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem);
+    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem, avisa);
     const verificacao::Relatorio relatorio =
         verificacao::verifica(sessao.catalogo, funcoes::arqiso, mapa ? &*mapa : nullptr);
     funcoes::arqiso.fecha();

@@ -44,7 +44,7 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
         imagem.atribui(o.imagem);
         imagem.abreParaLer();  // the image's own errors, in their words
         imagem.fecha();
-        if (formato.usaMapa()) mapa = disco::mapaDe(o.imagem);
+        if (formato.usaMapa()) mapa = disco::mapaDe(o.imagem, avisa);
     }
     // An entry that cannot be used is left out of the file, and named once the file is written.
     std::vector<tabelas::Defeito> defeitos;

@@ -459,6 +459,10 @@ inline constexpr std::string_view kComentarioPo = "Original: %s\nTipo %s, %s byt
 inline constexpr std::string_view kComentarioPoArquivo = "Arquivo %s, deslocamento %d";
 inline constexpr std::string_view kXmlMalformado = "o XML está malformado na linha %d";
 inline constexpr std::string_view kXmlIlegivel = "não é um XML legível";
+inline constexpr std::string_view kXmlComEntidades =
+    "o XML declara entidades (<!ENTITY>), que um arquivo de tradução não usa";
+inline constexpr std::string_view kUnidadeGrandeDemais =
+    "a trans-unit da linha %d tem um texto de mais de %d bytes";
 inline constexpr std::string_view kUnidadeSemId = "a trans-unit da linha %d não tem um id numérico";
 inline constexpr std::string_view kAjudaImagemDoPo =
     "No PO e no XLIFF, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
@@ -662,6 +666,15 @@ inline constexpr std::string_view kExemploArquivos =
 inline constexpr std::string_view kSemVolume =
     "A imagem %s não tem um volume ISO 9660; os outros comandos funcionam nela, sem os nomes dos "
     "arquivos.";
+inline constexpr std::string_view kArvoreInvalida =
+    "a árvore de diretórios do disco é inválida (%s)";
+inline constexpr std::string_view kNaImagem = "Na imagem %s, %s";
+inline constexpr std::string_view kLacoNaArvore = "um laço em %s, que volta a %s";
+inline constexpr std::string_view kPastaRepetida = "a pasta %s repete %s";
+inline constexpr std::string_view kFundaDemais = "mais de %s níveis de pastas, em %s";
+inline constexpr std::string_view kEntradasDemais = "mais de %s entradas";
+inline constexpr std::string_view kSemNomesDosArquivos =
+    "%s; o comando segue sem os nomes dos arquivos do disco";
 inline constexpr std::string_view kAjudaAcrescentar =
     "Acrescenta um espaço a port, Esp e Orig (o Orig com os bytes da imagem)";
 inline constexpr std::string_view kAjudaOffset = "A posição bruta do primeiro byte do espaço";

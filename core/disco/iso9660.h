@@ -4,9 +4,14 @@
 //
 // On failure: an image without an ISO 9660 volume gives nothing (not an error: the other
 // commands work on it without file names); an image that cannot be read raises funcoes::Erro.
+// A volume whose tree of folders cannot be walked (a folder that is its own ancestor, or
+// another's copy, folders too deep, more entries than a disc holds) is refused by `arquivos`
+// with the kArvoreInvalida message, and is no volume for `mapaDe`, which says why to the
+// warning it is given.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +28,8 @@ struct Arquivo {
 };
 
 // Every file of the image's volume, in the order of their first sectors; nothing for an image
-// without one where a raw image of Mode 2 sectors holds it.
+// without one where a raw image of Mode 2 sectors holds it. A tree that cannot be walked raises
+// funcoes::Erro.
 std::optional<std::vector<Arquivo>> arquivos(const std::string& imagem);
 
 // The raw position of byte `deslocamento` of `arquivo`.
@@ -49,7 +55,11 @@ private:
     std::vector<Arquivo> arquivos_;  // in the order of their first bytes
 };
 
-// The files of the image's volume as a map, or nothing for an image without one.
-std::optional<Mapa> mapaDe(const std::string& imagem);
+// What a command is told when it goes on without the files' names: the message, in UTF-8.
+using Aviso = std::function<void(const std::string&)>;
+
+// The files of the image's volume as a map, or nothing for an image without one; also nothing
+// for a tree that cannot be walked, after handing `aviso` (when there is one) the reason.
+std::optional<Mapa> mapaDe(const std::string& imagem, const Aviso& aviso = {});
 
 }  // namespace disco

@@ -226,7 +226,8 @@ std::string linhaDaTabela(const std::string& nome, const Contagem& c, bool comIm
 
 }  // namespace
 
-Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::string>& imagem) {
+Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::string>& imagem,
+              const disco::Aviso& aviso) {
     Relatorio r;
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kRelatorioFalhou, arquivoCatalogo));
@@ -237,7 +238,7 @@ Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::strin
     if (imagem) {
         iso.atribui(*imagem);
         iso.abreParaLer();
-        mapa = disco::mapaDe(*imagem);
+        mapa = disco::mapaDe(*imagem, aviso);
         r.comImagem = true;
     }
     const Fontes fontes{doCodec, imagem ? &iso : nullptr, mapa};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogo/tabelas.h"
+#include "disco/iso9660.h"
 
 namespace relatorio {
 
@@ -61,7 +62,10 @@ struct Relatorio {
     std::vector<Idioma> idiomas;
 };
 
-Relatorio faz(const std::string& catalogo, const std::optional<std::string>& imagem);
+// `aviso` is told when the image's tree of folders cannot be walked: the report then has no
+// counts per file.
+Relatorio faz(const std::string& catalogo, const std::optional<std::string>& imagem,
+              const disco::Aviso& aviso = {});
 
 std::string emTexto(const Relatorio& relatorio);
 std::string emHtml(const Relatorio& relatorio);

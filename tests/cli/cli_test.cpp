@@ -733,6 +733,46 @@ TEST_F(CliTest, ArquivosListsTheVolumesFiles) {
 }
 
 // Slots by hand, on a real disc image: by raw position or by file, and the refusals.
+// The demo's disc with the record of MENU.BIN made a folder over the root's own records: the
+// commands that read the disc's files end, each saying once why it goes on without their names,
+// and `arquivos`, which lists nothing else, fails with it.
+TEST_F(CliTest, ALoopInTheDiscsFoldersEndsTheCommandsThatReadThem) {
+    std::string bruto = imagem();
+    teste::Registro menu = teste::registroDe(bruto, "/MENU.BIN");
+    const teste::Registro raiz = teste::registroDe(bruto, "/");
+    menu.lba = raiz.lba;
+    menu.tamanho = raiz.tamanho;
+    menu.pasta = true;
+    teste::mudaRegistro(bruto, menu);
+    teste::gravaArquivo(pasta_ / "demo.bin", bruto);
+    const std::string problema =
+        "a árvore de diretórios do disco é inválida (um laço em /MENU.BIN/, que volta a /)";
+    const std::string aviso =
+        "aviso: " + problema + "; o comando segue sem os nomes dos arquivos do disco\n";
+
+    Resultado r = executa("arquivos demo.bin");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.saida, "");
+    EXPECT_EQ(r.erros, "Na imagem demo.bin, " + problema + "\n");
+
+    r = executa("listar demo.bin");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros, aviso);
+    const auto l = linhas(r.saida);
+    ASSERT_EQ(l.size(), 10u);
+    EXPECT_EQ(l[0], "0\t47064\t1\t24\t" + kNovoJogoKana);  // without a file
+
+    for (const char* comando : {"verificar demo.bin", "relatorio demo.bin",
+                                "exportar --formato xliff x.xliff --imagem demo.bin",
+                                "descobrir demo.bin"}) {
+        SCOPED_TRACE(comando);
+        r = executa(comando);
+        EXPECT_EQ(r.erros.substr(0, aviso.size()), aviso);
+        EXPECT_EQ(r.erros.find(aviso, 1), std::string::npos) << r.erros;  // once
+        EXPECT_EQ(r.saida.find("MENU.BIN"), std::string::npos) << r.saida;
+    }
+}
+
 TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
     teste::gravaArquivo(
         pasta_ / "disco.bin",

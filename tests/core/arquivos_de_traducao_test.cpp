@@ -12,22 +12,20 @@
 #include <tuple>
 #include <vector>
 
+#include "base/mensagens.h"
 #include "erros.h"
 #include "temporario.h"
 
 // Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
-// in its lexer, comments in its grammar) past po_file_free, and po_message_comments joins a
-// message's comments into a string that nobody frees (the library's own, documented leak). Those
-// are its own, known by the frames they come from, which only the slow unwinder sees through the
-// library.
+// in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
+// frames they come from, which only the slow unwinder sees through the library.
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libgettextpo_lex_start\n"
            "leak:libgettextpo_string_list_append\n"
-           "leak:libgettextpo_po_gram_lex\n"
-           "leak:po_message_comments\n";
+           "leak:libgettextpo_po_gram_lex\n";
 }
 
 namespace {
@@ -326,6 +324,74 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffGivesTheTargetOfEveryUnitAsXmlReadsIt) {
     EXPECT_EQ(lidas[1].texto, "<i>&amp;</i>");
     EXPECT_EQ(lidas[1].exportada, "Antes\x01");
     EXPECT_EQ(lidas[1].linha, 5u);
+}
+
+// Entities that an XLIFF declares itself are refused before any of them is expanded: nested in
+// one another, a few hundred bytes of them would expand into gigabytes, and one of the system
+// would read a file of the machine into a target. A document type without declarations of its
+// own, as older XLIFF files carry, is still read, and its DTD not fetched.
+TEST_F(ArquivosDeTraducaoTest, AnXliffThatDeclaresEntitiesIsRefused) {
+    std::string risos = "<!ENTITY r0 \"ha\">";
+    for (int n = 1; n <= 12; ++n) {
+        risos += "<!ENTITY r" + std::to_string(n) + " \"";
+        for (int k = 0; k < 10; ++k)
+            risos += "&r" + std::to_string(n - 1) + ";";
+        risos += "\">";
+    }
+    const std::string unidade = "<trans-unit id=\"47064\"><target>%s</target></trans-unit>";
+    const auto documento = [&](const std::string& tipo, const std::string& alvo) {
+        return "<?xml version=\"1.0\"?>\n" + tipo + "\n<xliff><file><body>" +
+               mensagens::formata(unidade, {alvo}) + "</body></file></xliff>\n";
+    };
+    const std::string casos[] = {
+        documento("<!DOCTYPE xliff [" + risos + "]>", "&r12;"),
+        documento("<!DOCTYPE xliff [" + risos + "]>", "sem referência"),
+        documento("<!DOCTYPE xliff [<!ENTITY senhas SYSTEM \"file:///etc/passwd\">]>",
+                  "&senhas;"),
+        documento("<!DOCTYPE xliff [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]>", "&e;"),
+    };
+    for (const std::string& conteudo : casos) {
+        SCOPED_TRACE(conteudo.substr(0, 120));
+        const std::string nome = arquivo("risos.xliff", conteudo);
+        EXPECT_EQ(mensagemDe([&] { xliff.le(nome, ""); }),
+                  "O arquivo " + nome +
+                      " está malformado (o XML declara entidades (<!ENTITY>), que um arquivo de "
+                      "tradução não usa); nada foi importado");
+    }
+
+    const std::string antigo = documento(
+        "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
+        "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">",
+        "Novo jogo &amp; mais");
+    const auto lidas = xliff.le(arquivo("antigo.xliff", antigo), "");
+    ASSERT_EQ(lidas.size(), 1u);
+    EXPECT_EQ(lidas[0].texto, "Novo jogo & mais");
+}
+
+// A target or note longer than the escapes of the longest translation an import takes refuses
+// the file; one of that length is read whole, for the import to say it is too long.
+TEST_F(ArquivosDeTraducaoTest, AnXliffUnitsTextHasALimit) {
+    const std::size_t limite = 4 * intercambio::kMaiorTraducao;
+    for (const bool naNota : {false, true})
+        for (const std::size_t tamanho : {limite, limite + 1}) {
+            SCOPED_TRACE(std::to_string(tamanho) + (naNota ? " na nota" : " no alvo"));
+            const std::string texto(tamanho, 'a');
+            const std::string conteudo =
+                "<xliff>\n<trans-unit id=\"47064\"><target>" + (naNota ? "b" : texto) +
+                "</target><note from=\"remendo:exportada\">" + (naNota ? texto : "b") +
+                "</note></trans-unit></xliff>";
+            const std::string nome = arquivo("longo.xliff", conteudo);
+            if (tamanho == limite) {
+                const auto lidas = xliff.le(nome, "");
+                ASSERT_EQ(lidas.size(), 1u);
+                EXPECT_EQ(naNota ? *lidas[0].exportada : lidas[0].texto, texto);
+            } else {
+                EXPECT_EQ(mensagemDe([&] { xliff.le(nome, ""); }),
+                          "O arquivo " + nome + " está malformado (a trans-unit da linha 2 tem " +
+                              "um texto de mais de " + std::to_string(limite) +
+                              " bytes); nada foi importado");
+            }
+        }
 }
 
 // A file that a format cannot read whole raises, naming it and why, and gives nothing.

@@ -121,8 +121,15 @@ void acrescentaCadeia(std::string& s, const std::string& texto) {
 constexpr std::string_view kMarcaApagada = "apagada de propósito";
 constexpr std::string_view kComentarioApagada = "# apagada de propósito\n";
 
-bool marcadaApagada(const char* comentarios) {
-    return comentarios && std::string_view(comentarios).find(kMarcaApagada) != std::string_view::npos;
+// Whether the translator's comments of `m` mark it erased. gettext's library joins the comments
+// into a string of its own each time they are asked for, and leaves it to the caller to free;
+// an entry without comments gets a constant "".
+bool marcadaApagada(po_message_t m) {
+    const char* comentarios = po_message_comments(m);
+    if (!comentarios || !*comentarios) return false;
+    const bool marcada = std::string_view(comentarios).find(kMarcaApagada) != std::string_view::npos;
+    std::free(const_cast<char*>(comentarios));
+    return marcada;
 }
 
 class Po final : public Formato {
@@ -217,7 +224,7 @@ public:
                 malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
                                                        {std::to_string(numero)}));
             std::string traducao = po_message_msgstr(m);
-            const bool apagada = traducao.empty() && marcadaApagada(po_message_comments(m));
+            const bool apagada = traducao.empty() && marcadaApagada(m);
             if (traducao.empty() && !apagada) continue;  // untranslated: the catalogue keeps its text
             traducao = comum::desescapaControles(emUtf8(traducao));
             if (cp1252::primeiroMalformado(traducao))

@@ -3,6 +3,7 @@
 // file as notes, and the translation as exported in a note of its own. The reader takes every
 // trans-unit's target, in the file's order, wherever in the document it stands.
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlwriter.h>
 
 #include <functional>
@@ -48,9 +49,43 @@ bool traduzida(const xmlChar* estado) {
     return false;
 }
 
-std::string textoDe(xmlNodePtr no) {
-    std::unique_ptr<xmlChar, Libera> conteudo(xmlNodeGetContent(no));
-    return conteudo ? reinterpret_cast<const char*>(conteudo.get()) : "";
+// The longest text a target or note may hold: the longest translation an import takes, every
+// byte of it written as an escape (\xNN).
+constexpr std::size_t kMaiorTexto = 4 * intercambio::kMaiorTraducao;
+
+using Documento = std::unique_ptr<std::remove_pointer_t<xmlDocPtr>, Libera>;
+
+// The parse of a document that declares an entity ends there: entities nested in one another
+// expand into far more text than the file holds, and a translation file needs none of its own.
+void paraNaEntidade(void* contexto, const xmlChar*, int, const xmlChar*, const xmlChar*,
+                    xmlChar*) {
+    const auto analise = static_cast<xmlParserCtxtPtr>(contexto);
+    *static_cast<bool*>(analise->_private) = true;
+    xmlStopParser(analise);
+}
+
+// The document of `arquivo`, read without the network, without loading a DTD and refusing
+// entity declarations; a malformed file raises.
+Documento documentoDe(const std::string& arquivo) {
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> analise(
+        xmlCreateFileParserCtxt(arquivo.c_str()), &xmlFreeParserCtxt);
+    if (!analise) malformado(arquivo, std::string(mensagens::kXmlIlegivel));
+    xmlCtxtUseOptions(analise.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    bool declaraEntidade = false;
+    analise->_private = &declaraEntidade;
+    analise->sax->entityDecl = paraNaEntidade;
+    const int resultado = xmlParseDocument(analise.get());
+    Documento documento(analise->myDoc);
+    analise->myDoc = nullptr;
+    if (declaraEntidade) malformado(arquivo, std::string(mensagens::kXmlComEntidades));
+    if (resultado != 0 || !analise->wellFormed || !documento) {
+        const xmlError* erro = xmlCtxtGetLastError(analise.get());
+        malformado(arquivo, erro && erro->code != XML_ERR_OK
+                                ? mensagens::formata(mensagens::kXmlMalformado,
+                                                     {std::to_string(erro->line)})
+                                : std::string(mensagens::kXmlIlegivel));
+    }
+    return documento;
 }
 
 class Xliff final : public Formato {
@@ -127,14 +162,18 @@ public:
     // An XML document declares its own encoding: `codificacao` is not used.
     std::vector<intercambio::Traducao> le(const std::string& arquivo,
                                           const std::string&) const override {
-        std::unique_ptr<std::remove_pointer_t<xmlDocPtr>, Libera> documento(xmlReadFile(
-            arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-        if (!documento) {
-            const xmlError* erro = xmlGetLastError();
-            malformado(arquivo, erro ? mensagens::formata(mensagens::kXmlMalformado,
-                                                          {std::to_string(erro->line)})
-                                     : std::string(mensagens::kXmlIlegivel));
-        }
+        const auto documento = documentoDe(arquivo);
+        // The text of a target or note, refused when it is more than the escapes of the
+        // longest translation an import takes.
+        const auto textoDe = [&](xmlNodePtr no, std::size_t linha) {
+            std::unique_ptr<xmlChar, Libera> conteudo(xmlNodeGetContent(no));
+            std::string texto = conteudo ? reinterpret_cast<const char*>(conteudo.get()) : "";
+            if (texto.size() > kMaiorTexto)
+                malformado(arquivo, mensagens::formata(mensagens::kUnidadeGrandeDemais,
+                                                       {std::to_string(linha),
+                                                        std::to_string(kMaiorTexto)}));
+            return texto;
+        };
         std::vector<intercambio::Traducao> traducoes;
         const std::function<void(xmlNodePtr)> percorre = [&](xmlNodePtr no) {
             for (; no; no = no->next) {
@@ -155,14 +194,15 @@ public:
                 for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
                     if (filho->type != XML_ELEMENT_NODE) continue;
                     if (xmlStrcmp(filho->name, x("target")) == 0) {
-                        alvo = comum::desescapaControles(textoDe(filho));
+                        alvo = comum::desescapaControles(textoDe(filho, linha));
                         std::unique_ptr<xmlChar, Libera> estado(xmlGetProp(filho, x("state")));
                         apagada = alvo->empty() && estado && traduzida(estado.get());
                     }
                     std::unique_ptr<xmlChar, Libera> de(xmlGetProp(filho, x("from")));
                     if (xmlStrcmp(filho->name, x("note")) == 0 && de &&
                         xmlStrcmp(de.get(), x(kNotaExportada)) == 0)
-                        exportada = cp1252::deUtf8(comum::desescapaControles(textoDe(filho)));
+                        exportada =
+                            cp1252::deUtf8(comum::desescapaControles(textoDe(filho, linha)));
                 }
                 if (alvo)
                     traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha,
