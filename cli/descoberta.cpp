@@ -4,6 +4,7 @@
 
 #include "base/cp1252.h"
 #include "base/mensagens.h"
+#include "catalogo/catalogue.h"
 #include "comandos.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
@@ -29,11 +30,11 @@ struct OpcoesDescobrir {
     bool gravar = false;
 };
 
-// One find as a line: the keys of listar.
+// One find as a line: the keys of listar, its text read through the catalogue's `tabelas`.
 void escreve(Saida& saida, const descoberta::Achado& a, const std::optional<disco::Mapa>& mapa,
-             bool json) {
+             const funcoes::TabelasDoCodec& tabelas, bool json) {
     std::u16string lido;
-    funcoes::decodifica(a.bytes.substr(0, a.bytesDoTexto), a.tipo, lido);
+    funcoes::decodifica(a.bytes.substr(0, a.bytesDoTexto), a.tipo, lido, tabelas);
     const std::u16string texto = kana::comKanaReal(lido);
     const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(a.offset) : disco::Mapa::Lugar{};
     std::string& s = saida.texto();
@@ -74,12 +75,17 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
     const bool temCatalogo = o.gravar || std::filesystem::exists(geral.catalogo);
     espacos::Ocupacao ocupacao =
         temCatalogo ? espacos::Ocupacao::doCatalogo(geral.catalogo) : espacos::Ocupacao();
+    // Its control codes go on across a dialogue's codes, and its tables read the finds.
+    const funcoes::TabelasDoCodec tabelas = std::filesystem::exists(geral.catalogo)
+                                                ? catalogo::tabelasDoCodec(geral.catalogo)
+                                                : funcoes::TabelasDoCodec();
 
     descoberta::Opcoes opcoes;
     opcoes.byteSimples = !o.tipo || *o.tipo == "0";
     opcoes.duploByte = !o.tipo || *o.tipo == "1";
     opcoes.minimo = o.minimo;
     opcoes.arquivos = o.arquivos;
+    opcoes.codigos = tabelas.codigos;
     std::vector<espacos::Acrescimo> novos;
     std::size_t encontrados = 0, ignorados = 0;
     {
@@ -93,7 +99,7 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                     return;
                 }
                 ++encontrados;
-                escreve(saida, a, mapa, o.json);
+                escreve(saida, a, mapa, tabelas, o.json);
                 if (o.gravar)
                     novos.push_back(
                         {{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0", a.tamanho},

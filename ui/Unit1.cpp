@@ -143,6 +143,17 @@ void TForm1::constroiPrevia() {
                    false);
     fundo_ = imagens::fundoDaPrevia();
     fontePrevia_ = aplicacao::fonte(QStringLiteral("Courier New"), 13, true);
+    {
+        const QFontMetrics medidas(fontePrevia_);
+        const int meiaCelula = medidas.horizontalAdvance(QLatin1Char('O')) / 2;
+        fonteDoMarcador_ = fontePrevia_;
+        fonteDoMarcador_.setBold(false);
+        for (int tamanho = medidas.height() * 2 / 3; tamanho > 5; --tamanho) {
+            fonteDoMarcador_.setPixelSize(tamanho);
+            if (QFontMetrics(fonteDoMarcador_).horizontalAdvance(QLatin1Char('O')) <= meiaCelula)
+                break;
+        }
+    }
     visualiza = new Superficie(this, fundo_.copy());
     visualiza->setObjectName(QStringLiteral("visualiza"));
     visualiza->setGeometry(24, 317, 365, 210);
@@ -342,6 +353,18 @@ int TForm1::orcamento() const {
     return Label2->text().toInt();
 }
 
+void TForm1::desenhaMarcador(QPainter& pintor, const previa::Marca& marca, int h) const {
+    const QRect caixa(marca.x + 1, marca.y + 1, marca.largura - 2, h - 2);
+    pintor.save();
+    pintor.setPen(QColor(kCorDoMarcador));
+    pintor.setBrush(QColor(kFundoDoMarcador));
+    pintor.drawRect(caixa.adjusted(0, 0, -1, -1));  // a pen of 1 draws past the right and bottom
+    pintor.setFont(fonteDoMarcador_);
+    pintor.setClipRect(caixa.adjusted(1, 1, -1, -1));
+    pintor.drawText(caixa, Qt::AlignCenter, QString::fromLatin1(marca.texto.data(), static_cast<qsizetype>(marca.texto.size())));
+    pintor.restore();
+}
+
 void TForm1::montapreview() {
     const std::string texto = textoDaEdicao();
     {
@@ -368,14 +391,22 @@ void TForm1::montapreview() {
             caracteres.clear();
             posicoes.clear();
         };
-        for (const previa::Marca& marca : previa::dispoe(texto, w, h)) {
-            if (marca.ehBotao) {
-                desenhaPendentes();
-                pintor.drawPixmap(marca.x, marca.y, botoes_[static_cast<int>(marca.botao)]);
-            } else {
-                caracteres +=
-                    QChar(cp1252::paraUnicode(static_cast<unsigned char>(marca.caractere)));
-                posicoes.append(QPointF(marca.x, marca.y));
+        const funcoes::CodigosDeControle& codigos = catalogo_.tabelas().codigos;
+        const std::uint8_t tipo = codigos.ativa() ? catalogo_.tipoIgualA1() : 0;
+        for (const previa::Marca& marca : previa::dispoe(texto, w, h, codigos, tipo)) {
+            switch (marca.especie) {
+                case previa::Especie::Botao:
+                    desenhaPendentes();
+                    pintor.drawPixmap(marca.x, marca.y, botoes_[static_cast<int>(marca.botao)]);
+                    break;
+                case previa::Especie::Codigo:
+                    desenhaPendentes();
+                    desenhaMarcador(pintor, marca, h);
+                    break;
+                case previa::Especie::Caractere:
+                    caracteres +=
+                        QChar(cp1252::paraUnicode(static_cast<unsigned char>(marca.caractere)));
+                    posicoes.append(QPointF(marca.x, marca.y));
             }
         }
         desenhaPendentes();

@@ -21,11 +21,15 @@ class ModeloDaLista;
 class QFrame;
 class QLabel;
 class QListView;
+class QPainter;
 class QStatusBar;
 class QToolButton;
 class Superficie;
 class TForm2;
 class TForm3;
+namespace previa {
+struct Marca;
+}
 
 class TForm1 : public QWidget, public operacoes::Janela {
     Q_OBJECT
@@ -51,6 +55,9 @@ public:
     void tempoTimer();
     // Draws the preview of the edit field's text, then the bytes left into Label2.
     void montapreview();
+    // The colours of a control code's marker in the preview: its box and name, and its inside.
+    static constexpr QRgb kCorDoMarcador = 0xFFFFD600;
+    static constexpr QRgb kFundoDoMarcador = 0xFF003C00;
 
     bool primeiraativacao = false;
     const QImage& superficie() const;
@@ -89,6 +96,8 @@ private:
     void primeiraAtivacao();
     void defineTextoDaEdicao(const std::string& texto);
     int orcamento() const;
+    // A control code's marker in the preview: its text in a box, the line's height `h`.
+    void desenhaMarcador(QPainter& pintor, const previa::Marca& marca, int h) const;
     // A row's tooltip: its slot's Offset, Tipo and Tamanho, and its file when the image has
     // a file system.
     QString dicaDaLinha(int linha) const;
@@ -104,6 +113,7 @@ private:
     std::optional<disco::Mapa> arquivos_;  // of the image opened last
     QImage fundo_;
     QFont fontePrevia_;
+    QFont fonteDoMarcador_;  // a code's marker in the preview: about half a cell wide
     QPixmap botoes_[4];  // in the order of previa::Botao
     QTimer tempo_;
 

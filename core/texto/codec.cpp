@@ -211,35 +211,6 @@ std::u16string decodificaComCodigos(const std::string& bytes, std::uint8_t tipo,
     return saida;
 }
 
-// The bytes that `{dentro}` stands for in a text of kind `tipo`: a code's, or those of an even
-// number of hex digits; nothing when it is neither (the braces are then plain characters).
-std::optional<std::string> bytesEntreChaves(std::string_view dentro, std::uint8_t tipo,
-                                            const CodigosDeControle& codigos) {
-    if (const CodigoDeControle* c = codigos.chamado(dentro, tipo)) return c->bytes;
-    if (dentro.size() < 2 || dentro.size() % 2 != 0) return std::nullopt;
-    return bytesDoHex(std::string(dentro));
-}
-
-// Walks a translation of kind `tipo` with the catalogue's codes: `texto(trecho)` for each run of
-// plain characters, `codigo(bytes)` for each code written in braces.
-template <typename Texto, typename Codigo>
-void percorreComCodigos(std::string_view traducao, std::uint8_t tipo,
-                        const CodigosDeControle& codigos, Texto&& texto, Codigo&& codigo) {
-    std::size_t inicio = 0;  // of the plain run not yet handed on
-    for (std::size_t i = traducao.find('{'); i != std::string_view::npos;
-         i = traducao.find('{', i + 1)) {
-        const std::size_t fim = traducao.find('}', i + 1);
-        if (fim == std::string_view::npos) break;
-        const auto bytes = bytesEntreChaves(traducao.substr(i + 1, fim - i - 1), tipo, codigos);
-        if (!bytes) continue;
-        texto(traducao.substr(inicio, i - inicio));
-        codigo(*bytes);
-        inicio = fim + 1;
-        i = fim;
-    }
-    texto(traducao.substr(inicio));
-}
-
 }  // namespace
 
 std::size_t unidadeLegivel(unsigned char lider, unsigned char segundo) {
@@ -313,13 +284,13 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
     if (!tabelas.codigos.ativa()) return codificaSimples(texto, tipo, hex, tabelas.acentos);
     hex.clear();
     std::string trecho;
-    percorreComCodigos(
+    percorreTraducao(
         texto, tipo == kDuploByte ? 1 : 0, tabelas.codigos,
         [&](std::string_view simples) {
             codificaSimples(simples, tipo, trecho, tabelas.acentos);
             hex += trecho;
         },
-        [&](const std::string& bytes) { hex += hexDosBytes(bytes); });
+        [&](const EntreChaves& entre) { hex += hexDosBytes(entre.bytes); });
 }
 
 std::string semCodigos(const std::string& texto, std::uint8_t tipo,
@@ -394,10 +365,10 @@ int contabytes(const std::string& texto, const std::string& tipo, const TabelasD
     const bool byteSimples = tipo == "0";
     if (!tabelas.codigos.ativa()) return contaSimples(texto, byteSimples);
     int conta = 0;
-    percorreComCodigos(
+    percorreTraducao(
         texto, byteSimples ? 0 : 1, tabelas.codigos,
         [&](std::string_view simples) { conta += contaSimples(simples, byteSimples); },
-        [&](const std::string& bytes) { conta += static_cast<int>(bytes.size()); });
+        [&](const EntreChaves& entre) { conta += static_cast<int>(entre.bytes.size()); });
     return conta;
 }
 

@@ -56,4 +56,13 @@ const CodigoDeControle* CodigosDeControle::noInicio(std::string_view bytes, std:
     return achado;
 }
 
+std::optional<EntreChaves> entreChaves(std::string_view dentro, std::uint8_t tipo,
+                                       const CodigosDeControle& codigos) {
+    if (const CodigoDeControle* c = codigos.chamado(dentro, tipo)) return EntreChaves{c, c->bytes};
+    if (dentro.size() < 2 || dentro.size() % 2 != 0) return std::nullopt;
+    auto bytes = bytesDoHex(std::string(dentro));
+    if (!bytes) return std::nullopt;
+    return EntreChaves{nullptr, std::move(*bytes)};
+}
+
 }  // namespace funcoes

@@ -62,4 +62,36 @@ private:
 // True for a text that can be a code's name.
 [[nodiscard]] bool nomeDeCodigo(std::string_view nome);
 
+// What `{dentro}` stands for in a translation of kind `tipo`: the kind's code of that name, or
+// raw bytes (`codigo` none) when it is an even number of hex digits.
+struct EntreChaves {
+    const CodigoDeControle* codigo;
+    std::string bytes;
+};
+// Nothing when it is neither: the braces are then plain characters.
+[[nodiscard]] std::optional<EntreChaves> entreChaves(std::string_view dentro, std::uint8_t tipo,
+                                                     const CodigosDeControle& codigos);
+
+// Walks a translation of kind `tipo` with the catalogue's codes as the codec reads it:
+// `texto(trecho)` for each run of plain characters (empty ones included), `codigo(entre)` for
+// each code or raw bytes written in braces. A '{' without a '}' after it, or whose braces hold
+// neither, is a plain character.
+template <typename Texto, typename Codigo>
+void percorreTraducao(std::string_view traducao, std::uint8_t tipo,
+                      const CodigosDeControle& codigos, Texto&& texto, Codigo&& codigo) {
+    std::size_t inicio = 0;  // of the plain run not yet handed on
+    for (std::size_t i = traducao.find('{'); i != std::string_view::npos;
+         i = traducao.find('{', i + 1)) {
+        const std::size_t fim = traducao.find('}', i + 1);
+        if (fim == std::string_view::npos) break;
+        const auto entre = entreChaves(traducao.substr(i + 1, fim - i - 1), tipo, codigos);
+        if (!entre) continue;
+        texto(traducao.substr(inicio, i - inicio));
+        codigo(*entre);
+        inicio = fim + 1;
+        i = fim;
+    }
+    texto(traducao.substr(inicio));
+}
+
 }  // namespace funcoes

@@ -139,22 +139,105 @@ std::int64_t inicioDoTexto(const Vista& v, std::int64_t inicio, std::int64_t fim
 // Whether a run of printable bytes reads as text rather than as noise that happens to be
 // printable: mostly letters, and few rare symbols and odd neighbours (none in a short run);
 // when no padding ends it, twice as long.
+struct Contagem {
+    std::int64_t letras = 0, estranhos = 0, visiveis = 0;
+
+    // Counts the printable bytes [inicio, fim), neighbours only inside them.
+    void conta(const Vista& v, std::int64_t inicio, std::int64_t fim) {
+        for (std::int64_t d = inicio; d < fim; ++d) {
+            const unsigned char c = v[d];
+            if (d + 1 < fim && estranho(c, v[d + 1])) ++estranhos;
+            if (c == ' ' || c == 0x0A || c == 0x0B) continue;
+            ++visiveis;
+            if (letra(c))
+                ++letras;
+            else if (!pontuacaoComum(c))
+                ++estranhos;
+        }
+    }
+    bool pareceTexto() const { return 2 * letras >= visiveis && 8 * estranhos <= visiveis; }
+};
+
 bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool terminado,
                  int minimo) {
     if (fim - inicio < (terminado ? minimo : 2 * minimo)) return false;
-    std::int64_t letras = 0, estranhos = 0, visiveis = 0;
-    for (std::int64_t d = inicio; d < fim; ++d) {
-        const unsigned char c = v[d];
-        if (d + 1 < fim && estranho(c, v[d + 1])) ++estranhos;
-        if (c == ' ' || c == 0x0A || c == 0x0B) continue;
-        ++visiveis;
-        if (letra(c))
-            ++letras;
-        else if (!pontuacaoComum(c))
-            ++estranhos;
-    }
-    return 2 * letras >= visiveis && 8 * estranhos <= visiveis;
+    Contagem contagem;
+    contagem.conta(v, inicio, fim);
+    return contagem.pareceTexto();
 }
+
+// ---- The catalogue's control codes -----------------------------------------------------------
+
+// Bytes [inicio, fim) of a view that a control code takes inside a run.
+struct Faixa {
+    std::int64_t inicio, fim;
+};
+
+// The catalogue's codes of one kind, as the scan looks them up. A run goes on across a code
+// between its readable units, and may end with one; only a byte that no unit reads is looked up.
+class CodigosDoTipo {
+public:
+    CodigosDoTipo() = default;
+    CodigosDoTipo(const funcoes::CodigosDeControle& codigos, std::uint8_t tipo) {
+        if (!codigos.ativa()) return;
+        for (const funcoes::CodigoDeControle& c : codigos.lista()) {
+            if (!c.de(tipo)) continue;
+            lista_.push_back(c.bytes);
+            primeiro_[static_cast<unsigned char>(c.bytes.front())] = true;
+            for (char b : c.bytes)
+                contido_[static_cast<unsigned char>(b)] = true;
+        }
+    }
+
+    bool vazio() const { return lista_.empty(); }
+    // Whether a run may hold the byte `c` inside a code.
+    bool contem(unsigned char c) const { return contido_[c]; }
+
+    // The bytes of the longest code at `p`: 0 for none, -1 when the view may end inside one.
+    int em(const Vista& v, std::int64_t p) const {
+        if (p >= v.fim) return v.fimDoTrecho ? 0 : -1;
+        if (!primeiro_[v[p]]) return 0;
+        int achado = 0;
+        for (const std::string& c : lista_) {
+            const auto n = static_cast<std::int64_t>(c.size());
+            const std::int64_t ate = std::min(p + n, v.fim);
+            if (!std::equal(c.begin(), c.begin() + (ate - p), v.bytes + (p - v.inicio),
+                            [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }))
+                continue;
+            if (ate < p + n) {
+                if (!v.fimDoTrecho) return -1;  // its end is past the view
+                continue;
+            }
+            achado = std::max(achado, static_cast<int>(n));
+        }
+        return achado;
+    }
+
+    // The bytes of the longest code that ends just before `p` and starts at `desde` or after;
+    // 0 for none.
+    int antes(const Vista& v, std::int64_t p, std::int64_t desde) const {
+        int achado = 0;
+        for (const std::string& c : lista_) {
+            const auto n = static_cast<std::int64_t>(c.size());
+            if (p - n < desde || n <= achado) continue;
+            if (std::equal(c.begin(), c.end(), v.bytes + (p - n - v.inicio),
+                           [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }))
+                achado = static_cast<int>(n);
+        }
+        return achado;
+    }
+
+private:
+    std::vector<std::string> lista_;
+    std::array<bool, 256> primeiro_{};  // of some code
+    std::array<bool, 256> contido_{};   // in some code
+};
+
+// What a scan of each kind goes by.
+struct Regras {
+    int minimoSimples, minimoDuplo;
+    CodigosDoTipo codigosSimples, codigosDuplo;
+};
 
 // ---- The double-byte kind --------------------------------------------------------------------
 
@@ -255,9 +338,16 @@ constexpr std::uint64_t primeiros(std::int64_t n) {
 // Most bytes start nothing: each kind skips them in a tight loop and works run by run.
 class Varredura {
 public:
-    Varredura(const Vista& vista, int minimo, std::vector<Bruto>& saida,
-              std::vector<std::uint64_t>& mascaras)
-        : v_(vista), minimo_(minimo), saida_(saida), unidades_(unidades()), mascaras_(mascaras) {}
+    Varredura(const Vista& vista, int minimo, const CodigosDoTipo& codigos,
+              std::vector<Bruto>& saida, std::vector<std::uint64_t>& mascaras,
+              std::vector<Faixa>& faixas)
+        : v_(vista),
+          minimo_(minimo),
+          codigos_(codigos),
+          saida_(saida),
+          unidades_(unidades()),
+          mascaras_(mascaras),
+          faixas_(faixas) {}
 
     // Every find of a kind in the block; false when the view must reach further.
     template <typename Tipo>
@@ -281,6 +371,7 @@ public:
         static std::uint64_t mascara(const unsigned char* p) { return mascaraDeTexto(p); }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
+            const std::int64_t desde = d;
             // A run of `minimo` text bytes, found a word at a time: a bit stays in `r` where that
             // many follow. A run longer than a word is one of a word's length first. No run
             // crosses `limite`: the byte before it is one that no run holds.
@@ -297,7 +388,7 @@ public:
                     if (depois == 0) break;  // it reaches the word's end
                     const int e = q + std::countr_zero(depois);
                     const bool terminado = v[d + e] == 0 || v[d + e - 1] == ' ';
-                    if (terminado || e - q >= 2 * s.minimo_) break;
+                    if (terminado || e - q >= 2 * s.minimo_ || s.seguePorCodigo(d + e)) break;
                     r &= ~primeiros(e);
                 }
                 if (r) {
@@ -310,6 +401,7 @@ public:
             while (fim < v.fim && textoSimples(v[fim]))
                 ++fim;
             if (fim == v.fim && !v.fimDoTrecho) return -1;
+            if (!s.codigos_.vazio()) return s.simplesComCodigos(desde, d, fim);
             // Padding after it, of spaces or zeros, ends it as the game ends its texts; without
             // it, it must be twice as long. Most noise goes here.
             const bool terminado = v[fim - 1] == ' ' || (fim < v.fim && v[fim] == 0);
@@ -342,7 +434,9 @@ public:
                 // and another unit; the lead bytes of noise mostly have neither, and pass here.
                 while (l && s.minimo_ >= 2) {
                     const std::int64_t q = d + std::countr_zero(l);
-                    if (segundoByte(v[q + 1]) && inicioDeUnidade(v[q + 2])) break;
+                    if (segundoByte(v[q + 1]) &&
+                        (inicioDeUnidade(v[q + 2]) || s.seguePorCodigo(q + 2)))
+                        break;
                     l &= l - 1;
                 }
                 if (l) {
@@ -356,10 +450,18 @@ public:
             if (d + 1 >= v.fim && !v.fimDoTrecho) return -1;
             if (unidade(d) != 2) return d + 1;
             std::int64_t fim = d, caracteres = 0;
-            for (int n; fim < v.fim && (n = unidade(fim)) != 0 && fim + n <= v.fim; fim += n)
-                ++caracteres;
+            std::int64_t fimDosCodigos = d;  // the end of the run's last code
+            for (;;) {
+                for (int n; fim < v.fim && (n = unidade(fim)) != 0 && fim + n <= v.fim; fim += n)
+                    ++caracteres;
+                if (s.codigos_.vazio() || fim >= v.fim) break;
+                const int n = s.codigos_.em(v, fim);
+                if (n < 0) return -1;
+                if (n == 0) break;
+                fim += n, fimDosCodigos = fim;
+            }
             if (fim + 1 >= v.fim && !v.fimDoTrecho) return -1;
-            while (v[fim - 1] == ' ')  // a space is never the second byte of a pair
+            while (fim > fimDosCodigos && v[fim - 1] == ' ')  // never the second byte of a pair
                 --fim, --caracteres;
             if (caracteres < s.minimo_) return d + 1;
             return s.acrescenta(d, fim, 1);
@@ -367,6 +469,72 @@ public:
     };
 
 private:
+    // The single-byte run of text [d, fim) with the codes around it: back over codes that
+    // follow text, from `desde` on, and on over codes and the text after them; then the rules
+    // of a run without codes over its text, its codes neither counted nor read.
+    std::int64_t simplesComCodigos(std::int64_t desde, std::int64_t d, std::int64_t fim) {
+        const Vista& v = v_;
+        faixas_.clear();
+        for (;;) {
+            const int n = codigos_.antes(v, d, desde);
+            if (n == 0) break;
+            std::int64_t antes = d - n;
+            while (antes > desde && textoSimples(v[antes - 1]))
+                --antes;
+            if (antes == d - n) break;  // a run starts with text
+            faixas_.push_back({d - n, d});
+            d = antes;
+        }
+        std::reverse(faixas_.begin(), faixas_.end());
+        for (;;) {
+            const int n = codigos_.em(v, fim);
+            if (n < 0) return -1;
+            if (n == 0) break;
+            faixas_.push_back({fim, fim + n});
+            fim += n;
+            while (fim < v.fim && textoSimples(v[fim]))
+                ++fim;
+            if (fim == v.fim && !v.fimDoTrecho) return -1;
+        }
+        const auto textoEntre = [&](std::int64_t de, std::int64_t ate) {
+            std::int64_t n = ate - de;
+            for (const Faixa& f : faixas_)
+                n -= std::max<std::int64_t>(0, std::min(ate, f.fim) - std::max(de, f.inicio));
+            return n;
+        };
+        const std::int64_t fimDosCodigos = faixas_.empty() ? d : faixas_.back().fim;
+        const bool terminado =
+            (fim > fimDosCodigos && v[fim - 1] == ' ') || (fim < v.fim && v[fim] == 0);
+        if (textoEntre(d, fim) < (terminado ? minimo_ : 2 * minimo_)) return fim;
+        // Text starts in the first stretch of text that has a byte to start with.
+        std::size_t primeira = 0;
+        for (;;) {
+            const std::int64_t ate = primeira < faixas_.size() ? faixas_[primeira].inicio : fim;
+            while (d < ate && !inicioSimples(v[d]))
+                ++d;
+            if (d < ate || primeira == faixas_.size()) break;
+            d = faixas_[primeira++].fim;
+        }
+        faixas_.erase(faixas_.begin(), faixas_.begin() + static_cast<std::ptrdiff_t>(primeira));
+        if (textoEntre(d, fim) < minimo_) return fim;  // too short, however it reads
+        if (d > v.inicio && unidades_[v[d - 1] << 8 | v[d]] == 2) return d + 1;
+        std::int64_t texto = fim;
+        while (texto > fimDosCodigos && v[texto - 1] == ' ')
+            --texto;
+        const std::int64_t inicio =
+            inicioDoTexto(v, d, faixas_.empty() ? texto : faixas_.front().inicio);
+        if (textoEntre(inicio, texto) < (terminado ? minimo_ : 2 * minimo_)) return fim;
+        Contagem contagem;
+        std::int64_t de = inicio;
+        for (const Faixa& f : faixas_) {
+            contagem.conta(v, de, f.inicio);
+            de = f.fim;
+        }
+        contagem.conta(v, de, texto);
+        if (!contagem.pareceTexto()) return fim;
+        return acrescenta(inicio, texto, 0);
+    }
+
     // The kind's mask of the 64 bytes from `d`.
     std::uint64_t bits(std::int64_t d) const {
         const auto k = static_cast<std::size_t>((d - v_.inicio) / kPalavra);
@@ -374,13 +542,16 @@ private:
         return b == 0 ? mascaras_[k] : mascaras_[k] >> b | mascaras_[k + 1] << (kPalavra - b);
     }
 
+    // Whether a code may go on from `p`, where a run of the kind stops being readable.
+    bool seguePorCodigo(std::int64_t p) const { return !codigos_.vazio() && codigos_.em(v_, p) != 0; }
+
     // The first position from `d` on after a byte that no run holds (`d` itself at the
     // stretch's edge `borda`), or -1 when the view ends first.
     template <typename Tipo>
     std::int64_t pontoDeRetomada(std::int64_t d, std::int64_t borda) const {
         if (d == borda) return d;
         for (; d < v_.fim; ++d)
-            if (Tipo::quebra(v_[d - 1])) return d;
+            if (Tipo::quebra(v_[d - 1]) && !codigos_.contem(v_[d - 1])) return d;
         return v_.fimDoTrecho ? v_.fim : -1;
     }
 
@@ -397,9 +568,11 @@ private:
 
     const Vista& v_;
     int minimo_;
+    const CodigosDoTipo& codigos_;
     std::vector<Bruto>& saida_;
     const std::array<std::uint8_t, 65536>& unidades_;
     std::vector<std::uint64_t>& mascaras_;  // of the view's words, for the kind being scanned
+    std::vector<Faixa>& faixas_;            // the codes of the run at hand
 };
 
 // What one thread keeps from block to block.
@@ -434,6 +607,7 @@ public:
     // Room for the scan's work, kept from one view to the next.
     std::vector<Bruto>& brutos() { return brutos_; }
     std::vector<std::uint64_t>& mascaras() { return mascaras_; }
+    std::vector<Faixa>& faixas() { return faixas_; }
 
 private:
     const funcoes::ArquivoIso& imagem_;
@@ -441,15 +615,11 @@ private:
     std::vector<unsigned char> dados_;
     std::vector<Bruto> brutos_;
     std::vector<std::uint64_t> mascaras_;
-};
-
-// The minimum of each kind.
-struct Minimos {
-    int simples, duplo;
+    std::vector<Faixa> faixas_;
 };
 
 // The finds of one part of a block, appended to `achados`.
-void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, Minimos minimos,
+void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, const Regras& regras,
                     std::vector<Achado>& achados) {
     // Past the part, the view needs only the end of its last find; it grows when that is not
     // enough.
@@ -459,10 +629,12 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, Mi
         brutos.clear();
         bool completo = true;
         if (opcoes.byteSimples)
-            completo = Varredura(v, minimos.simples, brutos, leitor.mascaras())
+            completo = Varredura(v, regras.minimoSimples, regras.codigosSimples, brutos,
+                                 leitor.mascaras(), leitor.faixas())
                            .percorre<Varredura::Simples>(parte);
         if (completo && opcoes.duploByte)
-            completo = Varredura(v, minimos.duplo, brutos, leitor.mascaras())
+            completo = Varredura(v, regras.minimoDuplo, regras.codigosDuplo, brutos,
+                                 leitor.mascaras(), leitor.faixas())
                            .percorre<Varredura::Duplo>(parte);
         if (!completo) continue;
         std::sort(brutos.begin(), brutos.end(),
@@ -483,11 +655,11 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, Mi
 constexpr std::int64_t kDadosPorParte = 256 * kTamanhoDados;
 
 std::vector<Achado> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opcoes& opcoes,
-                                   Minimos minimos) {
+                                   const Regras& regras) {
     std::vector<Achado> achados;
     for (std::int64_t de = bloco.inicio; de < bloco.fim; de += kDadosPorParte)
         procuraNaParte(leitor, {bloco.trecho, de, std::min(bloco.fim, de + kDadosPorParte)}, opcoes,
-                       minimos, achados);
+                       regras, achados);
     return achados;
 }
 
@@ -539,13 +711,13 @@ std::vector<Bloco> blocos(const std::vector<Trecho>& lista, std::int64_t setores
 class Trabalho {
 public:
     Trabalho(const funcoes::ArquivoIso& imagem, std::vector<Bloco> lista, const Opcoes& opcoes,
-             Minimos minimos)
+             const Regras& regras)
         : blocos_(std::move(lista)) {
         const std::size_t nucleos = paralelo::nucleos();
         janela_ = 2 * nucleos;
         for (std::size_t k = 0; k < std::min(nucleos, blocos_.size()); ++k)
             threads_.emplace_back(
-                [this, &imagem, &opcoes, minimos] { trabalha(imagem, opcoes, minimos); });
+                [this, &imagem, &opcoes, &regras] { trabalha(imagem, opcoes, regras); });
     }
     ~Trabalho() {
         {
@@ -576,7 +748,7 @@ public:
     }
 
 private:
-    void trabalha(const funcoes::ArquivoIso& imagem, const Opcoes& opcoes, Minimos minimos) {
+    void trabalha(const funcoes::ArquivoIso& imagem, const Opcoes& opcoes, const Regras& regras) {
         Leitor leitor(imagem);
         for (;;) {
             std::size_t k;
@@ -587,7 +759,7 @@ private:
                 k = proximo_++;
             }
             try {
-                auto achados = procuraNoBloco(leitor, blocos_[k], opcoes, minimos);
+                auto achados = procuraNoBloco(leitor, blocos_[k], opcoes, regras);
                 std::lock_guard trava(mutex_);
                 prontos_[k] = std::move(achados);
             } catch (...) {
@@ -616,13 +788,14 @@ private:
 void procura(const funcoes::ArquivoIso& imagem,
              const std::optional<std::vector<disco::Arquivo>>& arquivos, const Opcoes& opcoes,
              const std::function<void(const Achado&)>& achado, const Progresso& progresso) {
-    const Minimos minimos{opcoes.minimo.value_or(kMinimoByteSimples),
-                          opcoes.minimo.value_or(kMinimoDuploByte)};
+    const Regras regras{opcoes.minimo.value_or(kMinimoByteSimples),
+                        opcoes.minimo.value_or(kMinimoDuploByte),
+                        CodigosDoTipo(opcoes.codigos, 0), CodigosDoTipo(opcoes.codigos, 1)};
     const std::vector<Trecho> lista = trechos(imagem, arquivos, opcoes);
     std::int64_t total = 0, feitos = 0;
     for (const Trecho& t : lista)
         total += t.fim - t.inicio;
-    Trabalho trabalho(imagem, blocos(lista, opcoes.setoresPorBloco), opcoes, minimos);
+    Trabalho trabalho(imagem, blocos(lista, opcoes.setoresPorBloco), opcoes, regras);
     std::int64_t fimDoAnterior = -1;  // in data bytes: finds of the two kinds never overlap
     for (std::size_t k = 0; k < trabalho.quantos(); ++k) {
         for (const Achado& a : trabalho.toma(k)) {

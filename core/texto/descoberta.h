@@ -20,6 +20,7 @@
 
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
+#include "texto/codigos.h"
 
 namespace descoberta {
 
@@ -35,6 +36,10 @@ struct Opcoes {
     std::optional<int> minimo;            // characters, for both kinds; each kind's own otherwise
     std::vector<std::string> arquivos;    // the volume's files to scan (paths); all when empty
     std::int64_t setoresPorBloco = 1024;  // the work of one thread at a time
+    // The catalogue's control codes: a code of a kind between the readable units of a run of
+    // that kind is part of the run, and a run may end with one, so that a dialogue with codes
+    // is one find. None (inactive) leaves the scan as the game's tables make it.
+    funcoes::CodigosDeControle codigos;
 };
 
 struct Achado {

@@ -143,6 +143,90 @@ TEST_F(DescobertaTest, TheKindAndTheMinimumAreTheUsersChoice) {
               (std::vector<Esperado>{{posicaoDoDado(1), 1, 4}}));
 }
 
+// The catalogue's codes: for both kinds, for the single-byte kind only, and an end code.
+funcoes::CodigosDeControle codigosDeTeste() {
+    funcoes::CodigosDeControle codigos;
+    codigos.marcaAtiva();
+    codigos.define({"espera", "\xFF\x01", true, true});
+    codigos.define({"nome", "\xFF\x02", true, true});
+    codigos.define({"cor", "\x1B", true, false});
+    codigos.define({"fim", "\xFF\x1F", true, true});
+    return codigos;
+}
+
+// Each case: data bytes from data byte 100 on, between bytes that are neither text nor padding,
+// with {espera} {nome} {cor} {fim} standing for the codes' bytes; the finds with the codes and
+// without them.
+TEST_F(DescobertaTest, ACodeBetweenReadableUnitsIsPartOfTheRun) {
+    const auto com = [](std::string dados) {
+        for (const auto& [nome, codigo] : {std::pair<std::string, std::string>{"{espera}", "\xFF\x01"},
+                                           {"{nome}", "\xFF\x02"},
+                                           {"{cor}", "\x1B"},
+                                           {"{fim}", "\xFF\x1F"}})
+            for (std::size_t p; (p = dados.find(nome)) != std::string::npos;)
+                dados.replace(p, nome.size(), codigo);
+        return dados;
+    };
+    const std::string z(1, '\0');
+    const std::string a = bytes({0x82, 0xA0}), i = bytes({0x82, 0xA2}), u = bytes({0x82, 0xA4});
+    const struct {
+        const char* caso;
+        std::string dados;
+        std::vector<Esperado> comCodigos, semCodigos;  // offsets as data bytes from 100
+    } casos[] = {
+        {"a dialogue is one find", "Hello{espera}world{nome}again" + z + z,
+         {{0, 0, 20}}, {{14, 0, 6}}},
+        {"a short first word", "Oi{espera}tudo bem?" + z, {{0, 0, 13}}, {{4, 0, 9}}},
+        {"codes side by side", "Espere{espera}{nome}agora" + z, {{0, 0, 15}}, {{10, 0, 5}}},
+        {"a run ends with an end code", "Hello there{fim}" + z + z, {{0, 0, 14}}, {{0, 0, 11}}},
+        {"one byte of a code", "Fogo{cor}azul e verde" + z, {{0, 0, 17}}, {{5, 0, 12}}},
+        {"a run does not start with a code", "{espera}Hello world" + z, {{2, 0, 11}},
+         {{2, 0, 11}}},
+        {"nor goes on across bytes that are no code", "Hello\xFF\x03world" + z, {{7, 0, 5}},
+         {{7, 0, 5}}},
+        {"a text without codes", "ATTACK" + z + z + "DEFEND" + z + z, {{0, 0, 7}, {8, 0, 7}},
+         {{0, 0, 7}, {8, 0, 7}}},
+        {"a double-byte dialogue", a + i + u + "{espera}" + u + i + a + z + z, {{0, 1, 15}},
+         {{0, 1, 6}, {8, 1, 7}}},
+        {"a double-byte first character before a code", a + "{nome}" + i + u + z, {{0, 1, 8}},
+         {}},
+        {"a double-byte run ends with an end code", a + i + u + "{fim}" + z, {{0, 1, 8}},
+         {{0, 1, 6}}},
+        {"a code of the single-byte kind only", a + i + u + "{cor}" + u + i + a + z,
+         {{0, 1, 6}, {7, 1, 6}}, {{0, 1, 6}, {7, 1, 6}}},
+    };
+    descoberta::Opcoes comCodigos;
+    comCodigos.codigos = codigosDeTeste();
+    for (const auto& c : casos) {
+        const std::string dados =
+            std::string(100, '\x01') + com(c.dados) + std::string(100, '\x01');
+        const auto emOffsets = [](const std::vector<Esperado>& lista) {
+            std::vector<Esperado> saida;
+            for (Esperado e : lista)
+                saida.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
+            return saida;
+        };
+        EXPECT_EQ(resumo(achadosNosDados(dados, comCodigos)), emOffsets(c.comCodigos)) << c.caso;
+        EXPECT_EQ(resumo(achadosNosDados(dados)), emOffsets(c.semCodigos)) << c.caso;
+    }
+}
+
+TEST_F(DescobertaTest, AFindWithCodesKeepsTheirBytesInItsText) {
+    descoberta::Opcoes opcoes;
+    opcoes.codigos = codigosDeTeste();
+    const std::string dialogo = "Oi\xFF\x01tudo bem?\xFF\x1F";
+    const auto lista = achadosNosDados("\x01" + dialogo + std::string(3, '\0') + "\x01", opcoes);
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].bytes, dialogo + std::string(2, '\0'));
+    EXPECT_EQ(lista[0].bytesDoTexto, dialogo.size());
+    // An inactive table, even with codes in it, scans as none does.
+    funcoes::CodigosDeControle inativa;
+    inativa.define({"espera", "\xFF\x01", true, true});
+    opcoes.codigos = inativa;
+    EXPECT_EQ(resumo(achadosNosDados("\x01" + dialogo + std::string(3, '\0') + "\x01", opcoes)),
+              resumo(achadosNosDados("\x01" + dialogo + std::string(3, '\0') + "\x01")));
+}
+
 // Noise with texts of both kinds spread through it, some across sector gaps.
 std::string dadosMisturados(std::uint32_t semente, std::size_t setores) {
     std::mt19937 gerador(semente);
@@ -172,6 +256,39 @@ TEST_F(DescobertaTest, BlocksOfAnySizeFindWhatOneScanFinds) {
         descoberta::Opcoes opcoes;
         opcoes.setoresPorBloco = setores;
         EXPECT_EQ(resumo(achados(pasta_ / "misturado.bin", opcoes)), esperados) << setores;
+    }
+}
+
+TEST_F(DescobertaTest, BlocksOfAnySizeFindWhatOneScanFindsWithCodes) {
+    std::string dados = dadosMisturados(11, 40);
+    std::mt19937 gerador(5);
+    std::uniform_int_distribution<std::size_t> onde(0, dados.size() - 64);
+    for (int k = 0; k < 200; ++k)  // dialogues with codes, some across sector gaps
+        dados.replace(onde(gerador), 24,
+                      k % 2 ? "Oi\xFF\x01tudo bem\xFF\x02" "agora?" + std::string(4, '\0')
+                            : bytes({0x82, 0xA0, 0xFF, 0x01, 0x82, 0xA2, 0x0A, 0x82, 0x60, 0xFF,
+                                     0x1F, 0x82, 0xA4, 0x83, 0x41, 0x81, 0x49, 0xFF, 0x1F, 0, 0,
+                                     0, 0, 0}));
+    teste::gravaArquivo(pasta_ / "codigos.bin", teste::imagemBruta(dados));
+    descoberta::Opcoes inteiro;
+    inteiro.codigos = codigosDeTeste();
+    inteiro.setoresPorBloco = 1 << 20;
+    const auto esperados = resumo(achados(pasta_ / "codigos.bin", inteiro));
+    ASSERT_GT(esperados.size(), 300u);
+    // The dialogues are found whole, with their budget of 23 bytes (more when the noise before
+    // them reads as text too); without the codes, in pieces.
+    const auto inteiros = [](const std::vector<Esperado>& lista) {
+        return std::count_if(lista.begin(), lista.end(),
+                             [](const Esperado& e) { return e.tamanho >= 23; });
+    };
+    EXPECT_GT(inteiros(esperados), 150);
+    descoberta::Opcoes semCodigos;
+    semCodigos.setoresPorBloco = 1 << 20;
+    EXPECT_LT(inteiros(resumo(achados(pasta_ / "codigos.bin", semCodigos))), 10);
+    for (std::int64_t setores : {1, 2, 3, 7}) {
+        descoberta::Opcoes opcoes = inteiro;
+        opcoes.setoresPorBloco = setores;
+        EXPECT_EQ(resumo(achados(pasta_ / "codigos.bin", opcoes)), esperados) << setores;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "ambiente.h"
 #include "aplicacao.h"
+#include "catalogo/codigos.h"
 #include "catalogo_teste.h"
 #include "disco/iso9660.h"
 #include "iso_teste.h"
@@ -37,6 +38,7 @@ private slots:
     void beforeAnImageOnlyDeletionPasses();
     void previewLayout_data();
     void previewLayout();
+    void theCataloguesCodesAreDrawnAsMarkers();
     void optionsOkSavesOnlyWithSaveSettingsOn();
     void optionsOkWithoutALanguageStaysOpen();
     void aSavedLanguageSwitchShowsTheSelectedRowOfTheOtherTable();
@@ -400,6 +402,59 @@ void TestePrincipal::previewLayout() {
     } else {
         QVERIFY(temTinta(superficie, QRect(360, 0, 5, h), branco));  // drawn up to the edge
         QVERIFY(!temTinta(superficie, QRect(0, h, 365, 210 - h)));   // and not wrapped
+    }
+}
+
+void TestePrincipal::theCataloguesCodesAreDrawnAsMarkers() {
+    const QString texto = QStringLiteral("A{espera}B{linha}C{FF02}{nome}");
+    const QFontMetrics medidas(aplicacao::fonte(QStringLiteral("Courier New"), 13, true));
+    const int w = medidas.horizontalAdvance(QLatin1Char('O'));
+    const int h = medidas.height();
+    const QRgb branco = qRgb(255, 255, 255);
+    const QRgb caixa = TForm1::kCorDoMarcador;
+    const QRgb dentro = TForm1::kFundoDoMarcador;
+    // The cells [de, ate) of line `linha`.
+    const auto celulas = [&](int de, int ate, int linha) {
+        return QRect(de * w, linha * (h + 1), (ate - de) * w, h);
+    };
+    {
+        teste::Ambiente ambiente([](const std::filesystem::path& c) {
+            codigos::define(c.string(), "espera", "FF01");
+            codigos::define(c.string(), "linha", "0D");
+            codigos::define(c.string(), "nome", "FF03", 0);  // for the single-byte kind only
+        });
+        ambiente.mostra();
+        ambiente.abreIso();
+        ambiente.clicaNaLinha(0);  // a double-byte slot
+        edicao(ambiente)->setPlainText(texto);
+        const QImage superficie = ambiente.form1->superficie();
+        teste::guardaImagem(ambiente.form1.get(), QStringLiteral("previa-com-codigos"));
+        // A, the marker of "espera" over 4 cells, B; the next line: C, the marker of FF02 over
+        // 3 cells, and "{nome}" as characters, a code of the other kind.
+        QVERIFY(temTinta(superficie, celulas(0, 1, 0), branco));
+        QVERIFY(temTinta(superficie, celulas(1, 5, 0), caixa));
+        QVERIFY(temTinta(superficie, celulas(1, 5, 0), dentro));
+        QVERIFY(!temTinta(superficie, celulas(1, 5, 0), branco));
+        QVERIFY(temTinta(superficie, celulas(5, 6, 0), branco));
+        QVERIFY(!temTinta(superficie, QRect(6 * w, 0, 365, h + 1)));
+        QVERIFY(temTinta(superficie, celulas(0, 1, 1), branco));
+        QVERIFY(temTinta(superficie, celulas(1, 4, 1), caixa));
+        QVERIFY(!temTinta(superficie, celulas(1, 4, 1), branco));
+        QVERIFY(temTinta(superficie, celulas(4, 10, 1), branco));
+        QVERIFY(!temTinta(superficie, celulas(4, 10, 1), caixa));
+        QVERIFY(!temTinta(superficie, QRect(0, 2 * (h + 1), 365, 210)));
+        QVERIFY(ambiente.erros.empty());
+    }
+    {  // without the table braces are characters: all on one line, and no marker
+        teste::Ambiente ambiente;
+        ambiente.mostra();
+        ambiente.abreIso();
+        ambiente.clicaNaLinha(0);
+        edicao(ambiente)->setPlainText(texto);
+        const QImage superficie = ambiente.form1->superficie();
+        QVERIFY(temTinta(superficie, celulas(0, texto.size(), 0), branco));
+        QVERIFY(!temTinta(superficie, QRect(0, 0, 365, 210), caixa));
+        QVERIFY(!temTinta(superficie, QRect(0, h + 1, 365, 210)));
     }
 }
 
