@@ -297,9 +297,9 @@ std::string semCodigos(const std::string& texto, std::uint8_t tipo,
                        const TabelasDoCodec& tabelas) {
     if (!tabelas.codigos.ativa()) return texto;
     std::string simples;
-    percorreComCodigos(
+    percorreTraducao(
         texto, tipo == kDuploByte ? 1 : 0, tabelas.codigos,
-        [&](std::string_view trecho) { simples += trecho; }, [](const std::string&) {});
+        [&](std::string_view trecho) { simples += trecho; }, [](const EntreChaves&) {});
     return simples;
 }
 
@@ -308,11 +308,13 @@ std::vector<std::string> codigosDoTexto(const std::string& texto, std::uint8_t t
     std::vector<std::string> nomes;
     if (!tabelas.codigos.ativa()) return nomes;
     const std::uint8_t tipoDoCodigo = tipo == kDuploByte ? 1 : 0;
-    percorreComCodigos(
+    percorreTraducao(
         texto, tipoDoCodigo, tabelas.codigos, [](std::string_view) {},
-        [&](const std::string& bytes) {
-            const CodigoDeControle* c = tabelas.codigos.noInicio(bytes, 0, tipoDoCodigo);
-            if (c && c->bytes.size() == bytes.size()) nomes.push_back(c->nome);
+        [&](const EntreChaves& entre) {
+            // Raw bytes in hex that are a code's are that code.
+            const CodigoDeControle* c =
+                entre.codigo ? entre.codigo : tabelas.codigos.noInicio(entre.bytes, 0, tipoDoCodigo);
+            if (c && c->bytes.size() == entre.bytes.size()) nomes.push_back(c->nome);
         });
     return nomes;
 }
