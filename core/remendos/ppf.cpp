@@ -77,9 +77,12 @@ Ppf lePpf(const std::string& nome) {
         bytes.compare(fim - final, kFimDiz.size(), kFimDiz) == 0) {
         const auto texto =
             static_cast<std::size_t>(lePequeno(std::string_view(bytes).substr(fim - 2), 2));
+        // A length that leaves no room for the header and the trailer's start is a damaged
+        // patch, checked before any subtraction can wrap.
+        if (kCabecalhoPpf + kInicioDiz.size() + texto + final > fim)
+            corrompido(nome, std::string(mensagens::kDizQuebrado));
         const std::size_t inicio = fim - final - texto - kInicioDiz.size();
-        if (texto > fim || inicio < kCabecalhoPpf ||
-            bytes.compare(inicio, kInicioDiz.size(), kInicioDiz) != 0)
+        if (bytes.compare(inicio, kInicioDiz.size(), kInicioDiz) != 0)
             corrompido(nome, std::string(mensagens::kDizQuebrado));
         ppf.resumo.diz = bytes.substr(inicio + kInicioDiz.size(), texto);
         fim = inicio;
@@ -170,7 +173,7 @@ void verificaPpf(const Ppf& ppf, const Imagem& imagem, const std::string& nome, 
     }
     for (const Registro& r : ppf.registros) {
         const auto n = static_cast<std::int64_t>(r.novos.size());
-        if (r.posicao + n > imagem.tamanho())
+        if (r.posicao > imagem.tamanho() - n)  // never r.posicao + n: it may not fit 64 bits
             baseErrada(nome,
                        formata(mensagens::kRegistroAlemDaImagem,
                                {std::to_string(r.posicao), std::to_string(imagem.tamanho())}));

@@ -199,7 +199,19 @@ TEST_F(RemendosTest, ADamagedPatchIsRefused) {
     const std::string ppf = le("r.ppf"), bps = le("r.bps"), xdelta = le("r.xdelta");
     std::string trocado = bps;
     trocado[40] ^= 0x55;
+    // A record whose offset is near 2^63, after the good ones: offset + length wraps past 64 bits.
+    std::string longe = ppf;
+    for (int k = 0; k < 8; ++k)
+        longe += static_cast<char>(k == 7 ? 0x7F : 0xFF);
+    longe += std::string("\x01" "AB", 3);
+    // A FILE_ID.DIZ trailer whose length reaches back past the header (but not past the file).
+    const std::size_t quase = ppf.size() - 10;
+    const std::string dizLongo = ppf + "@END_FILE_ID.DIZ" + static_cast<char>(quase & 0xFF) +
+                                 static_cast<char>(quase >> 8);
     const std::pair<std::string, std::string> casos[] = {
+        {longe, "um registro na posição 9223372036854775807 passa do fim da imagem"},
+        {dizLongo, "o FILE_ID.DIZ do fim está incompleto"},
+        {ppf + "@END_FILE_ID.DIZ\xFF\x7F", "o FILE_ID.DIZ do fim está incompleto"},
         {ppf.substr(0, ppf.size() - 7), "o arquivo acaba no meio do registro no byte"},
         {ppf.substr(0, 70), "o arquivo acaba no meio dos 1024 bytes da verificação de bloco"},
         {bps.substr(0, bps.size() - 3), "o CRC32 do remendo não confere"},
