@@ -133,6 +133,23 @@ TEST_F(ArquivosDeTraducaoTest, APoCarriesAnOriginalsControlCodesAsPlaceholders) 
     EXPECT_EQ(po.le(arquivo, "").size(), 2u);
 }
 
+// In XLIFF a control code is a placeholder, in the source and in the target, and reads back as
+// the text it stands for.
+TEST_F(ArquivosDeTraducaoTest, AnXliffKeepsControlCodesAsPlaceholders) {
+    const Linha linha{47064, "1", 24, u"OI{espera}{nome}", "Ol\xE1 {nome}{espera}!"};
+    const std::string arquivo = grava(xliff, {linha});
+    const std::string texto = teste::leArquivo(arquivo);
+    EXPECT_NE(texto.find("<source>OI<ph id=\"1\">{espera}</ph><ph id=\"2\">{nome}</ph></source>"),
+              std::string::npos)
+        << texto;
+    EXPECT_NE(texto.find("<target>Olá <ph id=\"2\">{nome}</ph><ph id=\"1\">{espera}</ph>!</target>"),
+              std::string::npos)
+        << texto;
+    const auto lidas = xliff.le(arquivo, "");
+    ASSERT_EQ(lidas.size(), 1u);
+    EXPECT_EQ(lidas[0].texto, linha.traducao);
+}
+
 // A slot not translated yet and a translation erased on purpose are both empty, and stay apart
 // through PO and XLIFF: the file gives the erased one as such, and the untranslated one as none
 // (PO, whose tools take an empty msgstr as untranslated) or as an empty text that is not marked.

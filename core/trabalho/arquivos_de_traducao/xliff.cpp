@@ -114,6 +114,39 @@ public:
                 if (xmlTextWriterWriteAttribute(w.get(), x(nomeDoAtributo), x(valor.c_str())) < 0)
                     falhou();
             };
+            // An element whose text holds the original's control codes: each code as a
+            // placeholder, <ph id="N">{nome}</ph>, N its place among the original's codes, so that
+            // a platform checks the translation keeps it. Written without indenting, which would
+            // add blanks to the text.
+            const auto elementoComCodigos = [&](const char* nomeDoElemento, const std::string& texto,
+                                                const std::vector<std::string>& codigos) {
+                std::size_t proximo = std::string::npos, qual = 0;
+                const auto procura = [&](std::size_t de) {
+                    proximo = std::string::npos;
+                    for (std::size_t k = 0; k < codigos.size(); ++k)
+                        if (const std::size_t p = texto.find(codigos[k], de); p < proximo)
+                            proximo = p, qual = k;
+                };
+                procura(0);
+                if (proximo == std::string::npos) return elemento(nomeDoElemento, texto);
+                xmlTextWriterStartElement(w.get(), x(nomeDoElemento));
+                xmlTextWriterSetIndent(w.get(), 0);
+                std::size_t de = 0;
+                for (; proximo != std::string::npos; procura(de)) {
+                    if (xmlTextWriterWriteString(w.get(), x(texto.substr(de, proximo - de).c_str())) < 0)
+                        falhou();
+                    xmlTextWriterStartElement(w.get(), x("ph"));
+                    atributo("id", std::to_string(qual + 1));
+                    if (xmlTextWriterWriteString(w.get(), x(codigos[qual].c_str())) < 0 ||
+                        xmlTextWriterEndElement(w.get()) < 0)
+                        falhou();
+                    de = proximo + codigos[qual].size();
+                }
+                if (xmlTextWriterWriteString(w.get(), x(texto.substr(de).c_str())) < 0 ||
+                    xmlTextWriterEndElement(w.get()) < 0)
+                    falhou();
+                xmlTextWriterSetIndent(w.get(), 1);
+            };
             xmlTextWriterSetIndent(w.get(), 1);
             if (xmlTextWriterStartDocument(w.get(), "1.0", "UTF-8", nullptr) < 0) falhou();
             xmlTextWriterStartElement(w.get(), x("xliff"));
@@ -129,8 +162,11 @@ public:
                 atributo("id", std::to_string(l.offset));
                 atributo("maxwidth", std::to_string(l.tamanho));
                 atributo("size-unit", "byte");
-                elemento("source", comum::escapaControles(
-                                       cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))));
+                const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
+                elementoComCodigos("source",
+                                   comum::escapaControles(
+                                       cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))),
+                                   codigos);
                 const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
                 if (l.traducao.empty()) {
                     // An empty target: not translated yet, or erased on purpose.
@@ -138,7 +174,7 @@ public:
                     atributo("state", l.semTraducao ? kEstadoSemTraducao : kEstadoApagada);
                     if (xmlTextWriterEndElement(w.get()) < 0) falhou();
                 } else {
-                    elemento("target", traducao);
+                    elementoComCodigos("target", traducao, codigos);
                 }
                 std::istringstream notas(comum::comentario(l, comum::lugarDe(l, mapa)));
                 std::string nota;
