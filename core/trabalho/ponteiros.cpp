@@ -269,6 +269,8 @@ private:
                 primeiro = false;
             }
             const std::int64_t ate = lido == tamanho_ ? tamanho_ : lido - 3;
+            // A PS-X EXE's header is not loaded: its words are no pointers.
+            if (doExe_) f = std::max(f, std::min(kInicioDoExe, ate));
             for (; f < ate; f += 2) {
                 while (ocupado < ocupados_.size() && ocupados_[ocupado].second <= f)
                     ++ocupado;

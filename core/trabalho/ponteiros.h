@@ -11,7 +11,8 @@
 //
 // Where bases come from, for each file scanned (only Form 1 files hold code and data):
 // - known: a PS-X EXE (`PS-X EXE` at byte 0) is loaded at `t_addr` (32-bit little-endian at
-//   0x18) from its byte 0x800 on, so its base is `t_addr - 0x800`; and any base given by hand
+//   0x18) from its byte 0x800 on, so its base is `t_addr - 0x800` (its header, not loaded,
+//   holds no pointer); and any base given by hand
 //   (`Opcoes::bases`) is tried in every file. A known base is proposed when it explains at
 //   least kMinimoConhecida slots.
 // - inferred: for a file loaded where the disc does not say, every 32-bit little-endian word in
