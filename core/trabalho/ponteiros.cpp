@@ -77,6 +77,23 @@ struct Tarefa {
     std::vector<NoArquivo> espacos;
 };
 
+// The value of a word, as valor() reads it, at hand in the search's loop.
+inline std::uint32_t leValor(Forma forma, const unsigned char* b) {
+    switch (forma) {
+        case Forma::Le32:
+            return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                   std::uint32_t{b[3]} << 24;
+        case Forma::Le16:
+            return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8;
+        case Forma::Be32:
+            return std::uint32_t{b[3]} | std::uint32_t{b[2]} << 8 | std::uint32_t{b[1]} << 16 |
+                   std::uint32_t{b[0]} << 24;
+        case Forma::Be16:
+            return std::uint32_t{b[1]} | std::uint32_t{b[0]} << 8;
+    }
+    return 0;
+}
+
 std::string bytesDoValor(Forma forma, std::uint32_t v) {
     std::string s(static_cast<std::size_t>(largura(forma)), '\0');
     const int n = largura(forma);
@@ -101,6 +118,7 @@ public:
             const std::int64_t bit = espacos[k].deslocamento & (kBitsDoFiltro - 1);
             filtro_[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
         }
+        algumAte64K_ = !espacos.empty() && espacos.front().deslocamento <= 0xFFFF;
         // The bytes that slots cover, as disjoint runs in order.
         for (const NoArquivo& e : espacos) {
             if (!ocupados_.empty() && e.deslocamento <= ocupados_.back().second)
@@ -109,7 +127,7 @@ public:
                 ocupados_.emplace_back(e.deslocamento, e.fim);
         }
         for (const Forma f : opcoes_.formas)
-            formas_.push_back({f, largura(f), {}, {}, {}, {}});
+            formas_.push_back({f, largura(f), {}, {}, {}, {}, 0, 0, 0});
     }
 
     std::vector<Ponteiro> executa() {
@@ -138,6 +156,9 @@ private:
         Tabela daTabela;
         Tabela doInicio;
         std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos;  // value, offset
+        std::int64_t proximo = 0;   // the next word to look at
+        std::size_t ocupado = 0;    // the first run of ocupados_ that ends after it
+        std::size_t inicio = 0;     // the first slot that starts at or after it
     };
 
     // The slot that starts at file offset `o`, or -1.
@@ -146,7 +167,7 @@ private:
         const std::int64_t bit = o & (kBitsDoFiltro - 1);
         if (!(filtro_[static_cast<std::size_t>(bit / 64)] >> (bit % 64) & 1)) return -1;
         const auto achado = mapa_.find(o);
-        return achado == mapa_.end() ? -1 : achado->second;
+        return achado == mapa_.end() ? std::int64_t{-1} : std::int64_t{achado->second};
     }
 
     // Whether file offset `o` lies inside a slot, past its first byte.
@@ -176,8 +197,8 @@ private:
         t.achados.clear();
     }
     void fechaTabelas(PorForma& p) {
-        fechaTabela(p.forma, p.daTabela);
-        fechaTabela(p.forma, p.doInicio);
+        if (!p.daTabela.achados.empty()) fechaTabela(p.forma, p.daTabela);
+        if (!p.doInicio.achados.empty()) fechaTabela(p.forma, p.doInicio);
     }
 
     // The bases each form tries at every word, once the file's first bytes are known.
@@ -197,30 +218,50 @@ private:
         }
     }
 
-    // Every aligned word of the file, once, in the order of the file.
-    void olha(std::int64_t f, const unsigned char* bytes) {
-        for (PorForma& p : formas_) {
-            if (f % p.largura != 0 || f + p.largura > tamanho_) continue;
-            if (f + p.largura > proximoOcupado_) {
+    // The words of one form from where it stopped up to `ate` (one past the last byte read),
+    // in the order of the file; `dados` holds the file's bytes from file offset `origem` on.
+    template <Forma F>
+    void percorre(PorForma& p, std::int64_t ate, const unsigned char* dados, std::int64_t origem) {
+        constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
+        const std::int64_t limite = std::min(ate, tamanho_) - kLargura + 1;
+        const auto& espacos = tarefa_.espacos;
+        const std::int64_t tamanho = tamanho_;
+        std::size_t ocupado = p.ocupado, inicio = p.inicio;
+        std::int64_t f = p.proximo;
+        for (; f < limite; f += kLargura) {
+            while (ocupado < ocupados_.size() && ocupados_[ocupado].second <= f)
+                ++ocupado;
+            while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
+                ++inicio;
+            const std::int64_t proximoOcupado =
+                ocupado < ocupados_.size() ? ocupados_[ocupado].first : INT64_MAX;
+            // Bytes of a text are not a pointer.
+            if (f + kLargura > proximoOcupado) {
                 fechaTabelas(p);
                 continue;
             }
-            const std::uint32_t v = valor(p.forma, bytes);
+            const std::uint32_t v = leValor(F, dados + (f - origem));
             for (const Base& b : p.bases) {
-                const std::int64_t e = espacoEm(std::int64_t{v} - b.valor);
+                const std::int64_t o = std::int64_t{v} - b.valor;
+                if (static_cast<std::uint64_t>(o) >= static_cast<std::uint64_t>(tamanho)) continue;
+                const std::int64_t e = espacoEm(o);
                 if (e >= 0)
-                    registra(p.forma, b.valor, b.origem, {f, v, static_cast<std::uint32_t>(e)});
+                    registra(F, b.valor, b.origem, {f, v, static_cast<std::uint32_t>(e)});
                 else if (b.origem == Origem::Inferida)
-                    contaNoMeio(p.forma, b.valor, std::int64_t{v} - b.valor);
+                    contaNoMeio(F, b.valor, o);
             }
-            if (p.forma == Forma::Le32 && v >= kInicioDaMemoria && v < kFimDaMemoria)
-                p.enderecos.emplace_back(v, f);
-            if (p.largura == 2) {
-                const std::int64_t e = espacoEm(v);
-                if (e >= 0)
-                    p.doInicio.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
-                else
-                    fechaTabela(p.forma, p.doInicio);
+            if constexpr (F == Forma::Le32)
+                if (v - static_cast<std::uint32_t>(kInicioDaMemoria) <
+                    static_cast<std::uint32_t>(kFimDaMemoria - kInicioDaMemoria))
+                    p.enderecos.emplace_back(v, f);
+            if constexpr (kLargura == 2) {
+                if (algumAte64K_) {
+                    const std::int64_t e = espacoEm(v);
+                    if (e >= 0)
+                        p.doInicio.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+                    else if (!p.doInicio.achados.empty())
+                        fechaTabela(F, p.doInicio);
+                }
             }
             Tabela& t = p.daTabela;
             if (!t.achados.empty()) {
@@ -229,25 +270,41 @@ private:
                     t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
                     continue;
                 }
-                fechaTabela(p.forma, t);
+                fechaTabela(F, t);
             }
-            // A new table may start at this word, its offsets counted from here.
+            // A new table may start at this word, its offsets counted from here: not before the
+            // next slot's start.
+            const std::int64_t proximoInicio =
+                inicio < espacos.size() ? espacos[inicio].deslocamento : INT64_MAX;
+            if (f + v < proximoInicio) continue;
             const std::int64_t e = espacoEm(f + v);
             if (e >= 0) {
                 t.base = -f;
                 t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
             }
         }
+        p.ocupado = ocupado, p.inicio = inicio, p.proximo = f;
     }
 
-    // Reads the file in blocks of sectors and looks at every word of it.
+    void percorre(PorForma& p, std::int64_t ate, const unsigned char* dados, std::int64_t origem) {
+        switch (p.forma) {
+            case Forma::Le32:
+                return percorre<Forma::Le32>(p, ate, dados, origem);
+            case Forma::Le16:
+                return percorre<Forma::Le16>(p, ate, dados, origem);
+            case Forma::Be32:
+                return percorre<Forma::Be32>(p, ate, dados, origem);
+            case Forma::Be16:
+                return percorre<Forma::Be16>(p, ate, dados, origem);
+        }
+    }
+
+    // Reads the file in blocks of sectors and looks at every word of it, form by form.
     void le() {
         const disco::Arquivo& a = *tarefa_.arquivo;
         std::vector<unsigned char> bruto, dados;
         std::int64_t inicioDosDados = 0;  // the file offset of dados[0]
-        std::size_t ocupado = 0;          // the run of ocupados_ at or after the word
         bool primeiro = true;
-        std::int64_t f = 0;
         for (std::int64_t lido = 0; lido < tamanho_;) {
             const std::int64_t setor = lido / kTamanhoDados;
             const std::int64_t n = std::min(kSetoresPorLeitura * kTamanhoDados, tamanho_ - lido);
@@ -257,8 +314,11 @@ private:
             imagem_.le((a.lba + setor) * kTamanhoSetor, reinterpret_cast<char*>(bruto.data()),
                        (setores - 1) * kTamanhoSetor + kInicioDados + noUltimo);
             // What is left of the last block (a word's first bytes), then this block's data.
-            dados.erase(dados.begin(), dados.begin() + (f - inicioDosDados));
-            inicioDosDados = f;
+            std::int64_t guarda = lido;
+            for (const PorForma& p : formas_)
+                guarda = std::min(guarda, p.proximo);
+            dados.erase(dados.begin(), dados.begin() + (guarda - inicioDosDados));
+            inicioDosDados = guarda;
             for (std::int64_t s = 0; s < setores; ++s) {
                 const unsigned char* d = bruto.data() + s * kTamanhoSetor + kInicioDados;
                 dados.insert(dados.end(), d, d + (s + 1 < setores ? kTamanhoDados : noUltimo));
@@ -266,18 +326,13 @@ private:
             lido += n;
             if (primeiro) {
                 defineBases(dados.data(), static_cast<std::int64_t>(dados.size()));
+                // A PS-X EXE's header is not loaded: its words are no pointers.
+                for (PorForma& p : formas_)
+                    p.proximo = doExe_ ? kInicioDoExe : 0;
                 primeiro = false;
             }
-            const std::int64_t ate = lido == tamanho_ ? tamanho_ : lido - 3;
-            // A PS-X EXE's header is not loaded: its words are no pointers.
-            if (doExe_) f = std::max(f, std::min(kInicioDoExe, ate));
-            for (; f < ate; f += 2) {
-                while (ocupado < ocupados_.size() && ocupados_[ocupado].second <= f)
-                    ++ocupado;
-                proximoOcupado_ =
-                    ocupado < ocupados_.size() ? ocupados_[ocupado].first : INT64_MAX;
-                olha(f, dados.data() + (f - inicioDosDados));
-            }
+            for (PorForma& p : formas_)
+                percorre(p, lido, dados.data(), inicioDosDados);
             if (avanco_) avanco_(n);
         }
         for (PorForma& p : formas_)
@@ -409,7 +464,7 @@ private:
     std::unordered_map<std::int64_t, std::uint32_t> mapa_;  // file offset -> slot
     std::vector<std::uint64_t> filtro_;
     std::vector<std::pair<std::int64_t, std::int64_t>> ocupados_;
-    std::int64_t proximoOcupado_ = INT64_MAX;  // the first byte of a slot at or after the word
+    bool algumAte64K_ = false;  // a slot starts where a 16-bit offset reaches
     std::vector<PorForma> formas_;
     bool doExe_ = false;  // the file is a PS-X EXE, its base known
     std::unordered_map<Chave, Grupo, HashDaChave> grupos_;
@@ -484,19 +539,7 @@ int largura(Forma forma) {
 }
 
 std::uint32_t valor(Forma forma, const unsigned char* b) {
-    switch (forma) {
-        case Forma::Le32:
-            return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                   std::uint32_t{b[3]} << 24;
-        case Forma::Le16:
-            return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8;
-        case Forma::Be32:
-            return std::uint32_t{b[3]} | std::uint32_t{b[2]} << 8 | std::uint32_t{b[1]} << 16 |
-                   std::uint32_t{b[0]} << 24;
-        case Forma::Be16:
-            return std::uint32_t{b[1]} | std::uint32_t{b[0]} << 8;
-    }
-    return 0;
+    return leValor(forma, b);
 }
 
 std::vector<Espaco> espacosDoCatalogo(const std::string& catalogo, int idioma) {

@@ -394,6 +394,25 @@ TEST_F(PonteirosTest, WordsThatMatchByChanceAreNotProposed) {
             EXPECT_NE(p.deslocamento, c.deslocamento) << c.caso;
 }
 
+// In a file past 1 MB, offsets a megabyte apart share the first look of the map of slot
+// starts: a word that points a megabyte past a text points at nothing.
+TEST_F(PonteirosTest, AWordAMegabytePastATextPointsAtNothing) {
+    Tabela t(Forma::Le32, 0);
+    t.c.bytes.resize((1 << 20) + 4096, '\xEE');
+    poe(t.c.bytes, (1 << 20) + 64, Forma::Le32,
+        static_cast<std::uint32_t>(t.c.textos[2].first + (1 << 20)));
+    const ArquivoSo arquivo(pasta_, t.c.bytes);
+    std::vector<ponteiros::Espaco> espacos;
+    for (const auto& [d, tamanho] : t.c.textos)
+        espacos.push_back({arquivo.posicao(d), tamanho});
+    const std::vector<ponteiros::Ponteiro> achados = arquivo.procura(espacos, {});
+    ASSERT_EQ(achados.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(achados[k].offset, espacos[k].offset);
+        EXPECT_EQ(achados[k].deslocamento, t.c.ponteiros[k].deslocamento);
+    }
+}
+
 // A pointer given by hand is read across a sector gap as a slot is, and refused when its value
 // does not point at its slot or it cannot be read.
 TEST_F(PonteirosTest, APointerByHandIsCheckedAgainstItsSlot) {
