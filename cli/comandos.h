@@ -16,5 +16,6 @@ void registraRemendos(Programa& programa);    // remendo criar, aplicar, desfaze
 void registraAcentos(Programa& programa);    // acentos listar, definir, remover, importar, exportar
 void registraCodigos(Programa& programa);    // codigos listar, definir, remover, importar, exportar
 void registraRelatorio(Programa& programa);  // relatorio
+void registraPonteiros(Programa& programa);  // ponteiros procurar, listar, acrescentar, remover
 
 }  // namespace cli

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     cli::registraAcentos(programa);
     cli::registraCodigos(programa);
     cli::registraRelatorio(programa);
+    cli::registraPonteiros(programa);
     cli::registraTraducoes(programa);
     cli::registraCatalogos(programa);
 

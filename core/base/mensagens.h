@@ -750,6 +750,80 @@ inline constexpr std::string_view kAjudaDemo =
 inline constexpr std::string_view kAjudaPastaDemo = "A pasta onde criá-la";
 inline constexpr std::string_view kExemploDemo = "Exemplo: remendo-cli demo demonstracao";
 
+// The pointers of the texts.
+inline constexpr std::string_view kAjudaPonteiros =
+    "Os ponteiros dos textos, onde o jogo guarda o endereço de cada espaço: procurar, listar, "
+    "acrescentar, remover";
+inline constexpr std::string_view kExemploPonteiros =
+    "Exemplo: remendo-cli ponteiros procurar jogo.bin --gravar";
+inline constexpr std::string_view kAjudaPonteirosProcurar =
+    "Procura nos arquivos do disco os ponteiros de cada espaço do catálogo (a base de um PS-X EXE "
+    "vem do seu cabeçalho; a dos outros arquivos é inferida dos seus valores)";
+inline constexpr std::string_view kExemploPonteirosProcurar =
+    "Exemplo: remendo-cli ponteiros procurar jogo.bin --arquivo /DADOS/MENU.BIN --json";
+inline constexpr std::string_view kAjudaTabelaDosPonteiros =
+    "A tabela cujos espaços procurar (padrão: a do idioma das configurações)";
+inline constexpr std::string_view kAjudaBasesDosArquivos =
+    "Tenta também esta base em cada arquivo: o endereço onde o seu primeiro byte é carregado, em "
+    "hexadecimal (pode repetir)";
+inline constexpr std::string_view kAjudaFormasProcuradas =
+    "Procura só esta forma: le32, le16, be32 ou be16 (pode repetir; padrão: le32 e le16, as do "
+    "PlayStation)";
+inline constexpr std::string_view kAjudaGravarPonteiros =
+    "Grava os ponteiros encontrados na tabela ponteiros do catálogo, numa só transação";
+inline constexpr std::string_view kProcurandoPonteiros = "Procurando ponteiros";
+inline constexpr std::string_view kPonteirosEncontrados =
+    "%d ponteiro(s) encontrado(s) para %d dos %d espaço(s) que ficam em arquivos do disco.";
+inline constexpr std::string_view kPonteirosGravados =
+    "%d ponteiro(s) encontrado(s) para %d dos %d espaço(s) que ficam em arquivos do disco; %d "
+    "acrescentado(s) à tabela ponteiros de %s, os outros já estavam lá.";
+inline constexpr std::string_view kAjudaPonteirosListar =
+    "Lista os ponteiros gravados no catálogo: espaço, posição, forma, base e bytes originais";
+inline constexpr std::string_view kExemploPonteirosListar =
+    "Exemplo: remendo-cli ponteiros listar --offset 47064";
+inline constexpr std::string_view kAjudaOffsetDoPonteiro =
+    "O Offset do espaço para onde o ponteiro aponta";
+inline constexpr std::string_view kAjudaOffsetListado = "Só os ponteiros deste espaço (Offset)";
+inline constexpr std::string_view kAjudaPonteirosAcrescentar =
+    "Acrescenta um ponteiro à mão, depois de conferir na imagem que o seu valor aponta para o "
+    "espaço";
+inline constexpr std::string_view kExemploPonteirosAcrescentar =
+    "Exemplo: remendo-cli ponteiros acrescentar jogo.bin --offset 47064 --posicao 52000 "
+    "--forma le32 --base 8000F800";
+inline constexpr std::string_view kAjudaPosicaoDoPonteiro =
+    "A posição bruta do primeiro byte do ponteiro";
+inline constexpr std::string_view kAjudaFormaDoPonteiro =
+    "A forma do ponteiro: le32, le16, be32 ou be16 (padrão: le32)";
+inline constexpr std::string_view kAjudaBaseDoPonteiro =
+    "A base, em hexadecimal: o valor que apontaria para o primeiro byte do arquivo do espaço "
+    "(padrão: 0)";
+inline constexpr std::string_view kAjudaPonteirosRemover =
+    "Remove os ponteiros de um espaço, ou só o de --posicao";
+inline constexpr std::string_view kExemploPonteirosRemover =
+    "Exemplo: remendo-cli ponteiros remover --offset 47064 --posicao 52000";
+inline constexpr std::string_view kAjudaPosicaoRemovida = "Só o ponteiro desta posição bruta";
+inline constexpr std::string_view kBaseInvalida =
+    "'%s' não é uma base válida (use dígitos hexadecimais, como 8000F800 ou -1A0)";
+inline constexpr std::string_view kPonteiroForaDosDados =
+    "A posição %d não fica na área de dados de um setor; ali não há ponteiro";
+inline constexpr std::string_view kPonteiroForaDaImagem =
+    "Um ponteiro em %d passaria do fim da imagem";
+inline constexpr std::string_view kEspacoForaDosArquivos =
+    "O espaço de Offset %d não fica em nenhum arquivo do disco; não há base que o aponte";
+inline constexpr std::string_view kPonteiroNaoAponta =
+    "O valor em %d, lido como %s, aponta para o deslocamento %d de %s, não para o espaço de "
+    "Offset %d (deslocamento %d); nada foi acrescentado";
+inline constexpr std::string_view kPonteiroSemEspaco =
+    "O catálogo não tem espaço de Offset %d; nada foi acrescentado";
+inline constexpr std::string_view kPonteiroAcrescentado =
+    "Ponteiro %s em %d (base %s, bytes %s) do espaço de Offset %d acrescentado.";
+inline constexpr std::string_view kPonteirosAusentes =
+    "O catálogo não tem ponteiros do espaço de Offset %d; nada foi removido";
+inline constexpr std::string_view kPonteiroAusente =
+    "O catálogo não tem ponteiro do espaço de Offset %d em %d; nada foi removido";
+inline constexpr std::string_view kPonteirosRemovidos =
+    "%d ponteiro(s) do espaço de Offset %d removido(s).";
+
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);
 // `itens` as a list in words: "a", "a ou b", "a, b ou c".

@@ -6,12 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
 
 #include "base/mensagens.h"
 #include "catalogo_teste.h"
+#include "disco/iso9660.h"
 #include "disco/somas.h"
 #include "iso_teste.h"
 #include "temporario.h"
@@ -286,6 +288,11 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
                                 "codigos remover",
                                 "codigos importar",
                                 "codigos exportar",
+                                "ponteiros",
+                                "ponteiros procurar",
+                                "ponteiros listar",
+                                "ponteiros acrescentar",
+                                "ponteiros remover",
                                 "relatorio"}) {
         const std::string texto = executa(std::string(comando) + " --help").saida;
         for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
@@ -1260,3 +1267,136 @@ TEST_F(CliTest, GravarCorrigirEdcTouchesOnlyTheWrittenSectors) {
 }
 
 }  // namespace
+
+// The pointers of a disc's texts: found, shown as JSON Lines, stored once, listed, added by
+// hand only where they point at their slot, and removed.
+TEST_F(CliTest, PonteirosFindsStoresAndListsThePointers) {
+    const auto poe32 = [](std::string& s, std::size_t f, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            s[f + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
+    };
+    constexpr std::uint32_t kEndereco = 0x80010000;  // t_addr: file offset 0x800 lands there
+    std::string exe(0x900, '\0');
+    exe.replace(0, 8, "PS-X EXE");
+    poe32(exe, 0x18, kEndereco);
+    const std::size_t textos[] = {0x800, 0x810, 0x820, 0x830};
+    const char* const nomes[] = {"ABRIR", "FECHAR", "SALVAR", "SAIR"};
+    for (std::size_t k = 0; k < 4; ++k) {
+        exe.replace(textos[k], std::strlen(nomes[k]), nomes[k]);
+        poe32(exe, 0x840 + 4 * k, static_cast<std::uint32_t>(kEndereco + textos[k] - 0x800));
+    }
+    poe32(exe, 0x880, static_cast<std::uint32_t>(kEndereco + textos[1] - 0x800));
+    const std::filesystem::path raiz = pasta_ / "raiz";
+    std::filesystem::create_directories(raiz);
+    teste::gravaArquivo(raiz / "SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\r\n");
+    teste::gravaArquivo(raiz / "MAIN.EXE", exe);
+    teste::criaImagemComVolume(raiz, pasta_ / "disco.bin");
+    const auto mapa = disco::mapaDe((pasta_ / "disco.bin").string());
+    ASSERT_TRUE(mapa);
+    const disco::Arquivo* principal = nullptr;
+    for (const disco::Arquivo& a : mapa->arquivos())
+        if (a.caminho == "/MAIN.EXE") principal = &a;
+    ASSERT_NE(principal, nullptr);
+    const auto bruta = [&](std::size_t f) {
+        return disco::posicaoBruta(*principal, static_cast<std::int64_t>(f));
+    };
+
+    ASSERT_EQ(executa("novo c.dat").codigo, 0);
+    const std::string c = "--catalogo c.dat ";
+    {
+        teste::BancoDeTeste banco(pasta_ / "c.dat", false);
+        for (std::size_t k = 0; k < 4; ++k)
+            banco.entrada("port", static_cast<long>(bruta(textos[k])), "0", 16, "x");
+    }
+    const auto temTabela = [&] {
+        return teste::BancoDeTeste(pasta_ / "c.dat", false)
+            .valor("select count(*) from sqlite_master where name = 'ponteiros'");
+    };
+
+    const Resultado r = executa(c + "ponteiros procurar disco.bin --json");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    const auto json = linhas(r.saida);
+    ASSERT_EQ(json.size(), 5u) << r.saida;
+    EXPECT_EQ(nlohmann::json::parse(json[0]),
+              (nlohmann::json{{"offset", bruta(textos[0])},
+                              {"posicao", bruta(0x840)},
+                              {"arquivo", "/MAIN.EXE"},
+                              {"deslocamento", 0x840},
+                              {"forma", "le32"},
+                              {"base", 0x8000F800},
+                              {"confianca", 4}}));
+    // The second text from two places, in the order of their positions.
+    EXPECT_EQ(nlohmann::json::parse(json[1]).value("posicao", 0), bruta(0x844));
+    EXPECT_EQ(nlohmann::json::parse(json[2]).value("posicao", 0), bruta(0x880));
+    EXPECT_EQ(nlohmann::json::parse(json[2]).value("offset", 0), bruta(textos[1]));
+    EXPECT_EQ(r.erros,
+              "5 ponteiro(s) encontrado(s) para 4 dos 4 espaço(s) que ficam em arquivos do "
+              "disco.\n");
+    EXPECT_EQ(executa(c + "ponteiros procurar disco.bin --forma le16").saida, "");
+    EXPECT_EQ(temTabela(), "0");
+    EXPECT_EQ(executa(c + "ponteiros listar").saida, "");
+
+    const Resultado gravado = executa(c + "ponteiros procurar disco.bin --gravar");
+    EXPECT_EQ(gravado.codigo, 0) << gravado.erros;
+    EXPECT_NE(gravado.erros.find("5 acrescentado(s) à tabela ponteiros de c.dat"),
+              std::string::npos)
+        << gravado.erros;
+    const Resultado deNovo = executa(c + "ponteiros procurar disco.bin --gravar");
+    EXPECT_NE(deNovo.erros.find("0 acrescentado(s) à tabela ponteiros de c.dat"),
+              std::string::npos)
+        << deNovo.erros;
+    const auto lista = linhas(executa(c + "ponteiros listar").saida);
+    ASSERT_EQ(lista.size(), 5u);
+    EXPECT_EQ(lista[0], std::to_string(bruta(textos[0])) + "\t" + std::to_string(bruta(0x840)) +
+                            "\tle32\t8000F800\t00000180");
+    const auto doSegundo =
+        linhas(executa(c + "ponteiros listar --json --offset " + std::to_string(bruta(textos[1])))
+                   .saida);
+    ASSERT_EQ(doSegundo.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(doSegundo[1]),
+              (nlohmann::json{{"offset", bruta(textos[1])},
+                              {"posicao", bruta(0x880)},
+                              {"forma", "le32"},
+                              {"base", 0x8000F800},
+                              {"original", "10000180"}}));
+
+    // By hand: the first text's pointer refused for the second text, then taken for its own.
+    const std::string primeiro = std::to_string(bruta(textos[0]));
+    const Resultado recusado =
+        executa(c + "ponteiros acrescentar disco.bin --offset " + std::to_string(bruta(textos[1])) +
+                " --posicao " + std::to_string(bruta(0x840)) + " --base 8000F800");
+    EXPECT_EQ(recusado.codigo, 1);
+    EXPECT_NE(recusado.erros.find("aponta para o deslocamento 2048 de /MAIN.EXE, não para o "
+                                  "espaço de Offset " +
+                                  std::to_string(bruta(textos[1]))),
+              std::string::npos)
+        << recusado.erros;
+    const Resultado aceito = executa(c + "ponteiros acrescentar disco.bin --offset " + primeiro +
+                                     " --posicao " + std::to_string(bruta(0x840)) +
+                                     " --forma le32 --base 0x8000F800");
+    EXPECT_EQ(aceito.codigo, 0) << aceito.erros;
+    EXPECT_EQ(aceito.saida, "Ponteiro le32 em " + std::to_string(bruta(0x840)) +
+                                " (base 8000F800, bytes 00000180) do espaço de Offset " + primeiro +
+                                " acrescentado.\n");
+    EXPECT_EQ(linhas(executa(c + "ponteiros listar").saida).size(), 5u);
+
+    const Resultado removidos =
+        executa(c + "ponteiros remover --offset " + std::to_string(bruta(textos[1])));
+    EXPECT_EQ(removidos.saida, "2 ponteiro(s) do espaço de Offset " +
+                                   std::to_string(bruta(textos[1])) + " removido(s).\n");
+    EXPECT_EQ(linhas(executa(c + "ponteiros listar").saida).size(), 3u);
+
+    const std::pair<std::string, std::string> recusas[] = {
+        {"ponteiros procurar disco.bin --forma le64",
+         "'le64' não é um valor válido (use le32|le16|be32|be16)"},
+        {"ponteiros procurar disco.bin --base 80G", "'80G' não é uma base válida"},
+        {"ponteiros procurar disco.bin --arquivo /NADA.BIN",
+         "A imagem disco.bin não tem o arquivo /NADA.BIN"},
+        {"ponteiros remover --offset 7", "O catálogo não tem ponteiros do espaço de Offset 7"},
+    };
+    for (const auto& [argumentos, dito] : recusas) {
+        const Resultado falha = executa(c + argumentos);
+        EXPECT_NE(falha.codigo, 0) << argumentos;
+        EXPECT_NE(falha.erros.find(dito), std::string::npos) << argumentos << ": " << falha.erros;
+    }
+}
