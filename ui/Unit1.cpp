@@ -18,6 +18,7 @@
 #include "aplicacao.h"
 #include "base/cp1252.h"
 #include "campo.h"
+#include "catalogo/ponteiros.h"
 #include "disco/imagem.h"
 #include "filtro.h"
 #include "imagens.h"
@@ -287,8 +288,11 @@ void TForm1::SpeedButton4Click() {
 void TForm1::SpeedButton6Click() {
     protegido([this] {
         operacoes_->abreIso();
-        // The image's files, once, for the rows' tooltips.
+        // The image's files and the catalogue's pointers, once, for the rows' tooltips.
         arquivos_ = disco::mapaDe(funcoes::arqiso.nome());
+        ponteiros_.clear();
+        for (const ponteiros::Registro& p : ponteiros::lista(catalogo_.ADOQuery1().arquivo()))
+            ++ponteiros_[p.offset];
     });
 }
 
@@ -314,6 +318,8 @@ QString TForm1::dicaDaLinha(int linha) const {
                         .arg(QString::fromStdString(lugar.arquivo->caminho))
                         .arg(lugar.deslocamento);
     }
+    if (const auto p = numero ? ponteiros_.find(posicao) : ponteiros_.end(); p != ponteiros_.end())
+        dica += QStringLiteral("\n%1 ponteiro(s)").arg(p->second);
     return dica;
 }
 void TForm1::SpeedButton7Click() {

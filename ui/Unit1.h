@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -111,6 +113,7 @@ private:
     int fonteDaLista_ = -1;
     int cursoresOcupados_ = 0;
     std::optional<disco::Mapa> arquivos_;  // of the image opened last
+    std::map<std::int64_t, std::size_t> ponteiros_;  // the catalogue's pointers of each slot
     QImage fundo_;
     QFont fontePrevia_;
     QFont fonteDoMarcador_;  // a code's marker in the preview: about half a cell wide

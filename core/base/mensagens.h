@@ -517,6 +517,11 @@ inline constexpr std::string_view kLinhaInexistente =
     "A lista não tem a linha %d; nada foi gravado";
 inline constexpr std::string_view kResumoDaVerificacao =
     "%d espaço(s): %d original(is), %d traduzido(s), %d alterado(s) por outro; %d problema(s)%s.";
+inline constexpr std::string_view kPonteiroAlterado =
+    "o ponteiro em %d não tem mais o seu valor original";
+inline constexpr std::string_view kPonteiroGuardadoForaDosDados =
+    "o ponteiro em %d está fora das áreas de dados da ISO";
+
 // Control codes.
 inline constexpr std::string_view kCodigosDiferentes =
     "os códigos da tradução não são os do original: %s";

@@ -5,10 +5,12 @@
 #include "base/cp1252.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
+#include "catalogo/ponteiros.h"
 #include "catalogo/tabelas.h"
 #include "disco/imagem.h"
 #include "disco/setores.h"
 #include "texto/codec.h"
+#include "trabalho/ponteiros.h"
 
 namespace verificacao {
 namespace {
@@ -44,6 +46,29 @@ Problema so(Problema::Tipo tipo) {
     Problema p;
     p.tipo = tipo;
     return p;
+}
+
+// Each pointer the catalogue keeps still holds its original value (a pass that moves texts
+// would write others; none does yet).
+void confereOsPonteiros(const std::string& arquivoCatalogo, const funcoes::ArquivoIso& imagem,
+                        std::vector<Problema>& problemas) {
+    for (const ponteiros::Registro& r : ponteiros::lista(arquivoCatalogo)) {
+        const auto forma = ponteiros::formaDe(r.forma);
+        if (!forma) continue;  // the table's own rows: the form was checked when stored
+        Problema p;
+        p.offset = r.offset;
+        p.valor = std::to_string(r.posicao);
+        const auto largura = static_cast<std::int32_t>(ponteiros::largura(*forma));
+        if (r.posicao > INT32_MAX ||
+            defeitoDoEspaco(imagem, static_cast<std::int32_t>(r.posicao), largura)) {
+            p.tipo = Problema::Tipo::PonteiroForaDosDados;
+            problemas.push_back(std::move(p));
+        } else if (funcoes::hexDosBytes(ponteiros::bytesEm(imagem, r.posicao, *forma)) !=
+                   r.original) {
+            p.tipo = Problema::Tipo::PonteiroAlterado;
+            problemas.push_back(std::move(p));
+        }
+    }
 }
 
 }  // namespace
@@ -82,6 +107,10 @@ std::string oque(const Problema& p) {
             return std::string(mensagens::kTextoInvalido);
         case Tipo::ForaDosArquivos:
             return std::string(mensagens::kForaDosArquivos);
+        case Tipo::PonteiroAlterado:
+            return formata(mensagens::kPonteiroAlterado, {p.valor});
+        case Tipo::PonteiroForaDosDados:
+            return formata(mensagens::kPonteiroGuardadoForaDosDados, {p.valor});
         case Tipo::CodigosDiferentes:
             return formata(mensagens::kCodigosDiferentes, {p.valor});
         case Tipo::PassaDoArquivo:
@@ -281,6 +310,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
                 break;
         }
     }
+    confereOsPonteiros(catalogo.ADOQuery1().arquivo(), imagem, problemas);
     relatorio.entradas = indice;
     problemas.insert(problemas.end(), sobreposicoes.begin(), sobreposicoes.end());
     return relatorio;

@@ -58,6 +58,10 @@ struct Problema {
         // A warning, with the catalogue's control codes: the translation lacks a code that its
         // original has, or has one the original lacks (`valor`); their order may differ.
         CodigosDiferentes,
+        // With the catalogue's pointers (`valor`: the pointer's position): it no longer holds
+        // its original value, or it lies outside the image's data areas.
+        PonteiroAlterado,
+        PonteiroForaDosDados,
     };
     Tipo tipo = Tipo::CampoInvalido;
     std::size_t entrada = 0;             // the entry's place in the table's order, from 0

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex.h"
 #include "catalogo/codigos.h"
+#include "catalogo/ponteiros.h"
 #include "disco/imagem.h"
 #include "sessao_demo.h"
 #include "temporario.h"
@@ -88,6 +90,22 @@ TEST_F(VerificacaoTest, ATranslationThatLosesOrAddsACodeIsWarnedAbout) {
             if (a.tipo == Tipo::CodigosDiferentes) aviso = a.valor;
         EXPECT_EQ(aviso, diferenca) << traducao;
     }
+}
+
+// Each stored pointer still holds its original value; one that does not, or that lies outside
+// the data areas, is a problem.
+TEST_F(VerificacaoTest, EachStoredPointerHoldsItsOriginalValue) {
+    const std::string catalogo = sessao_.arquivoCatalogo().string();
+    const std::string agora = funcoes::hexDosBytes(sessao_.bytesDaImagem().substr(47200, 4));
+    ponteiros::acrescenta(catalogo, {47064, 47200, "le32", 0, agora});
+    ponteiros::acrescenta(catalogo, {47096, 47204, "le32", 0, "DEADBEEF"});
+    ponteiros::acrescenta(catalogo, {47128, 2100, "le32", 0, "00000000"});
+    std::vector<std::string> vistos;
+    for (const auto& p : verifica())
+        vistos.push_back(verificacao::descreve(p));
+    EXPECT_EQ(vistos, (std::vector<std::string>{
+                          "Offset 47096: o ponteiro em 47204 não tem mais o seu valor original",
+                          "Offset 47128: o ponteiro em 2100 está fora das áreas de dados da ISO"}));
 }
 
 TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {

@@ -16,6 +16,7 @@
 #include "ambiente.h"
 #include "aplicacao.h"
 #include "catalogo/codigos.h"
+#include "catalogo/ponteiros.h"
 #include "catalogo_teste.h"
 #include "disco/iso9660.h"
 #include "iso_teste.h"
@@ -182,6 +183,13 @@ void TestePrincipal::aRowsTooltipDescribesItsSlot() {
                                       "deslocamento 100")
                            .arg(dentro));
     QCOMPARE(dica(0), QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24"));
+
+    // A slot's stored pointers are counted in its tooltip.
+    ponteiros::acrescenta(ambiente.arquivoCatalogo().string(), {47064, 47200, "le32", 0, "00000000"});
+    ponteiros::acrescenta(ambiente.arquivoCatalogo().string(), {47064, 47204, "le32", 0, "00000000"});
+    ambiente.abreIso((ambiente.pasta() / "jogo.bin").string());
+    QCOMPARE(dica(0), QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24\n2 ponteiro(s)"));
+    QCOMPARE(dica(1), QStringLiteral("Offset 47096 · Tipo 1 · Tamanho 20"));
 }
 
 void TestePrincipal::aClickNeverLeavesTheListWithoutARow() {
