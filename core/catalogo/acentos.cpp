@@ -8,6 +8,7 @@
 #include "base/hex.h"
 #include "base/mensagens.h"
 #include "catalogo/sqlite.h"
+#include "catalogo/tabelas.h"
 #include "disco/arquivo.h"
 #include "texto/acentos.h"
 #include "texto/codec.h"
@@ -18,18 +19,6 @@ namespace {
 using mensagens::formata;
 
 constexpr const char* kTabela = "acentos";
-
-sqlite::Conexao conecta(const std::string& catalogo) {
-    return sqlite::Conexao(catalogo, sqlite::Abertura::Existente,
-                           sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
-}
-
-bool temTabela(sqlite::Conexao& conexao) {
-    sqlite::Instrucao existe(
-        conexao, "select 1 from sqlite_master where type = 'table' and name = ?", kTabela);
-    existe.liga(1, std::string_view(kTabela));
-    return existe.passo();
-}
 
 // The Windows-1252 byte of a text that must be one character.
 unsigned char umCaractere(const std::string& utf8) {
@@ -49,7 +38,7 @@ std::pair<unsigned char, unsigned char> par(const std::string& hex) {
 // The table's rows, checked as a remap is.
 funcoes::Acentos leRemapa(sqlite::Conexao& conexao, std::vector<Acento>* linhas = nullptr) {
     funcoes::Acentos remapa;
-    if (!temTabela(conexao)) return remapa;
+    if (!tabelas::existe(conexao, kTabela)) return remapa;
     sqlite::Instrucao le(conexao, "select Caractere, Bytes from acentos order by Caractere",
                          kTabela);
     while (le.passo()) {
@@ -89,21 +78,21 @@ void grava(sqlite::Conexao& conexao, unsigned char caractere, unsigned char lide
 }  // namespace
 
 std::vector<Acento> lista(const std::string& catalogo) {
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     std::vector<Acento> linhas;
     leRemapa(conexao, &linhas);
     return linhas;
 }
 
 funcoes::Acentos carrega(const std::string& catalogo) {
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     return leRemapa(conexao);
 }
 
 void define(const std::string& catalogo, const std::string& caractere, const std::string& hex) {
     const unsigned char c = umCaractere(caractere);
     const auto [lider, segundo] = par(hex);
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     funcoes::Acentos remapa = leRemapa(conexao);
     acrescenta(remapa, c, caractere, lider, segundo);
@@ -114,9 +103,9 @@ void define(const std::string& catalogo, const std::string& caractere, const std
 
 void remove(const std::string& catalogo, const std::string& caractere) {
     umCaractere(caractere);
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
-    if (temTabela(conexao)) {
+    if (tabelas::existe(conexao, kTabela)) {
         sqlite::Instrucao apaga(conexao, "delete from acentos where Caractere = ?", kTabela);
         apaga.liga(1, std::string_view(caractere));
         apaga.executa();
@@ -128,7 +117,7 @@ void remove(const std::string& catalogo, const std::string& caractere) {
 
 Importacao importa(const std::string& catalogo, const std::string& tbl) {
     std::istringstream linhas(arquivo::conteudo(tbl));
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     funcoes::Acentos remapa = leRemapa(conexao);
     criaTabela(conexao);

@@ -8,6 +8,7 @@
 #include "base/hex.h"
 #include "base/mensagens.h"
 #include "catalogo/sqlite.h"
+#include "catalogo/tabelas.h"
 #include "disco/arquivo.h"
 
 namespace codigos {
@@ -17,18 +18,6 @@ using mensagens::formata;
 
 constexpr const char* kTabela = "codigos";
 constexpr std::string_view kCodigoDeFim = "fim";
-
-sqlite::Conexao conecta(const std::string& catalogo) {
-    return sqlite::Conexao(catalogo, sqlite::Abertura::Existente,
-                           sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
-}
-
-bool temTabela(sqlite::Conexao& conexao) {
-    sqlite::Instrucao existe(
-        conexao, "select 1 from sqlite_master where type = 'table' and name = ?", kTabela);
-    existe.liga(1, std::string_view(kTabela));
-    return existe.passo();
-}
 
 void criaTabela(sqlite::Conexao& conexao) {
     conexao.executa(
@@ -52,7 +41,7 @@ funcoes::CodigoDeControle deUmTipo(std::string nome, std::string bytes, std::uin
 funcoes::CodigosDeControle leTabela(sqlite::Conexao& conexao, const std::string& semNome = {},
                                     std::optional<std::uint8_t> semTipo = std::nullopt) {
     funcoes::CodigosDeControle tabela;
-    if (!temTabela(conexao)) return tabela;
+    if (!tabelas::existe(conexao, kTabela)) return tabela;
     tabela.marcaAtiva();
     sqlite::Instrucao le(conexao, "select Nome, Bytes, Tipo from codigos order by Nome, Tipo",
                          kTabela);
@@ -109,7 +98,7 @@ std::optional<std::pair<std::string, std::string>> linhaDeControle(const std::st
 }  // namespace
 
 std::vector<Linha> lista(const std::string& catalogo) {
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     const funcoes::CodigosDeControle tabela = leTabela(conexao);
     std::map<std::pair<std::string, std::string>, Linha> porNome;
     for (const funcoes::CodigoDeControle& c : tabela.lista()) {
@@ -126,14 +115,14 @@ std::vector<Linha> lista(const std::string& catalogo) {
 }
 
 funcoes::CodigosDeControle carrega(const std::string& catalogo) {
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     return leTabela(conexao);
 }
 
 void define(const std::string& catalogo, const std::string& nome, const std::string& hex,
             std::optional<std::uint8_t> tipo) {
     const std::string bytes = bytesDe(hex);
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     funcoes::CodigosDeControle tabela = leTabela(conexao, nome, tipo);
     criaTabela(conexao);
@@ -142,9 +131,9 @@ void define(const std::string& catalogo, const std::string& nome, const std::str
 }
 
 void remove(const std::string& catalogo, const std::string& nome) {
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
-    if (temTabela(conexao)) {
+    if (tabelas::existe(conexao, kTabela)) {
         sqlite::Instrucao apaga(conexao, "delete from codigos where Nome = ?", kTabela);
         apaga.liga(1, std::string_view(nome));
         apaga.executa();
@@ -156,7 +145,7 @@ void remove(const std::string& catalogo, const std::string& nome) {
 Importacao importa(const std::string& catalogo, const std::string& tbl,
                    std::optional<std::uint8_t> tipo) {
     std::istringstream linhas(arquivo::conteudo(tbl));
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     funcoes::CodigosDeControle tabela = leTabela(conexao);
     criaTabela(conexao);

@@ -12,18 +12,6 @@ using mensagens::formata;
 
 constexpr const char* kTabela = "ponteiros";
 
-sqlite::Conexao conecta(const std::string& catalogo) {
-    return sqlite::Conexao(catalogo, sqlite::Abertura::Existente,
-                           sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
-}
-
-bool temTabela(sqlite::Conexao& conexao) {
-    sqlite::Instrucao existe(
-        conexao, "select 1 from sqlite_master where type = 'table' and name = ?", kTabela);
-    existe.liga(1, std::string_view(kTabela));
-    return existe.passo();
-}
-
 void criaTabela(sqlite::Conexao& conexao) {
     conexao.executa(
         "create table if not exists ponteiros (\"Offset\" INTEGER NOT NULL, \"Posicao\" INTEGER "
@@ -53,9 +41,9 @@ bool temEspaco(sqlite::Conexao& conexao, std::int64_t offset) {
 }  // namespace
 
 std::vector<Registro> lista(const std::string& catalogo, std::optional<std::int64_t> offset) {
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     std::vector<Registro> saida;
-    if (!temTabela(conexao)) return saida;
+    if (!tabelas::existe(conexao, kTabela)) return saida;
     sqlite::Instrucao le(conexao,
                          std::string("select \"Offset\", \"Posicao\", \"Forma\", \"Base\", "
                                      "\"Original\" from ponteiros") +
@@ -71,7 +59,7 @@ std::vector<Registro> lista(const std::string& catalogo, std::optional<std::int6
 
 std::size_t grava(const std::string& catalogo, const std::vector<Registro>& registros) {
     if (registros.empty()) return 0;
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     criaTabela(conexao);
     sqlite::Instrucao insere(conexao,
@@ -89,7 +77,7 @@ std::size_t grava(const std::string& catalogo, const std::vector<Registro>& regi
 }
 
 void acrescenta(const std::string& catalogo, const Registro& registro) {
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     if (!temEspaco(conexao, registro.offset))
         throw funcoes::Erro(
@@ -106,10 +94,10 @@ void acrescenta(const std::string& catalogo, const Registro& registro) {
 
 std::size_t remove(const std::string& catalogo, std::int64_t offset,
                    std::optional<std::int64_t> posicao) {
-    sqlite::Conexao conexao = conecta(catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     std::int64_t removidos = 0;
-    if (temTabela(conexao)) {
+    if (tabelas::existe(conexao, kTabela)) {
         sqlite::Instrucao apaga(conexao,
                                 std::string("delete from ponteiros where \"Offset\" = ?") +
                                     (posicao ? " and \"Posicao\" = ?" : ""),

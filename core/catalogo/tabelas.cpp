@@ -148,6 +148,18 @@ Entrada entradaDoRegistro(catalogo::Consulta& consulta, std::size_t indice) {
     return entrada;
 }
 
+sqlite::Conexao conectaParaAlterar(const std::string& arquivo) {
+    return sqlite::Conexao(arquivo, sqlite::Abertura::Existente,
+                           sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, arquivo));
+}
+
+bool existe(sqlite::Conexao& conexao, const char* nome) {
+    sqlite::Instrucao consulta(
+        conexao, "select 1 from sqlite_master where type = 'table' and name = ?", nome);
+    consulta.liga(1, std::string_view(nome));
+    return consulta.passo();
+}
+
 std::int64_t quantas(sqlite::Conexao& conexao, const char* tabela) {
     sqlite::Instrucao conta(conexao, std::string("select count(*) from ") + tabela, tabela);
     return conta.passo() ? conta.inteiro(0) : 0;

@@ -108,6 +108,12 @@ private:
 // place `indice` of the query's order: its Offset, Tipo, Tamanho and defects (not its Texto).
 [[nodiscard]] Entrada entradaDoRegistro(catalogo::Consulta& consulta, std::size_t indice);
 
+// A connection that changes the catalogue `arquivo` (which must exist), its failures worded as
+// "O catálogo … não foi alterado: …".
+[[nodiscard]] sqlite::Conexao conectaParaAlterar(const std::string& arquivo);
+// True when the catalogue has the table `nome` (one of the optional ones, say).
+[[nodiscard]] bool existe(sqlite::Conexao& conexao, const char* nome);
+
 // How many entries the table holds.
 [[nodiscard]] std::int64_t quantas(sqlite::Conexao& conexao, const char* tabela);
 

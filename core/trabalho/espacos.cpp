@@ -14,11 +14,6 @@
 namespace espacos {
 namespace {
 
-sqlite::Conexao conecta(const std::string& arquivo) {
-    return sqlite::Conexao(arquivo, sqlite::Abertura::Existente,
-                           sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, arquivo));
-}
-
 [[noreturn]] void recusa(std::string_view modelo, std::initializer_list<std::string> valores) {
     throw funcoes::Erro(mensagens::formata(modelo, valores));
 }
@@ -35,7 +30,7 @@ Ocupacao ocupacaoDe(sqlite::Conexao& conexao) {
 }  // namespace
 
 Ocupacao Ocupacao::doCatalogo(const std::string& arquivoCatalogo) {
-    sqlite::Conexao conexao = conecta(arquivoCatalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(arquivoCatalogo);
     return ocupacaoDe(conexao);
 }
 
@@ -63,7 +58,7 @@ void Ocupacao::inclui(std::int64_t offset, std::int64_t tamanho) {
 
 Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acrescimo>& novos,
                      bool ignoraConflitos, bool sobrepor) {
-    sqlite::Conexao conexao = conecta(arquivoCatalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(arquivoCatalogo);
     sqlite::Transacao transacao(conexao);
     Ocupacao ocupacao = ocupacaoDe(conexao);
     std::deque<sqlite::Instrucao> insercoes;  // statements stay where they are made
@@ -117,7 +112,7 @@ void acrescenta(const std::string& arquivoCatalogo, funcoes::ArquivoIso& imagem,
 }
 
 std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset) {
-    sqlite::Conexao conexao = conecta(arquivoCatalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(arquivoCatalogo);
     sqlite::Transacao transacao(conexao);
     std::size_t removidas = 0;
     for (const char* tabela : tabelas::kTodas) {
