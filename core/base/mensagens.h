@@ -24,6 +24,8 @@ inline constexpr std::string_view kValorInteiroInvalido = "'%s' não é um valor
 inline constexpr std::string_view kGravacaoAlemDoFim =
     "A gravação em %d de %d bytes passaria do fim da ISO (%d bytes); nada foi gravado";
 inline constexpr std::string_view kIsoOcupada = "A ISO está sendo gravada por outro processo";
+inline constexpr std::string_view kCrescerSoNaPassagem =
+    "A ISO só cresce dentro de uma passagem que grava nela";
 inline constexpr std::string_view kDiarioNaoGravado = "Não foi possível gravar o diário %s (%s)";
 // After the message of a failure that ended a pass: what became of the image.
 inline constexpr std::string_view kIsoComoEstava = "; a ISO ficou como estava";

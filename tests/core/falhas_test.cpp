@@ -134,4 +134,28 @@ TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {
               [&] { remendos::aplica(imagem.string(), remendo, std::nullopt); });
 }
 
+TEST(FalhasTest, EveryFailureOfAPassThatGrowsTheImageCutsItBack) {
+    teste::PastaTemporaria pasta;
+    std::mt19937 gerador(5);
+    std::string dados(8 * 2048, '\0');
+    for (char& c : dados)
+        c = static_cast<char>(gerador());
+    const std::string antes = teste::imagemBruta(dados);
+    // Three sectors appended, then a run in place that says where they are.
+    const std::string novos = teste::imagemBruta(std::string(3 * 2048, 'N'));
+    std::string depois = antes + novos;
+    depois.replace(2 * 2352 + 40, 6, "NOVOS!");
+    const auto imagem = pasta / "a.bin";
+    cadaFalha(imagem, antes, depois, [&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        funcoes::Passagem passagem(iso);
+        iso.cresce(static_cast<std::int64_t>(depois.size()));
+        iso.escreve(static_cast<std::int64_t>(antes.size()), novos.data(),
+                    static_cast<std::int64_t>(novos.size()));
+        iso.escreve(2 * 2352 + 40, "NOVOS!", 6);
+        passagem.conclui();
+    });
+}
+
 }  // namespace
