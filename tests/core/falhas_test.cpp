@@ -17,6 +17,7 @@
 #include "erros.h"
 #include "iso_teste.h"
 #include "remendos/remendos.h"
+#include "trabalho/arquivos_do_disco.h"
 #include "sessao_demo.h"
 #include "temporario.h"
 
@@ -156,6 +157,27 @@ TEST(FalhasTest, EveryFailureOfAPassThatGrowsTheImageCutsItBack) {
         iso.escreve(2 * 2352 + 40, "NOVOS!", 6);
         passagem.conclui();
     });
+}
+
+TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
+    teste::PastaTemporaria pasta;
+    std::filesystem::create_directories(pasta / "raiz");
+    teste::gravaArquivo(pasta / "raiz" / "DADOS.BIN", std::string(3000, 'd'));
+    const auto imagem = pasta / "a.bin";
+    teste::criaImagemComVolume(pasta / "raiz", imagem);
+    const std::string antes = teste::leArquivo(imagem);
+    const std::string novo(4 * 2048 + 7, 'n');
+    const auto substitui = [&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        const auto plano = arquivos_do_disco::planeja(iso, "dados.bin", novo, "");
+        arquivos_do_disco::substitui(iso, plano, novo, "", {true});
+    };
+    substitui();
+    const std::string depois = teste::leArquivo(imagem);
+    ASSERT_EQ(depois.size(), antes.size() + 5 * 2352);
+    cadaFalha(imagem, antes, depois, substitui);
 }
 
 }  // namespace
