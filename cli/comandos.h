@@ -10,6 +10,7 @@ void registraTraducoes(Programa& programa);   // exportar, importar
 void registraCatalogos(Programa& programa);   // novo, demo
 void registraSetores(Programa& programa);     // edc
 void registraDisco(Programa& programa);       // arquivos
+void registraArquivo(Programa& programa);     // arquivo extrair, substituir
 void registraEspacos(Programa& programa);     // acrescentar, remover
 void registraDescoberta(Programa& programa);  // descobrir
 void registraRemendos(Programa& programa);    // remendo criar, aplicar, desfazer, info

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     cli::registraTextos(programa);
     cli::registraSetores(programa);
     cli::registraDisco(programa);
+    cli::registraArquivo(programa);
     cli::registraEspacos(programa);
     cli::registraDescoberta(programa);
     cli::registraRemendos(programa);

@@ -24,6 +24,8 @@ inline constexpr std::string_view kValorInteiroInvalido = "'%s' não é um valor
 inline constexpr std::string_view kGravacaoAlemDoFim =
     "A gravação em %d de %d bytes passaria do fim da ISO (%d bytes); nada foi gravado";
 inline constexpr std::string_view kIsoOcupada = "A ISO está sendo gravada por outro processo";
+inline constexpr std::string_view kCrescerSoNaPassagem =
+    "A ISO só cresce dentro de uma passagem que grava nela";
 inline constexpr std::string_view kDiarioNaoGravado = "Não foi possível gravar o diário %s (%s)";
 // After the message of a failure that ended a pass: what became of the image.
 inline constexpr std::string_view kIsoComoEstava = "; a ISO ficou como estava";
@@ -668,6 +670,72 @@ inline constexpr std::string_view kAjudaArquivos =
     "Lista os arquivos do volume ISO 9660 da imagem, com seus setores e posições brutas";
 inline constexpr std::string_view kExemploArquivos =
     "Exemplo: remendo-cli arquivos jogo.bin --json";
+inline constexpr std::string_view kAjudaGrupoArquivo =
+    "Tira um arquivo do volume da imagem e põe de volta o arquivo mudado";
+inline constexpr std::string_view kExemploGrupoArquivo =
+    "Exemplo: remendo-cli arquivo substituir jogo.bin /DADOS/FONTE.TIM fonte.tim --sim";
+inline constexpr std::string_view kAjudaExtrair =
+    "Grava os bytes de um arquivo do volume (de um arquivo Form 2, os 2.324 bytes de cada setor)";
+inline constexpr std::string_view kExemploExtrair =
+    "Exemplo: remendo-cli arquivo extrair jogo.bin dados/textos.bin textos.bin";
+inline constexpr std::string_view kAjudaSubstituir =
+    "Põe um arquivo novo no lugar de um do volume: no mesmo lugar quando cabe em seus setores, "
+    "em setores novos no fim da imagem quando não cabe; os espaços do catálogo no arquivo vão "
+    "com ele";
+inline constexpr std::string_view kExemploSubstituir =
+    "Exemplo: remendo-cli arquivo substituir jogo.bin /DADOS/FONTE.TIM fonte.tim "
+    "--corrigir-referencias --sim";
+inline constexpr std::string_view kAjudaCaminhoNoDisco =
+    "O caminho do arquivo no volume, em maiúsculas ou minúsculas, com ou sem a barra inicial e "
+    "o \";1\"";
+inline constexpr std::string_view kAjudaSaidaExtraida = "O arquivo onde gravar os bytes";
+inline constexpr std::string_view kAjudaArquivoSubstituto = "O arquivo novo, com seus bytes de dados";
+inline constexpr std::string_view kAjudaSetoresBrutos =
+    "Grava os setores inteiros (2.352 bytes cada), com cabeçalhos e correção de erros";
+inline constexpr std::string_view kAjudaSimSubstituir =
+    "Confirma a substituição; sem ela, só mostra o que seria feito";
+inline constexpr std::string_view kAjudaLimpar =
+    "Zera os dados dos setores antigos de um arquivo que mudou de lugar";
+inline constexpr std::string_view kAjudaCorrigirReferencias =
+    "Grava o lugar novo do arquivo nas referências fortes ao lugar antigo (as que têm o tamanho "
+    "ao lado), na mesma passagem";
+inline constexpr std::string_view kAjudaReferencias =
+    "Os números das referências a corrigir, separados por vírgulas (em vez das fortes)";
+inline constexpr std::string_view kAjudaLimiteReferencias =
+    "Procura referências, além do executável de SYSTEM.CNF, nos arquivos até este tamanho em "
+    "bytes (padrão: 524288)";
+inline constexpr std::string_view kCatalogoNaoLido = "O catálogo %s não pôde ser lido: %s";
+inline constexpr std::string_view kArquivoForaDoVolume =
+    "O arquivo %s não está no volume da imagem %s";
+inline constexpr std::string_view kRegistroNaoEncontrado =
+    "O registro de diretório de %s não foi encontrado no volume";
+inline constexpr std::string_view kArquivoGrandeDemais =
+    "Um arquivo de %s bytes não cabe num volume ISO 9660";
+inline constexpr std::string_view kReferenciaInexistente = "Não há referência número %s";
+inline constexpr std::string_view kReferenciaNaoCabe =
+    "O valor novo não cabe na referência número %s; nada foi gravado";
+inline constexpr std::string_view kListaDeReferenciasInvalida =
+    "Lista de referências inválida: %s (use números separados por vírgulas)";
+inline constexpr std::string_view kArquivoExtraido = "%s: %s bytes gravados em %s";
+inline constexpr std::string_view kSubstituiriaNoLugar =
+    "%s: %s bytes em %s setor(es) no lugar de %s bytes em %s setor(es), no mesmo lugar "
+    "(setor %s)";
+inline constexpr std::string_view kSubstituiriaMudando =
+    "%s: %s bytes em %s setor(es) no lugar de %s bytes em %s setor(es), do setor %s para o "
+    "setor %s, no fim da imagem (que passa de %s para %s bytes)";
+inline constexpr std::string_view kEspacoMudou =
+    "espaço %s (%s bytes, no byte %s do arquivo): os bytes mudaram, o Orig não vale mais";
+inline constexpr std::string_view kEspacosDoArquivo =
+    "%s espaço(s) do catálogo no arquivo, %s com bytes mudados%s";
+inline constexpr std::string_view kEspacosVaoJunto = "; os Offsets vão junto para %s";
+inline constexpr std::string_view kReferencia = "referência %s: %s, byte %s, %s%s%s";
+inline constexpr std::string_view kReferenciaComTamanho =
+    "; com o tamanho ao lado (byte %s, %s bytes, em %s)";
+inline constexpr std::string_view kReferenciaCorrigida = "; corrigida";
+inline constexpr std::string_view kSemReferencias =
+    "Nenhuma referência ao lugar antigo foi encontrada";
+inline constexpr std::string_view kArquivoSubstituido =
+    "%s substituído na imagem %s: %s setor(es) gravado(s) com a correção de erros refeita";
 inline constexpr std::string_view kSemVolume =
     "A imagem %s não tem um volume ISO 9660; os outros comandos funcionam nela, sem os nomes dos "
     "arquivos.";

@@ -22,6 +22,8 @@ using chamadas::Alvo;
 
 constexpr std::size_t kTamanhoAssinatura = 16;  // without the terminator
 constexpr char kAssinatura[] = "REMENDO-DIARIO-2";
+// The journal of a pass that grows the image: its header ends with the size to cut back to.
+constexpr char kAssinaturaV3[] = "REMENDO-DIARIO-3";
 constexpr char kAssinaturaV1[] = "REMENDO-DIARIO-1";
 constexpr std::size_t kCabecalho = 48;
 constexpr std::size_t kCabecalhoV1 = 32;
@@ -205,12 +207,23 @@ Escritor::~Escritor() {
 }
 
 std::string Escritor::cabecalho() const {
-    std::string bytes(kAssinatura, kTamanhoAssinatura);
+    const bool cresce = tamanhoOriginal_ >= 0;
+    std::string bytes(cresce ? kAssinaturaV3 : kAssinatura, kTamanhoAssinatura);
     acrescentaInteiro(bytes, static_cast<std::uint64_t>(identidade_.tamanho), 8);
     acrescentaInteiro(bytes, identidade_.dispositivo, 8);
     acrescentaInteiro(bytes, identidade_.inode, 8);
-    acrescentaInteiro(bytes, 0, 8);
+    acrescentaInteiro(bytes, cresce ? static_cast<std::uint64_t>(tamanhoOriginal_) : 0, 8);
     return bytes;
+}
+
+void Escritor::permiteCrescer(std::int64_t ate) {
+    if (ate <= identidade_.tamanho) return;
+    if (tamanhoOriginal_ < 0) tamanhoOriginal_ = identidade_.tamanho;
+    identidade_.tamanho = ate;
+    // The header lies in the journal's first block, which a write cut short leaves whole: the
+    // journal reads as the old one or as the new one, never as a mix.
+    escreveTudo(fd_, cabecalho(), 0, caminho_);
+    if (chamadas::fdatasync(Alvo::Diario, fd_) != 0) falhaNoDiario(caminho_, errno);
 }
 
 void Escritor::comecaLote() {
@@ -345,7 +358,8 @@ Estado le(const std::string& imagem, const Identidade& identidade, Conteudo& con
     // Torn before anything was kept, or finished.
     if (dados.size() < kCabecalhoV1) return Estado::Concluido;
     const std::string_view assinatura = std::string_view(dados).substr(0, kTamanhoAssinatura);
-    const int versao = assinatura == std::string_view(kAssinatura, kTamanhoAssinatura)     ? 2
+    const int versao = assinatura == std::string_view(kAssinaturaV3, kTamanhoAssinatura)   ? 3
+                       : assinatura == std::string_view(kAssinatura, kTamanhoAssinatura)   ? 2
                        : assinatura == std::string_view(kAssinaturaV1, kTamanhoAssinatura) ? 1
                                                                                            : 0;
     const std::size_t tamanhoDoCabecalho = versao == 1 ? kCabecalhoV1 : kCabecalho;
@@ -354,16 +368,29 @@ Estado le(const std::string& imagem, const Identidade& identidade, Conteudo& con
     if (cabecalho.find_first_not_of('\0') == std::string_view::npos) return Estado::Concluido;
     if (versao == 0) recusa(caminho);
     if (dados.size() < tamanhoDoCabecalho) return Estado::Concluido;  // torn at its start
-    if (inteiro(cabecalho.substr(16, 8)) != static_cast<std::uint64_t>(identidade.tamanho))
+    const std::uint64_t tamanho = inteiro(cabecalho.substr(16, 8));
+    const auto agora = static_cast<std::uint64_t>(identidade.tamanho);
+    if (versao == 3) {
+        // A pass that grew the image: its size lies from the one it had up to the one it grew
+        // to, wherever the pass stopped.
+        const std::uint64_t original = inteiro(cabecalho.substr(40, 8));
+        if (original > tamanho || agora < original || agora > tamanho)
+            recusaDeOutra(caminho, mensagens::kOutroTamanho);
+        conteudo.tamanhoOriginal = static_cast<std::int64_t>(original);
+    } else if (tamanho != agora) {
         recusaDeOutra(caminho, mensagens::kOutroTamanho);
+    }
     if (versao >= 2 && (inteiro(cabecalho.substr(24, 8)) != identidade.dispositivo ||
                         inteiro(cabecalho.substr(32, 8)) != identidade.inode))
         recusaDeOutra(caminho, mensagens::kOutroArquivo);
 
     conteudo.versao = versao;
-    leLotes(dados, tamanhoDoCabecalho, identidade.tamanho, versao, caminho, conteudo);
-    // Without a whole batch, nothing of the image was overwritten.
-    return conteudo.trechos.empty() ? Estado::Concluido : Estado::Pendente;
+    leLotes(dados, tamanhoDoCabecalho, static_cast<std::int64_t>(tamanho), versao, caminho,
+            conteudo);
+    // Without a whole batch, nothing of the image was overwritten; an image that grew is still
+    // to be cut back.
+    return conteudo.trechos.empty() && conteudo.tamanhoOriginal < 0 ? Estado::Concluido
+                                                                    : Estado::Pendente;
 }
 
 void remove(const std::string& imagem) {

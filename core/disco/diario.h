@@ -21,6 +21,12 @@
 // a 32-byte header with the size only, batches of kept runs only), left by an older build, is
 // still put back when the size matches: that was the promise under which its pass ran.
 //
+// A pass that grows the image (appends sectors at its end) says so first: its header becomes
+// "REMENDO-DIARIO-3", with the size the image may grow to in place of the image's size and the
+// size it had before in the last 8 bytes, rewritten and synced before the image grows. Such a
+// journal belongs to an image of any size from the one to the other; putting it back also cuts
+// the image back to the size it had. An older build refuses it, as it cannot cut back.
+//
 // Needs: nothing but the file system. On failure: funcoes::Erro with the message; a journal
 // that cannot be read as one (not a plain file, broken, or made for another image) is refused,
 // never read or written through, and left where it is.
@@ -67,6 +73,9 @@ public:
 
     // Adds the current bytes of a run to the batch being made.
     void acrescenta(std::int64_t posicao, std::string_view bytes);
+    // From here the image may grow up to `ate` bytes: the header says so, synced, and the
+    // journal then belongs to the image at any size from the one it had up to `ate`.
+    void permiteCrescer(std::int64_t ate);
     // Adds to the batch what the pass will write at `posicao`.
     void anuncia(std::int64_t posicao, std::string_view novos);
     // Writes the batch and syncs the journal: from here its runs may be overwritten. Nothing
@@ -89,6 +98,7 @@ private:
     std::string imagem_;
     std::string caminho_;
     Identidade identidade_;
+    std::int64_t tamanhoOriginal_ = -1;  // of an image that the pass grows
     int fd_ = -1;
     std::int64_t inicioDosLotes_ = 0;
     std::int64_t fim_ = 0;  // where the next batch begins
@@ -109,6 +119,7 @@ struct Conteudo {
     int versao = 0;
     std::vector<Trecho> trechos;  // in the order they were kept
     std::vector<Peca> pecas;      // none in a journal of version 1
+    std::int64_t tamanhoOriginal = -1;  // the size to cut the image back to, when it grew
 };
 
 // What the journal of `imagem` holds: none; a finished one (to be removed); or the runs to put

@@ -131,6 +131,11 @@ void ArquivoIso::recuperaPassagemInterrompida() {
                     mensagens::kDiarioDeOutraIso,
                     {diario::caminhoDo(nome_), std::string(mensagens::kOutroConteudo)}));
             postos = poeDeVolta(conteudo.trechos);
+            // The sectors that a pass appended go with it.
+            if (conteudo.tamanhoOriginal >= 0 && tamanho_ > conteudo.tamanhoOriginal) {
+                cortaPara(conteudo.tamanhoOriginal);
+                ++postos;
+            }
         }
         diario::remove(nome_);
         ::flock(fd_, LOCK_UN);
@@ -169,6 +174,28 @@ std::size_t ArquivoIso::poeDeVolta(const std::vector<diario::Trecho>& trechos) {
     }
     if (diferentes > 0 && chamadas::fsync(Alvo::Imagem, fd_) != 0) falhaDoSistema(errno);
     return diferentes;
+}
+
+void ArquivoIso::cortaPara(std::int64_t tamanho) {
+    janela_.clear();
+    while (::ftruncate(fd_, tamanho) != 0)
+        if (errno != EINTR) falhaDoSistema(errno);
+    if (chamadas::fsync(Alvo::Imagem, fd_) != 0) falhaDoSistema(errno);
+    tamanho_ = tamanho;
+}
+
+void ArquivoIso::cresce(std::int64_t novoTamanho) {
+    exigeAberto();
+    if (passagens_ == 0 || simulando_) throw Erro(std::string(mensagens::kCrescerSoNaPassagem));
+    if (novoTamanho <= tamanho_) return;
+    naPassagem([&] {
+        diario_->permiteCrescer(novoTamanho);
+        if (tamanhoAntes_ < 0) tamanhoAntes_ = tamanho_;
+        // From here a rollback cuts the image back, whatever part of it the system took.
+        tamanho_ = novoTamanho;
+        while (::ftruncate(fd_, novoTamanho) != 0)
+            if (errno != EINTR) falhaDoSistema(errno);
+    });
 }
 
 std::int64_t ArquivoIso::tamanho() const {
@@ -254,12 +281,13 @@ void ArquivoIso::falhaNaPassagem(std::exception_ptr falha) {
 
 ArquivoIso::Desfecho ArquivoIso::desfaz() noexcept {
     Desfecho desfecho = Desfecho::NadaGravado;
-    if (!diario_->temLotes()) {
+    if (!diario_->temLotes() && tamanhoAntes_ < 0) {
         // No batch reached the disk, so no byte of the image was written.
         diario_->descarta();
     } else {
         try {
-            poeDeVolta(diario_->guardados());
+            if (diario_->temLotes()) poeDeVolta(diario_->guardados());
+            if (tamanhoAntes_ >= 0) cortaPara(tamanhoAntes_);
             diario_->conclui();
             desfecho = Desfecho::Desfeita;
         } catch (...) {
@@ -271,12 +299,13 @@ ArquivoIso::Desfecho ArquivoIso::desfaz() noexcept {
 }
 
 void ArquivoIso::guarda(std::int64_t posicao, std::int64_t n) {
-    if (passagens_ == 0 || n <= 0 || simulando_) return;
+    if (passagens_ == 0 || n <= 0 || simulando_ || posicao >= limiteGuardado()) return;
     naPassagem([&] { guardaSemAnuncio(posicao, n); });
 }
 
 void ArquivoIso::guarda(std::int64_t posicao, std::string_view novos) {
     if (passagens_ == 0 || novos.empty() || simulando_) return;
+    if (posicao >= limiteGuardado()) return;  // appended: the rollback cuts it off
     naPassagem([&] {
         const auto n = static_cast<std::int64_t>(novos.size());
         guardaSemAnuncio(posicao, n);
@@ -287,11 +316,12 @@ void ArquivoIso::guarda(std::int64_t posicao, std::string_view novos) {
 
 void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n) {
     std::int64_t fim = posicao + n;
+    const std::int64_t limite = limiteGuardado();
     if (registrando_) {  // the sectors' error correction will be rewritten too
         posicao = posicao / kTamanhoSetor * kTamanhoSetor;
-        fim = std::min(tamanho_, (fim + kTamanhoSetor - 1) / kTamanhoSetor * kTamanhoSetor);
+        fim = std::min(limite, (fim + kTamanhoSetor - 1) / kTamanhoSetor * kTamanhoSetor);
     }
-    fim = std::min(fim, tamanho_);
+    fim = std::min(fim, limite);
     // The bytes a run holds now.
     std::string bytes;
     const auto mantem = [&](std::int64_t de, std::int64_t ate) {
@@ -338,6 +368,7 @@ void ArquivoIso::sincronizaDiario() {
 
 void ArquivoIso::terminaPassagem() {
     diario_.reset();
+    tamanhoAntes_ = -1;
     guardados_.clear();
     anunciados_.clear();
     passagens_ = 0;
@@ -439,6 +470,14 @@ void ArquivoIso::escreve(std::int64_t posicao, const char* origem, std::int64_t 
 
 void ArquivoIso::escreveNaPassagem(std::int64_t posicao, const char* origem, std::int64_t n) {
     if (n <= 0) return;
+    // What lies past the size the image had before the pass grew it has nothing to keep: the
+    // rollback cuts it off.
+    const std::int64_t limite = limiteGuardado();
+    if (posicao + n > limite) {
+        const std::int64_t antes = std::max<std::int64_t>(0, limite - posicao);
+        escreveNaPassagem(posicao, origem, antes);
+        return escreveSemPassagem(posicao + antes, origem + antes, n - antes);
+    }
     const std::string_view novos(origem, static_cast<std::size_t>(n));
     // A run not kept ahead is kept now; a write not said ahead says itself; and both reach the
     // disk before the image changes.

@@ -1,7 +1,8 @@
 // The image file: positioned reads and writes of raw bytes, the passes that write it all or
 // nothing (diario.h), and the routines that read and write a slot's run of data bytes.
 //
-// Needs: an existing image file; it is never created or shortened. On failure: funcoes::Erro
+// Needs: an existing image file; it is never created, and only a pass that grew it (cresce)
+// ever shortens it, back to the size it had. On failure: funcoes::Erro
 // with the exact message; nothing here catches.
 #pragma once
 
@@ -42,7 +43,8 @@ public:
     // written, and refused otherwise.
     void abreParaLer();
     bool aberto() const { return fd_ >= 0; }
-    // The size at the opening; the program's own writes never change it.
+    // The size at the opening; the program's own writes never change it, and only `cresce`
+    // does.
     std::int64_t tamanho() const;
     void fecha();
 
@@ -99,6 +101,13 @@ public:
     void sincronizaDiario();
     void concluiPassagem();
     void abandonaPassagem() noexcept;
+    // In a running pass (not a simulated one: kCrescerSoNaPassagem otherwise), makes the image
+    // `novoTamanho` bytes long, the new bytes zero; nothing for a size it has already. The
+    // journal says first, synced, the size the image had, so that the pass stays all or
+    // nothing: a rollback (a failure, or the next opening after a kill) cuts the image back to
+    // it after putting back the rest. Writes past that size need nothing kept, and are made
+    // without a sync of the journal: the pass's end syncs them with the rest.
+    void cresce(std::int64_t novoTamanho);
     // Ends the running pass after `falha`, seen by its caller, as a failure of the pass's own
     // ends it (above), and raises the error with what became of the image. Outside a pass (or
     // after the pass already ended), raises `falha` as it is.
@@ -115,6 +124,10 @@ private:
     // many runs differed.
     std::size_t poeDeVolta(const std::vector<diario::Trecho>& trechos);
     void escreveDireto(std::int64_t posicao, const char* origem, std::int64_t n);
+    // Shortens the file to `tamanho` bytes and syncs it.
+    void cortaPara(std::int64_t tamanho);
+    // Where the kept runs end: the size before the pass grew the image, or its size.
+    std::int64_t limiteGuardado() const { return tamanhoAntes_ >= 0 ? tamanhoAntes_ : tamanho_; }
     void escreveNaPassagem(std::int64_t posicao, const char* origem, std::int64_t n);
     void escreveSemPassagem(std::int64_t posicao, const char* origem, std::int64_t n);
     void guardaSemAnuncio(std::int64_t posicao, std::int64_t n);
@@ -139,6 +152,7 @@ private:
     std::string nome_;
     int fd_ = -1;
     std::int64_t tamanho_ = 0;
+    std::int64_t tamanhoAntes_ = -1;  // the size before the running pass grew the image
     std::uint64_t dispositivo_ = 0, inode_ = 0;
     std::string janela_;  // the file's bytes from janelaInicio_ on, for leEmOrdem
     std::int64_t janelaInicio_ = 0;

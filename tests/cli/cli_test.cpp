@@ -13,6 +13,8 @@
 
 #include "base/mensagens.h"
 #include "catalogo_teste.h"
+#include "disco/edc.h"
+#include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "disco/somas.h"
 #include "iso_teste.h"
@@ -1399,4 +1401,274 @@ TEST_F(CliTest, PonteirosFindsStoresAndListsThePointers) {
         EXPECT_NE(falha.codigo, 0) << argumentos;
         EXPECT_NE(falha.erros.find(dito), std::string::npos) << argumentos << ": " << falha.erros;
     }
+}
+
+// A disc whose boot executable holds a table of (first sector, size) pairs of its files, with
+// slots of the catalogue c.dat in a file of a folder.
+class ArquivoTest : public CliTest {
+protected:
+    static constexpr std::size_t kTabela = 0x100;  // in MAIN.EXE
+    static constexpr std::int64_t kTamanhoTexto = 3000;
+
+    void SetUp() override {
+        CliTest::SetUp();
+        const std::filesystem::path raiz = pasta_ / "raiz";
+        std::filesystem::create_directories(raiz / "DADOS");
+        teste::gravaArquivo(raiz / "SYSTEM.CNF", "BOOT = cdrom:\\MAIN.EXE;1\r\n");
+        teste::gravaArquivo(raiz / "MAIN.EXE", std::string(4096, 'E'));
+        for (std::int64_t k = 0; k < kTamanhoTexto; ++k)
+            texto_ += static_cast<char>('a' + k % 26);
+        teste::gravaArquivo(raiz / "DADOS" / "TEXTO.BIN", texto_);
+        teste::gravaArquivo(raiz / "FONTE.TIM", std::string(5000, 'F'));
+        teste::criaImagemComVolume(raiz, pasta_ / "disco.bin", "-XA");
+        bruto_ = teste::leArquivo(pasta_ / "disco.bin");
+        leArquivos();
+        // The table: the text's entry first, then the font's.
+        std::string tabela;
+        for (const char* nome : {"/DADOS/TEXTO.BIN", "/FONTE.TIM"}) {
+            tabela += le32(static_cast<std::uint32_t>(arquivos_[nome].lba));
+            tabela += le32(static_cast<std::uint32_t>(arquivos_[nome].tamanho));
+        }
+        noArquivo(bruto_, "/MAIN.EXE", kTabela, tabela);
+        teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+        exe_ = extraido("/MAIN.EXE");
+
+        ASSERT_EQ(executa("novo c.dat").codigo, 0);
+        teste::BancoDeTeste banco(pasta_ / "c.dat", false);
+        // Two slots in the text's two sectors, and one in no file.
+        for (const std::int64_t d : {100, 2100})
+            for (const char* t : {"port", "Esp", "Orig"})
+                banco.entrada(t, static_cast<long>(posicao("/DADOS/TEXTO.BIN", d)), "0", 16,
+                              std::string(t) == "Orig" ? hex(texto_.substr(d, 16)) : "X");
+        banco.entrada("port", 20 * 2352 + 24, "0", 4, "Y");
+    }
+
+    void leArquivos() {
+        arquivos_.clear();
+        const auto lista = disco::arquivos((pasta_ / "disco.bin").string());
+        ASSERT_TRUE(lista);
+        for (const disco::Arquivo& a : *lista)
+            arquivos_[a.caminho] = a;
+    }
+    static std::string le32(std::uint32_t v) {
+        return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                static_cast<char>(v >> 24)};
+    }
+    static std::string hex(const std::string& bytes) {
+        std::string s;
+        char b[3];
+        for (const char c : bytes) {
+            std::snprintf(b, sizeof b, "%02X", static_cast<unsigned char>(c));
+            s += b;
+        }
+        return s;
+    }
+    std::int64_t posicao(const std::string& caminho, std::int64_t d) {
+        return disco::posicaoBruta(arquivos_.at(caminho), d);
+    }
+    // Bytes written into a file of the raw image, its sectors' error correction made again.
+    void noArquivo(std::string& bruto, const std::string& caminho, std::size_t d,
+                   const std::string& bytes) {
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            const auto p = static_cast<std::size_t>(posicao(caminho, static_cast<std::int64_t>(d + k)));
+            bruto[p] = bytes[k];
+            edc::recalcula(reinterpret_cast<unsigned char*>(bruto.data()) + p / 2352 * 2352);
+        }
+    }
+    std::string extraido(const std::string& caminho, const std::string& opcoes = "") {
+        std::filesystem::remove(pasta_ / "saida.bin");
+        const Resultado r = executa("arquivo extrair disco.bin '" + caminho + "' saida.bin " + opcoes);
+        EXPECT_EQ(r.codigo, 0) << caminho << ": " << r.erros;
+        return r.codigo == 0 ? teste::leArquivo(pasta_ / "saida.bin") : std::string();
+    }
+    // The image as a plain 2048-byte-sector ISO, for isoinfo.
+    std::string isoinfo(const std::string& argumentos) {
+        const std::string agora = teste::leArquivo(pasta_ / "disco.bin");
+        std::string iso;
+        for (std::size_t s = 0; s + 2352 <= agora.size(); s += 2352)
+            iso += agora.substr(s + 24, 2048);
+        teste::gravaArquivo(pasta_ / "plana.iso", iso);
+        FILE* canal = ::popen(("isoinfo -i '" + (pasta_ / "plana.iso").string() + "' " +
+                               argumentos + " 2>/dev/null")
+                                  .c_str(),
+                              "r");
+        std::string saida;
+        char bloco[4096];
+        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
+            saida.append(bloco, n);
+        ::pclose(canal);
+        return saida;
+    }
+    std::vector<edc::SetorComProblema> problemas() {
+        funcoes::ArquivoIso iso;
+        iso.atribui((pasta_ / "disco.bin").string());
+        iso.abreParaLer();
+        return edc::verificaImagem(iso);
+    }
+
+    std::string valorEmC(const std::string& sql) {
+        return teste::BancoDeTeste(pasta_ / "c.dat", false).valor(sql);
+    }
+    // A listing's lines without their Offsets.
+    std::string textosListados() {
+        const Resultado r = executa("--catalogo c.dat listar disco.bin --tabela port");
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        std::string saida;
+        for (const std::string& l : linhas(r.saida)) {
+            const std::size_t a = l.find('\t'), b = l.find('\t', a + 1);
+            saida += l.substr(0, a) + l.substr(b) + "\n";
+        }
+        return saida;
+    }
+
+    std::string texto_, bruto_, exe_;
+    std::map<std::string, disco::Arquivo> arquivos_;
+};
+
+TEST_F(ArquivoTest, ExtrairFindsTheFileHoweverItsPathIsSpelled) {
+    for (const char* caminho : {"/DADOS/TEXTO.BIN", "dados/texto.bin", "DADOS/TEXTO.BIN;1",
+                                "/Dados/Texto.Bin;1", "\\DADOS\\TEXTO.BIN"})
+        EXPECT_EQ(extraido(caminho), texto_) << caminho;
+    EXPECT_EQ(extraido("system.cnf"), "BOOT = cdrom:\\MAIN.EXE;1\r\n");
+    std::filesystem::remove(pasta_ / "saida.bin");
+    const Resultado r = executa("arquivo extrair disco.bin /DADOS/NADA.BIN saida.bin");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("O arquivo /DADOS/NADA.BIN não está no volume da imagem disco.bin"),
+              std::string::npos)
+        << r.erros;
+    // The destination rule: an existing file only with --sobrescrever.
+    teste::gravaArquivo(pasta_ / "saida.bin", "velho");
+    EXPECT_EQ(executa("arquivo extrair disco.bin /FONTE.TIM saida.bin").codigo, 1);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "saida.bin"), "velho");
+    EXPECT_EQ(executa("arquivo extrair disco.bin /FONTE.TIM saida.bin --sobrescrever").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "saida.bin"), std::string(5000, 'F'));
+}
+
+TEST_F(ArquivoTest, ExtrairGivesAForm2FilesUserBytesOrItsWholeSectors) {
+    // The font made a Form 2 file of two sectors: its record's XA attributes say so, and its
+    // sectors hold 2,324 user bytes each.
+    const disco::Arquivo fonte = arquivos_.at("/FONTE.TIM");
+    teste::Registro r = teste::registroDe(bruto_, "/FONTE.TIM");
+    const std::size_t letras = static_cast<unsigned char>(bruto_[r.posicao + 32]);
+    const std::size_t xa = r.posicao + 33 + letras + (letras % 2 == 0 ? 1 : 0);
+    ASSERT_EQ(bruto_.substr(xa + 6, 2), "XA");
+    bruto_[xa + 4] = static_cast<char>(bruto_[xa + 4] | 0x10);  // Mode 2 Form 2
+    r.tamanho = 2 * 2324;
+    teste::mudaRegistro(bruto_, r);
+    std::string esperado;
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::size_t p = (fonte.lba + s) * 2352;
+        bruto_[p + 18] = bruto_[p + 22] = 0x28;
+        for (std::size_t k = 0; k < 2324; ++k)
+            bruto_[p + 24 + k] = static_cast<char>('A' + (s * 2324 + k) % 23);
+        esperado += bruto_.substr(p + 24, 2324);
+        edc::recalcula(reinterpret_cast<unsigned char*>(bruto_.data()) + p);
+    }
+    teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+    EXPECT_EQ(extraido("/FONTE.TIM"), esperado);
+    EXPECT_EQ(extraido("/FONTE.TIM", "--bruto"), bruto_.substr(fonte.lba * 2352, 2 * 2352));
+}
+
+TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
+    const std::string antesListar = textosListados();
+    const std::string novo = texto_ + std::string(3 * 2048, 'n');  // 2 sectors, now 5
+    teste::gravaArquivo(pasta_ / "novo.bin", novo);
+    const disco::Arquivo velho = arquivos_.at("/DADOS/TEXTO.BIN");
+    const std::int64_t novoLba = static_cast<std::int64_t>(bruto_.size() / 2352);
+
+    // Without --sim it says what it would do and writes nothing.
+    Resultado r = executa("--catalogo c.dat arquivo substituir disco.bin dados/texto.bin novo.bin");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.saida.find("do setor " + std::to_string(velho.lba) + " para o setor " +
+                           std::to_string(novoLba)),
+              std::string::npos)
+        << r.saida;
+    EXPECT_NE(r.saida.find("referência 1: /MAIN.EXE, byte 256, le32; com o tamanho ao lado "
+                           "(byte 260, 4 bytes, em bytes)"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+
+    r = executa("--catalogo c.dat arquivo substituir disco.bin dados/texto.bin novo.bin --sim "
+                "--corrigir-referencias");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    const std::string depois = teste::leArquivo(pasta_ / "disco.bin");
+    EXPECT_EQ(depois.size(), bruto_.size() + 5 * 2352);
+    EXPECT_TRUE(problemas().empty());
+    // An outside reader sees the new size and the new bytes.
+    EXPECT_NE(isoinfo("-l").find(std::to_string(novo.size())), std::string::npos);
+    EXPECT_EQ(isoinfo("-x '/DADOS/TEXTO.BIN;1'"), novo);
+    // The new sectors: their addresses, the end marks on the last one.
+    for (std::int64_t k = 0; k < 5; ++k) {
+        const auto s = static_cast<std::size_t>((novoLba + k) * 2352);
+        const int e = static_cast<int>(novoLba + k + 150);
+        EXPECT_EQ(static_cast<unsigned char>(depois[s + 12]), (e / 4500) / 10 * 16 + e / 4500 % 10);
+        EXPECT_EQ(static_cast<unsigned char>(depois[s + 14]), (e % 75) / 10 * 16 + e % 75 % 10);
+        EXPECT_EQ(depois[s + 15], 2);
+        EXPECT_EQ((static_cast<unsigned char>(depois[s + 18]) & 0x81) != 0, k == 4) << k;
+    }
+    // The volume's size, both byte orders.
+    const std::size_t pvd = 16 * 2352 + 24;
+    EXPECT_EQ(depois.substr(pvd + 80, 4), le32(static_cast<std::uint32_t>(novoLba + 5)));
+    // The table's entry holds the new place, and no other byte of the executable changed.
+    std::string exe = exe_;
+    exe.replace(kTabela, 8, le32(static_cast<std::uint32_t>(novoLba)) +
+                                le32(static_cast<std::uint32_t>(novo.size())));
+    leArquivos();
+    EXPECT_EQ(arquivos_.at("/DADOS/TEXTO.BIN").lba, novoLba);
+    EXPECT_EQ(extraido("/MAIN.EXE"), exe);
+    // The old sectors stay as they were.
+    EXPECT_EQ(depois.substr(velho.lba * 2352, 2 * 2352), bruto_.substr(velho.lba * 2352, 2 * 2352));
+    // The slots moved with the file, in every table; the one in no file stayed.
+    const std::int64_t desloca = (novoLba - velho.lba) * 2352;
+    for (const char* t : {"port", "Esp", "Orig"})
+        EXPECT_EQ(valorEmC(std::string("select group_concat(Offset) from (select Offset from ") + t +
+                        " where Tamanho = 16 order by Offset)"),
+                  std::to_string(velho.inicio + 100 + desloca) + "," +
+                      std::to_string(disco::posicaoBruta(velho, 2100) + desloca))
+            << t;
+    EXPECT_EQ(valorEmC("select count(*) from port where Offset = " + std::to_string(20 * 2352 + 24)),
+              "1");
+    EXPECT_EQ(textosListados(), antesListar);
+}
+
+TEST_F(ArquivoTest, AFileThatGrowsIsLeftAsItWasWhenTheCatalogueCannotFollow) {
+    teste::gravaArquivo(pasta_ / "novo.bin", texto_ + std::string(3 * 2048, 'n'));
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("create trigger recusa before update on Esp begin select raise(abort, "
+                 "'recusado'); end;");
+    const Resultado r =
+        executa("--catalogo c.dat arquivo substituir disco.bin /DADOS/TEXTO.BIN novo.bin --sim");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("recusado"), std::string::npos) << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+    EXPECT_EQ(valorEmC("select min(Offset) from port where Tamanho = 16"),
+              std::to_string(arquivos_.at("/DADOS/TEXTO.BIN").inicio + 100));
+}
+
+TEST_F(ArquivoTest, AFileThatShrinksStaysInPlaceAndSaysWhichSlotsChanged) {
+    std::string novo = texto_.substr(0, 1000);
+    novo.replace(100, 6, "MUDADO");
+    teste::gravaArquivo(pasta_ / "novo.bin", novo);
+    const disco::Arquivo velho = arquivos_.at("/DADOS/TEXTO.BIN");
+    const Resultado r =
+        executa("--catalogo c.dat arquivo substituir disco.bin 'Dados/Texto.bin;1' novo.bin --sim");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.saida.find("no mesmo lugar (setor " + std::to_string(velho.lba) + ")"),
+              std::string::npos)
+        << r.saida;
+    for (const std::int64_t d : {100, 2100})
+        EXPECT_NE(r.saida.find("espaço " + std::to_string(disco::posicaoBruta(velho, d)) +
+                               " (16 bytes, no byte " + std::to_string(d) + " do arquivo)"),
+                  std::string::npos)
+            << r.saida;
+    const std::string depois = teste::leArquivo(pasta_ / "disco.bin");
+    EXPECT_EQ(depois.size(), bruto_.size());
+    EXPECT_TRUE(problemas().empty());
+    EXPECT_NE(isoinfo("-l").find(" 1000 "), std::string::npos);
+    EXPECT_EQ(isoinfo("-x '/DADOS/TEXTO.BIN;1'"), novo);
+    // The rest of its last sector is zero; its Offsets did not change.
+    EXPECT_EQ(depois.substr(velho.lba * 2352 + 24 + 1000, 1048), std::string(1048, '\0'));
+    EXPECT_EQ(valorEmC("select min(Offset) from Orig"), std::to_string(velho.inicio + 100));
+    EXPECT_EQ(extraido("/MAIN.EXE"), exe_);
 }

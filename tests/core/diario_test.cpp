@@ -95,6 +95,94 @@ TEST_F(DiarioTest, APassKilledMidwayIsUndoneAtTheNextOpening) {
     EXPECT_EQ(abre(), "sem erro");
 }
 
+TEST_F(DiarioTest, APassThatGrewTheImageIsCutBackAtTheNextOpening) {
+    const auto tamanho = static_cast<std::int64_t>(antes_.size());
+    // Killed after the growth alone, after the appended sectors, and after a write in place.
+    for (int ate = 0; ate < 3; ++ate) {
+        teste::gravaArquivo(imagem_, antes_);
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            funcoes::arqiso.atribui(imagem_.string());
+            funcoes::arqiso.iniciaPassagem();
+            funcoes::arqiso.cresce(tamanho + 4 * funcoes::kTamanhoSetor);
+            const std::string novos(4 * funcoes::kTamanhoSetor, 'N');
+            if (ate >= 1)
+                funcoes::arqiso.escreve(tamanho, novos.data(),
+                                        static_cast<std::int64_t>(novos.size()));
+            if (ate >= 2) funcoes::gravaiso(posicao(7), std::string(40, 'F'));
+            ::kill(::getpid(), SIGKILL);
+        }
+        int estado = 0;
+        ::waitpid(filho, &estado, 0);
+        ASSERT_TRUE(WIFSIGNALED(estado));
+        ASSERT_EQ(std::filesystem::file_size(imagem_),
+                  static_cast<std::uintmax_t>(tamanho + 4 * funcoes::kTamanhoSetor));
+        EXPECT_EQ(abre(), recuperada(ate >= 2 ? 2 : 1)) << ate;
+        EXPECT_EQ(teste::leArquivo(imagem_), antes_) << ate;
+        EXPECT_FALSE(std::filesystem::exists(diario())) << ate;
+    }
+}
+
+TEST_F(DiarioTest, AGrownImageStaysGrownWhenItsPassEndsAndShrinksWhenItIsAbandoned) {
+    const auto tamanho = static_cast<std::int64_t>(antes_.size());
+    const std::string novos(2 * funcoes::kTamanhoSetor, 'N');
+    for (const bool conclui : {true, false}) {
+        teste::gravaArquivo(imagem_, antes_);
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem_.string());
+        {
+            funcoes::Passagem passagem(iso);
+            iso.cresce(tamanho + 2 * funcoes::kTamanhoSetor);
+            EXPECT_EQ(iso.tamanho(), tamanho + 2 * funcoes::kTamanhoSetor);
+            iso.escreve(tamanho, novos.data(), static_cast<std::int64_t>(novos.size()));
+            iso.escreve(100, "X", 1);
+            if (conclui) passagem.conclui();
+        }
+        const std::string agora = teste::leArquivo(imagem_);
+        if (conclui) {
+            std::string esperado = antes_ + novos;
+            esperado[100] = 'X';
+            EXPECT_EQ(agora, esperado);
+        } else {
+            EXPECT_EQ(agora, antes_);
+        }
+        EXPECT_FALSE(std::filesystem::exists(diario()));
+    }
+    // Outside a pass, and in a simulated one, the image never grows.
+    funcoes::ArquivoIso iso;
+    iso.atribui(imagem_.string());
+    iso.abre();
+    EXPECT_EQ(mensagemDe([&] { iso.cresce(1 << 20); }),
+              "A ISO só cresce dentro de uma passagem que grava nela");
+    iso.simulaGravacoes();
+    funcoes::Passagem simulada(iso);
+    EXPECT_EQ(mensagemDe([&] { iso.cresce(1 << 20); }),
+              "A ISO só cresce dentro de uma passagem que grava nela");
+}
+
+TEST_F(DiarioTest, AJournalOfAGrowingPassBelongsOnlyToSizesFromTheOldToTheNew) {
+    const auto tamanho = static_cast<std::int64_t>(antes_.size());
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        funcoes::arqiso.atribui(imagem_.string());
+        funcoes::arqiso.iniciaPassagem();
+        funcoes::arqiso.cresce(tamanho + 2 * funcoes::kTamanhoSetor);
+        ::kill(::getpid(), SIGKILL);
+    }
+    ::waitpid(filho, nullptr, 0);
+    // Past the size it grew to, or below the one it had, the image is another one.
+    for (const std::int64_t outro : {tamanho + 3 * funcoes::kTamanhoSetor, tamanho - 1}) {
+        std::filesystem::resize_file(imagem_, static_cast<std::uintmax_t>(outro));
+        EXPECT_NE(abre().find("tamanho"), std::string::npos) << outro;
+        EXPECT_TRUE(std::filesystem::exists(diario())) << outro;
+    }
+    // Anywhere between, as a kill during the growth leaves it, it is cut back.
+    std::filesystem::resize_file(imagem_, static_cast<std::uintmax_t>(tamanho + 100));
+    EXPECT_EQ(abre(), recuperada(1));
+    EXPECT_EQ(std::filesystem::file_size(imagem_), static_cast<std::uintmax_t>(tamanho));
+    EXPECT_FALSE(std::filesystem::exists(diario()));
+}
+
 TEST_F(DiarioTest, EveryKillOfWriteAllLeavesTheImageAsBeforeOrAsAfter) {
     // The whole pass once, for its result and its length.
     const auto inicio = std::chrono::steady_clock::now();

@@ -17,6 +17,7 @@
 #include "erros.h"
 #include "iso_teste.h"
 #include "remendos/remendos.h"
+#include "trabalho/arquivos_do_disco.h"
 #include "sessao_demo.h"
 #include "temporario.h"
 
@@ -132,6 +133,51 @@ TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {
                    {remendos::Formato::Ppf, "Teste", true});
     cadaFalha(imagem, antes, depois,
               [&] { remendos::aplica(imagem.string(), remendo, std::nullopt); });
+}
+
+TEST(FalhasTest, EveryFailureOfAPassThatGrowsTheImageCutsItBack) {
+    teste::PastaTemporaria pasta;
+    std::mt19937 gerador(5);
+    std::string dados(8 * 2048, '\0');
+    for (char& c : dados)
+        c = static_cast<char>(gerador());
+    const std::string antes = teste::imagemBruta(dados);
+    // Three sectors appended, then a run in place that says where they are.
+    const std::string novos = teste::imagemBruta(std::string(3 * 2048, 'N'));
+    std::string depois = antes + novos;
+    depois.replace(2 * 2352 + 40, 6, "NOVOS!");
+    const auto imagem = pasta / "a.bin";
+    cadaFalha(imagem, antes, depois, [&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        funcoes::Passagem passagem(iso);
+        iso.cresce(static_cast<std::int64_t>(depois.size()));
+        iso.escreve(static_cast<std::int64_t>(antes.size()), novos.data(),
+                    static_cast<std::int64_t>(novos.size()));
+        iso.escreve(2 * 2352 + 40, "NOVOS!", 6);
+        passagem.conclui();
+    });
+}
+
+TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
+    teste::PastaTemporaria pasta;
+    std::filesystem::create_directories(pasta / "raiz");
+    teste::gravaArquivo(pasta / "raiz" / "DADOS.BIN", std::string(3000, 'd'));
+    const auto imagem = pasta / "a.bin";
+    teste::criaImagemComVolume(pasta / "raiz", imagem);
+    const std::string antes = teste::leArquivo(imagem);
+    const std::string novo(4 * 2048 + 7, 'n');
+    const auto substitui = [&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        const auto plano = arquivos_do_disco::planeja(iso, "dados.bin", novo, "");
+        arquivos_do_disco::substitui(iso, plano, novo, "", {true});
+    };
+    substitui();
+    const std::string depois = teste::leArquivo(imagem);
+    ASSERT_EQ(depois.size(), antes.size() + 5 * 2352);
+    cadaFalha(imagem, antes, depois, substitui);
 }
 
 }  // namespace

@@ -1,0 +1,517 @@
+#include "trabalho/arquivos_do_disco.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "base/erro.h"
+#include "base/hex.h"
+#include "base/mensagens.h"
+#include "catalogo/sqlite.h"
+#include "catalogo/tabelas.h"
+#include "disco/edc.h"
+#include "disco/setores.h"
+
+namespace arquivos_do_disco {
+namespace {
+
+using funcoes::Erro;
+using funcoes::kInicioDados;
+using funcoes::kTamanhoDados;
+using funcoes::kTamanhoSetor;
+using mensagens::formata;
+
+constexpr std::int64_t kDadosForma2 = 2324;
+// The two seconds of lead-in before sector 0, in frames: a BCD address is the sector plus these.
+constexpr std::int64_t kAntesDoSetorZero = 150;
+// The submode bits of a file's last sector: the end of its record and of the file.
+constexpr unsigned char kFimDoArquivo = 0x81;
+
+std::int64_t porSetor(const disco::Arquivo& a) {
+    return a.form2 ? kDadosForma2 : kTamanhoDados;
+}
+
+std::int64_t setoresDe(std::int64_t bytes, std::int64_t porSetor) {
+    return (bytes + porSetor - 1) / porSetor;
+}
+
+std::string normaliza(std::string_view caminho) {
+    std::string s(caminho);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    if (const auto versao = s.rfind(';'); versao != std::string::npos) s.erase(versao);
+    if (s.empty() || s.front() != '/') s.insert(s.begin(), '/');
+    if (s.size() > 1 && s.back() == '.') s.pop_back();
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::uint32_t le(const std::string& s, std::size_t p, int largura) {
+    std::uint32_t v = 0;
+    for (int k = largura; k-- > 0;)
+        v = v << 8 | static_cast<unsigned char>(s[p + static_cast<std::size_t>(k)]);
+    return v;
+}
+
+void poeLe(std::string& s, std::size_t p, std::uint32_t v, int largura) {
+    for (int k = 0; k < largura; ++k)
+        s[p + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
+}
+
+// Both halves of an ISO 9660 both-endian number of 32 bits: little-endian, then big-endian.
+std::string ambasAsOrdens(std::uint32_t v) {
+    std::string s(8, '\0');
+    for (int k = 0; k < 4; ++k) {
+        s[static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
+        s[static_cast<std::size_t>(7 - k)] = static_cast<char>(v >> (8 * k));
+    }
+    return s;
+}
+
+unsigned char bcd(std::int64_t n) {
+    return static_cast<unsigned char>(n / 10 * 16 + n % 10);
+}
+
+// The BCD minute, second and frame of sector `lba`.
+std::string msf(std::int64_t lba) {
+    const std::int64_t e = lba + kAntesDoSetorZero;
+    return {static_cast<char>(bcd(e / (60 * 75))), static_cast<char>(bcd(e / 75 % 60)),
+            static_cast<char>(bcd(e % 75))};
+}
+
+std::string dadosDoSetor(funcoes::ArquivoIso& imagem, std::int64_t setor) {
+    std::string s(static_cast<std::size_t>(kTamanhoDados), '\0');
+    imagem.le(setor * kTamanhoSetor + kInicioDados, s.data(), kTamanhoDados);
+    return s;
+}
+
+// A file's name as a directory record spells it, without its version and an empty extension's
+// dot, as disco::Arquivo has it.
+std::string nomeNoDisco(std::string nome) {
+    nome = nome.substr(0, nome.find(';'));
+    if (!nome.empty() && nome.back() == '.') nome.pop_back();
+    return nome;
+}
+
+// The raw position of the directory record of `arquivo`, found by walking its folders from the
+// volume descriptor's root record.
+std::int64_t registroDe(funcoes::ArquivoIso& imagem, const disco::Arquivo& arquivo) {
+    const std::string descritor = dadosDoSetor(imagem, 16);
+    std::uint32_t lba = le(descritor, 156 + 2, 4), tamanho = le(descritor, 156 + 10, 4);
+    const std::string& caminho = arquivo.caminho;
+    for (std::size_t inicio = 1; inicio <= caminho.size();) {
+        const std::size_t fim = std::min(caminho.find('/', inicio), caminho.size());
+        const std::string parte = caminho.substr(inicio, fim - inicio);
+        const bool ultima = fim == caminho.size();
+        inicio = fim + 1;
+        std::optional<std::int64_t> achado;
+        for (std::uint32_t k = 0; !achado && k < setoresDe(tamanho, kTamanhoDados); ++k) {
+            const std::string setor = dadosDoSetor(imagem, lba + k);
+            for (std::size_t d = 0; d + 33 < setor.size();) {
+                const auto comprimento = static_cast<unsigned char>(setor[d]);
+                const auto letras = static_cast<unsigned char>(setor[d + 32]);
+                if (comprimento < 34 || d + comprimento > setor.size() || 33 + letras > comprimento)
+                    break;
+                const bool pasta = (static_cast<unsigned char>(setor[d + 25]) & 2) != 0;
+                if (pasta != !ultima || nomeNoDisco(setor.substr(d + 33, letras)) != parte ||
+                    (ultima && le(setor, d + 2, 4) != arquivo.lba)) {
+                    d += comprimento;
+                    continue;
+                }
+                achado = (lba + k) * kTamanhoSetor + kInicioDados + static_cast<std::int64_t>(d);
+                lba = le(setor, d + 2, 4);
+                tamanho = le(setor, d + 10, 4);
+                break;
+            }
+        }
+        if (!achado)
+            throw Erro(formata(mensagens::kRegistroNaoEncontrado, {funcoes::legivelUtf8(caminho)}));
+        if (ultima) return *achado;
+    }
+    throw Erro(formata(mensagens::kRegistroNaoEncontrado, {funcoes::legivelUtf8(caminho)}));
+}
+
+// The catalogue's slots (offset, size) of every table, each offset once with its largest size.
+std::map<std::int64_t, std::int64_t> espacosDoCatalogo(const std::string& catalogo) {
+    std::map<std::int64_t, std::int64_t> espacos;
+    std::error_code erro;
+    if (catalogo.empty() || !std::filesystem::exists(catalogo, erro)) return espacos;
+    sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
+                            sqlite::redacaoCom(mensagens::kCatalogoNaoLido, catalogo));
+    for (const char* tabela : tabelas::kTodas) {
+        sqlite::Instrucao le(conexao,
+                             std::string("select Offset, Tamanho from ") + tabela +
+                                 " where typeof(Offset) = 'integer'",
+                             tabela);
+        while (le.passo()) {
+            std::int64_t& t = espacos[le.inteiro(0)];
+            t = std::max(t, le.tipo(1) == sqlite::Instrucao::Tipo::Inteiro ? le.inteiro(1) : 0);
+        }
+    }
+    return espacos;
+}
+
+// The boot executable that SYSTEM.CNF names ("BOOT = cdrom:\NAME;1"), when there is one.
+std::optional<disco::Arquivo> executavel(funcoes::ArquivoIso& imagem,
+                                         const std::vector<disco::Arquivo>& arquivos) {
+    const auto cnf = procura(arquivos, "SYSTEM.CNF");
+    if (!cnf || cnf->tamanho > 64 * 1024) return std::nullopt;
+    const std::string texto = conteudo(imagem, *cnf);
+    std::size_t p = 0;
+    while (p < texto.size()) {
+        const std::size_t fim = std::min(texto.find('\n', p), texto.size());
+        std::string linha = texto.substr(p, fim - p);
+        p = fim + 1;
+        std::string maiusculas = linha;
+        for (char& c : maiusculas)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::size_t boot = maiusculas.find("BOOT");
+        const std::size_t igual = maiusculas.find('=');
+        if (boot == std::string::npos || igual == std::string::npos || boot > igual) continue;
+        std::string nome = linha.substr(igual + 1);
+        if (const auto dois = nome.find(':'); dois != std::string::npos) nome.erase(0, dois + 1);
+        while (!nome.empty() && std::isspace(static_cast<unsigned char>(nome.back())))
+            nome.pop_back();
+        while (!nome.empty() && (std::isspace(static_cast<unsigned char>(nome.front()))))
+            nome.erase(nome.begin());
+        if (const auto achado = procura(arquivos, nome)) return achado;
+    }
+    return std::nullopt;
+}
+
+// The size of the file beside a reference at `d` of `largura` bytes in `c`.
+void tamanhoAoLado(const std::string& c, std::size_t d, int largura, std::int64_t bytes,
+                   std::int64_t setores, Referencia& r) {
+    const std::int64_t depois = static_cast<std::int64_t>(d) + largura;
+    const std::int64_t lugares[] = {depois, depois + (largura == 3 ? 1 : 0),
+                                    static_cast<std::int64_t>(d) - 4,
+                                    static_cast<std::int64_t>(d) - 2};
+    for (const std::int64_t lugar : lugares)
+        for (const int w : {4, 2}) {
+            if (lugar < 0 || lugar + w > static_cast<std::int64_t>(c.size())) continue;
+            if (lugar < static_cast<std::int64_t>(d) && lugar + w > static_cast<std::int64_t>(d))
+                continue;  // overlaps the reference itself
+            const std::uint32_t v = le(c, static_cast<std::size_t>(lugar), w);
+            const std::uint32_t limite = w == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+            for (const auto& [valor, unidade] :
+                 {std::pair{bytes, Unidade::Bytes}, std::pair{setores, Unidade::Setores}}) {
+                if (valor <= 0 || valor > limite || v != static_cast<std::uint32_t>(valor))
+                    continue;
+                r.deslocamentoDoTamanho = lugar;
+                r.larguraDoTamanho = w;
+                r.unidade = unidade;
+                return;
+            }
+        }
+}
+
+// The words of `c` (the bytes of `arquivo`) that may point at sector `lba`.
+void procuraReferencias(const std::string& c, const std::string& arquivo, std::int64_t lba,
+                        std::int64_t bytes, std::int64_t setores, std::vector<Referencia>& saida) {
+    const std::string endereco = msf(lba);
+    for (std::size_t d = 0; d < c.size(); ++d) {
+        std::optional<Forma> forma;
+        if (d % 4 == 0 && d + 4 <= c.size() && le(c, d, 4) == static_cast<std::uint32_t>(lba))
+            forma = Forma::Le32;
+        else if (d % 2 == 0 && d + 2 <= c.size() && lba <= 0xFFFF &&
+                 le(c, d, 2) == static_cast<std::uint32_t>(lba))
+            forma = Forma::Le16;
+        else if (d + 3 <= c.size() && c.compare(d, 3, endereco) == 0)
+            forma = Forma::Msf;
+        if (!forma) continue;
+        Referencia r{arquivo, static_cast<std::int64_t>(d), *forma, std::nullopt};
+        const int largura = *forma == Forma::Le32 ? 4 : *forma == Forma::Le16 ? 2 : 3;
+        tamanhoAoLado(c, d, largura, bytes, setores, r);
+        saida.push_back(std::move(r));
+    }
+}
+
+// What a replacement writes, each piece at its raw position.
+struct Escrita {
+    std::int64_t posicao;
+    std::string bytes;
+};
+
+// Bytes written at offset `d` of `arquivo`, each byte at its raw place.
+void noArquivo(std::vector<Escrita>& escritas, const disco::Arquivo& arquivo, std::int64_t d,
+               const std::string& bytes) {
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+        escritas.push_back(
+            {disco::posicaoBruta(arquivo, d + static_cast<std::int64_t>(k)), bytes.substr(k, 1)});
+}
+
+std::string valor(std::int64_t v, int largura) {
+    std::string s(static_cast<std::size_t>(largura), '\0');
+    poeLe(s, 0, static_cast<std::uint32_t>(v), largura);
+    return s;
+}
+
+}  // namespace
+
+std::string_view nome(Forma forma) {
+    switch (forma) {
+        case Forma::Le32: return "le32";
+        case Forma::Le16: return "le16";
+        case Forma::Msf: return "msf";
+    }
+    return {};
+}
+
+std::string_view nome(Unidade unidade) {
+    return unidade == Unidade::Bytes ? "bytes" : "setores";
+}
+
+std::optional<disco::Arquivo> procura(const std::vector<disco::Arquivo>& arquivos,
+                                      std::string_view caminho) {
+    const std::string procurado = normaliza(caminho);
+    for (const disco::Arquivo& a : arquivos)
+        if (normaliza(a.caminho) == procurado) return a;
+    return std::nullopt;
+}
+
+disco::Arquivo localiza(const std::string& imagem, std::string_view caminho) {
+    const auto lista = disco::arquivos(imagem);
+    if (!lista) throw Erro(formata(mensagens::kSemVolume, {imagem}));
+    const auto achado = procura(*lista, caminho);
+    if (!achado)
+        throw Erro(formata(mensagens::kArquivoForaDoVolume,
+                           {funcoes::legivelUtf8(std::string(caminho)), imagem}));
+    return *achado;
+}
+
+std::string conteudo(funcoes::ArquivoIso& imagem, const disco::Arquivo& arquivo, bool bruto) {
+    const std::int64_t n = porSetor(arquivo);
+    const std::int64_t setores = setoresDe(arquivo.tamanho, n);
+    std::string saida;
+    saida.reserve(static_cast<std::size_t>(bruto ? setores * kTamanhoSetor : arquivo.tamanho));
+    std::string setor(static_cast<std::size_t>(kTamanhoSetor), '\0');
+    for (std::int64_t k = 0; k < setores; ++k) {
+        imagem.le((arquivo.lba + k) * kTamanhoSetor, setor.data(), kTamanhoSetor);
+        if (bruto) {
+            saida += setor;
+            continue;
+        }
+        const std::int64_t resta = arquivo.tamanho - k * n;
+        saida.append(setor, static_cast<std::size_t>(kInicioDados),
+                     static_cast<std::size_t>(std::min(n, resta)));
+    }
+    return saida;
+}
+
+Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::string& novo,
+              const std::string& catalogo, const Opcoes& opcoes) {
+    const auto lista = disco::arquivos(imagem.nome());
+    if (!lista) throw Erro(formata(mensagens::kSemVolume, {imagem.nome()}));
+    const auto achado = procura(*lista, caminho);
+    if (!achado)
+        throw Erro(formata(mensagens::kArquivoForaDoVolume,
+                           {funcoes::legivelUtf8(std::string(caminho)), imagem.nome()}));
+    Plano plano;
+    plano.arquivo = *achado;
+    const disco::Arquivo& a = plano.arquivo;
+    const std::int64_t n = porSetor(a);
+    plano.novoTamanho = static_cast<std::int64_t>(novo.size());
+    if (plano.novoTamanho > 0xFFFFFFFFll)
+        throw Erro(formata(mensagens::kArquivoGrandeDemais, {std::to_string(novo.size())}));
+    plano.setoresAntes = setoresDe(a.tamanho, n);
+    plano.setoresDepois = setoresDe(plano.novoTamanho, n);
+    plano.move = plano.setoresDepois > plano.setoresAntes;
+    plano.tamanhoDaImagem = imagem.tamanho();
+    plano.novoLba = a.lba;
+    plano.novoTamanhoDaImagem = plano.tamanhoDaImagem;
+    if (plano.move) {
+        plano.novoLba = setoresDe(plano.tamanhoDaImagem, kTamanhoSetor);
+        plano.novoTamanhoDaImagem = (plano.novoLba + plano.setoresDepois) * kTamanhoSetor;
+    }
+    plano.registro = registroDe(imagem, a);
+
+    const std::string antes = conteudo(imagem, a);
+    const disco::Mapa mapa({a});
+    for (const auto& [offset, tamanho] : espacosDoCatalogo(catalogo)) {
+        const disco::Mapa::Lugar lugar = mapa.doEspaco(offset);
+        if (!lugar.arquivo) continue;
+        const std::int64_t d = lugar.deslocamento;
+        const auto parte = [&](const std::string& s) {
+            std::string p = d < static_cast<std::int64_t>(s.size())
+                                ? s.substr(static_cast<std::size_t>(d),
+                                           static_cast<std::size_t>(std::max<std::int64_t>(0, tamanho)))
+                                : std::string();
+            p.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, tamanho)), '\0');
+            return p;
+        };
+        const bool alem = d + tamanho > plano.novoTamanho;
+        plano.espacos.push_back({offset, tamanho, d, alem || parte(antes) != parte(novo)});
+    }
+
+    if (plano.move) {
+        const std::int64_t setores = plano.setoresAntes;
+        std::vector<disco::Arquivo> onde;
+        if (const auto exe = executavel(imagem, *lista)) onde.push_back(*exe);
+        for (const disco::Arquivo& outro : *lista)
+            if (outro.tamanho <= opcoes.limiteDasReferencias &&
+                std::none_of(onde.begin(), onde.end(),
+                             [&](const disco::Arquivo& x) { return x.lba == outro.lba; }))
+                onde.push_back(outro);
+        for (const disco::Arquivo& outro : onde) {
+            if (outro.lba == a.lba) continue;
+            procuraReferencias(conteudo(imagem, outro), outro.caminho, a.lba, a.tamanho, setores,
+                               plano.referencias);
+        }
+    }
+    return plano;
+}
+
+std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo,
+                      const std::string& catalogo, const Opcoes& opcoes,
+                      const std::vector<std::size_t>& referencias) {
+    const disco::Arquivo& a = plano.arquivo;
+    const std::int64_t n = porSetor(a);
+    const auto lista = disco::arquivos(imagem.nome());
+    std::vector<Escrita> escritas;
+
+    // The references first: a value that does not fit its form refuses the whole replacement.
+    for (const std::size_t i : referencias) {
+        if (i >= plano.referencias.size())
+            throw Erro(formata(mensagens::kReferenciaInexistente, {std::to_string(i + 1)}));
+        const Referencia& r = plano.referencias[i];
+        const auto onde = lista ? procura(*lista, r.arquivo) : std::nullopt;
+        if (!onde) throw Erro(formata(mensagens::kArquivoForaDoVolume, {r.arquivo, imagem.nome()}));
+        if (r.forma == Forma::Le16 && plano.novoLba > 0xFFFF)
+            throw Erro(formata(mensagens::kReferenciaNaoCabe, {std::to_string(i + 1)}));
+        noArquivo(escritas, *onde, r.deslocamento,
+                  r.forma == Forma::Msf ? msf(plano.novoLba)
+                                        : valor(plano.novoLba, r.forma == Forma::Le32 ? 4 : 2));
+        if (!r.deslocamentoDoTamanho) continue;
+        const std::int64_t tamanho =
+            r.unidade == Unidade::Bytes ? plano.novoTamanho : plano.setoresDepois;
+        if (r.larguraDoTamanho == 2 && tamanho > 0xFFFF)
+            throw Erro(formata(mensagens::kReferenciaNaoCabe, {std::to_string(i + 1)}));
+        noArquivo(escritas, *onde, *r.deslocamentoDoTamanho, valor(tamanho, r.larguraDoTamanho));
+    }
+
+    // The new bytes, a sector at a time.
+    std::string modelo(static_cast<std::size_t>(kTamanhoSetor), '\0');
+    for (std::int64_t k = 0; k < plano.setoresDepois; ++k) {
+        std::string dados = novo.substr(static_cast<std::size_t>(k * n),
+                                        static_cast<std::size_t>(n));
+        dados.resize(static_cast<std::size_t>(n), '\0');
+        const bool ultimo = k + 1 == plano.setoresDepois;
+        if (!plano.move) {
+            escritas.push_back({(a.lba + k) * kTamanhoSetor + kInicioDados, std::move(dados)});
+            if (ultimo && plano.setoresDepois < plano.setoresAntes) {
+                // The old last sector's end marks go to the new last one.
+                std::string sub(8, '\0'), velho(8, '\0');
+                imagem.le((a.lba + k) * kTamanhoSetor + 16, sub.data(), 8);
+                imagem.le((a.lba + plano.setoresAntes - 1) * kTamanhoSetor + 16, velho.data(), 8);
+                for (const std::size_t b : {std::size_t{2}, std::size_t{6}})
+                    sub[b] = static_cast<char>(sub[b] | (velho[b] & kFimDoArquivo));
+                escritas.push_back({(a.lba + k) * kTamanhoSetor + 16, sub});
+            }
+            continue;
+        }
+        // A sector of its own: sync, header, the subheader of the file's sector, the data.
+        std::string s(static_cast<std::size_t>(kTamanhoSetor), '\0');
+        for (std::size_t b = 1; b <= 10; ++b)
+            s[b] = '\xFF';
+        s.replace(12, 3, msf(plano.novoLba + k));
+        s[15] = 2;
+        if (plano.setoresAntes > 0)
+            imagem.le((a.lba + std::min(k, plano.setoresAntes - 1)) * kTamanhoSetor + 16, &s[16],
+                      8);
+        else
+            s[18] = s[22] = a.form2 ? 0x28 : 0x08;  // data, of its form
+        for (const std::size_t b : {std::size_t{18}, std::size_t{22}})
+            s[b] = static_cast<char>(ultimo ? (s[b] | kFimDoArquivo) : (s[b] & ~kFimDoArquivo));
+        s.replace(static_cast<std::size_t>(kInicioDados), dados.size(), dados);
+        edc::recalcula(reinterpret_cast<unsigned char*>(s.data()));
+        escritas.push_back({(plano.novoLba + k) * kTamanhoSetor, std::move(s)});
+    }
+    if (plano.move && opcoes.limpar)
+        for (std::int64_t k = 0; k < plano.setoresAntes; ++k)
+            escritas.push_back({(a.lba + k) * kTamanhoSetor + kInicioDados,
+                                std::string(static_cast<std::size_t>(n), '\0')});
+
+    // The directory record and the volume's size.
+    if (plano.novoLba != a.lba)
+        escritas.push_back(
+            {plano.registro + 2, ambasAsOrdens(static_cast<std::uint32_t>(plano.novoLba))});
+    if (plano.novoTamanho != a.tamanho)
+        escritas.push_back(
+            {plano.registro + 10, ambasAsOrdens(static_cast<std::uint32_t>(plano.novoTamanho))});
+    if (plano.move) {
+        const std::string descritor = dadosDoSetor(imagem, 16);
+        const std::int64_t volume = le(descritor, 80, 4);
+        const std::int64_t fim = plano.novoLba + plano.setoresDepois;
+        if (fim > volume)
+            escritas.push_back({16 * kTamanhoSetor + kInicioDados + 80,
+                                ambasAsOrdens(static_cast<std::uint32_t>(fim))});
+    }
+
+    // The catalogue's write lock is taken before the image changes, and its changes made; they
+    // are committed only once the image's pass succeeded.
+    std::optional<sqlite::Conexao> conexao;
+    std::optional<sqlite::Transacao> transacao;
+    const std::int64_t deslocamento = (plano.novoLba - a.lba) * kTamanhoSetor;
+    if (deslocamento != 0 && !plano.espacos.empty()) {
+        conexao.emplace(catalogo, sqlite::Abertura::Existente,
+                        sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
+        transacao.emplace(*conexao);
+        for (const char* tabela : tabelas::kTodas) {
+            sqlite::Instrucao muda(
+                *conexao, std::string("update ") + tabela + " set Offset = ? where Offset = ?",
+                tabela);
+            for (const Espaco& e : plano.espacos) {
+                muda.reinicia();
+                muda.liga(1, e.offset + deslocamento);
+                muda.liga(2, e.offset);
+                muda.executa();
+            }
+        }
+        sqlite::Instrucao tem(*conexao,
+                              "select 1 from sqlite_master where type = 'table' and name = "
+                              "'ponteiros'");
+        if (tem.passo()) {
+            sqlite::Instrucao muda(*conexao,
+                                   "update ponteiros set \"Offset\" = ? where \"Offset\" = ?",
+                                   "ponteiros");
+            for (const Espaco& e : plano.espacos) {
+                muda.reinicia();
+                muda.liga(1, e.offset + deslocamento);
+                muda.liga(2, e.offset);
+                muda.executa();
+            }
+            const std::int64_t fimVelho = (a.lba + plano.setoresAntes) * kTamanhoSetor;
+            sqlite::Instrucao posicoes(*conexao,
+                                       "update ponteiros set \"Posicao\" = \"Posicao\" + ? "
+                                       "where \"Posicao\" >= ? and \"Posicao\" < ?",
+                                       "ponteiros");
+            posicoes.liga(1, deslocamento);
+            posicoes.liga(2, a.lba * kTamanhoSetor);
+            posicoes.liga(3, fimVelho);
+            posicoes.executa();
+        }
+    }
+
+    std::size_t reescritos = 0;
+    {
+        funcoes::Passagem passagem(imagem);
+        imagem.registraSetoresGravados();
+        if (plano.novoTamanhoDaImagem > imagem.tamanho()) imagem.cresce(plano.novoTamanhoDaImagem);
+        for (const Escrita& e : escritas)
+            imagem.guarda(e.posicao, e.bytes);
+        imagem.sincronizaDiario();
+        for (const Escrita& e : escritas)
+            imagem.escreve(e.posicao, e.bytes.data(), static_cast<std::int64_t>(e.bytes.size()));
+        const auto& gravados = imagem.setoresGravados();
+        const std::vector<std::int64_t> setores(gravados.begin(), gravados.end());
+        edc::corrigeSetores(imagem, setores);
+        reescritos = setores.size();
+        passagem.conclui();
+    }
+    if (transacao) transacao->conclui();
+    return reescritos;
+}
+
+}  // namespace arquivos_do_disco

@@ -1,0 +1,94 @@
+// Whole files of the disc, taken out and put back: a file of the ISO 9660 volume read out as
+// its bytes, and replaced by a changed one, in place when it fits in the file's sectors and
+// otherwise in new sectors appended at the end of the image; the catalogue's slots that lie in
+// the file follow it, and the words that point at its old place can be listed and corrected.
+//
+// Needs: a raw image with an ISO 9660 volume (disco/iso9660.h). Guarantees: a replacement is
+// one pass of the image (disco/imagem.h), growth included, so that a failure or a kill leaves
+// the image as it was, at its old size; every sector it writes gets its EDC/ECC again; the
+// catalogue changes after the pass succeeded, in one transaction. On failure: funcoes::Erro
+// with the message.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disco/imagem.h"
+#include "disco/iso9660.h"
+
+namespace arquivos_do_disco {
+
+// The file of `arquivos` at `caminho`: its letters in any case, with or without the leading
+// slash and the version (";1"), with / or \ between folders.
+std::optional<disco::Arquivo> procura(const std::vector<disco::Arquivo>& arquivos,
+                                      std::string_view caminho);
+// The same in the image's volume; kSemVolume or kArquivoNaoEncontrado otherwise.
+disco::Arquivo localiza(const std::string& imagem, std::string_view caminho);
+
+// The bytes of `arquivo` in the open image: the data areas of its sectors, in order, up to its
+// size (2,048 a sector, or 2,324 for a Form 2 file). `bruto`: the whole raw sectors instead.
+std::string conteudo(funcoes::ArquivoIso& imagem, const disco::Arquivo& arquivo,
+                     bool bruto = false);
+
+// A slot of the catalogue that lies in the file.
+struct Espaco {
+    std::int64_t offset;        // as the catalogue has it
+    std::int64_t tamanho;
+    std::int64_t deslocamento;  // of its first byte in the file
+    bool mudou;                 // the new file holds other bytes there: its Orig no longer holds
+};
+
+// A word that may point at the file's old place.
+enum class Forma { Le32, Le16, Msf };  // the first sector as a word, or as a BCD address
+enum class Unidade { Bytes, Setores };
+struct Referencia {
+    std::string arquivo;        // the file that holds it
+    std::int64_t deslocamento;  // of its first byte in that file
+    Forma forma;
+    // The file's size beside it, when found there (a stronger match): where, how wide, in what.
+    std::optional<std::int64_t> deslocamentoDoTamanho;
+    int larguraDoTamanho = 0;  // 2 or 4 bytes
+    Unidade unidade = Unidade::Bytes;
+    bool forte() const { return deslocamentoDoTamanho.has_value(); }
+};
+std::string_view nome(Forma forma);
+std::string_view nome(Unidade unidade);
+
+struct Opcoes {
+    bool limpar = false;  // the old sectors of a file that moved get zero data
+    // The files other than the boot executable searched for references: those up to this size.
+    std::int64_t limiteDasReferencias = 512 * 1024;
+};
+
+// What a replacement does.
+struct Plano {
+    disco::Arquivo arquivo;  // as it is now
+    std::int64_t novoTamanho = 0;
+    std::int64_t setoresAntes = 0, setoresDepois = 0;
+    bool move = false;          // the new file does not fit: it goes to the end of the image
+    std::int64_t novoLba = 0;   // its first sector after the replacement
+    std::int64_t registro = 0;  // raw position of the file's directory record
+    std::int64_t tamanhoDaImagem = 0, novoTamanhoDaImagem = 0;  // in bytes
+    std::vector<Espaco> espacos;
+    std::vector<Referencia> referencias;  // only when it moves
+};
+
+// The replacement of `caminho` by `novo` (its bytes: data bytes, 2,324 a sector for a Form 2
+// file) in the open image, with the catalogue's slots (all three tables; none without a
+// catalogue file). Writes nothing.
+Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::string& novo,
+              const std::string& catalogo, const Opcoes& opcoes = {});
+
+// Carries out `plano` in one pass of the image: the new bytes in place or in the appended
+// sectors, the directory record, the volume's size, the chosen references (indexes into
+// plano.referencias) corrected to the new place in their own forms, the EDC/ECC of every sector
+// written. Then, when the file moved, the slots' Offsets in port, Esp and Orig (and in the
+// pointers table) in one transaction. Returns how many sectors it wrote.
+std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo,
+                      const std::string& catalogo, const Opcoes& opcoes = {},
+                      const std::vector<std::size_t>& referencias = {});
+
+}  // namespace arquivos_do_disco
