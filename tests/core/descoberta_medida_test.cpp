@@ -154,6 +154,7 @@ private:
     // compiler lays out its strings.
     void tabela(std::uint32_t textos) {
         const int tipo = static_cast<int>(ate(2));
+        dados_.append((4 - dados_.size() % 4) % 4, '\0');  // the table itself is aligned
         while (textos--) {
             std::string texto;
             int caracteres;
