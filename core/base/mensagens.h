@@ -698,7 +698,12 @@ inline constexpr std::string_view kAjudaArquivoProcurado =
 inline constexpr std::string_view kAjudaGravarDescobertos =
     "Acrescenta os espaços encontrados a port, Esp e Orig, numa só transação";
 inline constexpr std::string_view kExemploDescobrir =
-    "Exemplo: remendo-cli descobrir jogo.bin --arquivo /DADOS/TEXTO.BIN --gravar";
+    "Exemplo: remendo-cli descobrir jogo.bin --arquivo /DADOS/TEXTO.BIN --gravar\n"
+    "O tamanho proposto é o texto e os zeros ou espaços depois dele, sem o zero final; quando "
+    "os zeros acabam num outro dado, só até o múltiplo de 4 antes dele, e depois de uma longa "
+    "sequência de zeros, só até o múltiplo de 4 depois do zero final. Numa tabela de campos de "
+    "largura fixa, cada campo é um espaço da largura do campo. Para dar mais bytes a um texto, "
+    "use acrescentar com --tamanho.";
 inline constexpr std::string_view kProcurandoTextos = "Procurando textos";
 inline constexpr std::string_view kDescobertos =
     "%d texto(s) encontrado(s); %d ignorado(s) por já estarem no catálogo ou se sobreporem a "
