@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <numeric>
 #include <mutex>
 #include <thread>
 
@@ -63,10 +64,7 @@ struct Bruto {
     std::uint8_t tipo;
 };
 
-// A run of zeros longer than this after a text is no room of its slot: the end of a file or of
-// a table, or an area that nothing uses yet.
-constexpr std::int64_t kZerosLongos = 32;
-// How far the padding after a text is read for the fields of a fixed-width table.
+// How far the padding after a text is read for the fields of a fixed-width table or a record.
 constexpr std::int64_t kLarguraDeCampo = 256;
 // The largest budget that a catalogue holds (its Tamanho is 16-bit).
 constexpr std::int64_t kMaiorOrcamento = 32767;
@@ -150,6 +148,22 @@ std::int64_t inicioDoTexto(const Vista& v, std::int64_t inicio, std::int64_t fim
     const bool ruido =
         (!letra(a) && !pontuacaoComum(a) && a != '(' && a != '"') || (minuscula(a) && maiuscula(b));
     return ruido && (letra(b) || digito(b)) ? inicio + 1 : inicio;
+}
+
+// Where text starts in a run of printable bytes that other bytes of the binary come right
+// before, which may read as printable too (`Fz=$Sound`, `6!Magic`): at the last start of a word
+// in its first bytes, a letter after a symbol or a digit, a capital after a small letter, or a
+// capital before a capital and a small letter (`SStatus`), when a letter follows it.
+std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim) {
+    std::int64_t corte = inicio;
+    for (std::int64_t k = inicio + 1; k <= std::min(inicio + 4, fim - 2); ++k) {
+        const unsigned char a = v[k - 1], b = v[k], c = v[k + 1];
+        const bool palavra = (letra(b) && !letra(a) && a != ' ' && a != 0x0A && a != 0x0B) ||
+                             (minuscula(a) && maiuscula(b)) ||
+                             (maiuscula(a) && maiuscula(b) && minuscula(c));
+        if (palavra && letra(c)) corte = k;
+    }
+    return corte;
 }
 
 // Whether a run of printable bytes reads as text rather than as noise that happens to be
@@ -455,6 +469,7 @@ public:
             // it, it must be twice as long. Most noise goes here.
             const bool terminado = v[fim - 1] == ' ' || (fim < v.fim && v[fim] == 0);
             if (fim - d < (terminado ? s.minimo_ : 2 * s.minimo_)) return fim;
+            const bool colado = d > v.inicio && v[d - 1] != 0;  // to other bytes before it
             while (d < fim && !inicioSimples(v[d]))
                 ++d;
             if (fim - d < s.minimo_) return fim;  // too short, however it reads
@@ -463,7 +478,8 @@ public:
             std::int64_t texto = fim;
             while (v[texto - 1] == ' ')
                 --texto;
-            const std::int64_t inicio = inicioDoTexto(v, d, texto);
+            const std::int64_t inicio =
+                colado ? inicioColado(v, inicioDoTexto(v, d, texto), texto) : inicioDoTexto(v, d, texto);
             if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
             return s.acrescenta(inicio, texto, 0);
         }
@@ -659,11 +675,13 @@ private:
     // the padding may go on past the view.
     //
     // The padding is the spaces after the text (wide spaces too in the double-byte kind), then
-    // the zeros after them, up to the first byte that is neither. When zeros end it, the budget
-    // takes it only up to a multiple of 4 bytes (the fields of a record are aligned, and the
-    // zero bytes of a little-endian value come first), and only up to the next multiple of 4
-    // after its terminator when the zeros go on longer than kZerosLongos. A zero that ends the
-    // budget is kept out of it: it is the terminator.
+    // the zeros after them, up to the first byte that is neither. Of the zeros, the budget takes
+    // a terminator and the alignment after it (up to a multiple of 4 bytes, as a compiler lays
+    // out its strings) and no more: further zeros may be a value's (a price of 0, the zero bytes
+    // of a little-endian number, a nop), the end of a file or an area that nothing uses yet.
+    // Zeros that end before that multiple at another byte give only the multiple of 4 before
+    // it. A zero that ends the budget is kept out of it: it is the terminator. Fields of
+    // fixed-width tables and of records get their width where the finds are handed over.
     std::int64_t acrescenta(std::int64_t inicio, std::int64_t fim, std::uint8_t tipo) {
         const auto alinhadoAbaixo = [](std::int64_t p) { return p & ~std::int64_t{3}; };
         std::int64_t espacos = fim;
@@ -677,18 +695,17 @@ private:
                 break;
         }
         std::int64_t zeros = espacos;
-        const std::int64_t ateZeros = espacos + std::max(kLarguraDeCampo, kZerosLongos + 1);
-        while (zeros < std::min(ateZeros, v_.fim) && v_[zeros] == 0)
+        while (zeros < std::min(espacos + kLarguraDeCampo, v_.fim) && v_[zeros] == 0)
             ++zeros;
         if (zeros == v_.fim && !v_.fimDoTrecho) return -1;
-        const bool fimDoTrecho = zeros == v_.fim;
+        const std::int64_t alinhado = (espacos | 3) + 1;  // the next multiple of 4 after a zero
         std::int64_t orcamento;
-        if (zeros - espacos > kZerosLongos)
-            orcamento = (espacos | 3) + 1;  // the next multiple of 4 after one zero
-        else if (fimDoTrecho || zeros == espacos || zeros % 4 == 0)
+        if (zeros == espacos || zeros >= alinhado)
+            orcamento = std::min(zeros, alinhado);
+        else if (zeros == v_.fim)  // the stretch's end
             orcamento = zeros;
         else
-            orcamento = std::max(fim, alinhadoAbaixo(zeros));
+            orcamento = std::max(espacos, alinhadoAbaixo(zeros));
         if (orcamento > fim && v_[orcamento - 1] == 0) --orcamento;
         orcamento = std::min(orcamento, inicio + kMaiorOrcamento);
         saida_.push_back({inicio, std::min(fim, orcamento), orcamento, zeros, tipo});
@@ -943,14 +960,17 @@ std::size_t textoDoCampo(const std::string& campo, std::uint8_t tipo) {
     }
 }
 
-// The finds in Offset order, the fields of fixed-width tables made slots of their own: texts
-// at a constant stride, each padded with spaces, zeros or wide spaces to the next, are one slot
-// per field, its budget the field's width (the last field's padding up to the stride), with no
-// terminator kept out: the game reads a field by its width.
+// The finds in Offset order, the fields of fixed-width tables and records made slots of their
+// own. Texts at a constant stride, each padded with spaces, zeros or wide spaces to the next,
+// are one slot per field, its budget the field's width (the last field's padding up to the
+// stride), with no terminator kept out: the game reads a field by its width. Texts at a
+// constant stride with other bytes between them are the names of records: each gets the room
+// that all of them have before the first value of their record, less a terminator.
 //
 // A table padded with spaces or wide spaces is one run of the scan, split here where a text
-// starts after two bytes of padding or more; one padded with zeros is a find per field, taken
-// as a table when at least one field has more zeros than a compiler's alignment gives (4).
+// starts after padding at a multiple of the stride; one padded with zeros is a find per field,
+// taken as a table when at least one field has more zeros than a compiler's alignment gives
+// (4), and so are records.
 class Campos {
 public:
     explicit Campos(const std::function<void(const Achado&)>& saida) : saida_(saida) {}
@@ -964,7 +984,12 @@ public:
             }
             saida_(fila_.front().achado);
             fila_.erase(fila_.begin());
+            lacuna_ = false;
         }
+        // A field between two found ones holds a text too short to find, or none: more
+        // padding than an alignment gives.
+        if (fila_.size() >= 2 && p.inicio - fila_.back().inicio > fila_[1].inicio - fila_[0].inicio)
+            lacuna_ = true;
         fila_.push_back(std::move(p));
     }
     void termina() { esvazia(); }
@@ -973,37 +998,79 @@ private:
     // The bytes of `p` from its start, its padding included.
     static std::string inteiro(const Proposta& p) { return p.achado.bytes + p.alem; }
 
-    // Whether `p` is the next field of the table in the queue.
+    // Whether `p` is the next field or record of the table in the queue. Between them there
+    // may be a field or two whose text is too short to be found.
     bool continua(const Proposta& p) const {
         const Proposta& ultimo = fila_.back();
-        if (p.achado.tipo != ultimo.achado.tipo || p.inicio != ultimo.preenchido) return false;
-        const std::int64_t largura = p.inicio - ultimo.inicio;
+        if (p.achado.tipo != ultimo.achado.tipo || p.inicio < ultimo.preenchido) return false;
+        const std::int64_t passo = p.inicio - ultimo.inicio;
+        const std::int64_t largura = fila_.size() < 2 ? passo : fila_[1].inicio - fila_[0].inicio;
         if (largura < kCampoMaisEstreito || largura > kLarguraDeCampo) return false;
-        return fila_.size() < 2 || largura == fila_[1].inicio - fila_[0].inicio;
+        if (static_cast<std::int64_t>(p.achado.bytesDoTexto) > largura) return false;
+        if (passo % largura != 0 || passo > 3 * largura) return false;
+        // Fields padded up to the next, or records with values between them: one or the other.
+        const bool colados = fila_[0].preenchido == fila_[0].inicio + largura;
+        return colados == (ultimo.preenchido == ultimo.inicio + largura);
     }
 
     // The queue's finds, as a table's fields when they are one, each on its own otherwise.
     void esvazia() {
-        bool largo = false;  // a field padded with more than an alignment's zeros
-        for (const Proposta& p : fila_)
-            largo = largo || p.preenchido - p.inicio - static_cast<std::int64_t>(
-                                                             p.achado.bytesDoTexto) > 4;
-        if (fila_.size() >= kMinimoDeCampos && largo) {
-            const std::int64_t largura = fila_[1].inicio - fila_[0].inicio;
+        const std::int64_t largura =
+            fila_.size() >= 2 ? fila_[1].inicio - fila_[0].inicio : kLarguraDeCampo;
+        if (fila_.size() >= kMinimoDeCampos && fila_[0].preenchido == fila_[0].inicio + largura) {
+            // A field but the last (whose padding may run into anything) padded with more than
+            // an alignment's zeros.
+            bool largo = lacuna_;
+            for (std::size_t k = 0; k + 1 < fila_.size(); ++k)
+                largo = largo || largura - static_cast<std::int64_t>(fila_[k].achado.bytesDoTexto) > 4;
             for (const Proposta& p : fila_)
-                emite(p, inteiro(p).substr(0, static_cast<std::size_t>(largura)));
+                if (largo)
+                    emite(p, inteiro(p).substr(0, static_cast<std::size_t>(largura)));
+                else
+                    saida_(p.achado);
+        } else if (fila_.size() >= kMinimoDeCampos) {
+            // Records: the room before the first value, the same in most (a name that fills
+            // it, a price of 0 or a text of something else after the records have less or
+            // more); a value's zero bytes come first, and values are aligned.
+            const auto ate = [](const Proposta& p) {
+                return (p.preenchido & ~std::int64_t{3}) - p.inicio;
+            };
+            std::map<std::int64_t, std::size_t> vezes;
+            for (const Proposta& p : fila_)
+                ++vezes[ate(p)];
+            const std::int64_t campo =
+                std::max_element(vezes.begin(), vezes.end(), [](const auto& a, const auto& b) {
+                    return a.second < b.second;
+                })->first;
+            for (const Proposta& p : fila_) {
+                std::string bytes = inteiro(p);
+                auto n = static_cast<std::size_t>(std::max<std::int64_t>(
+                    std::min(campo, ate(p)), static_cast<std::int64_t>(p.achado.bytesDoTexto)));
+                n = std::min(n, bytes.size());
+                if (n > p.achado.bytesDoTexto && bytes[n - 1] == '\0') --n;
+                if (n < static_cast<std::size_t>(p.achado.tamanho)) {
+                    saida_(p.achado);
+                    continue;
+                }
+                bytes.resize(n);
+                Achado a = p.achado;
+                a.tamanho = static_cast<std::int32_t>(n);
+                a.bytes = std::move(bytes);
+                saida_(a);
+            }
         } else {
             for (const Proposta& p : fila_)
                 saida_(p.achado);
         }
         fila_.clear();
+        lacuna_ = false;
     }
 
     void emite(const Proposta& p, std::string campo, std::int64_t deslocamento = 0) {
         Achado a{funcoes::posicaoDoDado(p.inicio + deslocamento), p.achado.tipo,
                  static_cast<std::int32_t>(campo.size()), std::move(campo), 0};
         a.bytesDoTexto = textoDoCampo(a.bytes, a.tipo);
-        saida_(a);
+        if (a.bytesDoTexto > 0) saida_(a);  // an empty field is no text
     }
 
     // A run that holds the fields of a table padded with spaces, given out as them.
@@ -1022,19 +1089,35 @@ private:
             preenchimento = 0;
             k += tipo == 1 && static_cast<unsigned char>(b[k]) >= 0x80 ? 2 : 1;
         }
-        if (inicios.size() + 1 < kMinimoDeCampos) return false;
-        const std::size_t largura = inicios[0];
-        if (largura < kCampoMaisEstreito) return false;
-        for (std::size_t k = 0; k < inicios.size(); ++k)
-            if (inicios[k] != (k + 1) * largura) return false;
-        if (p.achado.bytesDoTexto > (inicios.size() + 1) * largura) return false;  // more text
-        for (std::size_t k = 0; k <= inicios.size(); ++k)
-            emite(p, b.substr(k * largura, largura), static_cast<std::int64_t>(k * largura));
+        if (inicios.size() < 2) return false;
+        // The stride: what the starts have in common. A field that its text fills but for one
+        // byte of padding hides its end; the next start still falls on the stride. Bytes of
+        // something else before the first field are no part of the table.
+        std::size_t largura = 0;
+        for (std::size_t i : inicios)
+            largura = std::gcd(largura, i - inicios[0]);
+        if (largura < static_cast<std::size_t>(kCampoMaisEstreito)) return false;
+        const std::size_t origem = inicios[0] % largura;
+        const std::size_t campos = (inicios.back() - origem) / largura + 1;
+        if (campos < kMinimoDeCampos || 2 * (inicios.size() + 1) < campos) return false;
+        if (origem > 0 && inicios[0] > largura) return false;  // text before the first field
+        for (std::size_t k = 1; k < campos; ++k) {  // each field after padding
+            const std::size_t fim = origem + k * largura;
+            if (preenchimentoEm(b, fim - 1, tipo) == 0 &&
+                !(tipo == 1 && fim >= 2 && b[fim - 2] == '\x81' && b[fim - 1] == '\x40'))
+                return false;
+        }
+        esvazia();
+        for (std::size_t k = 0; k < campos; ++k) {
+            const std::size_t de = origem + k * largura;
+            emite(p, b.substr(de, largura), static_cast<std::int64_t>(de));
+        }
         return true;
     }
 
     const std::function<void(const Achado&)>& saida_;
     std::vector<Proposta> fila_;
+    bool lacuna_ = false;  // the queue's table has a field that no find is
 };
 
 }  // namespace

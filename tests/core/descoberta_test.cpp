@@ -123,6 +123,12 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"a kanji pair that no padding follows separates records",  // スライム, then 88 9F
          bytes({0x83, 0x58, 0x83, 0x89, 0x83, 0x43, 0x83, 0x80, 0x88, 0x9F}),
          {{0, 1, 8}}},
+        // Printable bytes of the binary right before a text are no part of it.
+        {"symbols before a word", "Fz=$Sound" + z, {{4, 0, 5}}},
+        {"a digit and a mark before a word", "6!Magic" + z, {{2, 0, 5}}},
+        {"a capital before a word", "SStatus" + z, {{1, 0, 6}}},
+        {"a text right after a zero keeps its first bytes", "\x01\x01" + z + "'Tis the END" + z,
+         {{3, 0, 12}}},
         {"kanji of noise are not text without a terminator",
          bytes({0x82, 0xA0, 0x88, 0x9F, 0x95, 0x40, 0xE0, 0x41, 0x9A, 0x7E}),
          {}},
@@ -148,6 +154,12 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
                 campo += preenchimento;
             s += campo.substr(0, largura);
         }
+        return s;
+    };
+    const auto registros = [](const std::vector<std::pair<std::string, std::string>>& lista) {
+        std::string s;
+        for (const auto& [nome, valores] : lista)
+            s += nome + std::string(16 - nome.size(), '\0') + valores;
         return s;
     };
     std::vector<std::string> monstros;  // 32 names of 4 to 11 letters
@@ -185,6 +197,14 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
          campos({"ATTACK", "DEFEND", "ESCAPE"}, 8, std::string(1, '\0')),
          {{0, 0, 7}, {8, 0, 7}, {16, 0, 7}}},
         {"two fields are no table", campos({"Slime", "Goblin"}, 16, " "), {{0, 0, 32}}},
+        // Records: a name in 16 bytes, then a price and two stats. A price of 0 or of a multiple
+        // of 256 starts with zeros, which are no room of the name.
+        {"the names of records get the room before their values",
+         registros({{"Potion", bytes({0x64, 0, 0, 0, 1, 0, 2, 0})},
+                    {"Ether", bytes({0, 0, 0, 0, 3, 0, 4, 0})},
+                    {"Elixir", bytes({0, 1, 0, 0, 5, 0, 6, 0})},
+                    {"Antidote", bytes({0x20, 0, 0, 0, 7, 0, 8, 0})}}),
+         {{0, 0, 15}, {24, 0, 15}, {48, 0, 15}, {72, 0, 15}}},
         {"a sentence with double spaces is no table", "One  two three  four" + std::string(4, '\0'),
          {{0, 0, 23}}},
     };
