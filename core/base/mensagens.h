@@ -771,7 +771,12 @@ inline constexpr std::string_view kAjudaArquivoProcurado =
 inline constexpr std::string_view kAjudaGravarDescobertos =
     "Acrescenta os espaços encontrados a port, Esp e Orig, numa só transação";
 inline constexpr std::string_view kExemploDescobrir =
-    "Exemplo: remendo-cli descobrir jogo.bin --arquivo /DADOS/TEXTO.BIN --gravar";
+    "Exemplo: remendo-cli descobrir jogo.bin --arquivo /DADOS/TEXTO.BIN --gravar\n"
+    "O tamanho proposto é o texto, os espaços depois dele e, dos zeros, só o zero final e os "
+    "que vão até o múltiplo de 4 seguinte (sem o zero final, que fica fora); quando os zeros "
+    "acabam num outro dado antes disso, só até o múltiplo de 4 antes dele. Numa tabela de campos "
+    "de largura fixa, cada campo é um espaço da largura do campo; em registros, o nome vai até o "
+    "primeiro valor. Para dar mais bytes a um texto, use acrescentar com --tamanho.";
 inline constexpr std::string_view kProcurandoTextos = "Procurando textos";
 inline constexpr std::string_view kDescobertos =
     "%d texto(s) encontrado(s); %d ignorado(s) por já estarem no catálogo ou se sobreporem a "

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <numeric>
 #include <mutex>
 #include <thread>
 
@@ -55,13 +56,26 @@ struct Vista {
     unsigned char operator[](std::int64_t d) const { return bytes[d - inicio]; }
 };
 
-// A find in data-byte indices: its text, then the padding after it.
+// A find in data-byte indices: its text [inicio, texto), its budget [inicio, orcamento), and
+// the padding after the text up to `preenchido` (the first byte that is not padding, or as far
+// as a table's field can reach).
 struct Bruto {
-    std::int64_t inicio;
-    std::int64_t texto;
-    std::int64_t preenchimento;
-    bool zeroFinal;  // the padding ends in a zero, kept out of the budget
+    std::int64_t inicio, texto, orcamento, preenchido;
     std::uint8_t tipo;
+};
+
+// How far the padding after a text is read for the fields of a fixed-width table or a record.
+constexpr std::int64_t kLarguraDeCampo = 256;
+// The largest budget that a catalogue holds (its Tamanho is 16-bit).
+constexpr std::int64_t kMaiorOrcamento = 32767;
+
+// A find as the scan hands it over: the find, where it starts in the data, and the padding
+// after its budget, for the fields of a table to take.
+struct Proposta {
+    Achado achado;
+    std::int64_t inicio;      // data-byte index of its first byte
+    std::int64_t preenchido;  // data-byte index past its padding
+    std::string alem;         // the image's bytes from its budget's end to `preenchido`
 };
 
 // ---- The single-byte kind --------------------------------------------------------------------
@@ -134,6 +148,22 @@ std::int64_t inicioDoTexto(const Vista& v, std::int64_t inicio, std::int64_t fim
     const bool ruido =
         (!letra(a) && !pontuacaoComum(a) && a != '(' && a != '"') || (minuscula(a) && maiuscula(b));
     return ruido && (letra(b) || digito(b)) ? inicio + 1 : inicio;
+}
+
+// Where text starts in a run of printable bytes that other bytes of the binary come right
+// before, which may read as printable too (`Fz=$Sound`, `6!Magic`): at the last start of a word
+// in its first bytes, a letter after a symbol or a digit, a capital after a small letter, or a
+// capital before a capital and a small letter (`SStatus`), when a letter follows it.
+std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim) {
+    std::int64_t corte = inicio;
+    for (std::int64_t k = inicio + 1; k <= std::min(inicio + 4, fim - 2); ++k) {
+        const unsigned char a = v[k - 1], b = v[k], c = v[k + 1];
+        const bool palavra = (letra(b) && !letra(a) && a != ' ' && a != 0x0A && a != 0x0B) ||
+                             (minuscula(a) && maiuscula(b)) ||
+                             (maiuscula(a) && maiuscula(b) && minuscula(c));
+        if (palavra && letra(c)) corte = k;
+    }
+    return corte;
 }
 
 // Whether a run of printable bytes reads as text rather than as noise that happens to be
@@ -253,13 +283,45 @@ const std::array<std::uint8_t, 65536>& unidades() {
     return tabela;
 }
 
-// A byte that may follow a lead byte in a readable unit, and one that a readable unit may
-// start with.
-constexpr bool segundoByte(unsigned char c) {
-    return c >= 0x40 && c <= 0xF1;
+// The lead and second bytes of a Shift-JIS pair that a game may show: the symbols, full-width
+// forms, kana, Greek and Cyrillic (0x81..0x84) and the kanji of both levels.
+constexpr bool liderLargo(unsigned char c) {
+    return (c >= 0x81 && c <= 0x84) || (c >= 0x88 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
 }
+constexpr bool segundoByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xFC && c != 0x7F;
+}
+
+// What a unit of the double-byte kind is to the scan, at every pair of bytes.
+enum Unidade : std::uint8_t {
+    kNenhuma = 0,
+    kByteUnico = 1,  // the line and page breaks and the space
+    kNomeado = 2,    // a pair that the display decoder names (funcoes::unidadeLegivel)
+    kLargo = 3,      // any other pair of the table above: kanji, punctuation, full-width forms
+};
+const std::array<Unidade, 65536>& unidadesLargas() {
+    static const auto tabela = [] {
+        std::array<Unidade, 65536> t{};
+        for (unsigned k = 0; k < t.size(); ++k) {
+            const auto lider = static_cast<unsigned char>(k >> 8);
+            const auto segundo = static_cast<unsigned char>(k & 0xFF);
+            const std::size_t legivel = funcoes::unidadeLegivel(lider, segundo);
+            t[k] = legivel == 1   ? kByteUnico
+                   : legivel == 2 ? kNomeado
+                   : liderLargo(lider) && segundoByte(segundo) ? kLargo
+                                                               : kNenhuma;
+        }
+        return t;
+    }();
+    return tabela;
+}
+constexpr std::size_t bytesDa(Unidade u) {
+    return u == kNenhuma ? 0 : u == kByteUnico ? 1 : 2;
+}
+
+// A byte that a readable unit may start with.
 constexpr bool inicioDeUnidade(unsigned char c) {
-    return (c >= 0x81 && c <= 0x83) || c == 0x0A || c == 0x0B || c == 0x20;
+    return liderLargo(c) || c == 0x0A || c == 0x0B || c == 0x20;
 }
 
 // A byte that no readable unit of the double-byte kind holds, as lead or second byte: a run
@@ -346,6 +408,7 @@ public:
           codigos_(codigos),
           saida_(saida),
           unidades_(unidades()),
+          largas_(unidadesLargas()),
           mascaras_(mascaras),
           faixas_(faixas) {}
 
@@ -406,6 +469,7 @@ public:
             // it, it must be twice as long. Most noise goes here.
             const bool terminado = v[fim - 1] == ' ' || (fim < v.fim && v[fim] == 0);
             if (fim - d < (terminado ? s.minimo_ : 2 * s.minimo_)) return fim;
+            const bool colado = d > v.inicio && v[d - 1] != 0;  // to other bytes before it
             while (d < fim && !inicioSimples(v[d]))
                 ++d;
             if (fim - d < s.minimo_) return fim;  // too short, however it reads
@@ -414,19 +478,26 @@ public:
             std::int64_t texto = fim;
             while (v[texto - 1] == ' ')
                 --texto;
-            const std::int64_t inicio = inicioDoTexto(v, d, texto);
+            const std::int64_t inicio =
+                colado ? inicioColado(v, inicioDoTexto(v, d, texto), texto) : inicioDoTexto(v, d, texto);
             if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
             return s.acrescenta(inicio, texto, 0);
         }
     };
 
     // The double-byte kind from `d` on: a run of readable units that starts with a character
-    // of two bytes and keeps to the pairs from there.
+    // of two bytes and keeps to the pairs from there, across every pair that the game may show.
+    // A run is found by a pair of the lead bytes 0x81..0x83 in it, and reaches back from there
+    // over the pairs before it (a text may start with kanji).
     struct Duplo {
         static bool quebra(unsigned char c) { return quebraDupla(c); }
         static std::uint64_t mascara(const unsigned char* p) { return mascaraDeLideres(p); }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
+            const std::int64_t desde = d;
+            const auto unidade = [&](std::int64_t p) -> Unidade {
+                return s.largas_[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
+            };
             for (;; d += kPalavra) {  // the next lead byte, a word at a time
                 if (d >= limite) return d;
                 std::uint64_t l = s.bits(d) & primeiros(limite - d);
@@ -444,16 +515,19 @@ public:
                     break;
                 }
             }
-            const auto unidade = [&](std::int64_t p) -> int {
-                return s.unidades_[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
-            };
             if (d + 1 >= v.fim && !v.fimDoTrecho) return -1;
-            if (unidade(d) != 2) return d + 1;
-            std::int64_t fim = d, caracteres = 0;
+            if (bytesDa(unidade(d)) != 2) return d + 1;
+            // Back over the pairs before it, never past where this scan began.
+            std::int64_t inicio = d;
+            while (inicio - 2 >= desde && bytesDa(unidade(inicio - 2)) == 2)
+                inicio -= 2;
+            std::int64_t fim = d;
             std::int64_t fimDosCodigos = d;  // the end of the run's last code
             for (;;) {
-                for (int n; fim < v.fim && (n = unidade(fim)) != 0 && fim + n <= v.fim; fim += n)
-                    ++caracteres;
+                for (std::size_t n; fim < v.fim && (n = bytesDa(unidade(fim))) != 0 &&
+                                    fim + static_cast<std::int64_t>(n) <= v.fim;
+                     fim += static_cast<std::int64_t>(n)) {
+                }
                 if (s.codigos_.vazio() || fim >= v.fim) break;
                 const int n = s.codigos_.em(v, fim);
                 if (n < 0) return -1;
@@ -461,10 +535,52 @@ public:
                 fim += n, fimDosCodigos = fim;
             }
             if (fim + 1 >= v.fim && !v.fimDoTrecho) return -1;
-            while (fim > fimDosCodigos && v[fim - 1] == ' ')  // never the second byte of a pair
-                --fim, --caracteres;
+            // The units of the run from its start, counted: its characters, those the display
+            // decoder names, and where the last of them starts.
+            const auto conta = [&](std::int64_t ate, std::int64_t& nomeados, std::int64_t& ultima) {
+                std::int64_t caracteres = 0;
+                nomeados = 0, ultima = -1;
+                for (std::int64_t p = inicio; p < ate;) {
+                    if (int n = s.codigos_.vazio() ? 0 : s.codigos_.em(v, p); n > 0) {
+                        p += n;
+                        continue;
+                    }
+                    const Unidade u = unidade(p);
+                    if (u == kNenhuma) break;
+                    ++caracteres;
+                    if (u != kLargo) ++nomeados;
+                    ultima = p;
+                    p += static_cast<std::int64_t>(bytesDa(u));
+                }
+                return caracteres;
+            };
+            // Padding after it (a zero, a space, the stretch's end) or a code ends a text; a
+            // pair that the display decoder does not name and that neither follows is what
+            // separates records, not text.
+            const bool terminado = fim == fimDosCodigos || (fim >= v.fim && v.fimDoTrecho) ||
+                                   v[fim] == 0 || v[fim] == ' ' || v[fim - 1] == ' ';
+            std::int64_t nomeados = 0, ultima = -1;
+            if (!terminado) {
+                conta(fim, nomeados, ultima);
+                if (ultima >= fimDosCodigos && unidade(ultima) == kLargo) fim = ultima;
+            }
+            // Trailing spaces and wide spaces are padding.
+            for (;;) {
+                if (fim > fimDosCodigos && v[fim - 1] == ' ')  // never the second byte of a pair
+                    --fim;
+                else if (fim - 2 >= std::max(fimDosCodigos, inicio) && v[fim - 2] == 0x81 &&
+                         v[fim - 1] == 0x40)
+                    fim -= 2;
+                else
+                    break;
+            }
+            if (fim <= d) return d + 1;
+            const std::int64_t caracteres = conta(fim, nomeados, ultima);
             if (caracteres < s.minimo_) return d + 1;
-            return s.acrescenta(d, fim, 1);
+            // Noise holds pairs of kanji more often than kana: a run that is mostly of them must
+            // end as text does.
+            if (!terminado && 2 * nomeados < caracteres) return d + 1;
+            return s.acrescenta(inicio, fim, 1);
         }
     };
 
@@ -557,13 +673,43 @@ private:
 
     // Records the find of text [inicio, fim) with its padding; where to go on from, or -1 when
     // the padding may go on past the view.
+    //
+    // The padding is the spaces after the text (wide spaces too in the double-byte kind), then
+    // the zeros after them, up to the first byte that is neither. Of the zeros, the budget takes
+    // a terminator and the alignment after it (up to a multiple of 4 bytes, as a compiler lays
+    // out its strings) and no more: further zeros may be a value's (a price of 0, the zero bytes
+    // of a little-endian number, a nop), the end of a file or an area that nothing uses yet.
+    // Zeros that end before that multiple at another byte give only the multiple of 4 before
+    // it. A zero that ends the budget is kept out of it: it is the terminator. Fields of
+    // fixed-width tables and of records get their width where the finds are handed over.
     std::int64_t acrescenta(std::int64_t inicio, std::int64_t fim, std::uint8_t tipo) {
-        std::int64_t ate = fim;
-        while (ate < v_.fim && (v_[ate] == 0 || v_[ate] == ' '))
-            ++ate;
-        if (ate == v_.fim && !v_.fimDoTrecho) return -1;
-        saida_.push_back({inicio, fim - inicio, ate - fim, ate > fim && v_[ate - 1] == 0, tipo});
-        return ate;
+        const auto alinhadoAbaixo = [](std::int64_t p) { return p & ~std::int64_t{3}; };
+        std::int64_t espacos = fim;
+        for (const std::int64_t ate = fim + kLarguraDeCampo; espacos < std::min(ate, v_.fim);) {
+            if (v_[espacos] == ' ')
+                ++espacos;
+            else if (tipo == 1 && espacos + 1 < v_.fim && v_[espacos] == 0x81 &&
+                     v_[espacos + 1] == 0x40)
+                espacos += 2;
+            else
+                break;
+        }
+        std::int64_t zeros = espacos;
+        while (zeros < std::min(espacos + kLarguraDeCampo, v_.fim) && v_[zeros] == 0)
+            ++zeros;
+        if (zeros == v_.fim && !v_.fimDoTrecho) return -1;
+        const std::int64_t alinhado = (espacos | 3) + 1;  // the next multiple of 4 after a zero
+        std::int64_t orcamento;
+        if (zeros == espacos || zeros >= alinhado)
+            orcamento = std::min(zeros, alinhado);
+        else if (zeros == v_.fim)  // the stretch's end
+            orcamento = zeros;
+        else
+            orcamento = std::max(espacos, alinhadoAbaixo(zeros));
+        if (orcamento > fim && v_[orcamento - 1] == 0) --orcamento;
+        orcamento = std::min(orcamento, inicio + kMaiorOrcamento);
+        saida_.push_back({inicio, std::min(fim, orcamento), orcamento, zeros, tipo});
+        return zeros;
     }
 
     const Vista& v_;
@@ -571,6 +717,7 @@ private:
     const CodigosDoTipo& codigos_;
     std::vector<Bruto>& saida_;
     const std::array<std::uint8_t, 65536>& unidades_;
+    const std::array<Unidade, 65536>& largas_;
     std::vector<std::uint64_t>& mascaras_;  // of the view's words, for the kind being scanned
     std::vector<Faixa>& faixas_;            // the codes of the run at hand
 };
@@ -620,7 +767,7 @@ private:
 
 // The finds of one part of a block, appended to `achados`.
 void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, const Regras& regras,
-                    std::vector<Achado>& achados) {
+                    std::vector<Proposta>& achados) {
     // Past the part, the view needs only the end of its last find; it grows when that is not
     // enough.
     for (std::int64_t alem = kTamanhoDados;; alem *= 8) {
@@ -640,11 +787,15 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
         std::sort(brutos.begin(), brutos.end(),
                   [](const Bruto& a, const Bruto& b) { return a.inicio < b.inicio; });
         for (const Bruto& b : brutos) {
-            const std::int64_t tamanho = b.texto + b.preenchimento - (b.zeroFinal ? 1 : 0);
+            const std::int64_t tamanho = b.orcamento - b.inicio;
             const auto* primeiro = v.bytes + (b.inicio - v.inicio);
             achados.push_back(
-                {funcoes::posicaoDoDado(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
-                 std::string(primeiro, primeiro + tamanho), static_cast<std::size_t>(b.texto)});
+                {{funcoes::posicaoDoDado(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
+                  std::string(primeiro, primeiro + tamanho),
+                  static_cast<std::size_t>(b.texto - b.inicio)},
+                 b.inicio,
+                 b.preenchido,
+                 std::string(primeiro + tamanho, v.bytes + (b.preenchido - v.inicio))});
         }
         return;
     }
@@ -654,9 +805,9 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
 // stay in a core's cache; the parts meet as blocks do.
 constexpr std::int64_t kDadosPorParte = 256 * kTamanhoDados;
 
-std::vector<Achado> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opcoes& opcoes,
+std::vector<Proposta> procuraNoBloco(Leitor& leitor, const Bloco& bloco, const Opcoes& opcoes,
                                    const Regras& regras) {
-    std::vector<Achado> achados;
+    std::vector<Proposta> achados;
     for (std::int64_t de = bloco.inicio; de < bloco.fim; de += kDadosPorParte)
         procuraNaParte(leitor, {bloco.trecho, de, std::min(bloco.fim, de + kDadosPorParte)}, opcoes,
                        regras, achados);
@@ -735,11 +886,11 @@ public:
     const Bloco& bloco(std::size_t k) const { return blocos_[k]; }
 
     // The finds of block `k`, once its thread is done; the blocks are taken in order.
-    std::vector<Achado> toma(std::size_t k) {
+    std::vector<Proposta> toma(std::size_t k) {
         std::unique_lock trava(mutex_);
         pronto_.wait(trava, [&] { return falha_ || prontos_.count(k); });
         if (falha_) std::rethrow_exception(falha_);
-        std::vector<Achado> achados = std::move(prontos_[k]);
+        std::vector<Proposta> achados = std::move(prontos_[k]);
         prontos_.erase(k);
         entregues_ = k + 1;
         trava.unlock();
@@ -777,10 +928,196 @@ private:
     std::condition_variable vaga_;    // the window has room for another block
     std::size_t proximo_ = 0;         // the next block a thread takes
     std::size_t entregues_ = 0;       // blocks handed over
-    std::map<std::size_t, std::vector<Achado>> prontos_;
+    std::map<std::size_t, std::vector<Proposta>> prontos_;
     std::exception_ptr falha_;
     bool parar_ = false;
     std::vector<std::thread> threads_;
+};
+
+// ---- Fixed-width tables ----------------------------------------------------------------------
+
+// The fewest fields of a fixed-width table, and its narrowest field.
+constexpr std::size_t kMinimoDeCampos = 3;
+constexpr std::int64_t kCampoMaisEstreito = 4;
+
+// A padding byte of the kind at `k` of `b`, and how many bytes it takes (a wide space two).
+std::size_t preenchimentoEm(const std::string& b, std::size_t k, std::uint8_t tipo) {
+    if (b[k] == ' ' || b[k] == '\0') return 1;
+    if (tipo == 1 && k + 1 < b.size() && b[k] == '\x81' && b[k + 1] == '\x40') return 2;
+    return 0;
+}
+
+// How many bytes of a field are its text: all but the padding at its end.
+std::size_t textoDoCampo(const std::string& campo, std::uint8_t tipo) {
+    std::size_t n = campo.size();
+    for (;;) {
+        if (n > 0 && (campo[n - 1] == ' ' || campo[n - 1] == '\0'))
+            --n;
+        else if (tipo == 1 && n >= 2 && campo[n - 2] == '\x81' && campo[n - 1] == '\x40')
+            n -= 2;
+        else
+            return n;
+    }
+}
+
+// The finds in Offset order, the fields of fixed-width tables and records made slots of their
+// own. Texts at a constant stride, each padded with spaces, zeros or wide spaces to the next,
+// are one slot per field, its budget the field's width (the last field's padding up to the
+// stride), with no terminator kept out: the game reads a field by its width. Texts at a
+// constant stride with other bytes between them are the names of records: each gets the room
+// that all of them have before the first value of their record, less a terminator.
+//
+// A table padded with spaces or wide spaces is one run of the scan, split here where a text
+// starts after padding at a multiple of the stride; one padded with zeros is a find per field,
+// taken as a table when at least one field has more zeros than a compiler's alignment gives
+// (4), and so are records.
+class Campos {
+public:
+    explicit Campos(const std::function<void(const Achado&)>& saida) : saida_(saida) {}
+
+    void recebe(Proposta p) {
+        if (divide(p)) return;
+        while (!fila_.empty() && !continua(p)) {
+            if (fila_.size() >= kMinimoDeCampos) {
+                esvazia();
+                break;
+            }
+            saida_(fila_.front().achado);
+            fila_.erase(fila_.begin());
+            lacuna_ = false;
+        }
+        // A field between two found ones holds a text too short to find, or none: more
+        // padding than an alignment gives.
+        if (fila_.size() >= 2 && p.inicio - fila_.back().inicio > fila_[1].inicio - fila_[0].inicio)
+            lacuna_ = true;
+        fila_.push_back(std::move(p));
+    }
+    void termina() { esvazia(); }
+
+private:
+    // The bytes of `p` from its start, its padding included.
+    static std::string inteiro(const Proposta& p) { return p.achado.bytes + p.alem; }
+
+    // Whether `p` is the next field or record of the table in the queue. Between them there
+    // may be a field or two whose text is too short to be found.
+    bool continua(const Proposta& p) const {
+        const Proposta& ultimo = fila_.back();
+        if (p.achado.tipo != ultimo.achado.tipo || p.inicio < ultimo.preenchido) return false;
+        const std::int64_t passo = p.inicio - ultimo.inicio;
+        const std::int64_t largura = fila_.size() < 2 ? passo : fila_[1].inicio - fila_[0].inicio;
+        if (largura < kCampoMaisEstreito || largura > kLarguraDeCampo) return false;
+        if (static_cast<std::int64_t>(p.achado.bytesDoTexto) > largura) return false;
+        if (passo % largura != 0 || passo > 3 * largura) return false;
+        // Fields padded up to the next, or records with values between them: one or the other.
+        const bool colados = fila_[0].preenchido == fila_[0].inicio + largura;
+        return colados == (ultimo.preenchido == ultimo.inicio + largura);
+    }
+
+    // The queue's finds, as a table's fields when they are one, each on its own otherwise.
+    void esvazia() {
+        const std::int64_t largura =
+            fila_.size() >= 2 ? fila_[1].inicio - fila_[0].inicio : kLarguraDeCampo;
+        if (fila_.size() >= kMinimoDeCampos && fila_[0].preenchido == fila_[0].inicio + largura) {
+            // A field but the last (whose padding may run into anything) padded with more than
+            // an alignment's zeros.
+            bool largo = lacuna_;
+            for (std::size_t k = 0; k + 1 < fila_.size(); ++k)
+                largo = largo || largura - static_cast<std::int64_t>(fila_[k].achado.bytesDoTexto) > 4;
+            for (const Proposta& p : fila_)
+                if (largo)
+                    emite(p, inteiro(p).substr(0, static_cast<std::size_t>(largura)));
+                else
+                    saida_(p.achado);
+        } else if (fila_.size() >= kMinimoDeCampos) {
+            // Records: the room before the first value, the same in most (a name that fills
+            // it, a price of 0 or a text of something else after the records have less or
+            // more); a value's zero bytes come first, and values are aligned.
+            const auto ate = [](const Proposta& p) {
+                return (p.preenchido & ~std::int64_t{3}) - p.inicio;
+            };
+            std::map<std::int64_t, std::size_t> vezes;
+            for (const Proposta& p : fila_)
+                ++vezes[ate(p)];
+            const std::int64_t campo =
+                std::max_element(vezes.begin(), vezes.end(), [](const auto& a, const auto& b) {
+                    return a.second < b.second;
+                })->first;
+            for (const Proposta& p : fila_) {
+                std::string bytes = inteiro(p);
+                auto n = static_cast<std::size_t>(std::max<std::int64_t>(
+                    std::min(campo, ate(p)), static_cast<std::int64_t>(p.achado.bytesDoTexto)));
+                n = std::min(n, bytes.size());
+                if (n > p.achado.bytesDoTexto && bytes[n - 1] == '\0') --n;
+                if (n < static_cast<std::size_t>(p.achado.tamanho)) {
+                    saida_(p.achado);
+                    continue;
+                }
+                bytes.resize(n);
+                Achado a = p.achado;
+                a.tamanho = static_cast<std::int32_t>(n);
+                a.bytes = std::move(bytes);
+                saida_(a);
+            }
+        } else {
+            for (const Proposta& p : fila_)
+                saida_(p.achado);
+        }
+        fila_.clear();
+        lacuna_ = false;
+    }
+
+    void emite(const Proposta& p, std::string campo, std::int64_t deslocamento = 0) {
+        Achado a{funcoes::posicaoDoDado(p.inicio + deslocamento), p.achado.tipo,
+                 static_cast<std::int32_t>(campo.size()), std::move(campo), 0};
+        a.bytesDoTexto = textoDoCampo(a.bytes, a.tipo);
+        if (a.bytesDoTexto > 0) saida_(a);  // an empty field is no text
+    }
+
+    // A run that holds the fields of a table padded with spaces, given out as them.
+    bool divide(const Proposta& p) {
+        const std::string b = inteiro(p);
+        const std::uint8_t tipo = p.achado.tipo;
+        std::vector<std::size_t> inicios;  // where a text starts after padding, in the text
+        std::size_t preenchimento = 0;
+        for (std::size_t k = 0; k < p.achado.bytesDoTexto;) {
+            const std::size_t n = preenchimentoEm(b, k, tipo);
+            if (n > 0) {
+                preenchimento += n, k += n;
+                continue;
+            }
+            if (preenchimento >= 2) inicios.push_back(k);
+            preenchimento = 0;
+            k += tipo == 1 && static_cast<unsigned char>(b[k]) >= 0x80 ? 2 : 1;
+        }
+        if (inicios.size() < 2) return false;
+        // The stride: what the starts have in common. A field that its text fills but for one
+        // byte of padding hides its end; the next start still falls on the stride. Bytes of
+        // something else before the first field are no part of the table.
+        std::size_t largura = 0;
+        for (std::size_t i : inicios)
+            largura = std::gcd(largura, i - inicios[0]);
+        if (largura < static_cast<std::size_t>(kCampoMaisEstreito)) return false;
+        const std::size_t origem = inicios[0] % largura;
+        const std::size_t campos = (inicios.back() - origem) / largura + 1;
+        if (campos < kMinimoDeCampos || 2 * (inicios.size() + 1) < campos) return false;
+        if (origem > 0 && inicios[0] > largura) return false;  // text before the first field
+        for (std::size_t k = 1; k < campos; ++k) {  // each field after padding
+            const std::size_t fim = origem + k * largura;
+            if (preenchimentoEm(b, fim - 1, tipo) == 0 &&
+                !(tipo == 1 && fim >= 2 && b[fim - 2] == '\x81' && b[fim - 1] == '\x40'))
+                return false;
+        }
+        esvazia();
+        for (std::size_t k = 0; k < campos; ++k) {
+            const std::size_t de = origem + k * largura;
+            emite(p, b.substr(de, largura), static_cast<std::int64_t>(de));
+        }
+        return true;
+    }
+
+    const std::function<void(const Achado&)>& saida_;
+    std::vector<Proposta> fila_;
+    bool lacuna_ = false;  // the queue's table has a field that no find is
 };
 
 }  // namespace
@@ -796,18 +1133,19 @@ void procura(const funcoes::ArquivoIso& imagem,
     for (const Trecho& t : lista)
         total += t.fim - t.inicio;
     Trabalho trabalho(imagem, blocos(lista, opcoes.setoresPorBloco), opcoes, regras);
+    Campos campos(achado);
     std::int64_t fimDoAnterior = -1;  // in data bytes: finds of the two kinds never overlap
     for (std::size_t k = 0; k < trabalho.quantos(); ++k) {
-        for (const Achado& a : trabalho.toma(k)) {
-            const std::int64_t inicio = funcoes::posicaoNosDados(a.offset);
-            if (inicio < fimDoAnterior) continue;
-            fimDoAnterior = inicio + a.tamanho;
-            achado(a);
+        for (Proposta& p : trabalho.toma(k)) {
+            if (p.inicio < fimDoAnterior) continue;
+            fimDoAnterior = p.inicio + p.achado.tamanho;
+            campos.recebe(std::move(p));
         }
         const Bloco& b = trabalho.bloco(k);
         feitos += b.fim - b.inicio;
         if (progresso) progresso(feitos, total);
     }
+    campos.termina();
 }
 
 }  // namespace descoberta

@@ -833,14 +833,14 @@ TEST_F(CliTest, DescobrirGoesOnAcrossTheCataloguesCodes) {
     teste::gravaArquivo(pasta_ / "d.bin", teste::imagemBruta(std::string(100, '\x01') + dialogo +
                                                              std::string(2, '\0') +
                                                              std::string(100, '\x01')));
-    EXPECT_EQ(executa("--catalogo nada.dat descobrir d.bin").saida, "138\t0\t6\tagain\n");
+    EXPECT_EQ(executa("--catalogo nada.dat descobrir d.bin").saida, "138\t0\t5\tagain\n");
     ASSERT_EQ(executa("novo c.dat").codigo, 0);
     const std::string c = "--catalogo c.dat ";
     ASSERT_EQ(executa(c + "codigos definir espera FF01").codigo, 0);
     ASSERT_EQ(executa(c + "codigos definir nome FF02").codigo, 0);
     const Resultado r = executa(c + "descobrir d.bin");
     EXPECT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_EQ(r.saida, "124\t0\t20\tHello{espera}world{nome}again\n");
+    EXPECT_EQ(r.saida, "124\t0\t19\tHello{espera}world{nome}again\n");
 }
 
 // The texts of a real disc image proposed as slots, added once, and the options refused.

@@ -1,9 +1,12 @@
 // How well the scan finds: images of known slots, in tables as games keep them, between
-// stretches of random bytes, zero fill, machine code and pointer tables. Each find is scored
-// against the slots put there: the share of the slots of four characters or more found at their
-// exact place and kind, the share of finds that are slots, and the share of found slots whose
-// budget is their text and its padding. The figures are printed for the default minimum and
-// its neighbours.
+// stretches of random bytes, zero fill, machine code and pointer tables; and game-like volumes
+// besides: a script of Shift-JIS text with kanji and punctuation, tables of fixed-width fields,
+// records of a name and its binary fields (prices, stats), and long zero runs after a file's last
+// text. Each find is scored against the slots put there: the share of the slots of four
+// characters or more found at their exact place and kind (and with their exact budget), the
+// share of finds that are slots, the share of found slots whose budget is their text and its
+// padding, and the finds on a slot whose budget covers a byte of the game's data. The figures
+// are printed for the default minimum and its neighbours.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,9 +40,53 @@ const char* const kPalavras[] = {
     "again",  "Poison", "Sleep"};
 const char kFinais[] = {'.', '!', '?', ':', '\0', '\0', '\0'};
 
+// What a byte of a generated image is: free (zero fill), of a slot (its budget), or of
+// something else that no budget may cover (noise, code, a record's values, a terminator).
+enum Papel : std::uint8_t { kLivre, kDoEspaco, kDado };
+
 class Gerador {
 public:
     explicit Gerador(std::uint32_t semente) : g_(semente) {}
+
+    // About `tamanho` data bytes as a game's volume holds them, the stretches in a random order.
+    void preencheComoJogo(std::size_t tamanho) {
+        bool grande = false;  // one zero run of a megabyte, past what a catalogue holds
+        while (dados_.size() < tamanho) {
+            switch (ate(12)) {
+                case 0:
+                    ruido(ate(4096) + 16);
+                    break;
+                case 1:
+                case 2:
+                    codigo(ate(1024) + 16);
+                    break;
+                case 3:
+                    ponteiros(ate(256) + 4);
+                    break;
+                case 4:
+                case 5:
+                case 6:
+                    roteiro(ate(24) + 4);
+                    break;
+                case 7:
+                case 8:
+                    campos(ate(29) + 4);
+                    break;
+                case 9:
+                    registros(ate(21) + 4);
+                    break;
+                default:
+                    tabela(ate(12) + 1);
+                    break;
+            }
+            // The end of a file: its last text, then zeros up to the next one.
+            if (ate(6) == 0) {
+                alinha();
+                zeros(!grande && dados_.size() > tamanho / 2 ? (grande = true, 1 << 20)
+                                                             : ate(16384) + 64);
+            }
+        }
+    }
 
     // About `tamanho` data bytes of stretches of each sort, in a random order.
     void preenche(std::size_t tamanho) {
@@ -50,7 +97,7 @@ public:
                     ruido(ate(4096) + 16);
                     break;
                 case 2:
-                    dados_.append(ate(2048) + 4, '\0');
+                    zeros(ate(2048) + 4);
                     break;
                 case 3:
                 case 4:
@@ -68,20 +115,44 @@ public:
 
     const std::string& dados() const { return dados_; }
     const std::map<std::int64_t, Real>& reais() const { return reais_; }
+    const std::vector<Papel>& papeis() const { return papeis_; }
 
 private:
     std::uint32_t ate(std::uint32_t n) { return g_() % n; }
 
+    // Appends `bytes` of the role `papel`.
+    void poe(const std::string& bytes, Papel papel) {
+        dados_ += bytes;
+        papeis_.resize(dados_.size(), papel);
+    }
+    void zeros(std::size_t n) { poe(std::string(n, '\0'), kLivre); }
+    void alinha() { zeros((4 - dados_.size() % 4) % 4); }
+    // A slot: `texto` with `caracteres`, its budget `tamanho`, then its terminator.
+    void espaco(int tipo, const std::string& texto, int caracteres, std::size_t tamanho) {
+        reais_[static_cast<std::int64_t>(dados_.size())] = {tipo, caracteres,
+                                                            static_cast<std::int32_t>(tamanho)};
+        std::string bytes = texto;
+        bytes.resize(tamanho + 1, '\0');
+        dados_ += bytes;
+        papeis_.resize(dados_.size() - 1, kDoEspaco);
+        papeis_.push_back(kLivre);
+    }
+
     void ruido(std::size_t n) {
+        std::string s;
         for (std::size_t k = 0; k < n; ++k)
-            dados_ += static_cast<char>(g_());
+            s += static_cast<char>(g_());
+        poe(s, kDado);
     }
     void palavra(std::uint32_t w) {
+        std::string s;
         for (int b = 0; b < 4; ++b)
-            dados_ += static_cast<char>(w >> (8 * b));
+            s += static_cast<char>(w >> (8 * b));
+        poe(s, kDado);
     }
     // Little-endian MIPS: stack frames, loads and stores, calls, immediates, branches.
     void codigo(std::size_t palavras) {
+        alinha();
         while (palavras--) {
             const auto r = static_cast<std::uint32_t>(g_()), rs = r >> 27, rt = (r >> 22) & 31,
                        imm = static_cast<std::uint32_t>(g_()) & 0xFFFF;
@@ -102,6 +173,7 @@ private:
         }
     }
     void ponteiros(std::size_t n) {
+        alinha();
         while (n--)
             palavra(0x80010000 | (g_() & 0xFFFFC));
     }
@@ -154,6 +226,7 @@ private:
     // compiler lays out its strings.
     void tabela(std::uint32_t textos) {
         const int tipo = static_cast<int>(ate(2));
+        alinha();  // the table itself is aligned
         while (textos--) {
             std::string texto;
             int caracteres;
@@ -164,30 +237,160 @@ private:
                 std::tie(texto, caracteres) = textoDuplo();
             }
             const std::size_t preenchimento = 4 - texto.size() % 4;
+            espaco(tipo, texto, caracteres, texto.size() + preenchimento - 1);
+        }
+    }
+
+    // A pair of Shift-JIS: a kanji of the first or second level.
+    std::string kanji() {
+        const auto lider = static_cast<char>(ate(2) ? 0x89 + ate(0x17) : 0xE0 + ate(0x0B));
+        auto segundo = static_cast<char>(0x40 + ate(0xBC));
+        if (segundo == '\x7F') segundo = '\x80';
+        return {lider, segundo};
+    }
+    // A line of dialogue: kana and kanji, the punctuation of Japanese text (、。「」…！？ー),
+    // line breaks; some lines start with kanji or a quote.
+    std::pair<std::string, int> falaDupla() {
+        std::string s;
+        const std::uint32_t n = ate(36) + 4;
+        const std::uint32_t inicio = ate(4);
+        if (inicio == 0) s += "\x81\x75";  // 「
+        for (std::uint32_t k = s.empty() ? 0 : 1; k < n; ++k) {
+            const std::uint32_t sorte = k == 0 && inicio == 1 ? 0 : ate(40);
+            if (sorte < 10) {
+                s += kanji();
+            } else if (sorte < 30) {
+                s += '\x82', s += static_cast<char>(0x9F + ate(0x53));  // hiragana
+            } else if (sorte < 34) {
+                s += '\x83', s += static_cast<char>(0x40 + ate(0x56));  // katakana
+            } else if (sorte < 39 && k + 1 < n) {
+                const char marcas[] = {'\x41', '\x42', '\x63', '\x5B', '\x45', '\x48', '\x49'};
+                s += '\x81', s += marcas[ate(std::size(marcas))];
+            } else if (k > 0 && k + 1 < n && s.back() != '\n') {
+                s += '\n';
+            } else {
+                s += '\x82', s += static_cast<char>(0xA0 + ate(0x50));
+            }
+        }
+        const char finais[] = {'\x42', '\x49', '\x48', '\x76'};  // 。！？」
+        s += '\x81', s += finais[ate(std::size(finais))];
+        return {s, static_cast<int>(n) + 1};
+    }
+    // The script of a scene: lines of one kind, each ending in its terminator; a compiler's
+    // strings, aligned to 4 bytes, or packed one after the other.
+    void roteiro(std::uint32_t falas) {
+        const int tipo = static_cast<int>(ate(3) != 0);
+        const bool alinhado = ate(2);
+        alinha();
+        while (falas--) {
+            std::string texto;
+            int caracteres;
+            if (tipo == 0) {
+                texto = textoSimples();
+                caracteres = static_cast<int>(texto.size());
+            } else {
+                std::tie(texto, caracteres) = falaDupla();
+            }
+            if (alinhado)
+                espaco(tipo, texto, caracteres, texto.size() + 3 - texto.size() % 4);
+            else
+                espaco(tipo, texto, caracteres, texto.size());
+        }
+        // The scene ends aligned: the last line has that padding too.
+        const std::size_t antes = dados_.size();
+        alinha();
+        std::prev(reais_.end())->second.tamanho += static_cast<std::int32_t>(dados_.size() - antes);
+    }
+
+    // A name for a table: single-byte words, or katakana with a kanji now and then.
+    std::pair<std::string, int> nome(int tipo, std::size_t largura) {
+        std::string s;
+        int caracteres = 0;
+        if (tipo == 0) {
+            const std::uint32_t palavras = ate(2) + 1;
+            for (std::uint32_t k = 0; k < palavras; ++k) {
+                std::string p = kPalavras[ate(std::size(kPalavras))];
+                p[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+                if (s.size() + p.size() + 1 > largura - 1) break;
+                s += (k ? " " : "") + p;
+            }
+            if (s.empty()) s = std::string("Slime").substr(0, largura - 1);
+            return {s, static_cast<int>(s.size())};
+        }
+        const std::size_t n = std::max<std::size_t>(2, ate(static_cast<std::uint32_t>(largura / 2)));
+        for (std::size_t k = 0; k < n && s.size() + 2 <= largura - 1; ++k, ++caracteres) {
+            if (ate(6) == 0)
+                s += kanji();
+            else
+                s += '\x83', s += static_cast<char>(0x40 + ate(0x56));
+        }
+        return {s, caracteres};
+    }
+    // A table of fixed-width fields: names padded with spaces, zeros or wide spaces to the
+    // field's width.
+    void campos(std::uint32_t n) {
+        const int tipo = static_cast<int>(ate(2));
+        const std::size_t larguras[] = {8, 10, 12, 16, 20, 24};
+        const std::size_t largura = larguras[ate(std::size(larguras))];
+        const std::string preenchimentos[] = {" ", std::string(1, '\0'), "\x81\x40"};
+        const std::string& preenche = preenchimentos[ate(tipo == 1 ? 3 : 2)];
+        alinha();
+        while (n--) {
+            auto [texto, caracteres] = nome(tipo, largura);
+            while (texto.size() + preenche.size() <= largura)
+                texto += preenche;
+            texto.resize(largura, preenche[0] == '\0' ? '\0' : ' ');
             reais_[static_cast<std::int64_t>(dados_.size())] = {
-                tipo, caracteres, static_cast<std::int32_t>(texto.size() + preenchimento - 1)};
-            dados_ += texto;
-            dados_.append(preenchimento, '\0');
+                tipo, caracteres, static_cast<std::int32_t>(largura)};
+            poe(texto, kDoEspaco);
+        }
+    }
+    // Records of a name in a field of its own, then the values a game keeps with it: a price
+    // (zero now and then, or a multiple of 256) and two stats.
+    void registros(std::uint32_t n) {
+        const int tipo = static_cast<int>(ate(2));
+        const std::size_t larguras[] = {12, 16, 20};
+        const std::size_t largura = larguras[ate(std::size(larguras))];
+        alinha();
+        while (n--) {
+            const auto [texto, caracteres] = nome(tipo, largura);
+            espaco(tipo, texto, caracteres, largura - 1);
+            const std::uint32_t sorte = ate(10);
+            const std::uint32_t preco = sorte == 0 ? 0 : sorte < 3 ? (ate(200) + 1) << 8 : ate(9999);
+            palavra(preco);
+            palavra(ate(1000) | ate(1000) << 16);
         }
     }
 
     std::mt19937 g_;
     std::string dados_;
+    std::vector<Papel> papeis_;
     std::map<std::int64_t, Real> reais_;
 };
 
 struct Medida {
     int reais = 0, achadosReais = 0;  // slots of four characters or more, and those found
+    int exatos = 0;                   // of those, found with their exact budget
     int achados = 0, certos = 0;      // finds, and those that are slots
     int orcamentos = 0;               // found slots whose budget is right
+    int nocivos = 0;                  // finds on a slot whose budget covers a byte of data
     double cobertura() const { return double(achadosReais) / reais; }
+    double exatidao() const { return double(exatos) / reais; }
     double precisao() const { return double(certos) / achados; }
     double orcamento() const { return double(orcamentos) / certos; }
     Medida& operator+=(const Medida& m) {
-        reais += m.reais, achadosReais += m.achadosReais, achados += m.achados;
-        certos += m.certos, orcamentos += m.orcamentos;
+        reais += m.reais, achadosReais += m.achadosReais, exatos += m.exatos;
+        achados += m.achados, certos += m.certos, orcamentos += m.orcamentos;
+        nocivos += m.nocivos;
         return *this;
     }
+};
+
+// A generated image: its slots, the role of each of its data bytes, and its raw sectors.
+struct Imagem {
+    std::map<std::int64_t, Real> reais;
+    std::vector<Papel> papeis;
+    std::string bruto;
 };
 
 class DescobertaMedidaTest : public ::testing::Test {
@@ -198,14 +401,19 @@ protected:
         for (std::uint32_t semente : kSementes) {
             Gerador gerador(semente);
             gerador.preenche(4 << 20);
-            imagens_.push_back({gerador.reais(), teste::imagemBruta(gerador.dados())});
+            imagens_.push_back(
+                {gerador.reais(), gerador.papeis(), teste::imagemBruta(gerador.dados())});
+            Gerador jogo(100 + semente);
+            jogo.preencheComoJogo(6 << 20);
+            volumes_.push_back({jogo.reais(), jogo.papeis(), teste::imagemBruta(jogo.dados())});
         }
     }
 
-    Medida mede(const descoberta::Opcoes& opcoes, int tipo) {
+    Medida mede(const std::vector<Imagem>& lista, const descoberta::Opcoes& opcoes, int tipo) {
         Medida total;
-        for (const auto& [reais, bruto] : imagens_) {
-            teste::gravaArquivo(pasta_ / "medida.bin", bruto);
+        for (const Imagem& imagem : lista) {
+            const auto& reais = imagem.reais;
+            teste::gravaArquivo(pasta_ / "medida.bin", imagem.bruto);
             funcoes::ArquivoIso iso;
             iso.atribui((pasta_ / "medida.bin").string());
             iso.abreParaLer();
@@ -215,40 +423,67 @@ protected:
             descoberta::procura(iso, std::nullopt, opcoes, [&](const descoberta::Achado& a) {
                 if (a.tipo != tipo) return;
                 ++m.achados;
-                const auto real = reais.find(funcoes::posicaoNosDados(a.offset));
+                const std::int64_t inicio = funcoes::posicaoNosDados(a.offset);
+                bool noEspaco = false, noDado = false;
+                for (std::int64_t d = inicio; d < inicio + a.tamanho; ++d) {
+                    const Papel p = d < static_cast<std::int64_t>(imagem.papeis.size())
+                                        ? imagem.papeis[static_cast<std::size_t>(d)]
+                                        : kLivre;
+                    noEspaco = noEspaco || p == kDoEspaco;
+                    noDado = noDado || p == kDado;
+                }
+                if (noEspaco && noDado) ++m.nocivos;
+                const auto real = reais.find(inicio);
                 if (real == reais.end() || real->second.tipo != a.tipo) return;
                 ++m.certos;
-                if (real->second.caracteres >= 4) ++m.achadosReais;
-                if (real->second.tamanho == a.tamanho) ++m.orcamentos;
+                const bool exato = real->second.tamanho == a.tamanho;
+                if (real->second.caracteres >= 4) ++m.achadosReais, m.exatos += exato;
+                if (exato) ++m.orcamentos;
             });
             total += m;
         }
         return total;
     }
 
-    inline static std::vector<std::pair<std::map<std::int64_t, Real>, std::string>> imagens_;
+    // The figures of both kinds for the default minimum and its neighbours, printed; the aims
+    // asserted at the default.
+    void medeEConfere(const std::vector<Imagem>& lista, const char* nome) {
+        for (int tipo : {0, 1}) {
+            const int padrao =
+                tipo == 0 ? descoberta::kMinimoByteSimples : descoberta::kMinimoDuploByte;
+            for (int minimo : {padrao - 1, padrao, padrao + 1}) {
+                descoberta::Opcoes opcoes;
+                opcoes.minimo = minimo;
+                const Medida m = mede(lista, opcoes, tipo);
+                std::printf(
+                    "%s, tipo %d, minimo %d: %d de %d espacos de 4+ caracteres achados (%.1f%%), "
+                    "%d com o orcamento exato (%.1f%%); %d de %d achados sao espacos (%.1f%%); "
+                    "orcamento certo em %.1f%%; %d orcamento(s) sobre dados\n",
+                    nome, tipo, minimo, m.achadosReais, m.reais, 100 * m.cobertura(), m.exatos,
+                    100 * m.exatidao(), m.certos, m.achados, 100 * m.precisao(),
+                    100 * m.orcamento(), m.nocivos);
+                if (minimo != padrao) continue;
+                EXPECT_GE(m.cobertura(), 0.95) << nome << ", tipo " << tipo;
+                EXPECT_GE(m.exatidao(), 0.95) << nome << ", tipo " << tipo;
+                EXPECT_GE(m.precisao(), 0.90) << nome << ", tipo " << tipo;
+                EXPECT_GE(m.orcamento(), 0.90) << nome << ", tipo " << tipo;
+                // Binary bytes right before a text that read as its first characters (a capital,
+                // a valid pair) stay in its budget: a few in a thousand finds.
+                EXPECT_LE(m.nocivos * 500, m.achados) << nome << ", tipo " << tipo;
+            }
+        }
+    }
+
+    inline static std::vector<Imagem> imagens_, volumes_;
     teste::PastaTemporaria pasta_;
 };
 
 TEST_F(DescobertaMedidaTest, MostSlotsAreFoundAndMostFindsAreSlots) {
-    for (int tipo : {0, 1}) {
-        const int padrao =
-            tipo == 0 ? descoberta::kMinimoByteSimples : descoberta::kMinimoDuploByte;
-        for (int minimo : {padrao - 1, padrao, padrao + 1}) {
-            descoberta::Opcoes opcoes;
-            opcoes.minimo = minimo;
-            const Medida m = mede(opcoes, tipo);
-            std::printf(
-                "tipo %d, minimo %d: %d de %d espacos de 4+ caracteres achados (%.1f%%); "
-                "%d de %d achados sao espacos (%.1f%%); orcamento certo em %.1f%%\n",
-                tipo, minimo, m.achadosReais, m.reais, 100 * m.cobertura(), m.certos, m.achados,
-                100 * m.precisao(), 100 * m.orcamento());
-            if (minimo != padrao) continue;
-            EXPECT_GE(m.cobertura(), 0.95) << "tipo " << tipo;
-            EXPECT_GE(m.precisao(), 0.90) << "tipo " << tipo;
-            EXPECT_GE(m.orcamento(), 0.90) << "tipo " << tipo;
-        }
-    }
+    medeEConfere(imagens_, "imagens");
+}
+
+TEST_F(DescobertaMedidaTest, OnAGameLikeVolumeTooAndNoBudgetCoversItsData) {
+    medeEConfere(volumes_, "volume de jogo");
 }
 
 }  // namespace

@@ -98,6 +98,40 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
          bytes({0x82, 0x60, 0x82, 0x61, 0x82, 0x62}) + "TAIL END",
          {{0, 1, 6}, {6, 0, 8}}},
         {"two slots of a table", "ATTACK" + z + z + "DEFEND" + z + z, {{0, 0, 7}, {8, 0, 7}}},
+        // Zeros that end at another byte: the budget stops at the multiple of 4 before it, which
+        // a little-endian value's zero bytes may start at.
+        {"zeros up to an unaligned byte", "HELLO" + z + z + z + z, {{0, 0, 7}}},
+        {"a price after a name keeps its zero bytes",
+         "Potion" + z + z + bytes({0x00, 0x01, 0x00, 0x00}),
+         {{0, 0, 7}}},
+        {"spaces up to another byte are all budget", "HELLO  ", {{0, 0, 7}}},
+        {"a long zero run gives the terminator and the alignment only",
+         "HELLO" + std::string(3000, '\0'),
+         {{0, 0, 7}}},
+        {"a budget is never more than a catalogue holds", std::string(40000, 'A') + z,
+         {{0, 0, 32767}}},
+        {"kanji and punctuation inside a run",  // ここは……どこだ？
+         bytes({0x82, 0xB1, 0x82, 0xB1, 0x82, 0xCD, 0x81, 0x63, 0x81, 0x63, 0x82, 0xC7, 0x82,
+                0xB1, 0x82, 0xBE, 0x81, 0x48, 0, 0}),
+         {{0, 1, 19}}},
+        {"a run starts with its kanji",  // 勇者の剣
+         bytes({0x97, 0x45, 0x8E, 0xD2, 0x82, 0xCC, 0x8C, 0x95, 0, 0, 0, 0}),
+         {{0, 1, 11}}},
+        {"quotes and a wide space",  // 「はい」　
+         bytes({0x81, 0x75, 0x82, 0xCD, 0x82, 0xA2, 0x81, 0x76, 0x81, 0x40, 0, 0}),
+         {{0, 1, 11}}},
+        {"a kanji pair that no padding follows separates records",  // スライム, then 88 9F
+         bytes({0x83, 0x58, 0x83, 0x89, 0x83, 0x43, 0x83, 0x80, 0x88, 0x9F}),
+         {{0, 1, 8}}},
+        // Printable bytes of the binary right before a text are no part of it.
+        {"symbols before a word", "Fz=$Sound" + z, {{4, 0, 5}}},
+        {"a digit and a mark before a word", "6!Magic" + z, {{2, 0, 5}}},
+        {"a capital before a word", "SStatus" + z, {{1, 0, 6}}},
+        {"a text right after a zero keeps its first bytes", "\x01\x01" + z + "'Tis the END" + z,
+         {{3, 0, 12}}},
+        {"kanji of noise are not text without a terminator",
+         bytes({0x82, 0xA0, 0x88, 0x9F, 0x95, 0x40, 0xE0, 0x41, 0x9A, 0x7E}),
+         {}},
     };
     for (const auto& c : casos) {
         const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
@@ -108,8 +142,91 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
     }
 }
 
+// Fixed-width tables: each case a table from data byte 100 on, between bytes that are neither
+// text nor padding, and its fields (first data byte, kind, budget) as the finds.
+TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
+    const auto campos = [](const std::vector<std::string>& textos, std::size_t largura,
+                           const std::string& preenchimento) {
+        std::string s;
+        for (const std::string& t : textos) {
+            std::string campo = t;
+            while (campo.size() < largura)
+                campo += preenchimento;
+            s += campo.substr(0, largura);
+        }
+        return s;
+    };
+    const auto registros = [](const std::vector<std::pair<std::string, std::string>>& lista) {
+        std::string s;
+        for (const auto& [nome, valores] : lista)
+            s += nome + std::string(16 - nome.size(), '\0') + valores;
+        return s;
+    };
+    std::vector<std::string> monstros;  // 32 names of 4 to 11 letters
+    for (int k = 0; k < 32; ++k)
+        monstros.push_back(std::string("SGBDWKOTRZ").substr(k % 10, 1) +
+                           std::string("limegoblins").substr(0, 3 + k % 8));
+    const std::string sura = bytes({0x83, 0x58, 0x83, 0x89, 0x83, 0x43, 0x83, 0x80});  // スライム
+    const std::string gobu = bytes({0x83, 0x53, 0x83, 0x75, 0x83, 0x8A, 0x83, 0x93});  // ゴブリン
+    const std::string doragon =  // ドラゴン王
+        bytes({0x83, 0x68, 0x83, 0x89, 0x83, 0x53, 0x83, 0x93, 0x89, 0xA4});
+    const auto todos = [](int n, int largura, int tipo, int ultimo = -1) {
+        std::vector<Esperado> e;
+        for (int k = 0; k < n; ++k)
+            e.push_back({k * largura, tipo, k + 1 == n && ultimo >= 0 ? ultimo : largura});
+        return e;
+    };
+    const struct {
+        const char* caso;
+        std::string dados;
+        std::vector<Esperado> esperados;  // offsets as data bytes from 100
+    } casos[] = {
+        {"32 names padded with spaces", campos(monstros, 16, " "), todos(32, 16, 0)},
+        {"names padded with zeros, an odd width", campos(monstros, 13, std::string(1, '\0')),
+         todos(32, 13, 0)},
+        {"the last field takes its padding up to the stride only",
+         campos({"Potion", "Ether", "Elixir"}, 12, std::string(1, '\0')) + std::string(40, '\0'),
+         todos(3, 12, 0)},
+        {"kana padded with wide spaces", campos({sura, gobu, doragon, sura}, 16, "\x81\x40"),
+         todos(4, 16, 1)},
+        {"kana padded with spaces", campos({sura, gobu, doragon}, 12, " "), todos(3, 12, 1)},
+        {"kana padded with zeros", campos({sura, gobu, doragon}, 16, std::string(1, '\0')),
+         todos(3, 16, 1)},
+        // A compiler's strings, each padded to a multiple of 4, keep their terminators.
+        {"strings of one length are no fixed-width table",
+         campos({"ATTACK", "DEFEND", "ESCAPE"}, 8, std::string(1, '\0')),
+         {{0, 0, 7}, {8, 0, 7}, {16, 0, 7}}},
+        {"two fields are no table", campos({"Slime", "Goblin"}, 16, " "), {{0, 0, 32}}},
+        // Records: a name in 16 bytes, then a price and two stats. A price of 0 or of a multiple
+        // of 256 starts with zeros, which are no room of the name.
+        {"the names of records get the room before their values",
+         registros({{"Potion", bytes({0x64, 0, 0, 0, 1, 0, 2, 0})},
+                    {"Ether", bytes({0, 0, 0, 0, 3, 0, 4, 0})},
+                    {"Elixir", bytes({0, 1, 0, 0, 5, 0, 6, 0})},
+                    {"Antidote", bytes({0x20, 0, 0, 0, 7, 0, 8, 0})}}),
+         {{0, 0, 15}, {24, 0, 15}, {48, 0, 15}, {72, 0, 15}}},
+        {"a sentence with double spaces is no table", "One  two three  four" + std::string(4, '\0'),
+         {{0, 0, 23}}},
+    };
+    for (const auto& c : casos) {
+        const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
+        std::vector<Esperado> esperados;
+        for (Esperado e : c.esperados)
+            esperados.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
+        EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
+    }
+    // A field's text is its bytes before its padding.
+    const auto lista = achadosNosDados(std::string(100, '\x01') +
+                                       campos({"Slime", "Goblin", "Bat"}, 8, " ") +
+                                       std::string(100, '\x01'));
+    ASSERT_EQ(lista.size(), 3u);
+    EXPECT_EQ(lista[1].bytes, "Goblin  ");
+    EXPECT_EQ(lista[1].bytesDoTexto, 6u);
+}
+
 TEST_F(DescobertaTest, FindsKeepTheImagesBytesAndTheirText) {
-    const std::vector<Achado> lista = achadosNosDados("\x01HELLO" + std::string(3, '\0') + "\x01");
+    const std::vector<Achado> lista =
+        achadosNosDados("\x01\x01\x01\x01HELLO" + std::string(3, '\0') + "\x01");
     ASSERT_EQ(lista.size(), 1u);
     EXPECT_EQ(lista[0].bytes, "HELLO" + std::string(2, '\0'));
     EXPECT_EQ(lista[0].bytesDoTexto, 5u);
@@ -175,10 +292,10 @@ TEST_F(DescobertaTest, ACodeBetweenReadableUnitsIsPartOfTheRun) {
         std::vector<Esperado> comCodigos, semCodigos;  // offsets as data bytes from 100
     } casos[] = {
         {"a dialogue is one find", "Hello{espera}world{nome}again" + z + z,
-         {{0, 0, 20}}, {{14, 0, 6}}},
+         {{0, 0, 19}}, {{14, 0, 5}}},
         {"a short first word", "Oi{espera}tudo bem?" + z, {{0, 0, 13}}, {{4, 0, 9}}},
         {"codes side by side", "Espere{espera}{nome}agora" + z, {{0, 0, 15}}, {{10, 0, 5}}},
-        {"a run ends with an end code", "Hello there{fim}" + z + z, {{0, 0, 14}}, {{0, 0, 11}}},
+        {"a run ends with an end code", "Hello there{fim}" + z + z, {{0, 0, 13}}, {{0, 0, 11}}},
         {"one byte of a code", "Fogo{cor}azul e verde" + z, {{0, 0, 17}}, {{5, 0, 12}}},
         {"a run does not start with a code", "{espera}Hello world" + z, {{2, 0, 11}},
          {{2, 0, 11}}},
@@ -215,7 +332,8 @@ TEST_F(DescobertaTest, AFindWithCodesKeepsTheirBytesInItsText) {
     descoberta::Opcoes opcoes;
     opcoes.codigos = codigosDeTeste();
     const std::string dialogo = "Oi\xFF\x01tudo bem?\xFF\x1F";
-    const auto lista = achadosNosDados("\x01" + dialogo + std::string(3, '\0') + "\x01", opcoes);
+    const auto lista =
+        achadosNosDados("\x01\x01" + dialogo + std::string(3, '\0') + "\x01", opcoes);
     ASSERT_EQ(lista.size(), 1u);
     EXPECT_EQ(lista[0].bytes, dialogo + std::string(2, '\0'));
     EXPECT_EQ(lista[0].bytesDoTexto, dialogo.size());
@@ -273,18 +391,19 @@ TEST_F(DescobertaTest, BlocksOfAnySizeFindWhatOneScanFindsWithCodes) {
     descoberta::Opcoes inteiro;
     inteiro.codigos = codigosDeTeste();
     inteiro.setoresPorBloco = 1 << 20;
-    const auto esperados = resumo(achados(pasta_ / "codigos.bin", inteiro));
+    const auto todos = achados(pasta_ / "codigos.bin", inteiro);
+    const auto esperados = resumo(todos);
     ASSERT_GT(esperados.size(), 300u);
-    // The dialogues are found whole, with their budget of 23 bytes (more when the noise before
-    // them reads as text too); without the codes, in pieces.
-    const auto inteiros = [](const std::vector<Esperado>& lista) {
+    // The dialogues are found whole, their 19 or 20 bytes of text in one find (more when the
+    // noise before them reads as text too); without the codes, in pieces.
+    const auto inteiros = [](const std::vector<Achado>& lista) {
         return std::count_if(lista.begin(), lista.end(),
-                             [](const Esperado& e) { return e.tamanho >= 23; });
+                             [](const Achado& a) { return a.bytesDoTexto >= 19; });
     };
-    EXPECT_GT(inteiros(esperados), 150);
+    EXPECT_GT(inteiros(todos), 150);
     descoberta::Opcoes semCodigos;
     semCodigos.setoresPorBloco = 1 << 20;
-    EXPECT_LT(inteiros(resumo(achados(pasta_ / "codigos.bin", semCodigos))), 10);
+    EXPECT_LT(inteiros(achados(pasta_ / "codigos.bin", semCodigos)), 10);
     for (std::int64_t setores : {1, 2, 3, 7}) {
         descoberta::Opcoes opcoes = inteiro;
         opcoes.setoresPorBloco = setores;
