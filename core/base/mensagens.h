@@ -247,6 +247,11 @@ inline constexpr std::string_view kTamanhoDaOrigem =
     "o original do remendo tem %d bytes, e a imagem, %d";
 inline constexpr std::string_view kCrcDaOrigem =
     "o CRC32 da imagem é %s, e o do original do remendo, %s";
+inline constexpr std::string_view kAlvoGrandeDemais =
+    "O remendo %s faria uma imagem de %d bytes, mais que o limite de %d bytes (4 GiB, maior que "
+    "qualquer imagem de CD ou DVD de jogo); nada foi gravado";
+inline constexpr std::string_view kSemEspacoParaAlvo =
+    "O resultado do remendo tem %d bytes, e só há %d bytes livres em %s; nada foi gravado";
 inline constexpr std::string_view kTamanhoMuda =
     "O remendo muda o tamanho da imagem (de %d para %d bytes); aplique-o numa cópia, com -o";
 inline constexpr std::string_view kSaidaEhAImagem =
@@ -455,6 +460,7 @@ inline constexpr std::string_view kGravadaMesmoAssim = "gravada mesmo assim";
 inline constexpr std::string_view kArquivoMalformado =
     "O arquivo %s está malformado (%s); nada foi importado";
 inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o arquivo %s";
+inline constexpr std::string_view kArquivoNaoLidoPorque = "Não foi possível ler o arquivo %s (%s)";
 inline constexpr std::string_view kComentarioPo = "Original: %s\nTipo %s, %s bytes";
 inline constexpr std::string_view kComentarioPoArquivo = "Arquivo %s, deslocamento %d";
 inline constexpr std::string_view kXmlMalformado = "o XML está malformado na linha %d";
@@ -730,7 +736,8 @@ inline constexpr std::string_view kAjudaDescricao =
 inline constexpr std::string_view kAjudaSemDesfazer =
     "No PPF, não guarda os bytes originais (o remendo fica menor, mas não pode ser desfeito)";
 inline constexpr std::string_view kAjudaAplicar =
-    "Aplica um remendo à imagem, no lugar ou numa cópia, depois de conferir que é a base certa";
+    "Aplica um remendo à imagem, no lugar ou numa cópia, depois de conferir que é a base certa "
+    "e que o resultado (de até 4 GiB) cabe no disco";
 inline constexpr std::string_view kExemploAplicar =
     "Exemplo: remendo-cli remendo aplicar jogo.bin traducao.ppf -o jogo-traduzido.bin";
 inline constexpr std::string_view kAjudaSaidaAplicada =

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -149,6 +150,12 @@ std::string conteudo(const std::string& caminho) {
     if (entrada.bad())
         throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
     return bytes;
+}
+
+std::optional<std::int64_t> espacoLivre(const std::string& caminho) {
+    struct statvfs sistema {};
+    if (::statvfs(caminho.c_str(), &sistema) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(sistema.f_bavail) * static_cast<std::int64_t>(sistema.f_frsize);
 }
 
 bool mesmoArquivo(const std::string& a, const std::string& b) {

@@ -9,7 +9,9 @@
 // the temporary file is gone.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +102,10 @@ void gravaInteiro(const Destino& destino,
 
 // The whole content of a file. On failure: funcoes::Erro naming it.
 std::string conteudo(const std::string& caminho);
+
+// The bytes that the file system holding `caminho` (an existing file or folder) has free for
+// this user, or nothing when the system does not say.
+std::optional<std::int64_t> espacoLivre(const std::string& caminho);
 
 // True when both names lead to the same file (through links or other spellings).
 bool mesmoArquivo(const std::string& a, const std::string& b);
