@@ -551,6 +551,8 @@ inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s
 inline constexpr std::string_view kNadaImportadoEstrito =
     "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";
 inline constexpr std::string_view kAviso = "aviso: %s";
+inline constexpr std::string_view kProvisorioRemovido =
+    "removido o arquivo provisório %s, deixado por um comando interrompido";
 inline constexpr std::string_view kExportadas = "%d entrada(s) exportada(s) para %s.";
 inline constexpr std::string_view kNaoExportada = "não exportada";
 // A pass's summary: what it wrote and, with --corrigir-edc, the sectors it fixed.
