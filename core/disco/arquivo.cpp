@@ -106,13 +106,13 @@ bool ehProvisorio(const std::string& nome) {
     if (nome.size() < 2 + kMeio.size() + kSufixo || nome[0] != '.') return false;
     const std::size_t meio = nome.size() - kSufixo - kMeio.size();
     if (nome.compare(meio, kMeio.size(), kMeio) != 0) return false;
-    return std::all_of(nome.end() - kSufixo, nome.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0;
-    });
+    return std::all_of(nome.end() - kSufixo, nome.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 bool mesmoQue(int fd, const std::string& caminho) {
-    struct stat aberto {}, ali {};
+    struct stat aberto {};
+    struct stat ali {};
     return ::fstat(fd, &aberto) == 0 && ::lstat(caminho.c_str(), &ali) == 0 &&
            aberto.st_dev == ali.st_dev && aberto.st_ino == ali.st_ino;
 }
@@ -136,8 +136,7 @@ std::vector<std::string> removeProvisoriosAbandonados(const std::string& pasta) 
             ::unlink(caminho.c_str()) == 0) {
             removidos.push_back(caminho);
             const std::string aviso = mensagens::formata(
-                mensagens::kAviso,
-                {mensagens::formata(mensagens::kProvisorioRemovido, {caminho})});
+                mensagens::kAviso, {mensagens::formata(mensagens::kProvisorioRemovido, {caminho})});
             std::fprintf(stderr, "%s\n", aviso.c_str());
         }
         ::close(fd);
@@ -224,7 +223,8 @@ std::string conteudo(const std::string& caminho) {
 std::optional<std::int64_t> espacoLivre(const std::string& caminho) {
     struct statvfs sistema {};
     if (::statvfs(caminho.c_str(), &sistema) != 0) return std::nullopt;
-    return static_cast<std::int64_t>(sistema.f_bavail) * static_cast<std::int64_t>(sistema.f_frsize);
+    return static_cast<std::int64_t>(sistema.f_bavail) *
+           static_cast<std::int64_t>(sistema.f_frsize);
 }
 
 bool mesmoArquivo(const std::string& a, const std::string& b) {

@@ -240,9 +240,9 @@ public:
                 mensagens::kTamanhoMuda,
                 {std::to_string(resumo.tamanhoOrigem), std::to_string(resumo.tamanhoDestino)}));
         if (resumo.tamanhoDestino > kMaiorAlvo)
-            throw funcoes::Erro(formata(mensagens::kAlvoGrandeDemais,
-                                        {remendo, std::to_string(resumo.tamanhoDestino),
-                                         std::to_string(kMaiorAlvo)}));
+            throw funcoes::Erro(formata(
+                mensagens::kAlvoGrandeDemais,
+                {remendo, std::to_string(resumo.tamanhoDestino), std::to_string(kMaiorAlvo)}));
         aplicaComAlvo(
             imagem, saida,
             [&](const Imagem& base, const std::string& caminho) {

@@ -75,9 +75,9 @@ void ArquivoNovo::leFeito(std::int64_t de, std::int64_t n, std::string& bytes) c
     bytes.resize(static_cast<std::size_t>(n));
     std::int64_t k = 0;
     while (de + k < escritos_ && k < n) {
-        const ssize_t lidos = ::pread(fd_, bytes.data() + k,
-                                      static_cast<std::size_t>(std::min(n, escritos_ - de) - k),
-                                      de + k);
+        const ssize_t lidos =
+            ::pread(fd_, bytes.data() + k,
+                    static_cast<std::size_t>(std::min(n, escritos_ - de) - k), de + k);
         if (lidos < 0 && errno == EINTR) continue;
         if (lidos <= 0)
             throw funcoes::Erro(

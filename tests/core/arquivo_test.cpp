@@ -289,9 +289,9 @@ TEST(ArquivoTest, ATemporaryFileLeftByAKilledCommandGoesWhenTheNextIsMade) {
 
     for (const Caso& c : casos) {
         EXPECT_EQ(std::filesystem::exists(pasta / c.nome), !c.sai) << c.nome;
-        const std::string aviso =
-            "aviso: removido o arquivo provisório " + (pasta / c.nome).string() +
-            ", deixado por um comando interrompido\n";
+        const std::string aviso = "aviso: removido o arquivo provisório " +
+                                  (pasta / c.nome).string() +
+                                  ", deixado por um comando interrompido\n";
         EXPECT_EQ(dito.find(aviso) != std::string::npos, c.sai) << c.nome << ": " << dito;
     }
     EXPECT_TRUE(std::filesystem::is_directory(pasta / ".pasta.remendo-AbC123"));

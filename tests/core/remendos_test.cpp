@@ -304,7 +304,7 @@ std::pair<std::string, std::string> copiaDoAlvo(const std::string& origem, std::
     for (std::size_t k = 0; k < n; ++k)
         alvo += alvo[alvo.size() - distancia];
     std::string p = "BPS1" + numero(origem.size()) + numero(alvo.size()) + numero(0);
-    p += numero((inicio - 1) << 2 | 0);                                     // SourceRead
+    p += numero((inicio - 1) << 2 | 0);                                 // SourceRead
     p += numero((n - 1) << 2 | 3) + numero((inicio - distancia) << 1);  // TargetCopy
     return {fechaBps(p, origem, alvo), alvo};
 }
@@ -469,12 +469,8 @@ TEST_F(RemendosTest, APatchResultThatCannotFitIsRefusedBeforeItIsWritten) {
         const auto tenta = [&](const std::function<void()>& acao) {
             dito += teste::mensagemDe(acao) + " | " + nomesEm(disco) + "\n";
         };
-        tenta([&] {
-            remendos::aplica(caminho("um.bin"), caminho("g8.bps"), disco + "/g.bin");
-        });
-        tenta([&] {
-            remendos::aplica(caminho("um.bin"), caminho("m1.bps"), disco + "/m.bin");
-        });
+        tenta([&] { remendos::aplica(caminho("um.bin"), caminho("g8.bps"), disco + "/g.bin"); });
+        tenta([&] { remendos::aplica(caminho("um.bin"), caminho("m1.bps"), disco + "/m.bin"); });
         teste::gravaArquivo(disco + "/a.bin", original_);
         tenta([&] { remendos::aplica(disco + "/a.bin", caminho("r.bps"), std::nullopt); });
         tenta([&] {
@@ -485,7 +481,8 @@ TEST_F(RemendosTest, APatchResultThatCannotFitIsRefusedBeforeItIsWritten) {
     });
     if (!resposta) GTEST_SKIP() << "this machine mounts no file system for a test";
     // The free space and the temporary file's name vary.
-    std::string dito = std::regex_replace(*resposta, std::regex("só há \\d+ bytes"), "só há N bytes");
+    std::string dito =
+        std::regex_replace(*resposta, std::regex("só há \\d+ bytes"), "só há N bytes");
     dito = std::regex_replace(dito, std::regex("\\.remendo-\\w{6}"), ".remendo-XXXXXX");
     EXPECT_EQ(dito,
               "O remendo " + caminho("g8.bps") +
