@@ -214,6 +214,8 @@ inline constexpr std::string_view kSemXdelta3 =
 inline constexpr std::string_view kXdeltaFalhou =
     "O remendo %s não foi criado: o xdelta3 diz \"%s\"";
 inline constexpr std::string_view kXdeltaDiz = "o xdelta3 diz \"%s\"";
+inline constexpr std::string_view kXdeltaVazio =
+    "O remendo %s não foi criado: o xdelta3 terminou sem gravar remendo algum";
 inline constexpr std::string_view kPpfNaoBin =
     "O remendo %s é para uma imagem de tipo GI; só imagens BIN são aceitas";
 inline constexpr std::string_view kRemendoCorrompido =
