@@ -456,6 +456,8 @@ inline constexpr std::string_view kNaoUtf8 =
 inline constexpr std::string_view kCodificacaoDesconhecida = "a codificação %s não é conhecida";
 inline constexpr std::string_view kNaoNaCodificacao = "o texto não está em %s";
 inline constexpr std::string_view kOffsetRepetido = "a tabela tem %d entradas com esse Offset";
+inline constexpr std::string_view kRepetidaNoArquivo =
+    "o arquivo traz esse Offset de novo na linha %d, que vale no lugar desta";
 inline constexpr std::string_view kTraducaoGrandeDemais =
     "a tradução passa de %d bytes, mais do que qualquer espaço comporta";
 inline constexpr std::string_view kGravadaMesmoAssim = "gravada mesmo assim";

@@ -400,6 +400,50 @@ TEST_F(CliTest, ExportEditImportRoundTrips) {
     }
 }
 
+// An Offset twice in one file: the later entry is the one stored, the earlier one is a warning
+// that names both lines, and the count takes the Offset once.
+TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
+    struct Caso {
+        const char* arquivo;
+        std::string texto;
+        int primeira, segunda;
+    };
+    const Caso casos[] = {
+        {"t.csv", "offset,traducao\r\n51896,PRIMEIRO\r\n47064,NOVO\r\n51896,SEGUNDO\r\n", 2, 4},
+        {"t.xliff",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+         " <file original=\"demo\" source-language=\"ja\" datatype=\"plaintext\">\n"
+         "  <body>\n"
+         "   <trans-unit id=\"51896\"><source>x</source><target>PRIMEIRO</target></trans-unit>\n"
+         "   <trans-unit id=\"47064\"><source>x</source><target>NOVO</target></trans-unit>\n"
+         "   <trans-unit id=\"51896\"><source>x</source><target>SEGUNDO</target></trans-unit>\n"
+         "  </body>\n </file>\n</xliff>\n",
+         5, 7},
+    };
+    for (const Caso& c : casos) {
+        teste::gravaArquivo(pasta_ / c.arquivo, c.texto);
+        const std::string aviso = "linha " + std::to_string(c.primeira) +
+                                  " (Offset 51896): o arquivo traz esse Offset de novo na linha " +
+                                  std::to_string(c.segunda) + ", que vale no lugar desta";
+        Resultado r = executa(std::string("importar ") + c.arquivo);
+        EXPECT_EQ(r.codigo, 0) << c.arquivo << ": " << r.erros;
+        EXPECT_EQ(r.saida, std::string("2 tradução(ões) importada(s) de ") + c.arquivo + ".\n");
+        EXPECT_EQ(r.erros, "aviso: " + aviso + "; não foi importada\n") << c.arquivo;
+        EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUNDO") << c.arquivo;
+        EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "NOVO") << c.arquivo;
+
+        executaSql("update port set Texto = 'APERTE START' where Offset = 51896");
+        r = executa(std::string("importar --estrito ") + c.arquivo);
+        EXPECT_EQ(r.codigo, 1) << c.arquivo;
+        EXPECT_EQ(r.erros, aviso +
+                               "\nNada foi importado: 1 aviso(s), tratados como erro por "
+                               "--estrito.\n")
+            << c.arquivo;
+        EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
+    }
+}
+
 TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
     teste::gravaArquivo(pasta_ / "t.csv",
                         "offset,traducao\r\n99,perdido\r\n47064,UM TEXTO LONGO DEMAIS\r\n"
