@@ -216,6 +216,8 @@ inline constexpr std::string_view kSemXdelta3 =
 inline constexpr std::string_view kXdeltaFalhou =
     "O remendo %s não foi criado: o xdelta3 diz \"%s\"";
 inline constexpr std::string_view kXdeltaDiz = "o xdelta3 diz \"%s\"";
+inline constexpr std::string_view kXdeltaVazio =
+    "O remendo %s não foi criado: o xdelta3 terminou sem gravar remendo algum";
 inline constexpr std::string_view kPpfNaoBin =
     "O remendo %s é para uma imagem de tipo GI; só imagens BIN são aceitas";
 inline constexpr std::string_view kRemendoCorrompido =
@@ -249,6 +251,11 @@ inline constexpr std::string_view kTamanhoDaOrigem =
     "o original do remendo tem %d bytes, e a imagem, %d";
 inline constexpr std::string_view kCrcDaOrigem =
     "o CRC32 da imagem é %s, e o do original do remendo, %s";
+inline constexpr std::string_view kAlvoGrandeDemais =
+    "O remendo %s faria uma imagem de %d bytes, mais que o limite de %d bytes (4 GiB, maior que "
+    "qualquer imagem de CD ou DVD de jogo); nada foi gravado";
+inline constexpr std::string_view kSemEspacoParaAlvo =
+    "O resultado do remendo tem %d bytes, e só há %d bytes livres em %s; nada foi gravado";
 inline constexpr std::string_view kTamanhoMuda =
     "O remendo muda o tamanho da imagem (de %d para %d bytes); aplique-o numa cópia, com -o";
 inline constexpr std::string_view kSaidaEhAImagem =
@@ -451,12 +458,15 @@ inline constexpr std::string_view kNaoUtf8 =
 inline constexpr std::string_view kCodificacaoDesconhecida = "a codificação %s não é conhecida";
 inline constexpr std::string_view kNaoNaCodificacao = "o texto não está em %s";
 inline constexpr std::string_view kOffsetRepetido = "a tabela tem %d entradas com esse Offset";
+inline constexpr std::string_view kRepetidaNoArquivo =
+    "o arquivo traz esse Offset de novo na linha %d, que vale no lugar desta";
 inline constexpr std::string_view kTraducaoGrandeDemais =
     "a tradução passa de %d bytes, mais do que qualquer espaço comporta";
 inline constexpr std::string_view kGravadaMesmoAssim = "gravada mesmo assim";
 inline constexpr std::string_view kArquivoMalformado =
     "O arquivo %s está malformado (%s); nada foi importado";
 inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o arquivo %s";
+inline constexpr std::string_view kArquivoNaoLidoPorque = "Não foi possível ler o arquivo %s (%s)";
 inline constexpr std::string_view kComentarioPo = "Original: %s\nTipo %s, %s bytes";
 inline constexpr std::string_view kComentarioPoArquivo = "Arquivo %s, deslocamento %d";
 inline constexpr std::string_view kXmlMalformado = "o XML está malformado na linha %d";
@@ -552,6 +562,8 @@ inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s
 inline constexpr std::string_view kNadaImportadoEstrito =
     "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";
 inline constexpr std::string_view kAviso = "aviso: %s";
+inline constexpr std::string_view kProvisorioRemovido =
+    "removido o arquivo provisório %s, deixado por um comando interrompido";
 inline constexpr std::string_view kExportadas = "%d entrada(s) exportada(s) para %s.";
 inline constexpr std::string_view kNaoExportada = "não exportada";
 // A pass's summary: what it wrote and, with --corrigir-edc, the sectors it fixed.
@@ -808,7 +820,8 @@ inline constexpr std::string_view kAjudaDescricao =
 inline constexpr std::string_view kAjudaSemDesfazer =
     "No PPF, não guarda os bytes originais (o remendo fica menor, mas não pode ser desfeito)";
 inline constexpr std::string_view kAjudaAplicar =
-    "Aplica um remendo à imagem, no lugar ou numa cópia, depois de conferir que é a base certa";
+    "Aplica um remendo à imagem, no lugar ou numa cópia, depois de conferir que é a base certa "
+    "e que o resultado (de até 4 GiB) cabe no disco";
 inline constexpr std::string_view kExemploAplicar =
     "Exemplo: remendo-cli remendo aplicar jogo.bin traducao.ppf -o jogo-traduzido.bin";
 inline constexpr std::string_view kAjudaSaidaAplicada =

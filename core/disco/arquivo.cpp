@@ -1,10 +1,14 @@
 #include "disco/arquivo.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -93,17 +97,82 @@ void Destino::verifica() const {
     if (!sobrescreve_) recusa(mensagens::kNaoSobrescreve, caminho_);
 }
 
-Temporario::Temporario(const std::string& vizinho)
-    : caminho_((std::filesystem::path(pastaDe(vizinho)) /
-                ("." + std::filesystem::path(vizinho).filename().string() + ".remendo-XXXXXX"))
-                   .string()) {
-    const int fd = ::mkstemp(caminho_.data());
-    if (fd < 0) falha(vizinho, errno);
-    ::close(fd);
+namespace {
+
+// Whether `nome` is of the form of a Temporario's: ".NAME.remendo-XXXXXX", the X from mkstemp.
+bool ehProvisorio(const std::string& nome) {
+    constexpr std::string_view kMeio = ".remendo-";
+    constexpr std::size_t kSufixo = 6;
+    if (nome.size() < 2 + kMeio.size() + kSufixo || nome[0] != '.') return false;
+    const std::size_t meio = nome.size() - kSufixo - kMeio.size();
+    if (nome.compare(meio, kMeio.size(), kMeio) != 0) return false;
+    return std::all_of(nome.end() - kSufixo, nome.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool mesmoQue(int fd, const std::string& caminho) {
+    struct stat aberto {};
+    struct stat ali {};
+    return ::fstat(fd, &aberto) == 0 && ::lstat(caminho.c_str(), &ali) == 0 &&
+           aberto.st_dev == ali.st_dev && aberto.st_ino == ali.st_ino;
+}
+
+}  // namespace
+
+std::vector<std::string> removeProvisoriosAbandonados(const std::string& pasta) {
+    std::vector<std::string> removidos;
+    std::error_code erro;
+    for (std::filesystem::directory_iterator it(pasta, erro), fim; !erro && it != fim;
+         it.increment(erro)) {
+        const std::string nome = it->path().filename().string();
+        if (!ehProvisorio(nome)) continue;
+        const std::string caminho = it->path().string();
+        const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        // Free of every lock, and still the file of that name: no command is using it.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && mesmoQue(fd, caminho) &&
+            ::unlink(caminho.c_str()) == 0) {
+            removidos.push_back(caminho);
+            const std::string aviso = mensagens::formata(
+                mensagens::kAviso, {mensagens::formata(mensagens::kProvisorioRemovido, {caminho})});
+            std::fprintf(stderr, "%s\n", aviso.c_str());
+        }
+        ::close(fd);
+    }
+    return removidos;
+}
+
+Temporario::Temporario(const std::string& vizinho) {
+    const std::string pasta = pastaDe(vizinho);
+    removeProvisoriosAbandonados(pasta);
+    const std::string modelo =
+        (std::filesystem::path(pasta) /
+         ("." + std::filesystem::path(vizinho).filename().string() + ".remendo-XXXXXX"))
+            .string();
+    // Locked before anyone may take it for abandoned: a sweep that removed it between its
+    // making and its lock leaves a name that is no longer this file, and a new one is made.
+    for (int tentativa = 0;; ++tentativa) {
+        caminho_ = modelo;
+        fd_ = ::mkostemp(caminho_.data(), O_CLOEXEC);
+        if (fd_ < 0) falha(vizinho, errno);
+        int travado;
+        while ((travado = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (travado == 0 && mesmoQue(fd_, caminho_)) return;
+        const int erro = travado != 0 ? errno : EEXIST;
+        ::close(fd_);
+        if (travado != 0 || tentativa == 100) {
+            ::unlink(caminho_.c_str());
+            falha(vizinho, erro);
+        }
+    }
 }
 
 Temporario::~Temporario() {
     if (!solto_) ::unlink(caminho_.c_str());
+    ::close(fd_);
 }
 
 Provisorio::Provisorio(Destino destino)
@@ -149,6 +218,13 @@ std::string conteudo(const std::string& caminho) {
     if (entrada.bad())
         throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
     return bytes;
+}
+
+std::optional<std::int64_t> espacoLivre(const std::string& caminho) {
+    struct statvfs sistema {};
+    if (::statvfs(caminho.c_str(), &sistema) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(sistema.f_bavail) *
+           static_cast<std::int64_t>(sistema.f_frsize);
 }
 
 bool mesmoArquivo(const std::string& a, const std::string& b) {

@@ -9,7 +9,9 @@
 // the temporary file is gone.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +58,12 @@ private:
     std::vector<Entrada> entradas_;
 };
 
-// A new, empty temporary file beside `vizinho` (same folder, a hidden name), removed when it
-// goes unless `solta` was called. Failures name `vizinho`.
+// A new, empty temporary file beside `vizinho` (same folder, a hidden name,
+// ".NAME.remendo-XXXXXX"), removed when it goes unless `solta` was called. While it lives, this
+// object holds a lock on it (flock, on a descriptor no child inherits), which says it is in
+// use. A kill leaves one behind, as large as what was being written: making a new one first
+// removes, from the same folder, every temporary file of that form that no lock holds, and
+// says so on stderr. Failures name `vizinho`.
 class Temporario {
 public:
     explicit Temporario(const std::string& vizinho);
@@ -71,8 +77,13 @@ public:
 
 private:
     std::string caminho_;
+    int fd_ = -1;  // holds the lock
     bool solto_ = false;
 };
+
+// Removes from `pasta` the temporary files that Temporario makes and that no lock holds (left
+// by a command that was killed), each with a warning on stderr; returns their names.
+std::vector<std::string> removeProvisoriosAbandonados(const std::string& pasta);
 
 // A new, empty temporary file beside the destination, for a writer that takes more than one
 // call: `publica` makes it the destination; without that it is removed.
@@ -100,6 +111,10 @@ void gravaInteiro(const Destino& destino,
 
 // The whole content of a file. On failure: funcoes::Erro naming it.
 std::string conteudo(const std::string& caminho);
+
+// The bytes that the file system holding `caminho` (an existing file or folder) has free for
+// this user, or nothing when the system does not say.
+std::optional<std::int64_t> espacoLivre(const std::string& caminho);
 
 // True when both names lead to the same file (through links or other spellings).
 bool mesmoArquivo(const std::string& a, const std::string& b);

@@ -1,4 +1,5 @@
-// The system calls that write the image and its journal and make them durable, in one place,
+// The system calls that write the image, its journal and the new files a patch makes, and make
+// them durable, in one place,
 // so that a test can make any one of them fail as a full disk or a failing drive would. Nothing
 // sets a failure outside the tests: each call is then the system's own.
 //
@@ -11,7 +12,7 @@
 
 namespace chamadas {
 
-enum class Alvo { Imagem, Diario };
+enum class Alvo { Imagem, Diario, Novo };  // Novo: a file a patch makes (remendos/comum.h)
 enum class Chamada { Escrita, Sincronia };
 
 ssize_t pwrite(Alvo alvo, int fd, const void* bytes, std::size_t n, off_t posicao);

@@ -239,9 +239,16 @@ public:
             throw funcoes::Erro(formata(
                 mensagens::kTamanhoMuda,
                 {std::to_string(resumo.tamanhoOrigem), std::to_string(resumo.tamanhoDestino)}));
-        aplicaComAlvo(imagem, saida, [&](const Imagem& base, const std::string& caminho) {
-            fazAlvo(bps, base, remendo, caminho);
-        });
+        if (resumo.tamanhoDestino > kMaiorAlvo)
+            throw funcoes::Erro(formata(
+                mensagens::kAlvoGrandeDemais,
+                {remendo, std::to_string(resumo.tamanhoDestino), std::to_string(kMaiorAlvo)}));
+        aplicaComAlvo(
+            imagem, saida,
+            [&](const Imagem& base, const std::string& caminho) {
+                fazAlvo(bps, base, remendo, caminho);
+            },
+            resumo.tamanhoDestino);
         return resumo;
     }
 

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "base/erro.h"
 #include "base/mensagens.h"
+#include "disco/chamadas.h"
 
 namespace remendos {
 
@@ -52,8 +55,10 @@ std::unique_ptr<funcoes::ArquivoIso> abreParaLer(const std::string& nome) {
 Imagem::Imagem(const std::string& nome) : proprio_(abreParaLer(nome)), arquivo_(*proprio_) {}
 
 ArquivoNovo::ArquivoNovo(const std::string& caminho)
-    : fd_(::open(caminho.c_str(), O_RDWR)), nome_(caminho) {
-    if (fd_ < 0) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {nome_}));
+    : fd_(::open(caminho.c_str(), O_RDWR | O_CLOEXEC)), nome_(caminho) {
+    if (fd_ < 0)
+        throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
+                                    {nome_, funcoes::mensagemDoSistema(errno)}));
 }
 
 ArquivoNovo::~ArquivoNovo() {
@@ -66,34 +71,76 @@ void ArquivoNovo::acrescenta(std::string_view bytes) {
     if (buffer_.size() >= kBloco) esvazia();
 }
 
+void ArquivoNovo::leFeito(std::int64_t de, std::int64_t n, std::string& bytes) const {
+    bytes.resize(static_cast<std::size_t>(n));
+    std::int64_t k = 0;
+    while (de + k < escritos_ && k < n) {
+        const ssize_t lidos =
+            ::pread(fd_, bytes.data() + k,
+                    static_cast<std::size_t>(std::min(n, escritos_ - de) - k), de + k);
+        if (lidos < 0 && errno == EINTR) continue;
+        if (lidos <= 0)
+            throw funcoes::Erro(
+                formata(mensagens::kArquivoNaoLidoPorque,
+                        {nome_, funcoes::mensagemDoSistema(lidos < 0 ? errno : EIO)}));
+        k += lidos;
+    }
+    if (k < n)
+        std::memcpy(bytes.data() + k, buffer_.data() + (de + k - escritos_),
+                    static_cast<std::size_t>(n - k));
+}
+
 void ArquivoNovo::copiaDeSi(std::int64_t de, std::int64_t n) {
+    const std::int64_t distancia = feito() - de;  // at least 1: the format checks it
+    std::string bytes;
+    if (distancia >= std::min(n, kBloco)) {
+        // Pieces no larger than the distance: each is made before it is read again.
+        for (std::int64_t parte; n > 0; de += parte, n -= parte) {
+            parte = std::min({n, distancia, kBloco});
+            leFeito(de, parte, bytes);
+            acrescenta(bytes);
+        }
+        return;
+    }
+    // A source a few bytes behind repeats its first `distancia` bytes over and over: a block of
+    // whole repetitions is made once and written as often as the copy takes.
+    leFeito(de, distancia, bytes);
+    std::string bloco;
+    const std::int64_t vezes = std::max<std::int64_t>(1, std::min(n, kBloco) / distancia);
+    for (std::int64_t k = 0; k < vezes; ++k)
+        bloco += bytes;
+    for (std::int64_t parte; n > 0; n -= parte) {
+        parte = std::min(n, static_cast<std::int64_t>(bloco.size()));
+        acrescenta(std::string_view(bloco).substr(0, static_cast<std::size_t>(parte)));
+    }
+}
+
+void ArquivoNovo::grava(const char* bytes, std::size_t n, std::int64_t posicao) {
     while (n > 0) {
-        esvazia();
-        const std::int64_t parte = std::min({n, escritos_ - de, kBloco});
-        std::string bytes(static_cast<std::size_t>(parte), '\0');
-        if (::pread(fd_, bytes.data(), bytes.size(), de) != parte)
-            throw funcoes::Erro(formata(mensagens::kArquivoNaoLido, {nome_}));
-        acrescenta(bytes);
-        de += parte;
-        n -= parte;
+        const ssize_t gravados = chamadas::pwrite(chamadas::Alvo::Novo, fd_, bytes, n, posicao);
+        if (gravados < 0 && errno == EINTR) continue;
+        // A write that takes less than it was given leaves errno as it was: the next one says
+        // why, and one that takes nothing means a full disk.
+        if (gravados <= 0)
+            throw funcoes::Erro(
+                formata(mensagens::kArquivoNaoGravadoPorque,
+                        {nome_, funcoes::mensagemDoSistema(gravados < 0 ? errno : ENOSPC)}));
+        bytes += gravados;
+        n -= static_cast<std::size_t>(gravados);
+        posicao += gravados;
     }
 }
 
 void ArquivoNovo::esvazia() {
     if (buffer_.empty()) return;
-    if (::pwrite(fd_, buffer_.data(), buffer_.size(), escritos_) !=
-        static_cast<ssize_t>(buffer_.size()))
-        throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
-                                    {nome_, funcoes::mensagemDoSistema(errno)}));
+    grava(buffer_.data(), buffer_.size(), escritos_);
     escritos_ += static_cast<std::int64_t>(buffer_.size());
     buffer_.clear();
 }
 
 void ArquivoNovo::reescreve(std::int64_t posicao, const std::string& bytes) {
     esvazia();
-    if (::pwrite(fd_, bytes.data(), bytes.size(), posicao) != static_cast<ssize_t>(bytes.size()))
-        throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
-                                    {nome_, funcoes::mensagemDoSistema(errno)}));
+    grava(bytes.data(), bytes.size(), posicao);
 }
 
 namespace {
@@ -103,15 +150,26 @@ funcoes::ArquivoIso& atribuido(funcoes::ArquivoIso& arquivo, const std::string& 
     return arquivo;
 }
 
+// Refuses a result of `tamanho` bytes that the file system of the new file `caminho`, still
+// empty, has no room for.
+void cabe(const std::string& caminho, std::int64_t tamanho) {
+    const std::optional<std::int64_t> livre = arquivo::espacoLivre(caminho);
+    if (livre && *livre < tamanho)
+        throw funcoes::Erro(formata(mensagens::kSemEspacoParaAlvo,
+                                    {std::to_string(tamanho), std::to_string(*livre),
+                                     std::filesystem::path(caminho).parent_path().string()}));
+}
+
 }  // namespace
 
 NoLugar::NoLugar(const std::string& imagem)
     : passagem_(atribuido(arquivo_, imagem)), imagem_(arquivo_) {}
 
 void aplicaComAlvo(const std::string& imagem, const std::optional<arquivo::Destino>& saida,
-                   const FazAlvo& fazAlvo) {
+                   const FazAlvo& fazAlvo, std::optional<std::int64_t> tamanhoDoAlvo) {
     if (saida) {
         arquivo::Provisorio provisorio(*saida);
+        if (tamanhoDoAlvo) cabe(provisorio.caminho(), *tamanhoDoAlvo);
         fazAlvo(Imagem(imagem), provisorio.caminho());
         provisorio.publica();
         return;
@@ -119,6 +177,7 @@ void aplicaComAlvo(const std::string& imagem, const std::optional<arquivo::Desti
     NoLugar passagem(imagem);
     const Imagem& base = passagem.imagem();
     const arquivo::Temporario alvo(imagem + ".remendo-alvo");
+    cabe(alvo.caminho(), tamanhoDoAlvo.value_or(base.tamanho()));
     fazAlvo(base, alvo.caminho());
     const Imagem feito(alvo.caminho());
     if (feito.tamanho() != base.tamanho())

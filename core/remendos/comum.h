@@ -164,6 +164,7 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
 
 // A new file made bit by bit (a patch, or an image a patch makes): written in blocks, with the
 // CRC32 of what was written, and read back where a patch copies from what it already made.
+// Its writes go through chamadas (Alvo::Novo); a failure names the system's reason.
 class ArquivoNovo {
 public:
     explicit ArquivoNovo(const std::string& caminho);
@@ -172,8 +173,8 @@ public:
     ArquivoNovo& operator=(const ArquivoNovo&) = delete;
 
     void acrescenta(std::string_view bytes);
-    // `n` bytes from position `de` of what is made so far, one by one as the format reads them
-    // (a copy that overlaps its own end repeats bytes).
+    // `n` bytes from position `de` of what is made so far, as the format reads them: one by one,
+    // so that a copy that overlaps its own end repeats the bytes between `de` and the end.
     void copiaDeSi(std::int64_t de, std::int64_t n);
     void esvazia();
     // Writes `bytes` over what is made, at `posicao`.
@@ -181,6 +182,11 @@ public:
     std::uint32_t crc() const { return crc_; }
 
 private:
+    std::int64_t feito() const { return escritos_ + static_cast<std::int64_t>(buffer_.size()); }
+    // `n` bytes of what is made, from `de`: from the file, then from what waits to be written.
+    void leFeito(std::int64_t de, std::int64_t n, std::string& bytes) const;
+    void grava(const char* bytes, std::size_t n, std::int64_t posicao);
+
     int fd_;
     std::string nome_;
     std::string buffer_;
@@ -222,13 +228,20 @@ private:
     Imagem imagem_;
 };
 
+// The largest result a patch may make: 4 GiB, more than any CD or DVD image of a game. A patch
+// that declares more is refused before anything is written (a few bytes of BPS can declare any
+// size).
+inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
+
 // The formats that make the whole result of a patch (BPS, xdelta): what
 // fazAlvo(base, caminho) makes from `base` into the new file `caminho` becomes the file `saida`
 // (where its rule allows) or, without one, is written over the image in place: the image
 // stays untouched until the whole result is made and checked, then only the bytes that differ
-// are written, in one pass.
+// are written, in one pass. A result of `tamanhoDoAlvo` bytes (in place, the image's size) that
+// the free space of the destination's file system cannot hold is refused before it is begun.
 using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho)>;
 void aplicaComAlvo(const std::string& imagem, const std::optional<arquivo::Destino>& saida,
-                   const FazAlvo& fazAlvo);
+                   const FazAlvo& fazAlvo,
+                   std::optional<std::int64_t> tamanhoDoAlvo = std::nullopt);
 
 }  // namespace remendos

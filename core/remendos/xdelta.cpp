@@ -3,11 +3,14 @@
 // (as xdelta3 allows: up to 2 GiB), so that a patch is not as large as the disc. What a patch
 // holds is xdelta3's to read: Remendo knows only its size, and xdelta3 checks the result.
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -25,33 +28,62 @@ using mensagens::formata;
 constexpr std::string_view kVcdiff = "\xD6\xC3\xC4";
 constexpr std::int64_t kMenorJanela = 1 << 19, kMaiorJanela = std::int64_t{1} << 31;
 
-// Runs xdelta3 with `argumentos` (no shell between); what it said on failure, or nothing.
+// The program xdelta3, where PATH finds it, or nothing.
+std::optional<std::string> programaXdelta3() {
+    const char* caminhos = std::getenv("PATH");
+    std::string_view resta = caminhos ? caminhos : "/usr/local/bin:/usr/bin:/bin";
+    for (;;) {
+        const std::size_t fim = std::min(resta.find(':'), resta.size());
+        const std::string pasta(resta.substr(0, fim));
+        const std::string programa = (pasta.empty() ? "." : pasta) + "/xdelta3";
+        struct stat info {};
+        if (::stat(programa.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(programa.c_str(), X_OK) == 0)
+            return programa;
+        if (fim == resta.size()) return std::nullopt;
+        resta.remove_prefix(fim + 1);
+    }
+}
+
+// A file's name as xdelta3 gets it: absolute, so that no name (one that begins with '-') can
+// be read as an option.
+std::string caminhoSeguro(const std::string& nome) {
+    return std::filesystem::absolute(nome).lexically_normal().string();
+}
+
+// Runs xdelta3 with `argumentos` (no shell between); what it said on failure, or nothing. It
+// dies with the thread that runs it: a Remendo killed meanwhile leaves no xdelta3 writing.
 std::optional<std::string> xdelta3(std::vector<std::string> argumentos) {
+    const std::optional<std::string> programa = programaXdelta3();
+    if (!programa) throw funcoes::Erro(std::string(mensagens::kSemXdelta3));
     argumentos.insert(argumentos.begin(), "xdelta3");
     std::vector<char*> argv;
     for (std::string& a : argumentos)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     int canal[2];
-    if (::pipe(canal) != 0) throw funcoes::Erro(funcoes::mensagemDoSistema(errno));
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&acoes, canal[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&acoes, canal[0]);
-    pid_t pid;
-    const int falha = posix_spawnp(&pid, "xdelta3", &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
+    if (::pipe2(canal, O_CLOEXEC) != 0) throw funcoes::Erro(funcoes::mensagemDoSistema(errno));
+    const pid_t pai = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != pai) ::_exit(127);
+        const int nulo = ::open("/dev/null", O_WRONLY);
+        if (nulo < 0 || ::dup2(nulo, STDOUT_FILENO) < 0 || ::dup2(canal[1], STDERR_FILENO) < 0)
+            ::_exit(127);
+        ::execv(programa->c_str(), argv.data());
+        ::_exit(127);
+    }
+    const int erroDoFork = errno;
     ::close(canal[1]);
-    if (falha != 0) {
+    if (pid < 0) {
         ::close(canal[0]);
-        throw funcoes::Erro(std::string(falha == ENOENT ? mensagens::kSemXdelta3
-                                                        : funcoes::mensagemDoSistema(falha)));
+        throw funcoes::Erro(funcoes::mensagemDoSistema(erroDoFork));
     }
     std::string dito;
     char bloco[4096];
-    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
-        dito.append(bloco, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0 || (n < 0 && errno == EINTR);)
+        if (n > 0) dito.append(bloco, static_cast<std::size_t>(n));
     ::close(canal[0]);
     int estado = 0;
     while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
@@ -61,6 +93,16 @@ std::optional<std::string> xdelta3(std::vector<std::string> argumentos) {
     dito = dito.substr(0, dito.find('\n'));
     if (dito.rfind("xdelta3: ", 0) == 0) dito.erase(0, 9);
     return dito;
+}
+
+// Whether `caminho` begins as a VCDIFF file does.
+bool ehVcdiff(const std::string& caminho) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char inicio[3] = {};
+    const bool lido = ::read(fd, inicio, sizeof inicio) == sizeof inicio;
+    ::close(fd);
+    return lido && std::string_view(inicio, sizeof inicio) == kVcdiff;
 }
 
 Resumo resumoDoXdelta(const std::string& remendo) {
@@ -81,8 +123,11 @@ public:
         const std::int64_t janela =
             std::clamp(std::max(a.tamanho(), b.tamanho()), kMenorJanela, kMaiorJanela);
         if (const auto dito = xdelta3({"-e", "-f", "-S", "none", "-A", "-B", std::to_string(janela),
-                                       "-s", a.nome(), b.nome(), provisorio.caminho()}))
+                                       "-s", caminhoSeguro(a.nome()), caminhoSeguro(b.nome()),
+                                       caminhoSeguro(provisorio.caminho())}))
             throw funcoes::Erro(formata(mensagens::kXdeltaFalhou, {saida.caminho(), *dito}));
+        if (!ehVcdiff(provisorio.caminho()))
+            throw funcoes::Erro(formata(mensagens::kXdeltaVazio, {saida.caminho()}));
         provisorio.publica();
         return resumoDoXdelta(saida.caminho());
     }
@@ -92,7 +137,8 @@ public:
     Resumo aplica(const std::string& imagem, const std::string& remendo,
                   const std::optional<arquivo::Destino>& saida) const override {
         aplicaComAlvo(imagem, saida, [&](const Imagem&, const std::string& caminho) {
-            if (const auto dito = xdelta3({"-d", "-f", "-s", imagem, remendo, caminho}))
+            if (const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
+                                           caminhoSeguro(remendo), caminhoSeguro(caminho)}))
                 baseErrada(remendo, formata(mensagens::kXdeltaDiz, {*dito}));
         });
         return resumoDoXdelta(remendo);

@@ -86,6 +86,10 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::Conflito:
             return comDestino(formata(mensagens::kConflito, {p.caracteres}),
                               mensagens::kNaoImportada);
+        case Problema::Tipo::RepetidaNoArquivo:
+            return comDestino(
+                formata(mensagens::kRepetidaNoArquivo, {std::to_string(p.outraLinha)}),
+                mensagens::kNaoImportada);
         case Problema::Tipo::GrandeDemais:
             return comDestino(formata(mensagens::kTraducaoGrandeDemais, {std::to_string(p.bytes)}),
                               mensagens::kNaoImportada);
@@ -145,7 +149,16 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
     const auto problema = [&](Tipo tipo, const Traducao& t) -> Problema& {
         return importacao.problemas.emplace_back(Problema{tipo, t.linha, t.offset, 0, 0, {}, 0});
     };
+    // The last translation of each Offset in the file, which is the one taken.
+    std::unordered_map<std::int64_t, const Traducao*> ultima;
+    ultima.reserve(traducoes.size());
+    for (const Traducao& t : traducoes)
+        ultima[t.offset] = &t;
     for (const Traducao& t : traducoes) {
+        if (const Traducao* vale = ultima.at(t.offset); vale != &t) {
+            problema(Tipo::RepetidaNoArquivo, t).outraLinha = vale->linha;
+            continue;
+        }
         const auto achado = espacos.find(t.offset);
         if (achado == espacos.end()) {
             problema(Tipo::OffsetDesconhecido, t);

@@ -63,7 +63,8 @@ struct Problema {
         GrandeDemais,           // longer than any slot could ever hold: not stored
         SemByte,                // characters that Windows-1252 lacks, stored as '?'
         Provisoria,             // not final in its file: not stored
-        Conflito,  // changed in the catalogue and in the file since the export: not stored
+        Conflito,           // changed in the catalogue and in the file since the export: not stored
+        RepetidaNoArquivo,  // its file has its Offset again further on, which wins: not stored
     };
     Tipo tipo;
     std::size_t linha;         // of the translation in its file
@@ -73,6 +74,7 @@ struct Problema {
     std::string caracteres;    // CaracteresDescartados, SemByte: the characters, UTF-8;
                                // Conflito: the catalogue's translation
     std::size_t entradas = 0;  // OffsetRepetido: how many entries share the Offset
+    std::size_t outraLinha = 0;  // RepetidaNoArquivo: the line of the entry that wins
 };
 
 // The longest translation an import takes: far beyond any slot (Tamanho is at most 32,767).
@@ -88,9 +90,10 @@ struct Importacao {
 };
 
 // Stores each translation into the entry of its Offset, as the edit field would (a text
-// longer than its slot is stored and reported). The table is read once, into a map from Offset
-// to its entries, and every store is one transaction. With `estrito`, any problem stores
-// nothing.
+// longer than its slot is stored and reported). Of the translations that share an Offset, the
+// last one in the file is the one taken, and each earlier one is reported, naming both lines. The
+// table is read once, into a map from Offset to its entries, and every store is one transaction.
+// With `estrito`, any problem stores nothing.
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito = false);
 

@@ -247,26 +247,30 @@ Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::strin
     return r;
 }
 
+// For a terminal: a text of the catalogue or of the disc with its control characters written
+// as escapes (\xNN), as the list shows them, so that none reaches the terminal as a command.
 std::string emTexto(const Relatorio& r) {
+    const auto l = [](const std::string& texto) { return funcoes::legivelUtf8(texto); };
     std::string s;
     for (const Idioma& i : r.idiomas) {
-        s += i.tabela + ": " + linhaDeContagem(i.total, r.comImagem) + "\n";
+        s += l(i.tabela) + ": " + linhaDeContagem(i.total, r.comImagem) + "\n";
         if (!i.defeitos.empty())
             s += "  " + formata(mensagens::kRelatorioComDefeito, {n(i.defeitos.size())}) + "\n";
         for (const auto& [arquivo, c] : i.porArquivo)
-            s += "  " + arquivo + ": " + linhaDeContagem(c, r.comImagem) + "\n";
+            s += "  " + l(arquivo) + ": " + linhaDeContagem(c, r.comImagem) + "\n";
         for (const Inconsistencia& inc : i.inconsistencias) {
             std::string traducoes;
             for (const auto& [offset, t] : inc.traducoes)
-                traducoes += (traducoes.empty() ? "" : ", ") +
-                             formata(mensagens::kRelatorioTraducaoEm, {t, std::to_string(offset)});
-            s += "  " + formata(mensagens::kRelatorioInconsistencia, {inc.original, traducoes}) +
+                traducoes +=
+                    (traducoes.empty() ? "" : ", ") +
+                    formata(mensagens::kRelatorioTraducaoEm, {l(t), std::to_string(offset)});
+            s += "  " + formata(mensagens::kRelatorioInconsistencia, {l(inc.original), traducoes}) +
                  "\n";
         }
         for (const Sugestao& sg : i.sugestoes)
             s += "  " +
-                 formata(mensagens::kRelatorioSugestao, {std::to_string(sg.offset), sg.original,
-                                                         sg.traducao, std::to_string(sg.de)}) +
+                 formata(mensagens::kRelatorioSugestao, {std::to_string(sg.offset), l(sg.original),
+                                                         l(sg.traducao), std::to_string(sg.de)}) +
                  "\n";
     }
     return s;

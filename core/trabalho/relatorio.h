@@ -67,6 +67,7 @@ struct Relatorio {
 Relatorio faz(const std::string& catalogo, const std::optional<std::string>& imagem,
               const disco::Aviso& aviso = {});
 
+// The report for a terminal: every text in it on one line, its control characters escaped.
 std::string emTexto(const Relatorio& relatorio);
 std::string emHtml(const Relatorio& relatorio);
 

@@ -1,6 +1,12 @@
 // remendo-cli through the real binary, on demo workspaces in temporary folders.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -400,6 +406,50 @@ TEST_F(CliTest, ExportEditImportRoundTrips) {
         EXPECT_EQ(valor("select Texto from port where Offset = 47128"), "NV.99 PV:120/120");
         EXPECT_EQ(valor("select Texto from Esp where Offset = " + offset),
                   antigo == "NOVO JOGO" ? "NUEVO JUEGO" : antigo);
+    }
+}
+
+// An Offset twice in one file: the later entry is the one stored, the earlier one is a warning
+// that names both lines, and the count takes the Offset once.
+TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
+    struct Caso {
+        const char* arquivo;
+        std::string texto;
+        int primeira, segunda;
+    };
+    const Caso casos[] = {
+        {"t.csv", "offset,traducao\r\n51896,PRIMEIRO\r\n47064,NOVO\r\n51896,SEGUNDO\r\n", 2, 4},
+        {"t.xliff",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+         " <file original=\"demo\" source-language=\"ja\" datatype=\"plaintext\">\n"
+         "  <body>\n"
+         "   <trans-unit id=\"51896\"><source>x</source><target>PRIMEIRO</target></trans-unit>\n"
+         "   <trans-unit id=\"47064\"><source>x</source><target>NOVO</target></trans-unit>\n"
+         "   <trans-unit id=\"51896\"><source>x</source><target>SEGUNDO</target></trans-unit>\n"
+         "  </body>\n </file>\n</xliff>\n",
+         5, 7},
+    };
+    for (const Caso& c : casos) {
+        teste::gravaArquivo(pasta_ / c.arquivo, c.texto);
+        const std::string aviso = "linha " + std::to_string(c.primeira) +
+                                  " (Offset 51896): o arquivo traz esse Offset de novo na linha " +
+                                  std::to_string(c.segunda) + ", que vale no lugar desta";
+        Resultado r = executa(std::string("importar ") + c.arquivo);
+        EXPECT_EQ(r.codigo, 0) << c.arquivo << ": " << r.erros;
+        EXPECT_EQ(r.saida, std::string("2 tradução(ões) importada(s) de ") + c.arquivo + ".\n");
+        EXPECT_EQ(r.erros, "aviso: " + aviso + "; não foi importada\n") << c.arquivo;
+        EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUNDO") << c.arquivo;
+        EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "NOVO") << c.arquivo;
+
+        executaSql("update port set Texto = 'APERTE START' where Offset = 51896");
+        r = executa(std::string("importar --estrito ") + c.arquivo);
+        EXPECT_EQ(r.codigo, 1) << c.arquivo;
+        EXPECT_EQ(r.erros, aviso +
+                               "\nNada foi importado: 1 aviso(s), tratados como erro por "
+                               "--estrito.\n")
+            << c.arquivo;
+        EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
     }
 }
 
@@ -940,6 +990,122 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     EXPECT_EQ(executa("remendo criar copia.bin demo.bin -o t.xd3").erros,
               "Não sei o formato de t.xd3: use --formato ppf, bps ou xdelta, ou um nome terminado "
               "em .ppf, .bps, .xdelta ou .vcdiff\n");
+}
+
+// Image names that begin with '-' are file names to xdelta3 too, never its options: the patch
+// made from them is one that takes the first image to the second.
+TEST_F(CliTest, XdeltaTakesImageNamesThatBeginWithADash) {
+    const std::string original = imagem();
+    ASSERT_EQ(executa("gravar demo.bin --sim --corrigir-edc").codigo, 0);
+    const std::string traduzida = imagem();
+    struct Caso {
+        const char *original, *modificada;
+    };
+    const Caso casos[] = {{"copia.bin", "-c"}, {"-s", "demo.bin"}, {"-d", "-e"}};
+    for (const Caso& c : casos) {
+        teste::gravaArquivo(pasta_ / c.original, original);
+        teste::gravaArquivo(pasta_ / c.modificada, traduzida);
+        std::filesystem::remove(pasta_ / "t.xdelta");
+        std::filesystem::remove(pasta_ / "nova.bin");
+        const std::string nomes = std::string(" -- ") + c.original + " " + c.modificada;
+        Resultado r = executa("remendo criar -o t.xdelta" + nomes);
+        ASSERT_EQ(r.codigo, 0) << nomes << ": " << r.erros;
+        r = executa(std::string("remendo aplicar -o nova.bin -- ") + c.original + " t.xdelta");
+        ASSERT_EQ(r.codigo, 0) << nomes << ": " << r.erros;
+        EXPECT_TRUE(teste::leArquivo(pasta_ / "nova.bin") == traduzida) << nomes;
+        teste::gravaArquivo(pasta_ / c.modificada, traduzida);
+    }
+    // An xdelta3 that says it succeeded and wrote nothing makes no patch.
+    std::filesystem::create_directory(pasta_ / "falso");
+    teste::gravaArquivo(pasta_ / "falso" / "xdelta3", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(pasta_ / "falso" / "xdelta3", std::filesystem::perms::owner_all);
+    std::filesystem::remove(pasta_ / "t.xdelta");
+    const Resultado r =
+        executa("remendo criar -o t.xdelta -- copia.bin -c", "PATH=\"$PWD/falso:$PATH\" ");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros,
+              "O remendo t.xdelta não foi criado: o xdelta3 terminou sem gravar remendo algum\n");
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / "t.xdelta"));
+}
+
+// Whether process `pid` is gone (or only waits to be reaped).
+bool terminou(pid_t pid) {
+    std::ifstream estado("/proc/" + std::to_string(pid) + "/stat");
+    std::string linha;
+    if (!std::getline(estado, linha)) return true;
+    const std::size_t fim = linha.rfind(')');
+    return fim != std::string::npos && fim + 2 < linha.size() && linha[fim + 2] == 'Z';
+}
+
+// The hidden temporary files of `pasta`.
+std::vector<std::string> provisorios(const std::filesystem::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+        const std::string nome = e.path().filename().string();
+        if (nome[0] == '.' && nome.find(".remendo-") != std::string::npos) nomes.push_back(nome);
+    }
+    return nomes;
+}
+
+// Remendo killed while xdelta3 makes the result beside the image: xdelta3 does not go on, and
+// the next command in that folder removes the temporary file it was writing, and says so.
+TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndItsTemporaryFileGoesNext) {
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("gravar demo.bin --sim --corrigir-edc").codigo, 0);
+    const std::string traduzida = imagem();
+    ASSERT_EQ(executa("remendo criar copia.bin demo.bin -o t.xdelta").codigo, 0);
+
+    // An xdelta3 that starts its output, says who it is, and takes its time.
+    const std::filesystem::path falso = pasta_ / "falso";
+    std::filesystem::create_directory(falso);
+    teste::gravaArquivo(falso / "xdelta3",
+                        "#!/bin/sh\n"
+                        "for a; do ultimo=\"$a\"; done\n"
+                        "echo em curso > \"$ultimo\"\n"
+                        "echo $$ > \"$(dirname \"$0\")/pid.tmp\"\n"
+                        "mv \"$(dirname \"$0\")/pid.tmp\" \"$(dirname \"$0\")/pid\"\n"
+                        "exec sleep 120\n");
+    std::filesystem::permissions(falso / "xdelta3", std::filesystem::perms::owner_all);
+    const pid_t remendo = ::fork();
+    if (remendo == 0) {
+        const std::string caminho = falso.string() + ":" + std::getenv("PATH");
+        ::setenv("PATH", caminho.c_str(), 1);
+        if (::chdir(pasta_.caminho().c_str()) != 0) ::_exit(126);
+        const int nulo = ::open("/dev/null", O_WRONLY);
+        ::dup2(nulo, STDOUT_FILENO), ::dup2(nulo, STDERR_FILENO);
+        ::execl(programa_.c_str(), programa_.c_str(), "remendo", "aplicar", "copia.bin", "t.xdelta",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(remendo, 0);
+    // Waits, for at most `vezes` tenths of a second, for `pronto`.
+    const auto espera = [](const std::function<bool()>& pronto, int vezes) {
+        for (int k = 0; k < vezes && !pronto(); ++k)
+            ::usleep(100 * 1000);
+        return pronto();
+    };
+    const bool comecou = espera([&] { return std::filesystem::exists(falso / "pid"); }, 600);
+    pid_t xdelta = 0;
+    if (comecou) std::istringstream(teste::leArquivo(falso / "pid")) >> xdelta;
+    EXPECT_EQ(provisorios(pasta_.caminho()).size(), 1u);
+    ::kill(remendo, SIGKILL);
+    ::waitpid(remendo, nullptr, 0);
+    ASSERT_TRUE(comecou);
+    ASSERT_GT(xdelta, 0);
+    const bool parou = espera([&] { return terminou(xdelta); }, 100);
+    if (!parou) ::kill(xdelta, SIGKILL);
+    EXPECT_TRUE(parou) << "xdelta3 went on after Remendo was killed";
+
+    const Resultado r = executa("remendo aplicar copia.bin t.xdelta");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(
+        r.erros.find("aviso: removido o arquivo provisório ./.copia.bin.remendo-alvo.remendo-"),
+        std::string::npos)
+        << r.erros;
+    EXPECT_NE(r.erros.find(", deixado por um comando interrompido\n"), std::string::npos)
+        << r.erros;
+    EXPECT_EQ(provisorios(pasta_.caminho()), std::vector<std::string>{});
+    EXPECT_TRUE(teste::leArquivo(pasta_ / "copia.bin") == traduzida);
 }
 
 // The patch of a pass, without the pass: the same patch as from the images before and after

@@ -1,11 +1,14 @@
 // Files written whole or not at all, and only where a command may write.
 #include "disco/arquivo.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "base/erro.h"
@@ -245,3 +248,55 @@ TEST(ArquivoTest, ATemporaryFileGoesUnlessLetGo) {
 }
 
 }  // namespace
+
+// A temporary file that a killed command left (no lock holds it) goes when a new one is made in
+// its folder, with a warning; one in use, by this process or another, stays, and so does every
+// file that only looks like one.
+TEST(ArquivoTest, ATemporaryFileLeftByAKilledCommandGoesWhenTheNextIsMade) {
+    teste::PastaTemporaria pasta;
+    struct Caso {
+        const char* nome;
+        bool sai;
+    };
+    const Caso casos[] = {
+        {".jogo.bin.remendo-alvo.remendo-AbC123", true},  // beside an image, in place
+        {".saida.ppf.remendo-Z9y8X7", true},              // of a new file
+        {".preso.bin.remendo-Trava1", false},             // locked below
+        {"jogo.bin.remendo-diario", false},               // a journal
+        {".jogo.bin.remendo-AbC12", false},               // one letter short
+        {".remendo-AbC123", false},                       // no name before it
+        {".jogo.bin.remendo-AbC12?", false},
+        {".notas.txt", false},
+    };
+    for (const Caso& c : casos)
+        escreve((pasta / c.nome).string(), "restos de um comando");
+    std::filesystem::create_directory(pasta / ".pasta.remendo-AbC123");
+    std::filesystem::create_symlink(pasta / ".notas.txt", pasta / ".elo.remendo-AbC123");
+    // A lock held through another open file, as another command's would be.
+    const int preso = ::open((pasta / ".preso.bin.remendo-Trava1").c_str(), O_RDONLY);
+    ASSERT_GE(preso, 0);
+    ASSERT_EQ(::flock(preso, LOCK_EX), 0);
+
+    testing::internal::CaptureStderr();
+    const arquivo::Temporario emUso((pasta / "outro.bin").string());  // the first sweeps
+    std::string segundo;
+    {
+        const arquivo::Temporario t((pasta / "jogo.bin").string());
+        segundo = t.caminho();
+    }
+    const std::string dito = testing::internal::GetCapturedStderr();
+    ::close(preso);
+
+    for (const Caso& c : casos) {
+        EXPECT_EQ(std::filesystem::exists(pasta / c.nome), !c.sai) << c.nome;
+        const std::string aviso = "aviso: removido o arquivo provisório " +
+                                  (pasta / c.nome).string() +
+                                  ", deixado por um comando interrompido\n";
+        EXPECT_EQ(dito.find(aviso) != std::string::npos, c.sai) << c.nome << ": " << dito;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(pasta / ".pasta.remendo-AbC123"));
+    EXPECT_TRUE(std::filesystem::is_symlink(pasta / ".elo.remendo-AbC123"));
+    EXPECT_TRUE(std::filesystem::exists(emUso.caminho()));  // not taken by the second one
+    EXPECT_FALSE(std::filesystem::exists(segundo));
+    EXPECT_EQ(std::count(dito.begin(), dito.end(), '\n'), 2) << dito;
+}

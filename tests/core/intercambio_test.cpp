@@ -137,6 +137,26 @@ TEST_F(IntercambioTest, AnOffsetOfSeveralEntriesOrATextTooLargeIsRefusedForThatE
     EXPECT_EQ(texto("port", 51896), "OK");
 }
 
+// Of the translations of one Offset in a file, the last is stored and counted once; each
+// earlier one is a problem that names its line and the line that wins.
+TEST_F(IntercambioTest, AnOffsetRepeatedInTheFileStoresItsLastTranslationOnce) {
+    const std::vector<intercambio::Traducao> traducoes = {
+        {47064, "A", 2}, {51896, "X", 3}, {47064, "B", 5}, {99, "?", 6}, {47064, "C", 9}};
+    const intercambio::Importacao importacao = intercambio::importa(arquivo_, 0, traducoes);
+    ASSERT_EQ(importacao.problemas.size(), 3u);
+    EXPECT_EQ(importacao.problemas[0].tipo, Tipo::RepetidaNoArquivo);
+    EXPECT_EQ(intercambio::descreve(importacao.problemas[0]),
+              "linha 2 (Offset 47064): o arquivo traz esse Offset de novo na linha 9, que vale no "
+              "lugar desta; não foi importada");
+    EXPECT_EQ(intercambio::descreve(importacao.problemas[1], true),
+              "linha 5 (Offset 47064): o arquivo traz esse Offset de novo na linha 9, que vale no "
+              "lugar desta");
+    EXPECT_EQ(importacao.problemas[2].tipo, Tipo::OffsetDesconhecido);
+    EXPECT_EQ(importacao.gravadas, 2u);
+    EXPECT_EQ(texto("port", 47064), "C");
+    EXPECT_EQ(texto("port", 51896), "X");
+}
+
 TEST_F(IntercambioTest, AFailureMidwayStoresNothing) {
     teste::BancoDeTeste(arquivo_, false)
         .executa(

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalogo/acentos.h"
 #include "catalogo_teste.h"
 #include "temporario.h"
@@ -122,3 +124,31 @@ TEST_F(RelatorioTest, WithTheImageWhatItsSlotsHoldAlsoPerFile) {
 }
 
 }  // namespace
+
+// Texts of the catalogue and of the disc reach a terminal escaped, as the list shows them: an
+// escape sequence, a bell, a C1 control and a line break in any of them stay on their line and
+// command nothing.
+TEST(RelatorioEmTexto, ControlCharactersOfEveryTextAreEscaped) {
+    const std::string hostil =
+        "a\x1B[2Jb\x07"
+        "c\xC2\x9B"
+        "31md\ne\x7F";
+    const std::string escapado = "a\\x1B[2Jb\\x07c\\x9B31md\\x0Ae\\x7F";
+    relatorio::Relatorio r;
+    relatorio::Idioma& i = r.idiomas.emplace_back();
+    i.tabela = "t" + hostil;
+    i.porArquivo.push_back({"/A" + hostil, {}});
+    i.inconsistencias.push_back({"o" + hostil, {{10, "x" + hostil}, {20, "y"}}});
+    i.sugestoes.push_back({30, "s" + hostil, "u" + hostil, 40});
+    const std::string texto = relatorio::emTexto(r);
+    for (const char* campo : {"t", "/A", "o", "x", "s", "u"})
+        EXPECT_NE(texto.find(campo + escapado), std::string::npos) << campo << ": " << texto;
+    for (std::size_t k = 0; k < texto.size(); ++k) {
+        const auto c = static_cast<unsigned char>(texto[k]);
+        EXPECT_FALSE((c < 0x20 && c != '\n') || c == 0x7F) << k << ": " << texto;
+        EXPECT_FALSE(c == 0xC2 && k + 1 < texto.size() &&
+                     static_cast<unsigned char>(texto[k + 1]) < 0xA0)
+            << k << ": " << texto;
+    }
+    EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4) << texto;
+}

@@ -4,13 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <regex>
+
+#include "disco/chamadas.h"
 #include "disco/imagem.h"
 #include "disco/somas.h"
 #include "erros.h"
 #include "iso_teste.h"
+#include "remendos/comum.h"
 #include "remendos/registro.h"
 #include "temporario.h"
 
@@ -274,6 +287,212 @@ TEST_F(RemendosTest, BpsCopiesFromTheSourceAndFromItsOwnTarget) {
     grava("m.bps", p);
     remendos::aplica(caminho("s.bin"), caminho("m.bps"), caminho("t.bin"));
     EXPECT_EQ(le("t.bin"), alvo);
+}
+
+// The footer of a BPS made by hand: the source's and target's CRC32s, then the patch's own.
+std::string fechaBps(std::string p, const std::string& origem, const std::string& alvo) {
+    p += pequeno32(somas::crc32(0, origem.data(), origem.size())) +
+         pequeno32(somas::crc32(0, alvo.data(), alvo.size()));
+    return p + pequeno32(somas::crc32(0, p.data(), p.size()));
+}
+
+// A BPS that reads `inicio` bytes of `origem`, then copies `n` bytes of its own target from
+// `distancia` bytes behind; and the target it makes, byte by byte as the format reads it.
+std::pair<std::string, std::string> copiaDoAlvo(const std::string& origem, std::size_t inicio,
+                                                std::size_t distancia, std::size_t n) {
+    std::string alvo = origem.substr(0, inicio);
+    for (std::size_t k = 0; k < n; ++k)
+        alvo += alvo[alvo.size() - distancia];
+    std::string p = "BPS1" + numero(origem.size()) + numero(alvo.size()) + numero(0);
+    p += numero((inicio - 1) << 2 | 0);                                 // SourceRead
+    p += numero((n - 1) << 2 | 3) + numero((inicio - distancia) << 1);  // TargetCopy
+    return {fechaBps(p, origem, alvo), alvo};
+}
+
+// A TargetCopy that starts a few bytes behind the end repeats those bytes; one that starts
+// further back than a block is a plain copy. Every distance and length gives the bytes that a
+// copy made one byte at a time gives.
+TEST_F(RemendosTest, BpsTargetCopyRepeatsWhatItOverlapsAtEveryDistance) {
+    constexpr std::size_t kBloco = remendos::kBloco;
+    std::mt19937 gerador(11);
+    std::string origem(kBloco + 100, '\0');
+    for (char& c : origem)
+        c = static_cast<char>(gerador());
+    grava("s.bin", origem);
+    struct Caso {
+        const char* caso;
+        std::size_t inicio, distancia, n;
+    };
+    const Caso casos[] = {
+        {"one byte, over several blocks", 1, 1, 3 * kBloco + 5},
+        {"three bytes, past one block", 3, 3, kBloco + 7},
+        {"a distance that does not divide a block", 7, 5, 2 * kBloco + 3},
+        {"a pattern of 4095 bytes", 5000, 4095, kBloco + 1},
+        {"a distance of a whole block", kBloco + 100, kBloco, kBloco + 9},
+        {"a distance past a block, no overlap", kBloco + 100, kBloco + 50, 20},
+        {"a copy shorter than its distance", 1000, 900, 10},
+        {"a copy as long as its distance", 10, 10, 10},
+        {"one byte from the byte just made", 1, 1, 1},
+    };
+    for (const Caso& c : casos) {
+        const auto [remendo, alvo] = copiaDoAlvo(origem, c.inicio, c.distancia, c.n);
+        grava("m.bps", remendo);
+        std::filesystem::remove(pasta_ / "t.bin");
+        remendos::aplica(caminho("s.bin"), caminho("m.bps"), caminho("t.bin"));
+        EXPECT_TRUE(le("t.bin") == alvo) << c.caso;
+    }
+}
+
+// The write calls this process has made so far (its I/O accounting), or nothing where the
+// system keeps none.
+std::optional<long> escritasDoProcesso() {
+    std::ifstream io("/proc/self/io");
+    for (std::string chave; io >> chave;) {
+        long valor = 0;
+        io >> valor;
+        if (chave == "syscw:") return valor;
+    }
+    return std::nullopt;
+}
+
+// A run-length TargetCopy of 10 MB, one byte repeated, is written a block at a time, not a
+// byte at a time.
+TEST_F(RemendosTest, BpsRunLengthCopyIsWrittenInBlocks) {
+    if (!escritasDoProcesso()) GTEST_SKIP() << "this system counts no write calls";
+    grava("s.bin", "R");
+    const auto [remendo, alvo] = copiaDoAlvo("R", 1, 1, 10 << 20);
+    grava("m.bps", remendo);
+    const long antes = *escritasDoProcesso();
+    remendos::aplica(caminho("s.bin"), caminho("m.bps"), caminho("t.bin"));
+    const long escritas = *escritasDoProcesso() - antes;
+    EXPECT_LT(escritas, 100);  // 10 blocks of 1 MiB, and the few of the file's making
+    EXPECT_TRUE(le("t.bin") == alvo);
+}
+
+// A write of a new file that the disk takes only in part, then refuses: the message says the
+// disk is full (a write that takes less than asked leaves errno as it was).
+TEST_F(RemendosTest, AWriteCutShortByAFullDiskSaysTheDiskIsFull) {
+    std::string b = original_;
+    for (std::size_t k = 0; k < b.size(); k += 3)
+        b[k] = static_cast<char>(~b[k]);
+    grava("b.bin", b);
+    for (const Formato formato : {Formato::Ppf, Formato::Bps}) {
+        const std::string remendo = nomeDoRemendo(formato);
+        errno = ENOENT;  // what an earlier look for a file that is not there leaves
+        chamadas::defineFalha({chamadas::Alvo::Novo, chamadas::Chamada::Escrita, 1, ENOSPC, true});
+        const std::string dito = teste::mensagemDe([&] { cria("b.bin", remendo, formato); });
+        chamadas::semFalha();
+        EXPECT_NE(dito.find("(Disco cheio); nada foi mudado"), std::string::npos)
+            << remendos::nomeDoFormato(formato) << ": " << dito;
+        EXPECT_FALSE(std::filesystem::exists(pasta_ / remendo));
+    }
+    // The same for the target of a BPS applied into a new file.
+    cria("b.bin", "r.bps", Formato::Bps);
+    chamadas::defineFalha({chamadas::Alvo::Novo, chamadas::Chamada::Escrita, 1, ENOSPC, true});
+    const std::string dito = teste::mensagemDe(
+        [&] { remendos::aplica(caminho("a.bin"), caminho("r.bps"), caminho("c.bin")); });
+    chamadas::semFalha();
+    EXPECT_NE(dito.find("(Disco cheio); nada foi mudado"), std::string::npos) << dito;
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / "c.bin"));
+}
+
+// Runs `acao` in a child process, with a tmpfs of `tamanho` mounted at the existing folder
+// `pasta` in a mount namespace of its own, and gives back what it answered: nothing where this
+// machine mounts no file system for a test.
+std::optional<std::string> numDiscoPequeno(const std::string& pasta, const char* tamanho,
+                                           const std::function<std::string()>& acao) {
+    int canal[2];
+    if (::pipe(canal) != 0) return std::nullopt;
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(canal[0]);
+        std::string resposta = "sem tmpfs";
+        const std::string opcoes = std::string("size=") + tamanho;
+        if (::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("tmpfs", pasta.c_str(), "tmpfs", 0, opcoes.c_str()) == 0) {
+            try {
+                resposta = acao();
+            } catch (const std::exception& e) {
+                resposta = std::string("erro inesperado: ") + e.what();
+            }
+        }
+        [[maybe_unused]] auto n = ::write(canal[1], resposta.data(), resposta.size());
+        ::_exit(0);
+    }
+    ::close(canal[1]);
+    std::string resposta;
+    char bloco[512];
+    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
+        resposta.append(bloco, static_cast<std::size_t>(n));
+    ::close(canal[0]);
+    ::waitpid(filho, nullptr, 0);
+    if (resposta == "sem tmpfs") return std::nullopt;
+    return resposta;
+}
+
+// The names in `pasta`, hidden ones too, in order.
+std::string nomesEm(const std::string& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta))
+        nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    std::string lista;
+    for (const std::string& n : nomes)
+        lista += (lista.empty() ? "" : " ") + n;
+    return lista;
+}
+
+// A BPS result that cannot fit is refused before a byte of it is written: one larger than any
+// disc image (a few bytes of patch can declare 8 GiB), one larger than the free space of the
+// file system it goes to, into a new file or in place; and a patch that fills the disk while it
+// is made says the disk is full. Each leaves nothing behind.
+TEST_F(RemendosTest, APatchResultThatCannotFitIsRefusedBeforeItIsWritten) {
+    const std::string disco = caminho("disco");
+    std::filesystem::create_directories(disco);
+    grava("b.bin", aplicaMudanca(original_, kMudancas[0]));
+    cria("b.bin", "r.bps", Formato::Bps);
+    grava("um.bin", "R");
+    {  // a byte read, then a copy of it that its header says makes 8 GiB
+        std::string p = "BPS1" + numero(1) + numero((std::uint64_t{8} << 30)) + numero(0);
+        p += numero(0 << 2 | 0) + numero(((std::uint64_t{8} << 30) - 2) << 2 | 3) + numero(0);
+        grava("g8.bps", fechaBps(p, "R", ""));
+    }
+    grava("m1.bps", copiaDoAlvo("R", 1, 1, (1 << 20) - 1).first);
+    std::string diferente = original_;
+    for (char& c : diferente)
+        c = static_cast<char>(~c);
+    grava("d.bin", diferente);
+
+    const auto resposta = numDiscoPequeno(disco, "128k", [&]() -> std::string {
+        std::string dito;
+        const auto tenta = [&](const std::function<void()>& acao) {
+            dito += teste::mensagemDe(acao) + " | " + nomesEm(disco) + "\n";
+        };
+        tenta([&] { remendos::aplica(caminho("um.bin"), caminho("g8.bps"), disco + "/g.bin"); });
+        tenta([&] { remendos::aplica(caminho("um.bin"), caminho("m1.bps"), disco + "/m.bin"); });
+        teste::gravaArquivo(disco + "/a.bin", original_);
+        tenta([&] { remendos::aplica(disco + "/a.bin", caminho("r.bps"), std::nullopt); });
+        tenta([&] {
+            remendos::cria(caminho("a.bin"), caminho("d.bin"), disco + "/d.bps",
+                           {Formato::Bps, "", true});
+        });
+        return dito + (teste::leArquivo(disco + "/a.bin") == original_ ? "" : "a imagem mudou\n");
+    });
+    if (!resposta) GTEST_SKIP() << "this machine mounts no file system for a test";
+    // The free space and the temporary file's name vary.
+    std::string dito =
+        std::regex_replace(*resposta, std::regex("só há \\d+ bytes"), "só há N bytes");
+    dito = std::regex_replace(dito, std::regex("\\.remendo-\\w{6}"), ".remendo-XXXXXX");
+    EXPECT_EQ(dito,
+              "O remendo " + caminho("g8.bps") +
+                  " faria uma imagem de 8589934592 bytes, mais que o limite de 4294967296 bytes "
+                  "(4 GiB, maior que qualquer imagem de CD ou DVD de jogo); nada foi gravado | \n"
+                  "O resultado do remendo tem 1048576 bytes, e só há N bytes livres em " +
+                  disco + "; nada foi gravado | \n" +
+                  "O resultado do remendo tem 94080 bytes, e só há N bytes livres em " + disco +
+                  "; nada foi gravado | a.bin\n" + "Não foi possível gravar o arquivo " + disco +
+                  "/.d.bps.remendo-XXXXXX (Disco cheio); nada foi mudado | a.bin\n");
 }
 
 // A FILE_ID.DIZ trailer after the records is read as the trailer, not as more records.
