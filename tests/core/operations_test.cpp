@@ -90,16 +90,25 @@ TEST_F(OperacoesTest, WriteOneAsksWhenToldToAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(janela_.conclusoes, 1);
     EXPECT_TRUE(mudancasForaDosEspacos(antes).empty());
 
-    // A slot of a negative size takes the empty text and writes nothing, with the notice.
-    sessao_.executaSql("update port set Tamanho = -3 where Offset = 47064");
-    sessao_.catalogo.selecionatabela(0);
-    janela_.selecionada = 0;
-    janela_.edicao = "";
-    janela_.respostas = {true};
-    const std::string antesDoVazio = sessao_.bytesDaImagem();
-    EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzEste(); }), "sem erro");
-    EXPECT_EQ(janela_.conclusoes, 2);
-    EXPECT_EQ(sessao_.bytesDaImagem(), antesDoVazio);
+    // A slot of no size, or a negative one, takes the empty text and writes nothing, with the
+    // notice; any other text is too long for it.
+    int conclusoes = janela_.conclusoes;
+    for (const char* tamanho : {"0", "-3"}) {
+        sessao_.executaSql(std::string("update port set Tamanho = ") + tamanho +
+                           " where Offset = 47064");
+        sessao_.catalogo.selecionatabela(0);
+        janela_.selecionada = 0;
+        janela_.edicao = "";
+        janela_.respostas = {true};
+        const std::string antesDoVazio = sessao_.bytesDaImagem();
+        EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzEste(); }), "sem erro") << tamanho;
+        EXPECT_EQ(janela_.conclusoes, ++conclusoes) << tamanho;
+        EXPECT_EQ(sessao_.bytesDaImagem(), antesDoVazio) << tamanho;
+        janela_.edicao = "A";
+        janela_.respostas = {true};
+        EXPECT_NE(mensagemDe([&] { sessao_.operacoes.traduzEste(); }), "sem erro") << tamanho;
+        EXPECT_EQ(sessao_.bytesDaImagem(), antesDoVazio) << tamanho;
+    }
 
     janela_.selecionada = -1;
     EXPECT_EQ(mensagemDe([&] { sessao_.operacoes.traduzEste(); }),
