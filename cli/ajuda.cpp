@@ -22,7 +22,10 @@ std::u32string pontos(const std::string& texto) {
             if ((seguinte & 0xC0) != 0x80) break;
             ponto = (ponto << 6) | (seguinte & 0x3F);
         }
-        if (k < n) ponto = c, k = 1;  // not a whole sequence
+        if (k < n) {  // not a whole sequence: the byte alone
+            ponto = c;
+            k = 1;
+        }
         saida += ponto >= U'A' && ponto <= U'Z' ? ponto - U'A' + U'a' : ponto;
         i += k;
     }
