@@ -7,13 +7,19 @@ FUZZ_TEMPO ?= 30
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: deps build test test-asan bench fuzz run clean
+# Where `make install` puts the programs and their files (GNUInstallDirs under it).
+PREFIX     ?= /usr/local
+# The prefix the build is configured for: empty keeps the one it has (/usr/local at first).
+INSTALAR_EM ?=
+
+.PHONY: deps build test test-asan bench fuzz run clean pacote install
 
 deps:
 	scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(if $(INSTALAR_EM),-DCMAKE_INSTALL_PREFIX=$(INSTALAR_EM))
 	cmake --build $(BUILD) -j $(JOBS)
 	ln -sfn $(BUILD)/compile_commands.json compile_commands.json
 
@@ -62,6 +68,18 @@ SESSAO := $(if $(DBUS_SESSION_BUS_ADDRESS),,$(shell command -v dbus-run-session 
 run: build
 	@[ -f $(DEMO)/traduz.dat ] || $(BUILD)/cli/remendo-cli demo $(DEMO) > /dev/null
 	cd $(DEMO) && $(SESSAO) $(CURDIR)/$(BUILD)/ui/remendo
+
+# The Debian package, $(BUILD)/remendo_VERSION_ARCH.deb, built for /usr: install it with
+# `sudo apt install ./$(BUILD)/remendo_*.deb`, which brings what it needs.
+pacote: INSTALAR_EM = /usr
+pacote: build
+	cmake --build $(BUILD) --target package
+
+# The programs and their files under PREFIX (`make install PREFIX=~/.local`), built for it; the
+# window finds its font there. DESTDIR, when given, goes before every path.
+install: INSTALAR_EM = $(abspath $(patsubst ~%,$(HOME)%,$(PREFIX)))
+install: build
+	cmake --install $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) compile_commands.json

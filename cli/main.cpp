@@ -3,15 +3,20 @@
 #include <exception>
 #include <iostream>
 
+#include "ajuda.h"
 #include "base/mensagens.h"
 #include "comandos.h"
 #include "uso.h"
+#include "versao.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    CLI::App app{std::string(mensagens::kAjudaPrograma)};
+    // Named as it is installed, whatever path started it: the help and its manual pages say so.
+    CLI::App app{std::string(mensagens::kAjudaPrograma), "remendo-cli"};
     app.option_defaults()->group(std::string(mensagens::kGrupoOpcoes));
     app.set_help_flag("-h,--help", std::string(mensagens::kAjudaAjuda));
+    app.set_version_flag("--version", versao::descricao("remendo-cli"),
+                         std::string(mensagens::kAjudaVersao));
     for (auto [rotulo, portugues] : mensagens::kRotulosDaAjuda)
         app.get_formatter()->label(std::string(rotulo), std::string(portugues));
     app.require_subcommand(1);
@@ -32,14 +37,22 @@ int main(int argc, char** argv) {
     cli::registraPonteiros(programa);
     cli::registraTraducoes(programa);
     cli::registraCatalogos(programa);
+    cli::registraAjuda(programa);
 
+    if (const auto desconhecido = cli::comandoDesconhecido(argc, argv, app)) {
+        std::cerr << *desconhecido << '\n';
+        return cli::kErroDeUso;
+    }
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help, --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << mensagens::formata(mensagens::kErroDeUso, {cli::mensagemDeUso(e, app)})
-                  << '\n';
+        if (const auto desconhecido = cli::comandoDesconhecido(e, app))
+            std::cerr << *desconhecido << '\n';
+        else
+            std::cerr << mensagens::formata(mensagens::kErroDeUso, {cli::mensagemDeUso(e)})
+                      << '\n';
         return cli::kErroDeUso;
     }
     try {

@@ -80,16 +80,14 @@ std::string mensagemDaFalha() {
 
 // The parser's messages have a fixed form in the CLI11 that the project builds with; each is
 // recognised by its type and its form, and anything unforeseen still reads as a usage error.
-std::string mensagemDeUso(const CLI::ParseError& erro, const CLI::App& app) {
+std::string mensagemDeUso(const CLI::ParseError& erro) {
     const std::string texto = erro.what();
     if (dynamic_cast<const CLI::ValidationError*>(&erro)) return texto;  // ours: Portuguese
     if (dynamic_cast<const CLI::RequiredError*>(&erro)) {
         if (const auto p = casa(texto, "^(.+) is required$"); p && (*p)[1] != "A subcommand")
             return formata(mensagens::kFalta, {(*p)[1]});
-        // No command was recognised: the first word left over is the one the user meant.
-        const std::vector<std::string> sobras = app.remaining();
-        return sobras.empty() ? std::string(mensagens::kFaltaComando)
-                              : formata(mensagens::kComandoDesconhecido, {sobras.front()});
+        // No command at all (a word that is none has its own line: cli::comandoDesconhecido).
+        return std::string(mensagens::kFaltaComando);
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&erro))
         if (const auto p = casa(texto, "not expected: (.*)$"))

@@ -9,9 +9,9 @@
 
 namespace cli {
 
-// The text of a usage error of `app`'s parse, in Portuguese, without the "Uso incorreto"
+// The text of a usage error of the parse, in Portuguese, without the "Uso incorreto"
 // around it.
-std::string mensagemDeUso(const CLI::ParseError& erro, const CLI::App& app);
+std::string mensagemDeUso(const CLI::ParseError& erro);
 
 // The message of the exception being handled, in Portuguese: the program's own as it is, the
 // standard library's put into words of ours.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -11,6 +12,7 @@
 #include "aplicacao.h"
 #include "base/mensagens.h"
 #include "catalogo/catalogue.h"
+#include "versao.h"
 
 namespace {
 
@@ -27,6 +29,12 @@ bool haTela() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any window, and so without a screen too.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", versao::descricao("remendo").c_str());
+            return 0;
+        }
     if (!haTela()) {
         std::fprintf(stderr, "%s\n", mensagens::kSemTela.data());
         return 1;

@@ -221,10 +221,9 @@ void TForm1::constroiLegendaEStatus() {
 // --- start, activation, end -----------------------------------------------------------------
 
 void TForm1::FormCreate() {
-    // The display font ships beside the executable; without it the list falls back silently.
-    const QString caminho =
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + kArquivoDaFonte;
-    fonteDaLista_ = QFile::exists(caminho) ? QFontDatabase::addApplicationFont(caminho) : -1;
+    // The display font ships with the program; without it the list falls back silently.
+    const QString caminho = aplicacao::arquivoDeDados(kArquivoDaFonte);
+    fonteDaLista_ = caminho.isEmpty() ? -1 : QFontDatabase::addApplicationFont(caminho);
     primeiraativacao = true;
 }
 

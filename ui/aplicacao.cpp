@@ -155,6 +155,14 @@ void preparaAplicacao() {
         QCoreApplication::installTranslator(traducoes);
 }
 
+QString arquivoDeDados(const QString& nome) {
+    const QString aqui = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    for (const QString& pasta : {aqui, aqui + QStringLiteral(REMENDO_DADOS_RELATIVOS "/"),
+                                 QStringLiteral(REMENDO_PASTA_DE_DADOS "/")})
+        if (QFile::exists(pasta + nome)) return pasta + nome;
+    return {};
+}
+
 QPixmap transparente(const QImage& imagem) {
     QPixmap pixmap = QPixmap::fromImage(imagem);
     const QRgb fundo = imagem.pixel(0, imagem.height() - 1);

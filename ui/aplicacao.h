@@ -52,6 +52,11 @@ std::string paraCp1252(const QString& texto);  // what the code page lacks becom
 // stand-ins, and Qt's own Brazilian Portuguese texts.
 void preparaAplicacao();
 
+// Where the program's data file `nome` (the display font) is: beside the executable, as in a
+// build, or in the data folder of an installed copy (share/remendo beside the executable's
+// folder, then the one of the prefix it was built for). Empty when none has it.
+QString arquivoDeDados(const QString& nome);
+
 // Makes a picture whose bottom-left pixel's colour is left out when it is drawn.
 QPixmap transparente(const QImage& imagem);
 

@@ -506,7 +506,10 @@ inline constexpr std::string_view kPoSintaxe = "erro de sintaxe";
 // The command line.
 inline constexpr std::string_view kErroDeUso = "Uso incorreto (%s). Veja remendo-cli --help.";
 inline constexpr std::string_view kFaltaComando = "falta o comando";
-inline constexpr std::string_view kComandoDesconhecido = "comando desconhecido: %s";
+// An unknown command: the word typed, the near command when there is one, and the help to see.
+inline constexpr std::string_view kComandoDesconhecido = "Comando desconhecido: '%s'. Veja %s --help.";
+inline constexpr std::string_view kComandoParecido =
+    "Comando desconhecido: '%s'; você quis dizer '%s'?";
 inline constexpr std::string_view kFalta = "falta %s";
 inline constexpr std::string_view kArgumentoInesperado = "argumento inesperado: %s";
 inline constexpr std::string_view kPrecisaDeValor = "%s precisa de um valor";
@@ -599,6 +602,12 @@ inline constexpr std::string_view kAjudaPrograma =
 inline constexpr std::string_view kGrupoOpcoes = "Opções";
 inline constexpr std::string_view kGrupoComandos = "Comandos";
 inline constexpr std::string_view kAjudaAjuda = "Mostra esta ajuda e sai";
+inline constexpr std::string_view kAjudaVersao = "Mostra a versão e sai";
+inline constexpr std::string_view kAjudaHelp =
+    "Mostra a ajuda do programa, ou a de um comando (também de um comando de um grupo)";
+inline constexpr std::string_view kAjudaComandoDaAjuda =
+    "O comando, e o do grupo depois dele (padrão: a ajuda do programa)";
+inline constexpr std::string_view kExemploHelp = "Exemplo: remendo-cli help remendo criar";
 // The help's own labels, in Portuguese.
 inline constexpr std::pair<std::string_view, std::string_view> kRotulosDaAjuda[] = {
     {"Usage", "Uso"},

@@ -12,7 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -26,6 +28,7 @@
 #include "iso_teste.h"
 #include "temporario.h"
 #include "usuario.h"
+#include "versao.h"
 
 namespace {
 
@@ -238,7 +241,7 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
         {"edc demo.bin --setores 1-2", 2, "--setores exige --corrigir"},
         {"edc demo.bin --corrigir --setores 22-20", 2,
          "--setores: Faixa de setores inválida: 22-20 (use A-B)"},
-        {"voar", 2, "comando desconhecido: voar"},
+        {"voar", 2, "Comando desconhecido: 'voar'"},
         {"listar falta.bin", 1, "Arquivo não encontrado\n"},
         {"--catalogo falta.dat listar demo.bin", 1,
          "ADOQuery2: o catálogo falta.dat não foi encontrado na pasta "},
@@ -1837,4 +1840,169 @@ TEST_F(ArquivoTest, AFileThatShrinksStaysInPlaceAndSaysWhichSlotsChanged) {
     EXPECT_EQ(depois.substr(velho.lba * 2352 + 24 + 1000, 1048), std::string(1048, '\0'));
     EXPECT_EQ(valorEmC("select min(Offset) from Orig"), std::to_string(velho.inicio + 100));
     EXPECT_EQ(extraido("/MAIN.EXE"), exe_);
+}
+
+// --version on both programs: the project's version, and the commit of the clone it was built
+// from; the window's without a screen, before any window.
+TEST_F(CliTest, VersionNamesTheProgramItsVersionAndItsCommit) {
+    const std::string commit(versao::kCommit);
+    if (std::filesystem::exists(std::filesystem::path(REMENDO_FONTES) / ".git")) {
+        EXPECT_FALSE(commit.empty()) << "built from a clone, but no commit in the version";
+    }
+    for (const char c : commit)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')
+            << commit;
+    const std::string depois = commit.empty() ? "" : " (" + commit + ")";
+
+    const Resultado linha = executa("--version");
+    EXPECT_EQ(linha.codigo, 0) << linha.erros;
+    EXPECT_EQ(linha.saida, "remendo-cli " REMENDO_VERSAO_DO_PROJETO + depois + "\n");
+    EXPECT_EQ(linha.erros, "");
+    EXPECT_NE(executa("--help").saida.find("--version"), std::string::npos);
+
+    programa_ = REMENDO_JANELA;
+    const Resultado janela =
+        executa("--version", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
+    EXPECT_EQ(janela.codigo, 0) << janela.erros;
+    EXPECT_EQ(janela.saida, "remendo " REMENDO_VERSAO_DO_PROJETO + depois + "\n");
+    EXPECT_EQ(janela.erros, "");
+}
+
+// `help COMANDO` is that command's --help, for a command of a group too, and `help` alone the
+// program's.
+TEST_F(CliTest, HelpShowsTheHelpOfTheCommandItNames) {
+    for (const std::string comando : {"", "listar", "gravar", "remendo", "remendo criar",
+                                      "acentos definir", "ponteiros procurar", "relatorio",
+                                      "help"}) {
+        const std::string ajuda = comando.empty() ? "help" : "help " + comando;
+        const Resultado r = executa(ajuda);
+        EXPECT_EQ(r.codigo, 0) << ajuda << ": " << r.erros;
+        EXPECT_EQ(r.erros, "") << ajuda;
+        EXPECT_EQ(r.saida, executa(comando + " --help").saida) << ajuda;
+        EXPECT_NE(r.saida.find("Uso: remendo-cli " + comando + (comando.empty() ? "" : " ")),
+                  std::string::npos)
+            << ajuda << "\n"
+            << r.saida;
+    }
+    const std::string programa = executa("help").saida;
+    EXPECT_NE(programa.find("\n  help "), std::string::npos) << programa;
+    EXPECT_NE(executa("help remendo criar").saida.find("-o,--saida SAIDA"), std::string::npos);
+    // A name that is no command's, or one past the last command, is a usage error.
+    for (const std::string errado : {"help voar", "help listar demo.bin", "help remendo xyz"}) {
+        const Resultado r = executa(errado);
+        EXPECT_EQ(r.codigo, 2) << errado;
+        EXPECT_EQ(r.saida, "") << errado;
+        EXPECT_EQ(r.erros.rfind("Comando desconhecido: '", 0), 0u) << errado << ": " << r.erros;
+    }
+}
+
+// A mistyped command: the nearest command by edit distance when it is near, among the commands
+// of the group it was typed in; exit 2, as every usage error.
+TEST_F(CliTest, AMistypedCommandIsToldTheNearestOne) {
+    const auto parecido = [](const std::string& digitado, const std::string& comando) {
+        return "Comando desconhecido: '" + digitado + "'; você quis dizer '" + comando + "'?\n";
+    };
+    const auto nenhum = [](const std::string& digitado, const std::string& grupo) {
+        return "Comando desconhecido: '" + digitado + "'. Veja " + grupo + " --help.\n";
+    };
+    const std::pair<std::string, std::string> casos[] = {
+        {"listr demo.bin", parecido("listr", "listar")},
+        {"lsitar demo.bin", parecido("lsitar", "listar")},  // neighbours swapped: one edit
+        {"LISTAR demo.bin", parecido("LISTAR", "listar")},
+        {"lstr demo.bin", parecido("lstr", "listar")},  // two edits in four letters
+        {"restuarar demo.bin", parecido("restuarar", "restaurar")},
+        {"verficar", parecido("verficar", "verificar")},
+        {"relatório", parecido("relatório", "relatorio")},  // ó is one letter, not two bytes
+        {"remove --offset 1", parecido("remove", "remover")},
+        {"ponteiro listar", parecido("ponteiro", "ponteiros")},  // not taken for listar
+        {"ponteiro listar demo.bin", parecido("ponteiro", "ponteiros")},
+        {"--catalogo traduz.dat descobir demo.bin", parecido("descobir", "descobrir")},
+        {"novoxx", parecido("novoxx", "novo")},
+        {"ed demo.bin", parecido("ed", "edc")},
+        {"remendo criat a b -o c", parecido("criat", "criar")},
+        {"remendo --catalogo c.dat criat", parecido("criat", "criar")},
+        {"acentos defnir", parecido("defnir", "definir")},
+        {"help listr", parecido("listr", "listar")},
+        {"help remendo aplcar", parecido("aplcar", "aplicar")},
+        {"novoxxx", nenhum("novoxxx", "remendo-cli")},  // three edits in seven letters: too far
+        {"voar", nenhum("voar", "remendo-cli")},
+        {"xy", nenhum("xy", "remendo-cli")},
+        {"criar a b", nenhum("criar", "remendo-cli")},  // a command of a group, not the program's
+        {"remendo xyz", nenhum("xyz", "remendo-cli remendo")},
+        {"help codigos nada", nenhum("nada", "remendo-cli codigos")},
+    };
+    for (const auto& [argumentos, dito] : casos) {
+        const Resultado r = executa(argumentos);
+        EXPECT_EQ(r.codigo, 2) << argumentos;
+        EXPECT_EQ(r.saida, "") << argumentos;
+        EXPECT_EQ(r.erros, dito) << argumentos;
+    }
+}
+
+// The bash completion that the build writes from the help: the commands, a group's commands,
+// each command's options with the program's --catalogo, an option's values, files elsewhere.
+TEST_F(CliTest, BashCompletionOffersCommandsOptionsAndValues) {
+    // What the completion offers for `linha` (a trailing space: a new word), sorted.
+    const auto completa = [&](const std::string& linha) {
+        std::string palavras;
+        std::istringstream entrada(linha);
+        for (std::string p; entrada >> p;)
+            palavras += "'" + p + "' ";
+        if (linha.back() == ' ') palavras += "''";
+        std::ofstream(pasta_ / "completa.sh")
+            << "source '" REMENDO_COMPLETAR "'\n"
+            << "COMP_WORDS=(" << palavras << ")\n"
+            << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+            << "_remendo_cli\n"
+            << "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | paste -sd ' '\n";
+        const std::string anterior = programa_;
+        programa_ = "bash";
+        const Resultado r = executa("completa.sh");
+        programa_ = anterior;
+        EXPECT_EQ(r.erros, "") << linha;
+        return r.saida.empty() ? r.saida : r.saida.substr(0, r.saida.size() - 1);
+    };
+    const std::pair<std::string, std::string> casos[] = {
+        {"remendo-cli lis", "listar"},
+        {"remendo-cli re", "relatorio remendo remover restaurar"},
+        {"remendo-cli remendo ", "aplicar criar desfazer info"},
+        {"remendo-cli listar demo.bin --ta", "--tabela"},
+        {"remendo-cli listar demo.bin --tabela ", "esp orig port"},
+        {"remendo-cli gravar demo.bin --tabela ", "esp port"},
+        {"remendo-cli remendo criar a b --formato x", "xdelta"},
+        {"remendo-cli gravar demo.bin --cat", "--catalogo"},
+        {"remendo-cli --catalogo c.dat li", "listar"},
+        {"remendo-cli help remendo c", "criar"},
+        {"remendo-cli help ac", "acentos acrescentar"},
+        {"remendo-cli listar de", "demo.bin"},
+        {"remendo-cli --ver", "--version"},
+        // The word after --catalogo is its file, not a command: then the commands.
+        {"remendo-cli --catalogo listar l", "listar"},
+    };
+    for (const auto& [linha, esperado] : casos)
+        EXPECT_EQ(completa(linha), esperado) << linha;
+    // Past a command without commands of its own, the files of the folder.
+    const std::string arquivos = completa("remendo-cli listar ");
+    EXPECT_NE(arquivos.find("demo.bin"), std::string::npos) << arquivos;
+    EXPECT_NE(arquivos.find("traduz.dat"), std::string::npos) << arquivos;
+
+    // Every command that the help lists takes --help and --catalogo.
+    std::istringstream ajuda(executa("--help").saida);
+    bool dentro = false;
+    std::size_t vistos = 0;
+    for (std::string l; std::getline(ajuda, l);) {
+        if (l == "Comandos:") {
+            dentro = true;
+        } else if (l.empty()) {
+            dentro = false;
+        } else if (dentro && l.rfind("  ", 0) == 0) {
+            const std::string comando = l.substr(2, l.find(' ', 2) - 2);
+            if (comando == "help") continue;
+            const std::string oferecidas = completa("remendo-cli " + comando + " --");
+            EXPECT_NE(oferecidas.find("--help"), std::string::npos) << comando;
+            EXPECT_NE(oferecidas.find("--catalogo"), std::string::npos) << comando;
+            ++vistos;
+        }
+    }
+    EXPECT_GT(vistos, 10u);
 }
