@@ -2,9 +2,6 @@
 #include "trabalho/operations.h"
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +10,7 @@
 #include "disco/imagem.h"
 #include "disco/setores.h"
 #include "erros.h"
+#include "filho.h"
 #include "sessao_demo.h"
 #include "trabalho/demo.h"
 
@@ -223,27 +221,15 @@ TEST_F(OperacoesTest, TheLanguagesTableIsBackAndAClosedOrEmptyTableIsToldApart) 
 // the system took before the disk filled is put back, without taking more room.
 TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
     teste::PastaTemporaria area;  // removed here, after the child that works in it
-    int canal[2];
-    ASSERT_EQ(::pipe(canal), 0);
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        ::close(canal[0]);
-        const auto responde = [&](const std::string& texto) {
-            [[maybe_unused]] auto n = ::write(canal[1], texto.data(), texto.size());
-            ::_exit(0);
-        };
-        const std::string pasta = (area / "disco").string();
-        std::filesystem::create_directories(pasta);
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", pasta.c_str(), "tmpfs", 0, "size=64k") != 0)
-            responde("sem tmpfs");
+    const std::string pasta = (area / "disco").string();
+    std::filesystem::create_directories(pasta);
+    const auto resposta = teste::numDiscoPequeno(pasta, "64k", [&]() -> std::string {
         demo::cria(area.caminho());  // the catalogue outside the small disk
         // The image inside it, sparse: writing into its slots takes new pages.
         const std::string imagem = pasta + "/vazia.bin";
         {
             const int fd = ::open(imagem.c_str(), O_RDWR | O_CREAT, 0644);
-            if (fd < 0 || ::ftruncate(fd, 30 * funcoes::kTamanhoSetor) != 0) responde("imagem");
+            if (fd < 0 || ::ftruncate(fd, 30 * funcoes::kTamanhoSetor) != 0) return "imagem";
             ::close(fd);
         }
         // Everything else filled, but for two pages: one for the journal, one for the first of
@@ -271,20 +257,13 @@ TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
         [[maybe_unused]] auto n = ::read(lido, bytes.data(), bytes.size());
         ::close(lido);
         const bool tomou = bytes.find_first_not_of('\0') != std::string::npos;
-        responde(dito + (std::filesystem::exists(diario::caminhoDo(imagem)) ? " | diário" : "") +
-                 (tomou ? " | gravado em parte" : ""));
-    }
-    ::close(canal[1]);
-    std::string resposta;
-    char bloco[512];
-    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
-        resposta.append(bloco, static_cast<std::size_t>(n));
-    ::close(canal[0]);
-    ::waitpid(filho, nullptr, 0);
-    if (resposta == "sem tmpfs") GTEST_SKIP() << "this machine mounts no file system for a test";
+        return dito + (std::filesystem::exists(diario::caminhoDo(imagem)) ? " | diário" : "") +
+               (tomou ? " | gravado em parte" : "");
+    });
+    if (!resposta) GTEST_SKIP() << "this machine mounts no file system for a test";
     // The message is the system's and says that the image is as it was; the journal is gone
     // once the pass has ended; what the system took before the disk filled is put back.
-    EXPECT_EQ(resposta, "Disco cheio; a ISO ficou como estava");
+    EXPECT_EQ(*resposta, "Disco cheio; a ISO ficou como estava");
 }
 
 }  // namespace

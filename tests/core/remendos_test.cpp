@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include "disco/imagem.h"
 #include "disco/somas.h"
 #include "erros.h"
+#include "filho.h"
 #include "iso_teste.h"
 #include "remendos/comum.h"
 #include "remendos/registro.h"
@@ -396,41 +394,6 @@ TEST_F(RemendosTest, AWriteCutShortByAFullDiskSaysTheDiskIsFull) {
     EXPECT_FALSE(std::filesystem::exists(pasta_ / "c.bin"));
 }
 
-// Runs `acao` in a child process, with a tmpfs of `tamanho` mounted at the existing folder
-// `pasta` in a mount namespace of its own, and gives back what it answered: nothing where this
-// machine mounts no file system for a test.
-std::optional<std::string> numDiscoPequeno(const std::string& pasta, const char* tamanho,
-                                           const std::function<std::string()>& acao) {
-    int canal[2];
-    if (::pipe(canal) != 0) return std::nullopt;
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        ::close(canal[0]);
-        std::string resposta = "sem tmpfs";
-        const std::string opcoes = std::string("size=") + tamanho;
-        if (::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            ::mount("tmpfs", pasta.c_str(), "tmpfs", 0, opcoes.c_str()) == 0) {
-            try {
-                resposta = acao();
-            } catch (const std::exception& e) {
-                resposta = std::string("erro inesperado: ") + e.what();
-            }
-        }
-        [[maybe_unused]] auto n = ::write(canal[1], resposta.data(), resposta.size());
-        ::_exit(0);
-    }
-    ::close(canal[1]);
-    std::string resposta;
-    char bloco[512];
-    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
-        resposta.append(bloco, static_cast<std::size_t>(n));
-    ::close(canal[0]);
-    ::waitpid(filho, nullptr, 0);
-    if (resposta == "sem tmpfs") return std::nullopt;
-    return resposta;
-}
-
 // The names in `pasta`, hidden ones too, in order.
 std::string nomesEm(const std::string& pasta) {
     std::vector<std::string> nomes;
@@ -464,7 +427,7 @@ TEST_F(RemendosTest, APatchResultThatCannotFitIsRefusedBeforeItIsWritten) {
         c = static_cast<char>(~c);
     grava("d.bin", diferente);
 
-    const auto resposta = numDiscoPequeno(disco, "128k", [&]() -> std::string {
+    const auto resposta = teste::numDiscoPequeno(disco, "128k", [&]() -> std::string {
         std::string dito;
         const auto tenta = [&](const std::function<void()>& acao) {
             dito += teste::mensagemDe(acao) + " | " + nomesEm(disco) + "\n";
