@@ -328,15 +328,8 @@ std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t 
     std::u16string texto;
     decodifica(bytes.substr(0, fim == std::string::npos ? 0 : fim + 1), tipo, texto, tabelas);
     // The codes stand in the decoded text as {nome}; other braces are the units it cannot show.
-    for (std::size_t i = texto.find(u'{'); i != std::u16string::npos; i = texto.find(u'{', i + 1)) {
-        const std::size_t j = texto.find(u'}', i + 1);
-        if (j == std::u16string::npos) break;
-        std::string nome;
-        for (char16_t c : texto.substr(i + 1, j - i - 1))
-            nome += static_cast<char>(c);
-        if (tabelas.codigos.chamado(nome, tipoDoCodigo)) nomes.push_back(nome);
-        i = j;
-    }
+    for (std::string& dentro : entreChavesNoTexto(texto))
+        if (tabelas.codigos.chamado(dentro, tipoDoCodigo)) nomes.push_back(std::move(dentro));
     return nomes;
 }
 

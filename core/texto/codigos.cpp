@@ -15,6 +15,21 @@ bool nomeDeCodigo(std::string_view nome) {
     });
 }
 
+std::vector<std::string> entreChavesNoTexto(std::u16string_view texto) {
+    std::vector<std::string> dentros;
+    for (std::size_t i = texto.find(u'{'); i != std::u16string_view::npos;
+         i = texto.find(u'{', i + 1)) {
+        const std::size_t j = texto.find(u'}', i + 1);
+        if (j == std::u16string_view::npos) break;
+        std::string dentro;
+        for (char16_t c : texto.substr(i + 1, j - i - 1))
+            dentro += c < 0x80 ? static_cast<char>(c) : ' ';
+        dentros.push_back(std::move(dentro));
+        i = j;
+    }
+    return dentros;
+}
+
 std::optional<std::string> CodigosDeControle::recusa(const CodigoDeControle& codigo) const {
     if (!nomeDeCodigo(codigo.nome))
         return mensagens::formata(mensagens::kCodigoNomeInvalido, {codigo.nome});

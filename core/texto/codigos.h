@@ -62,6 +62,10 @@ private:
 // True for a text that can be a code's name.
 [[nodiscard]] bool nomeDeCodigo(std::string_view nome);
 
+// What stands in braces in a display text, in order: where the decoder wrote a code (`nome`) or
+// a unit it cannot show (its hex digits). A character beyond ASCII makes it no name.
+[[nodiscard]] std::vector<std::string> entreChavesNoTexto(std::u16string_view texto);
+
 // What `{dentro}` stands for in a translation of kind `tipo`: the kind's code of that name, or
 // raw bytes (`codigo` none) when it is an even number of hex digits.
 struct EntreChaves {

@@ -101,17 +101,11 @@ void malformado(const std::string& arquivo, const std::string& motivo) {
 
 std::vector<std::string> codigosDoOriginal(const intercambio::Linha& linha) {
     std::vector<std::string> codigos;
-    const std::u16string& texto = linha.original;
-    for (std::size_t i = texto.find(u'{'); i != std::u16string::npos; i = texto.find(u'{', i + 1)) {
-        const std::size_t j = texto.find(u'}', i + 1);
-        if (j == std::u16string::npos) break;
-        std::string nome;
-        for (char16_t c : texto.substr(i + 1, j - i - 1))
-            nome += c < 0x80 ? static_cast<char>(c) : ' ';
-        if (funcoes::nomeDeCodigo(nome) &&
-            std::find(codigos.begin(), codigos.end(), "{" + nome + "}") == codigos.end())
-            codigos.push_back("{" + nome + "}");
-        i = j;
+    for (const std::string& dentro : funcoes::entreChavesNoTexto(linha.original)) {
+        const std::string codigo = "{" + dentro + "}";
+        if (funcoes::nomeDeCodigo(dentro) &&
+            std::find(codigos.begin(), codigos.end(), codigo) == codigos.end())
+            codigos.push_back(codigo);
     }
     return codigos;
 }
