@@ -314,7 +314,7 @@ inline constexpr std::string_view kAcentoNaoEhUmCaractere =
 inline constexpr std::string_view kAcentoHexInvalido =
     "'%s' não são dois bytes em hexadecimal (como 8540)";
 inline constexpr std::string_view kAcentoAusente = "A tabela de acentos não tem %s";
-inline constexpr std::string_view kAcentoNaLinha = "Nada foi importado de %s: linha %d: %s";
+inline constexpr std::string_view kTblNaLinha = "Nada foi importado de %s: linha %d: %s";
 inline constexpr std::string_view kAcentoSemIgual = "falta o '=' entre os bytes e o caractere";
 inline constexpr std::string_view kAcentoRepetido = "%s aparece duas vezes";
 inline constexpr std::string_view kAcentoDeixado =
@@ -550,7 +550,6 @@ inline constexpr std::string_view kCodigoBytesUsados = "os bytes %s já são o c
 inline constexpr std::string_view kCodigoHexInvalido =
     "'%s' não são bytes em hexadecimal (como FF01)";
 inline constexpr std::string_view kCodigoAusente = "A tabela de códigos não tem %s";
-inline constexpr std::string_view kCodigoNaLinha = "%s, linha %d: %s";
 inline constexpr std::string_view kCodigoSemIgual = "falta o '='";
 inline constexpr std::string_view kCodigoDefinido = "Código %s definido: %s.";
 inline constexpr std::string_view kCodigoRemovido = "Código %s removido.";

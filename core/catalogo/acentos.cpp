@@ -1,7 +1,6 @@
 #include "catalogo/acentos.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "base/cp1252.h"
 #include "base/erro.h"
@@ -9,6 +8,7 @@
 #include "base/mensagens.h"
 #include "catalogo/sqlite.h"
 #include "catalogo/tabelas.h"
+#include "catalogo/tbl.h"
 #include "disco/arquivo.h"
 #include "texto/acentos.h"
 #include "texto/codec.h"
@@ -115,43 +115,31 @@ void remove(const std::string& catalogo, const std::string& caractere) {
     transacao.conclui();
 }
 
-Importacao importa(const std::string& catalogo, const std::string& tbl) {
-    std::istringstream linhas(arquivo::conteudo(tbl));
+Importacao importa(const std::string& catalogo, const std::string& arquivoTbl) {
     sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     funcoes::Acentos remapa = leRemapa(conexao);
     criaTabela(conexao);
     Importacao resultado;
     std::array<bool, 256> dados{};
-    std::size_t numero = 0;
-    for (std::string linha; std::getline(linhas, linha);) {
-        ++numero;
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        if (linha.empty() || linha[0] == '#') continue;
-        const auto naLinha = [&](const std::string& porque) {
-            return funcoes::Erro(
-                formata(mensagens::kAcentoNaLinha, {tbl, std::to_string(numero), porque}));
-        };
+    tbl::paraCadaLinha(arquivoTbl, [&](std::size_t numero, const std::string& linha) {
         const std::size_t igual = linha.find('=');
-        if (igual == std::string::npos) throw naLinha(std::string(mensagens::kAcentoSemIgual));
+        if (igual == std::string::npos)
+            throw funcoes::Erro(std::string(mensagens::kAcentoSemIgual));
         const std::string hex = linha.substr(0, igual), caractere = linha.substr(igual + 1);
-        try {
-            const unsigned char c = umCaractere(caractere);
-            if (funcoes::escritoNoDuploByte(c)) {
-                resultado.deixados.push_back(
-                    formata(mensagens::kAcentoDeixado, {std::to_string(numero), caractere}));
-                continue;
-            }
-            if (dados[c]) throw funcoes::Erro(formata(mensagens::kAcentoRepetido, {caractere}));
-            dados[c] = true;
-            const auto [lider, segundo] = par(hex);
-            acrescenta(remapa, c, caractere, lider, segundo);
-            grava(conexao, c, lider, segundo);
-            ++resultado.importados;
-        } catch (const funcoes::Erro& e) {
-            throw naLinha(e.what());
+        const unsigned char c = umCaractere(caractere);
+        if (funcoes::escritoNoDuploByte(c)) {
+            resultado.deixados.push_back(
+                formata(mensagens::kAcentoDeixado, {std::to_string(numero), caractere}));
+            return;
         }
-    }
+        if (dados[c]) throw funcoes::Erro(formata(mensagens::kAcentoRepetido, {caractere}));
+        dados[c] = true;
+        const auto [lider, segundo] = par(hex);
+        acrescenta(remapa, c, caractere, lider, segundo);
+        grava(conexao, c, lider, segundo);
+        ++resultado.importados;
+    });
     transacao.conclui();
     return resultado;
 }

@@ -2,13 +2,13 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "base/erro.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
 #include "catalogo/sqlite.h"
 #include "catalogo/tabelas.h"
+#include "catalogo/tbl.h"
 #include "disco/arquivo.h"
 
 namespace codigos {
@@ -142,33 +142,23 @@ void remove(const std::string& catalogo, const std::string& nome) {
     transacao.conclui();
 }
 
-Importacao importa(const std::string& catalogo, const std::string& tbl,
+Importacao importa(const std::string& catalogo, const std::string& arquivoTbl,
                    std::optional<std::uint8_t> tipo) {
-    std::istringstream linhas(arquivo::conteudo(tbl));
     sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     funcoes::CodigosDeControle tabela = leTabela(conexao);
     criaTabela(conexao);
     Importacao resultado;
-    std::size_t numero = 0;
-    for (std::string linha; std::getline(linhas, linha);) {
-        ++numero;
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        if (linha.empty() || linha[0] == '#') continue;
-        try {
-            const auto controle = linhaDeControle(linha);
-            if (!controle) {
-                resultado.deixados.push_back(
-                    formata(mensagens::kCodigoDeixado, {std::to_string(numero), linha}));
-                continue;
-            }
-            acrescenta(conexao, tabela, controle->first, bytesDe(controle->second), tipo);
-            ++resultado.importados;
-        } catch (const funcoes::Erro& e) {
-            throw funcoes::Erro(
-                formata(mensagens::kCodigoNaLinha, {tbl, std::to_string(numero), e.what()}));
+    tbl::paraCadaLinha(arquivoTbl, [&](std::size_t numero, const std::string& linha) {
+        const auto controle = linhaDeControle(linha);
+        if (!controle) {
+            resultado.deixados.push_back(
+                formata(mensagens::kCodigoDeixado, {std::to_string(numero), linha}));
+            return;
         }
-    }
+        acrescenta(conexao, tabela, controle->first, bytesDe(controle->second), tipo);
+        ++resultado.importados;
+    });
     transacao.conclui();
     return resultado;
 }
