@@ -18,5 +18,6 @@ void registraAcentos(Programa& programa);    // acentos listar, definir, remover
 void registraCodigos(Programa& programa);    // codigos listar, definir, remover, importar, exportar
 void registraRelatorio(Programa& programa);  // relatorio
 void registraPonteiros(Programa& programa);  // ponteiros procurar, listar, acrescentar, remover
+void registraBlocos(Programa& programa);     // blocos propor, criar, listar, remover, estender
 
 }  // namespace cli

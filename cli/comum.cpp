@@ -116,6 +116,15 @@ int idiomaDe(const std::optional<Tabela>& tabela) {
     return tabela == Tabela::Esp ? 1 : 0;
 }
 
+int idiomaPedido(const std::optional<Tabela>& tabela, const Geral& geral) {
+    if (tabela) return idiomaDe(tabela);
+    catalogo::Catalogo c(geral.catalogo);
+    c.abreConfig();
+    catalogo::ConfiguracoesEmMemoria configuracoes;
+    c.carregaConfiguracoes(configuracoes);
+    return configuracoes.idioma();
+}
+
 Sessao::Sessao(const Geral& geral, const Alvo& alvo, catalogo::Consulta::Leitura leitura)
     : catalogo(geral.catalogo),
       janela(alvo.imagem, alvo.sim),

@@ -105,6 +105,8 @@ int relataDefeitos(const std::vector<tabelas::Defeito>& defeitos, std::string_vi
 
 // The language of a translation table: 1 for esp, 0 otherwise.
 int idiomaDe(const std::optional<Tabela>& tabela);
+// The language of the slots a command works on: the table asked for, or the settings' one.
+int idiomaPedido(const std::optional<Tabela>& tabela, const Geral& geral);
 
 // The image and the table that a session works on, and how it answers the passes.
 struct Alvo {

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     cli::registraCodigos(programa);
     cli::registraRelatorio(programa);
     cli::registraPonteiros(programa);
+    cli::registraBlocos(programa);
     cli::registraTraducoes(programa);
     cli::registraCatalogos(programa);
     cli::registraAjuda(programa);

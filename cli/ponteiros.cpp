@@ -96,16 +96,6 @@ CLI::Option* opcaoForma(CLI::App* c, const char* nome, std::string_view ajuda) {
         ->option_text("le32|le16|be32|be16");
 }
 
-// The language of the slots to search: the table asked for, or the settings' one.
-int idiomaPedido(const std::optional<Tabela>& tabela, const Geral& geral) {
-    if (tabela) return idiomaDe(tabela);
-    catalogo::Catalogo c(geral.catalogo);
-    c.abreConfig();
-    catalogo::ConfiguracoesEmMemoria configuracoes;
-    c.carregaConfiguracoes(configuracoes);
-    return configuracoes.idioma();
-}
-
 void escreve(Saida& saida, const ponteiros::Ponteiro& p, bool json) {
     std::string& s = saida.texto();
     if (json) {

@@ -923,6 +923,89 @@ inline constexpr std::string_view kPonteiroAusente =
 inline constexpr std::string_view kPonteirosRemovidos =
     "%d ponteiro(s) do espaço de Offset %d removido(s).";
 
+// The blocks of texts.
+inline constexpr std::string_view kAjudaBlocos =
+    "Os blocos: séries de espaços com ponteiros, escritas juntas, em que uma tradução pode "
+    "crescer enquanto os textos do bloco, juntos, couberem: propor, criar, listar, remover, "
+    "estender";
+inline constexpr std::string_view kExemploBlocos =
+    "Exemplo: remendo-cli blocos propor jogo.bin --gravar";
+inline constexpr std::string_view kAjudaBlocosPropor =
+    "Propõe os blocos que o catálogo permite: cada série de dois ou mais espaços com ponteiros, "
+    "um encostado no outro, fora dos blocos que já existem";
+inline constexpr std::string_view kExemploBlocosPropor =
+    "Exemplo: remendo-cli blocos propor jogo.bin";
+inline constexpr std::string_view kAjudaGravarBlocos =
+    "Grava os blocos propostos na tabela blocos do catálogo, numa só transação";
+inline constexpr std::string_view kAjudaBlocosCriar =
+    "Cria um bloco dos espaços de --de até --ate, que devem ter ponteiros e encostar um no outro";
+inline constexpr std::string_view kExemploBlocosCriar =
+    "Exemplo: remendo-cli blocos criar --de 47064 --ate 47200 --alinhamento 4";
+inline constexpr std::string_view kAjudaBlocoDe = "O Offset do primeiro espaço do bloco";
+inline constexpr std::string_view kAjudaBlocoAte = "O Offset do último espaço do bloco";
+inline constexpr std::string_view kAjudaAlinhamento =
+    "O alinhamento do início de cada texto: 1, 2 ou 4 (padrão: o maior que os textos originais "
+    "têm)";
+inline constexpr std::string_view kAjudaTerminador =
+    "O byte em que o jogo para de ler um texto, em hexadecimal (padrão: 00)";
+inline constexpr std::string_view kAjudaBlocosListar =
+    "Lista os blocos: número, áreas (posição e bytes), alinhamento e terminador";
+inline constexpr std::string_view kExemploBlocosListar = "Exemplo: remendo-cli blocos listar";
+inline constexpr std::string_view kAjudaBlocosRemover =
+    "Remove um bloco do catálogo (a imagem fica como está)";
+inline constexpr std::string_view kExemploBlocosRemover = "Exemplo: remendo-cli blocos remover 2";
+inline constexpr std::string_view kAjudaNumeroDoBloco = "O número do bloco";
+inline constexpr std::string_view kAjudaBlocosEstender =
+    "Dá ao bloco mais uma área de bytes livres no mesmo arquivo, pela qual você responde; os "
+    "seus bytes de agora vão para Orig";
+inline constexpr std::string_view kExemploBlocosEstender =
+    "Exemplo: remendo-cli blocos estender jogo.bin 2 --offset 90000 --tamanho 512";
+inline constexpr std::string_view kAjudaOffsetDaArea = "A posição bruta do primeiro byte da área";
+inline constexpr std::string_view kAjudaTamanhoDaArea = "Os bytes da área";
+inline constexpr std::string_view kTerminadorInvalido =
+    "'%s' não é um byte em hexadecimal (use dois dígitos, como 00 ou FF)";
+inline constexpr std::string_view kBlocoSemEspaco =
+    "O catálogo não tem espaço de Offset %d; nenhum bloco foi criado";
+inline constexpr std::string_view kBlocoAoContrario =
+    "--ate vem antes de --de; nenhum bloco foi criado";
+inline constexpr std::string_view kBlocoEspacoSemPonteiro =
+    "O espaço de Offset %d não tem ponteiro: o jogo não acharia o seu texto depois de movido; "
+    "nenhum bloco foi criado";
+inline constexpr std::string_view kBlocoComLacuna =
+    "O espaço de Offset %d não chega ao de Offset %d; nenhum bloco foi criado";
+inline constexpr std::string_view kBlocoDesalinhado =
+    "O espaço de Offset %d não começa num múltiplo de %d; nenhum bloco foi criado";
+inline constexpr std::string_view kBlocoSobreposto =
+    "O bloco em %d tem bytes do bloco %d; nenhum bloco foi criado";
+inline constexpr std::string_view kBlocoAusente = "O catálogo não tem o bloco %d; nada foi alterado";
+inline constexpr std::string_view kAreaNoutroBloco =
+    "A área em %d tem bytes do bloco %d; nada foi alterado";
+inline constexpr std::string_view kAreaSobreEspaco =
+    "A área em %d tem bytes do espaço de Offset %d; nada foi alterado";
+inline constexpr std::string_view kAreaForaDoArquivo =
+    "A área em %d não fica no arquivo %s, o do bloco; nada foi alterado";
+inline constexpr std::string_view kAreaDesalinhada =
+    "A área em %d não começa num múltiplo de %d, o alinhamento do bloco; nada foi alterado";
+inline constexpr std::string_view kAreaInvalida = "A área em %d: %s; nada foi alterado";
+inline constexpr std::string_view kBlocoProposto =
+    "bloco: de %d até %d, %d texto(s), %d bytes, alinhamento %d, terminador %s";
+inline constexpr std::string_view kBlocosPropostos = "%d bloco(s) proposto(s).";
+inline constexpr std::string_view kBlocosGravados =
+    "%d bloco(s) proposto(s), gravado(s) em %s com os números %s.";
+inline constexpr std::string_view kBlocoCriado =
+    "Bloco %d criado: de %d até %d, %d bytes, alinhamento %d, terminador %s.";
+inline constexpr std::string_view kBlocoRemovido = "Bloco %d removido.";
+inline constexpr std::string_view kBlocoEstendido =
+    "Bloco %d estendido com %d bytes em %d; agora tem %d bytes.";
+inline constexpr std::string_view kOndeBloco = "Bloco %d";
+inline constexpr std::string_view kBlocoExcede = "os seus textos passam %d byte(s) dos %d do bloco";
+inline constexpr std::string_view kBlocoMoveSemPonteiro =
+    "o texto do espaço de Offset %d mudaria de lugar, mas não tem ponteiro";
+inline constexpr std::string_view kPonteiroNaoCabe =
+    "o ponteiro em %d não pode guardar o novo endereço do texto do espaço de Offset %d";
+inline constexpr std::string_view kPonteiroApontaOutro =
+    "o ponteiro em %d não aponta nem para o texto original nem para o texto gravado";
+
 // Replaces each placeholder (%d, %s, %g) of `modelo` in turn by the next of `valores`.
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);
 // `itens` as a list in words: "a", "a ou b", "a, b ou c".

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "base/mensagens.h"
+#include "bloco_teste.h"
 #include "catalogo_teste.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
@@ -304,6 +305,12 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
                                 "ponteiros listar",
                                 "ponteiros acrescentar",
                                 "ponteiros remover",
+                                "blocos",
+                                "blocos propor",
+                                "blocos criar",
+                                "blocos listar",
+                                "blocos remover",
+                                "blocos estender",
                                 "relatorio"}) {
         const std::string texto = executa(std::string(comando) + " --help").saida;
         for (const char* ingles : {" TEXT", ":TEXT", " INT", ":INT", "REQUIRED", "NONNEGATIVE",
@@ -1570,6 +1577,79 @@ TEST_F(CliTest, PonteirosFindsStoresAndListsThePointers) {
         EXPECT_NE(falha.codigo, 0) << argumentos;
         EXPECT_NE(falha.erros.find(dito), std::string::npos) << argumentos << ": " << falha.erros;
     }
+}
+
+// The blocks of a generated disc whose texts have pointers: proposed, stored, made by hand,
+// given an area and removed; what cannot be a block is refused in words, the catalogue as it
+// was; without blocks the table does not exist.
+TEST_F(CliTest, BlocosProposeCreateExtendAndRemove) {
+    std::filesystem::create_directory(pasta_ / "bloco");
+    const teste::DiscoComBloco disco(pasta_ / "bloco", false);
+    const std::string c = "--catalogo bloco/traduz.dat ";
+    const auto doCatalogo = [&](const std::string& sql) {
+        return teste::BancoDeTeste(disco.catalogo, false).valor(sql);
+    };
+    const auto temTabela = [&] {
+        return doCatalogo("select count(*) from sqlite_master where name = 'blocos'");
+    };
+    const std::string de = std::to_string(disco.offsets.front());
+    const std::string ate = std::to_string(disco.offsets.back());
+    EXPECT_EQ(executa(c + "blocos listar").saida, "");
+    const Resultado proposta = executa(c + "blocos propor bloco/jogo.bin");
+    ASSERT_EQ(proposta.codigo, 0) << proposta.erros;
+    EXPECT_EQ(proposta.saida, "bloco: de " + de + " até " + ate +
+                                  ", 20 texto(s), 416 bytes, alinhamento 4, terminador 00\n");
+    EXPECT_EQ(temTabela(), "0");
+    ASSERT_EQ(executa(c + "blocos propor bloco/jogo.bin --gravar").codigo, 0);
+    EXPECT_EQ(executa(c + "blocos listar").saida, "1\t" + de + "+416\t4\t00\t416\n");
+    EXPECT_EQ(executa(c + "blocos propor bloco/jogo.bin").saida, "");  // the slots are in a block
+
+    const std::string livre = std::to_string(disco.areaLivre);
+    const std::string avulso = std::to_string(disco.offsetAvulso);
+    const std::string segundo = std::to_string(disco.offsets[1]);
+    const std::pair<std::string, std::string> recusas[] = {
+        {"blocos criar --de " + segundo + " --ate " + ate, "tem bytes do bloco 1"},
+        {"blocos criar --de " + avulso + " --ate " + de,
+         "O espaço de Offset " + avulso + " não tem ponteiro"},
+        {"blocos criar --de " + ate + " --ate " + de, "--ate vem antes de --de"},
+        {"blocos criar --de 7 --ate " + de, "O catálogo não tem espaço de Offset 7"},
+        {"blocos criar --de " + de + " --ate " + ate + " --alinhamento 3",
+         "'3' não é um valor válido (use 1|2|4)"},
+        {"blocos criar --de " + de + " --ate " + ate + " --terminador G0", "'G0' não é um byte"},
+        {"blocos estender bloco/jogo.bin 1 --offset " + avulso + " --tamanho 8",
+         "A área em " + avulso + " tem bytes do espaço de Offset " + avulso},
+        {"blocos estender bloco/jogo.bin 1 --offset " + std::to_string(disco.areaLivre + 2) +
+             " --tamanho 8",
+         "não começa num múltiplo de 4"},
+        {"blocos estender bloco/jogo.bin 1 --offset 0 --tamanho 8",
+         "A área em 0 não fica no arquivo /SLUS_123.45, o do bloco"},
+        {"blocos estender bloco/jogo.bin 9 --offset " + livre + " --tamanho 8",
+         "O catálogo não tem o bloco 9"},
+        {"blocos remover 9", "O catálogo não tem o bloco 9"},
+    };
+    const std::string catalogoAntes = teste::leArquivo(disco.catalogo);
+    for (const auto& [argumentos, dito] : recusas) {
+        const Resultado falha = executa(c + argumentos);
+        EXPECT_NE(falha.codigo, 0) << argumentos;
+        EXPECT_NE(falha.erros.find(dito), std::string::npos) << argumentos << ": " << falha.erros;
+        EXPECT_TRUE(teste::leArquivo(disco.catalogo) == catalogoAntes) << argumentos;
+    }
+
+    const Resultado estendido =
+        executa(c + "blocos estender bloco/jogo.bin 1 --offset " + livre + " --tamanho 256");
+    ASSERT_EQ(estendido.codigo, 0) << estendido.erros;
+    EXPECT_EQ(estendido.saida,
+              "Bloco 1 estendido com 256 bytes em " + livre + "; agora tem 672 bytes.\n");
+    EXPECT_EQ(doCatalogo("select Texto from Orig where Offset = " + livre), std::string(512, '0'));
+    EXPECT_EQ(executa(c + "blocos listar --json").saida,
+              "{\"bloco\":1,\"areas\":[{\"offset\":" + de + ",\"tamanho\":416},{\"offset\":" +
+                  livre + ",\"tamanho\":256}],\"alinhamento\":4,\"terminador\":\"00\","
+                  "\"bytes\":672}\n");
+    EXPECT_EQ(executa(c + "blocos remover 1").saida, "Bloco 1 removido.\n");
+    EXPECT_EQ(executa(c + "blocos listar").saida, "");
+    EXPECT_EQ(executa(c + "blocos criar --de " + de + " --ate " + ate + " --terminador ff").saida,
+              "Bloco 1 criado: de " + de + " até " + ate +
+                  ", 416 bytes, alinhamento 4, terminador FF.\n");
 }
 
 // A disc whose boot executable holds a table of (first sector, size) pairs of its files, with

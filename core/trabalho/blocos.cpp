@@ -1,0 +1,315 @@
+#include "trabalho/blocos.h"
+
+#include <algorithm>
+
+#include "base/erro.h"
+#include "base/hex.h"
+#include "base/mensagens.h"
+#include "catalogo/catalogue.h"
+#include "catalogo/tabelas.h"
+#include "disco/setores.h"
+#include "texto/codec.h"
+
+namespace blocos {
+namespace {
+
+using funcoes::Erro;
+using funcoes::posicaoNosDados;
+using mensagens::formata;
+
+std::int64_t acima(std::int64_t n, int alinhamento) {
+    return (n + alinhamento - 1) / alinhamento * alinhamento;
+}
+
+// Whether slot `b` starts where slot `a` ends.
+bool encostam(const ponteiros::Espaco& a, const ponteiros::Espaco& b) {
+    return posicaoNosDados(a.offset) + a.tamanho == posicaoNosDados(b.offset);
+}
+
+// The largest alignment that every start of `run` keeps.
+int alinhamentoDe(const std::vector<ponteiros::Espaco>& run) {
+    for (auto a = std::rbegin(kAlinhamentos); a != std::rend(kAlinhamentos); ++a)
+        if (std::all_of(run.begin(), run.end(),
+                        [&](const ponteiros::Espaco& e) { return e.offset % *a == 0; }))
+            return *a;
+    return 1;
+}
+
+Bloco blocoDaCorrida(const std::vector<ponteiros::Espaco>& run, int alinhamento,
+                     int terminador) {
+    const std::int64_t inicio = posicaoNosDados(run.front().offset);
+    const std::int64_t fim = posicaoNosDados(run.back().offset) + run.back().tamanho;
+    return {0, {{run.front().offset, fim - inicio}}, alinhamento, terminador};
+}
+
+std::string comoHex(const std::string& bytes) { return funcoes::hexDosBytes(bytes); }
+
+}  // namespace
+
+bool noBloco(const Bloco& bloco, std::int64_t offset) {
+    const std::int64_t p = posicaoNosDados(offset);
+    return p >= inicioNosDados(bloco.areas.at(0)) && p < fimNosDados(bloco.areas.at(0));
+}
+
+const Bloco* blocoDe(const std::vector<Bloco>& blocos, std::int64_t offset) {
+    for (const Bloco& b : blocos)
+        if (noBloco(b, offset)) return &b;
+    return nullptr;
+}
+
+std::int64_t capacidade(const Bloco& bloco) {
+    std::int64_t n = 0;
+    for (const Area& a : bloco.areas)
+        n += a.tamanho;
+    return n;
+}
+
+Bloco confere(const std::vector<ponteiros::Espaco>& espacos,
+              const std::set<std::int64_t>& apontados, std::int64_t de, std::int64_t ate,
+              std::optional<int> alinhamento, int terminador) {
+    const auto primeiro = std::find_if(espacos.begin(), espacos.end(),
+                                       [&](const ponteiros::Espaco& e) { return e.offset == de; });
+    const auto ultimo = std::find_if(espacos.begin(), espacos.end(),
+                                     [&](const ponteiros::Espaco& e) { return e.offset == ate; });
+    if (primeiro == espacos.end())
+        throw Erro(formata(mensagens::kBlocoSemEspaco, {std::to_string(de)}));
+    if (ultimo == espacos.end())
+        throw Erro(formata(mensagens::kBlocoSemEspaco, {std::to_string(ate)}));
+    if (ultimo < primeiro) throw Erro(std::string(mensagens::kBlocoAoContrario));
+    const std::vector<ponteiros::Espaco> run(primeiro, ultimo + 1);
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        if (!apontados.count(run[k].offset))
+            throw Erro(formata(mensagens::kBlocoEspacoSemPonteiro, {std::to_string(run[k].offset)}));
+        if (k > 0 && !encostam(run[k - 1], run[k]))
+            throw Erro(formata(mensagens::kBlocoComLacuna, {std::to_string(run[k - 1].offset),
+                                                            std::to_string(run[k].offset)}));
+        if (alinhamento && run[k].offset % *alinhamento != 0)
+            throw Erro(formata(mensagens::kBlocoDesalinhado,
+                               {std::to_string(run[k].offset), std::to_string(*alinhamento)}));
+    }
+    return blocoDaCorrida(run, alinhamento ? *alinhamento : alinhamentoDe(run), terminador);
+}
+
+std::vector<Bloco> propoe(funcoes::ArquivoIso& imagem,
+                          const std::vector<ponteiros::Espaco>& espacos,
+                          const std::set<std::int64_t>& apontados,
+                          const std::vector<Bloco>& existentes) {
+    std::vector<Bloco> propostas;
+    std::vector<ponteiros::Espaco> run;
+    const auto fecha = [&] {
+        if (run.size() >= 2) {
+            std::optional<int> comum;
+            std::string ultimo;
+            for (const ponteiros::Espaco& e : run) {
+                funcoes::leiso(imagem, static_cast<std::int32_t>(e.offset),
+                               static_cast<std::int32_t>(e.tamanho), ultimo);
+                const int byte = static_cast<unsigned char>(ultimo.back());
+                comum = !comum || *comum == byte ? std::optional(byte) : std::optional(-1);
+            }
+            propostas.push_back(blocoDaCorrida(run, alinhamentoDe(run), *comum < 0 ? 0 : *comum));
+        }
+        run.clear();
+    };
+    for (const ponteiros::Espaco& e : espacos) {
+        const bool serve = e.tamanho > 0 && apontados.count(e.offset) &&
+                           !blocoDe(existentes, e.offset) &&
+                           funcoes::fimDoTrecho(e.offset, e.tamanho) <= imagem.tamanho();
+        if (!serve || (!run.empty() && !encostam(run.back(), e))) fecha();
+        if (serve) run.push_back(e);
+    }
+    fecha();
+    return propostas;
+}
+
+std::optional<std::string> bytesDoTexto(const std::optional<std::string>& traducao,
+                                        const std::optional<std::string>& original,
+                                        std::uint8_t tipo, const Bloco& bloco,
+                                        const funcoes::TabelasDoCodec& tabelas) {
+    if (traducao) {
+        std::string hex;
+        funcoes::codifica(*traducao, tipo, hex, tabelas);
+        return funcoes::bytesDoHex(hex);
+    }
+    if (!original) return std::nullopt;
+    std::optional<std::string> bytes = funcoes::bytesDoHex(*original);
+    if (!bytes) return std::nullopt;
+    while (!bytes->empty() && static_cast<unsigned char>(bytes->back()) == bloco.terminador)
+        bytes->pop_back();
+    return bytes;
+}
+
+Disposicao dispoe(const Bloco& bloco, const std::vector<Texto>& textos, char preenchimento) {
+    Disposicao d;
+    const auto alinhamento = bloco.alinhamento;
+    std::int64_t necessario = 0;
+    for (const Texto& t : textos)
+        necessario += acima(static_cast<std::int64_t>(t.bytes.size()) + 1, alinhamento);
+    d.livres = capacidade(bloco) - necessario;
+
+    std::size_t area = 0;
+    std::string bytes;  // of the area being filled
+    std::size_t k = 0;
+    for (; k < textos.size() && area < bloco.areas.size();) {
+        const Area& a = bloco.areas[area];
+        const std::int64_t inicio = acima(static_cast<std::int64_t>(bytes.size()), alinhamento);
+        const auto fim = inicio + static_cast<std::int64_t>(textos[k].bytes.size()) + 1;
+        if (fim > a.tamanho) {  // on to the next area
+            bytes.resize(static_cast<std::size_t>(a.tamanho), preenchimento);
+            d.areas.push_back(std::move(bytes));
+            bytes.clear();
+            ++area;
+            continue;
+        }
+        bytes.resize(static_cast<std::size_t>(inicio), '\0');
+        d.posicoes.push_back(funcoes::posicaoDoDado(inicioNosDados(a) + inicio));
+        bytes += textos[k].bytes;
+        bytes += static_cast<char>(bloco.terminador);
+        ++k;
+    }
+    if (k < textos.size()) {  // left over: at least a byte, even when the areas' ends are lost
+        d.livres = std::min<std::int64_t>(d.livres, -1);
+        return d;
+    }
+    for (; area < bloco.areas.size(); ++area) {
+        bytes.resize(static_cast<std::size_t>(bloco.areas[area].tamanho), preenchimento);
+        d.areas.push_back(std::move(bytes));
+        bytes.clear();
+    }
+    return d;
+}
+
+std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
+                                           std::int64_t posicao) {
+    const auto forma = ponteiros::formaDe(ponteiro.forma);
+    const std::optional<std::string> original = funcoes::bytesDoHex(ponteiro.original);
+    if (!forma || !original || static_cast<int>(original->size()) != ponteiros::largura(*forma))
+        return std::nullopt;
+    const int largura = ponteiros::largura(*forma);
+    const std::int64_t valor =
+        std::int64_t{ponteiros::valor(*forma, reinterpret_cast<const unsigned char*>(original->data()))} +
+        posicaoNosDados(posicao) - posicaoNosDados(ponteiro.offset);
+    if (valor < 0 || valor >= (std::int64_t{1} << (8 * largura))) return std::nullopt;
+    const bool grande = *forma == ponteiros::Forma::Be32 || *forma == ponteiros::Forma::Be16;
+    std::string bytes(static_cast<std::size_t>(largura), '\0');
+    for (int k = 0; k < largura; ++k)
+        bytes[static_cast<std::size_t>(grande ? largura - 1 - k : k)] =
+            static_cast<char>(valor >> (8 * k));
+    return bytes;
+}
+
+std::optional<std::int64_t> posicaoApontada(const ponteiros::Registro& ponteiro,
+                                            const std::string& bytes) {
+    const auto forma = ponteiros::formaDe(ponteiro.forma);
+    const std::optional<std::string> original = funcoes::bytesDoHex(ponteiro.original);
+    const auto largura = forma ? static_cast<std::size_t>(ponteiros::largura(*forma)) : 0;
+    if (!forma || !original || original->size() != largura || bytes.size() != largura)
+        return std::nullopt;
+    const auto lido = [&](const std::string& b) {
+        return std::int64_t{
+            ponteiros::valor(*forma, reinterpret_cast<const unsigned char*>(b.data()))};
+    };
+    const std::int64_t dado = posicaoNosDados(ponteiro.offset) + lido(bytes) - lido(*original);
+    if (dado < 0) return std::nullopt;
+    return funcoes::posicaoDoDado(dado);
+}
+
+Plano::Plano(const std::string& catalogo) {
+    ativo_ = temTabela(catalogo);
+    if (!ativo_) return;
+    blocos_ = lista(catalogo);
+    for (ponteiros::Registro& r : ponteiros::lista(catalogo))
+        ponteiros_[r.offset].push_back(std::move(r));
+}
+
+const Bloco* Plano::blocoDe(std::int64_t offset) const {
+    const Bloco* bloco = blocos::blocoDe(blocos_, offset);
+    return bloco && (!soBloco_ || bloco->numero == *soBloco_) ? bloco : nullptr;
+}
+
+void Plano::acrescenta(std::int64_t offset, std::string bytes) {
+    if (const Bloco* bloco = blocoDe(offset))
+        textos_[bloco->numero].push_back({offset, std::move(bytes)});
+}
+
+void Plano::soDoBloco(std::int64_t offset) {
+    const Bloco* bloco = blocoDe(offset);
+    soBloco_ = bloco ? bloco->numero : -1;
+}
+
+void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
+                    std::vector<std::string>& problemas) const {
+    for (const Bloco& bloco : blocos_) {
+        const auto textos = textos_.find(bloco.numero);
+        if (textos == textos_.end()) continue;
+        const std::string onde = formata(mensagens::kOndeBloco, {std::to_string(bloco.numero)});
+        const Disposicao d = dispoe(bloco, textos->second, preenchimento);
+        if (!d.cabe()) {
+            problemas.push_back(onde + ": " + formata(mensagens::kBlocoExcede,
+                                                      {std::to_string(-d.livres),
+                                                       std::to_string(capacidade(bloco))}));
+            continue;
+        }
+        std::vector<Escrita> doBloco;
+        for (std::size_t k = 0; k < bloco.areas.size(); ++k)
+            doBloco.push_back({bloco.areas[k].offset, comoHex(d.areas[k])});
+        bool bom = true;
+        for (std::size_t k = 0; k < textos->second.size(); ++k) {
+            const std::int64_t offset = textos->second[k].offset;
+            const auto ponteiros = ponteiros_.find(offset);
+            if (ponteiros == ponteiros_.end()) {
+                if (d.posicoes[k] == offset) continue;  // stays where the game looks for it
+                problemas.push_back(onde + ": " + formata(mensagens::kBlocoMoveSemPonteiro,
+                                                          {std::to_string(offset)}));
+                bom = false;
+                continue;
+            }
+            for (const ponteiros::Registro& p : ponteiros->second) {
+                if (const auto bytes = bytesDoPonteiro(p, d.posicoes[k])) {
+                    doBloco.push_back({p.posicao, comoHex(*bytes)});
+                } else {
+                    problemas.push_back(onde + ": " + formata(mensagens::kPonteiroNaoCabe,
+                                                              {std::to_string(p.posicao),
+                                                               std::to_string(offset)}));
+                    bom = false;
+                }
+            }
+        }
+        if (bom) escritas.insert(escritas.end(), doBloco.begin(), doBloco.end());
+    }
+}
+
+std::vector<Escrita> Plano::originaisDosPonteiros() const {
+    std::vector<Escrita> escritas;
+    for (const auto& [offset, lista] : ponteiros_)
+        for (const ponteiros::Registro& p : lista)
+            escritas.push_back({p.posicao, p.original});
+    return escritas;
+}
+
+std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo,
+                                                    const char* tabela,
+                                                    const funcoes::TabelasDoCodec& tabelas) {
+    std::map<std::int64_t, Disposicao> saida;
+    if (!temTabela(catalogo)) return saida;
+    const std::vector<Bloco> blocos = lista(catalogo);
+    std::map<std::int64_t, std::vector<Texto>> textos;
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
+    tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::PorOffset);
+    catalogo::OriginaisEmOrdem originais(catalogo);
+    tabelas::Entrada e;
+    while (leitor.proxima(e)) {
+        if (!e.offset) continue;
+        const Bloco* bloco = blocoDe(blocos, *e.offset);
+        if (!bloco) continue;
+        const std::optional<std::string> original = originais.de(*e.offset);
+        const auto bytes =
+            bytesDoTexto(e.semTexto ? std::nullopt : std::optional(e.texto), original,
+                         e.tipo == "1" ? 1 : 0, *bloco, tabelas);
+        textos[bloco->numero].push_back({*e.offset, bytes.value_or(std::string())});
+    }
+    for (const Bloco& b : blocos)
+        saida[b.numero] = dispoe(b, textos[b.numero], '\0');
+    return saida;
+}
+
+}  // namespace blocos

@@ -1,0 +1,134 @@
+// Blocks at work: which runs of slots can be one, where a pass puts each of a block's texts and
+// what it writes into the block's pointers, and the writes that put them back.
+//
+// A block (catalogo/blocos.h) is a run of slots, one after another, each reaching the next
+// one's Offset, each with a stored pointer. A pass writes it as a whole: its texts in Offset
+// order from the block's first byte, each followed by the terminator and by zeros up to the
+// alignment, going on in the block's free areas when a text does not fit in what is left of
+// the area before (a text is never split between areas); what is left is padding, 0x20 or
+// 0x00 as the settings say. Every pointer of each slot then gets the address of its text: its
+// original value moved by as many data bytes as the text moved (the areas lie in the slot's
+// own file, so a data byte is an address byte). Alignment is that of raw positions, which is
+// that of file offsets: a sector and its data area's start are multiples of 8.
+//
+// Needs: the catalogue's blocks and pointers, and for a pass each slot's bytes. Guarantees:
+// the plan of a block that does not fit, of a pointer that cannot hold its new address, or of
+// a text that would move without a pointer, is a problem that stops the whole pass; nothing in
+// it is then written. Without a `blocos` table nothing here is used.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogo/blocos.h"
+#include "catalogo/ponteiros.h"
+#include "disco/imagem.h"
+#include "texto/acentos.h"
+#include "trabalho/ponteiros.h"
+
+namespace blocos {
+
+inline constexpr int kAlinhamentos[] = {1, 2, 4};
+
+// Whether the slot whose first byte is at raw position `offset` lies in the block's run.
+[[nodiscard]] bool noBloco(const Bloco& bloco, std::int64_t offset);
+// The block of stored `blocos` that holds that slot, or none.
+[[nodiscard]] const Bloco* blocoDe(const std::vector<Bloco>& blocos, std::int64_t offset);
+// Every data byte the block holds, in its run and its areas.
+[[nodiscard]] std::int64_t capacidade(const Bloco& bloco);
+
+// The block made of the slots from Offset `de` to Offset `ate` (both slots of `espacos`, which
+// are in Offset order; `apontados` holds the Offsets of those with a pointer). Without an
+// alignment given, the largest of kAlinhamentos that every text's start keeps. Raises
+// funcoes::Erro saying why the slots cannot be a block.
+Bloco confere(const std::vector<ponteiros::Espaco>& espacos,
+              const std::set<std::int64_t>& apontados, std::int64_t de, std::int64_t ate,
+              std::optional<int> alinhamento, int terminador);
+
+// The blocks the catalogue allows and does not have yet: every run of two or more touching
+// slots with pointers, outside the `existentes` blocks. The terminator of each is the last
+// byte its slots share in the image (0x00 when they do not share one).
+std::vector<Bloco> propoe(funcoes::ArquivoIso& imagem,
+                          const std::vector<ponteiros::Espaco>& espacos,
+                          const std::set<std::int64_t>& apontados,
+                          const std::vector<Bloco>& existentes);
+
+// A slot's text as a pass writes it into a block: its bytes, without the terminator.
+struct Texto {
+    std::int64_t offset;
+    std::string bytes;
+};
+
+// The bytes a slot of the block moves with: its translation encoded, or, for a slot not
+// translated yet (`traducao` NULL), the game's own bytes (`original`, hex) without the
+// terminators that end them. Nothing when it has neither.
+std::optional<std::string> bytesDoTexto(const std::optional<std::string>& traducao,
+                                        const std::optional<std::string>& original,
+                                        std::uint8_t tipo, const Bloco& bloco,
+                                        const funcoes::TabelasDoCodec& tabelas);
+
+// Where a pass puts the texts of a block.
+struct Disposicao {
+    std::vector<std::string> areas;      // the bytes of each area, as long as the area
+    std::vector<std::int64_t> posicoes;  // the raw position of each text's first byte
+    std::int64_t livres = 0;  // bytes left for the whole block; negative: the bytes over
+    bool cabe() const { return livres >= 0; }
+};
+// `textos` in Offset order; `preenchimento` the byte of what is left.
+Disposicao dispoe(const Bloco& bloco, const std::vector<Texto>& textos, char preenchimento);
+
+// The bytes of pointer `ponteiro` once its slot's text starts at raw position `posicao`;
+// nothing when its form cannot hold that address.
+std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
+                                           std::int64_t posicao);
+// The raw position the pointer points at when it holds `bytes`; nothing when that is not a
+// data byte after the start of the image.
+std::optional<std::int64_t> posicaoApontada(const ponteiros::Registro& ponteiro,
+                                            const std::string& bytes);
+
+// One write of a pass: raw position and hex bytes.
+struct Escrita {
+    std::int64_t posicao;
+    std::string hex;
+};
+
+// The blocks' part of a pass, gathered while the pass walks the entries of its table.
+class Plano {
+public:
+    // The catalogue's blocks and pointers; inactive (nothing to do) without a `blocos` table.
+    explicit Plano(const std::string& catalogo);
+
+    bool ativo() const { return ativo_; }
+    const Bloco* blocoDe(std::int64_t offset) const;
+
+    // The text of the slot at `offset` (in a block), in Offset order.
+    void acrescenta(std::int64_t offset, std::string bytes);
+    // Only the block of the slot at `offset` is written (write one).
+    void soDoBloco(std::int64_t offset);
+
+    // The writes of every block that got texts, areas first, then pointers; or, for each block
+    // that cannot be written, "Bloco N: why" into `problemas`.
+    void planeja(char preenchimento, std::vector<Escrita>& escritas,
+                 std::vector<std::string>& problemas) const;
+    // Every stored pointer's original bytes (a restore).
+    std::vector<Escrita> originaisDosPonteiros() const;
+
+private:
+    bool ativo_ = false;
+    std::vector<Bloco> blocos_;
+    std::map<std::int64_t, std::vector<ponteiros::Registro>> ponteiros_;  // by slot
+    std::map<std::int64_t, std::vector<Texto>> textos_;                   // by block number
+    std::optional<std::int64_t> soBloco_;
+};
+
+// The room of every block, as the catalogue's table `tabela` would be written now (NULL
+// translations as their original bytes, padding 0x00): by block number.
+std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo,
+                                                    const char* tabela,
+                                                    const funcoes::TabelasDoCodec& tabelas);
+
+}  // namespace blocos

@@ -1,0 +1,42 @@
+// A generated PlayStation disc with a block of texts, for the tests of blocks: a PS-X EXE whose
+// text table (crossing a sector's end) is read by the game through a table of 32-bit pointers,
+// one text pointed from a second place too, and a text outside the table written as any slot.
+// Its catalogue lists every text with its original bytes, translations up to 40% longer than
+// their originals for half the texts and shorter ones for the others, so that together they
+// fit; the pointers are found by the search and stored, and the table is made a block.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "disco/iso9660.h"
+
+namespace teste {
+
+struct DiscoComBloco {
+    static constexpr std::uint32_t kEnderecoDoExe = 0x80010000;  // t_addr
+    static constexpr int kTextos = 20;
+
+    std::filesystem::path imagem, catalogo;
+    std::vector<std::int64_t> offsets;    // of the table's texts, raw
+    std::vector<std::string> originais;   // their texts as the game has them
+    std::vector<std::string> traducoes;   // as the catalogue has them
+    std::int64_t offsetAvulso = 0;        // the text outside the block
+    std::vector<std::int64_t> tabela;     // file offsets of the pointer table's words
+    std::int64_t segundoPonteiro = 0;     // file offset of the second pointer, to text 7
+    std::int64_t areaLivre = 0;           // raw position of 256 zero bytes that nothing uses
+
+    // `comBloco`: the table made a block in the catalogue (otherwise the pointers only).
+    explicit DiscoComBloco(const std::filesystem::path& pasta, bool comBloco = true);
+
+    // What the game shows for the text that the pointer at file offset `deslocamento` of the
+    // EXE points at: the EXE as loaded into memory, the word read there, the bytes from its
+    // address up to the terminating zero. Read straight from the image's sectors.
+    std::string textoPeloPonteiro(std::int64_t deslocamento) const;
+
+    disco::Arquivo exe() const;
+};
+
+}  // namespace teste
