@@ -7,6 +7,7 @@
 #include "catalogo/tabelas.h"
 #include "disco/imagem.h"
 #include "texto/codec.h"
+#include "trabalho/blocos.h"
 #include "trabalho/verificacao.h"
 
 namespace operacoes {
@@ -67,6 +68,9 @@ struct Plano {
     std::vector<Gravacao> gravacoes;
     std::vector<std::string> problemas;
     std::size_t semTraducao = 0;  // entries left as they are: not translated yet
+    // The writes of the blocks (their areas and pointers), and the slots of theirs translated.
+    std::vector<Gravacao> dosBlocos;
+    std::size_t traduzidosNosBlocos = 0;
 
     void problema(const std::string& onde, const std::string& oque) {
         problemas.push_back(onde + ": " + oque);
@@ -89,14 +93,45 @@ struct Plano {
     // Every write in one pass: the bytes they overwrite, and what they write, go to the
     // journal first, at once.
     void grava() const {
-        if (gravacoes.empty()) return;
+        if (gravacoes.empty() && dosBlocos.empty()) return;
         funcoes::Passagem passagem(arqiso);
-        for (const Gravacao& g : gravacoes)
-            funcoes::guardaIso(g.offset, g.hex);
+        for (const auto* lista : {&gravacoes, &dosBlocos})
+            for (const Gravacao& g : *lista)
+                funcoes::guardaIso(g.offset, g.hex);
         arqiso.sincronizaDiario();
-        for (const Gravacao& g : gravacoes)
-            funcoes::gravaiso(g.offset, g.hex);
+        for (const auto* lista : {&gravacoes, &dosBlocos})
+            for (const Gravacao& g : *lista)
+                funcoes::gravaiso(g.offset, g.hex);
         passagem.conclui();
+    }
+
+    std::size_t espacosGravados() const { return gravacoes.size() + traduzidosNosBlocos; }
+
+    // The blocks' writes, each checked against the image as a slot is.
+    void acrescentaDosBlocos(const std::vector<blocos::Escrita>& escritas) {
+        if (!escritas.empty() && !arqiso.aberto()) arqiso.abre();
+        for (const blocos::Escrita& e : escritas) {
+            const std::string onde = mensagens::formata(mensagens::kNaPosicao,
+                                                        {std::to_string(e.posicao)});
+            const auto tamanho = static_cast<std::int32_t>(e.hex.size() / 2);
+            if (auto ruim = defeitoDoHex(e.hex)) {
+                problema(onde, verificacao::oque(*ruim));
+            } else if (e.posicao > INT32_MAX) {
+                problema(onde, std::string(mensagens::kAlemDoFimDaIso));
+            } else if (auto defeito = defeitoDoEspaco(
+                           arqiso, static_cast<std::int32_t>(e.posicao), tamanho)) {
+                problema(onde, verificacao::oque(*defeito));
+            } else {
+                dosBlocos.push_back({static_cast<std::int32_t>(e.posicao), e.hex});
+            }
+        }
+    }
+
+    // After every entry: the writes of the blocks that got texts, or why they cannot be made.
+    void planejaBlocos(const blocos::Plano& plano, const catalogo::Configuracoes& configuracoes) {
+        std::vector<blocos::Escrita> escritas;
+        plano.planeja(configuracoes.preencheEspacos() ? ' ' : '\0', escritas, problemas);
+        acrescentaDosBlocos(escritas);
     }
 };
 
@@ -176,6 +211,8 @@ void Operacoes::traduzEste() {
     const std::uint8_t tipo = catalogo_.tipoIgualA1();
     const std::int32_t tamanho = catalogo_.tamanhoAtual();
     const std::int32_t offset = catalogo_.offsetAtual();
+    if (blocos::Plano doBloco(catalogo_.ADOQuery1().arquivo()); doBloco.blocoDe(offset))
+        return gravaOBloco(doBloco, linha);
     std::string hex;
     funcoes::codifica(janela_.textoDaEdicao(), tipo, hex, catalogo_.tabelas());
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
@@ -253,9 +290,9 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
 // Checks every entry of the table shown, then writes them all into the open image, or none;
 // how many it wrote. `hexDe` gives an entry's hex byte string, or records why it has none and
 // gives nothing.
-template <typename HexDe>
+template <typename HexDe, typename NoFim>
 Gravadas checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
-                        bool comTipo, std::string_view excesso, HexDe&& hexDe) {
+                     bool comTipo, std::string_view excesso, HexDe&& hexDe, NoFim&& noFim) {
     Plano plano;
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     std::size_t indice = 0;
@@ -268,9 +305,43 @@ Gravadas checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes
         if (std::optional<std::string> hex = hexDe(*entrada, plano))
             planeja(plano, *entrada, std::move(*hex), excesso, configuracoes);
     }
+    noFim(plano);
     plano.exigeSemProblemas();
     plano.grava();
-    return {plano.gravacoes.size(), plano.semTraducao};
+    return {plano.espacosGravados(), plano.semTraducao};
+}
+
+// The game's own bytes of the slots, read alongside a walk in Offset order, only when a block
+// needs them.
+class OriginaisDosBlocos {
+public:
+    explicit OriginaisDosBlocos(const blocos::Plano& blocos, const std::string& catalogo) {
+        if (blocos.ativo()) originais_.emplace(catalogo);
+    }
+    std::optional<std::string> de(std::int64_t offset) {
+        return originais_ ? originais_->de(offset) : std::nullopt;
+    }
+
+private:
+    std::optional<catalogo::OriginaisEmOrdem> originais_;
+};
+
+// Gives a slot of a block its text for the block's plan: the translation (Windows-1252), or,
+// when it has none yet (nothing), the game's own bytes; or records why it has neither.
+void paraOBloco(blocos::Plano& blocos, OriginaisDosBlocos& originais, Plano& plano,
+                const blocos::Bloco& bloco, std::int64_t offset, std::uint8_t tipo,
+                const std::string& onde, const std::optional<std::string>& traducao,
+                const funcoes::TabelasDoCodec& tabelas) {
+    const std::optional<std::string> original = traducao ? std::nullopt : originais.de(offset);
+    std::optional<std::string> bytes = blocos::bytesDoTexto(traducao, original, tipo, bloco, tabelas);
+    if (!bytes) {
+        verificacao::Problema p;
+        p.tipo = verificacao::Problema::Tipo::SemOriginal;
+        plano.problema(onde, verificacao::oque(p));
+        return;
+    }
+    if (traducao) ++plano.traduzidosNosBlocos;
+    blocos.acrescenta(offset, std::move(*bytes));
 }
 
 }  // namespace
@@ -309,26 +380,83 @@ Gravadas Operacoes::gravaTodas() {
 }
 
 Gravadas Operacoes::gravaTraducoes() {
+    blocos::Plano doBloco(catalogo_.ADOQuery1().arquivo());
+    OriginaisDosBlocos originais(doBloco, catalogo_.ADOQuery1().arquivo());
     return checaEGrava(
         catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
         [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
+            // A slot of a block is written with its block, after every entry.
+            const blocos::Bloco* bloco = doBloco.blocoDe(entrada.offset);
+            const auto aoBloco = [&](const std::optional<std::string>& traducao) {
+                paraOBloco(doBloco, originais, plano, *bloco, entrada.offset, entrada.tipo,
+                           entrada.onde(), traducao, catalogo_.tabelas());
+            };
             // A slot not translated yet keeps the game's text: a partial translation never
             // blanks the game. An empty translation was erased on purpose and is padding.
             if (catalogo_.ADOQuery1().campo("Texto").vazio()) {
                 ++plano.semTraducao;
+                if (bloco) aoBloco(std::nullopt);
                 return std::nullopt;
             }
             if (auto defeito = verificacao::defeitoDoTexto(catalogo_.ADOQuery1().campo("Texto"))) {
                 plano.problema(entrada.onde(), verificacao::oque(*defeito));
                 return std::nullopt;
             }
+            if (bloco) {
+                aoBloco(catalogo_.textoAtual());
+                return std::nullopt;
+            }
             std::string hex;
             funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex, catalogo_.tabelas());
             return hex;
-        });
+        },
+        [&](Plano& plano) { plano.planejaBlocos(doBloco, configuracoes_); });
+}
+
+void Operacoes::gravaOBloco(blocos::Plano& doBloco, int linha) {
+    doBloco.soDoBloco(catalogo_.offsetAtual());
+    OriginaisDosBlocos originais(doBloco, catalogo_.ADOQuery1().arquivo());
+    Plano plano;
+    std::vector<int> linhas;  // the rows of the block
+    catalogo::Consulta& tabela = catalogo_.ADOQuery1();
+    int indice = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        const tabelas::Entrada entrada =
+            tabelas::entradaDoRegistro(tabela, static_cast<std::size_t>(indice));
+        const blocos::Bloco* bloco = entrada.offset ? doBloco.blocoDe(*entrada.offset) : nullptr;
+        if (!bloco) continue;
+        const std::string onde = ondeEsta(static_cast<std::size_t>(indice), entrada.offset);
+        for (const tabelas::Defeito& d : entrada.defeitos)
+            plano.problema(onde, tabelas::oque(d));
+        if (!entrada.defeitos.empty()) continue;
+        std::optional<std::string> traducao;
+        if (indice == linha)
+            traducao = janela_.textoDaEdicao();
+        else if (!tabela.campo("Texto").vazio())
+            traducao = catalogo_.textoAtual();
+        paraOBloco(doBloco, originais, plano, *bloco, *entrada.offset, catalogo_.tipoIgualA1(), onde, traducao, catalogo_.tabelas());
+        linhas.push_back(indice);
+    }
+    arqiso.abre();
+    plano.planejaBlocos(doBloco, configuracoes_);
+    plano.exigeSemProblemas();
+    plano.grava();
+    janela_.mostraConclusao();
+    // Every row of the block shows what its slot holds now.
+    std::string lidos;
+    std::u16string texto;
+    for (const int l : linhas) {
+        catalogo_.posiciona(l);
+        funcoes::leiso(catalogo_.offsetAtual(), catalogo_.tamanhoAtual(), lidos);
+        funcoes::decodifica(lidos, catalogo_.tipoComoVerdade(), texto, catalogo_.tabelas());
+        janela_.trocaLinha(l, texto);
+    }
+    catalogo_.posiciona(linha);
+    arqiso.fecha();
 }
 
 std::size_t Operacoes::gravaOriginais() {
+    const blocos::Plano doBloco(catalogo_.ADOQuery1().arquivo());
     return checaEGrava(catalogo_, configuracoes_, false, mensagens::kOriginalLongoNaPassagem,
                        [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
                            std::string hex = catalogo_.textoAtual();
@@ -337,6 +465,11 @@ std::size_t Operacoes::gravaOriginais() {
                                return std::nullopt;
                            }
                            return hex;
+                       },
+                       // With blocks, every pointer a pass may have moved gets its own bytes.
+                       [&](Plano& plano) {
+                           if (doBloco.ativo())
+                               plano.acrescentaDosBlocos(doBloco.originaisDosPonteiros());
                        })
         .gravados;
 }

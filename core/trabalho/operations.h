@@ -6,7 +6,10 @@
 //
 // Guarantees: no byte is ever written outside a slot, nor outside the data areas of the image.
 // Write all and the restore check every entry before they write any: one bad entry and
-// nothing is written. Each pass's writes are one journaled pass over the image (disco/imagem.h,
+// nothing is written. A slot of a block (trabalho/blocos.h) is written with its whole block,
+// its texts moved and its pointers rewritten, in the same pass; write one of such a slot
+// writes its whole block; the restore, when the catalogue has blocks, also puts back every
+// stored pointer's original bytes. Each pass's writes are one journaled pass over the image (disco/imagem.h,
 // diario.h): a kill or a crash midway is undone at the next opening, and a second writer is
 // refused. The busy cursor is taken back on every way out of a pass.
 //
@@ -18,6 +21,10 @@
 #include <vector>
 
 #include "catalogo/catalogue.h"
+
+namespace blocos {
+class Plano;
+}
 
 namespace operacoes {
 
@@ -76,6 +83,8 @@ public:
 
 private:
     bool confirmaTodas();
+    // "Traduz Este" of a slot in a block: the whole block, since the texts after it move.
+    void gravaOBloco(blocos::Plano& doBloco, int linha);
     // After a pass that ended in an error the list stays as it was: the entry of the selected
     // row becomes current again, so that what the user types next is stored into it.
     void voltaALinhaEscolhida();

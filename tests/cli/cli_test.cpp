@@ -1652,6 +1652,37 @@ TEST_F(CliTest, BlocosProposeCreateExtendAndRemove) {
                   ", 416 bytes, alinhamento 4, terminador FF.\n");
 }
 
+// Write all of a block through the command line: its patch, its error correction and its
+// restore carry the pointers with the texts, and the game then reads each translation.
+TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
+    std::filesystem::create_directory(pasta_ / "bloco");
+    const teste::DiscoComBloco disco(pasta_ / "bloco");
+    const std::string c = "--catalogo bloco/traduz.dat ";
+    const auto textosDoJogo = [&] {
+        std::vector<std::string> textos;
+        for (const std::int64_t deslocamento : disco.tabela)
+            textos.push_back(disco.textoPeloPonteiro(deslocamento));
+        return textos;
+    };
+    const std::string antes = teste::leArquivo(disco.imagem);
+
+    const Resultado remendo = executa(c + "gravar bloco/jogo.bin --sim --remendo bloco/t.ppf");
+    ASSERT_EQ(remendo.codigo, 0) << remendo.erros;
+    ASSERT_TRUE(teste::leArquivo(disco.imagem) == antes);
+    ASSERT_EQ(executa(c + "remendo aplicar bloco/jogo.bin bloco/t.ppf").codigo, 0);
+    EXPECT_EQ(textosDoJogo(), disco.traducoes);
+
+    ASSERT_EQ(executa(c + "restaurar bloco/jogo.bin --sim").codigo, 0);
+    EXPECT_TRUE(teste::leArquivo(disco.imagem) == antes);
+
+    const Resultado gravado = executa(c + "gravar bloco/jogo.bin --sim --corrigir-edc");
+    ASSERT_EQ(gravado.codigo, 0) << gravado.erros;
+    EXPECT_EQ(linhas(gravado.saida).at(0).rfind("21 espaço(s) gravado(s)", 0), 0u) << gravado.saida;
+    EXPECT_EQ(textosDoJogo(), disco.traducoes);
+    const Resultado edc = executa("edc bloco/jogo.bin --verificar");
+    EXPECT_EQ(edc.codigo, 0) << edc.saida << edc.erros;
+}
+
 // A disc whose boot executable holds a table of (first sector, size) pairs of its files, with
 // slots of the catalogue c.dat in a file of a folder.
 class ArquivoTest : public CliTest {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/erro.h"
+#include "bloco_teste.h"
 #include "disco/chamadas.h"
 #include "disco/diario.h"
 #include "disco/imagem.h"
@@ -109,6 +110,19 @@ TEST(FalhasTest, EveryFailureOfWriteAllLeavesTheImageAsItWas) {
         sessao.operacoes.traduzTudo();
     });
     funcoes::arqiso.fecha();
+}
+
+// A block's texts and their pointers move together: a pass that fails midway leaves the game
+// reading every text through its old pointer, or every one through its new one.
+TEST(FalhasTest, EveryFailureOfABlockWriteLeavesTheImageAsItWas) {
+    teste::PastaTemporaria pasta;
+    const teste::DiscoComBloco disco(pasta.caminho());
+    teste::SessaoDoDisco sessao(disco);
+    const std::string antes = teste::leArquivo(disco.imagem);
+    sessao.gravaTodas();
+    const std::string depois = teste::leArquivo(disco.imagem);
+    ASSERT_NE(depois, antes);
+    cadaFalha(disco.imagem, antes, depois, [&] { sessao.gravaTodas(); });
 }
 
 TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {

@@ -184,4 +184,24 @@ std::string DiscoComBloco::textoPeloPonteiro(std::int64_t deslocamento) const {
     return memoria.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
 }
 
+SessaoDoDisco::SessaoDoDisco(const DiscoComBloco& disco) : catalogo(disco.catalogo.string()) {
+    catalogo.abreTextos();
+    configuracoes.defineIdioma(0);
+    configuracoes.definePreencheZeros(true);
+    catalogo.selecionatabela(0);
+    funcoes::arqiso.atribui(disco.imagem.string());
+}
+
+SessaoDoDisco::~SessaoDoDisco() { funcoes::arqiso.fecha(); }
+
+operacoes::Gravadas SessaoDoDisco::gravaTodas() {
+    janela.respostas = {true};
+    return operacoes.gravaTodas();
+}
+
+void SessaoDoDisco::restaura() {
+    janela.respostas = {true};
+    operacoes.restauraOriginais();
+}
+
 }  // namespace teste

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogo/catalogue.h"
 #include "disco/iso9660.h"
+#include "janela_teste.h"
+#include "trabalho/operations.h"
 
 namespace teste {
 
@@ -37,6 +40,19 @@ struct DiscoComBloco {
     std::string textoPeloPonteiro(std::int64_t deslocamento) const;
 
     disco::Arquivo exe() const;
+};
+
+// The catalogue (Portuguese, padding with zeros), its settings and the operations over the
+// disc's image, as a pass has them.
+struct SessaoDoDisco {
+    explicit SessaoDoDisco(const DiscoComBloco& disco);
+    ~SessaoDoDisco();
+    operacoes::Gravadas gravaTodas();  // the questions answered yes
+    void restaura();
+    catalogo::Catalogo catalogo;
+    catalogo::ConfiguracoesEmMemoria configuracoes;
+    JanelaDeTeste janela;
+    operacoes::Operacoes operacoes{catalogo, configuracoes, janela};
 };
 
 }  // namespace teste

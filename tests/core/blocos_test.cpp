@@ -1,0 +1,248 @@
+// Blocks of texts: on a generated disc, a block whose translations outgrow their slots but fit
+// together is written by moving its texts and rewriting their pointers, as the game reads them;
+// write one rewrites the whole block; a text not translated yet moves with its own bytes; a
+// block that does not fit is refused with nothing written; restore gives the image back byte
+// for byte, also with an area given to the block.
+#include "trabalho/blocos.h"
+
+#include <gtest/gtest.h>
+
+#include "base/hex.h"
+#include "bloco_teste.h"
+#include "catalogo/blocos.h"
+#include "catalogo/catalogue.h"
+#include "catalogo_teste.h"
+#include "disco/diario.h"
+#include "disco/imagem.h"
+#include "disco/setores.h"
+#include "erros.h"
+#include "janela_teste.h"
+#include "temporario.h"
+#include "trabalho/operations.h"
+
+namespace {
+
+using teste::mensagemDe;
+
+using Sessao = teste::SessaoDoDisco;
+
+class BlocosTest : public ::testing::Test {
+protected:
+    teste::PastaTemporaria pasta_;
+    teste::DiscoComBloco disco_{pasta_.caminho()};
+
+    void sql(const std::string& comando) const {
+        teste::BancoDeTeste(disco_.catalogo, false).executa(comando);
+    }
+    // Each text of the table as the game reads it, through its pointer.
+    std::vector<std::string> textosDoJogo() const {
+        std::vector<std::string> textos;
+        for (const std::int64_t deslocamento : disco_.tabela)
+            textos.push_back(disco_.textoPeloPonteiro(deslocamento));
+        return textos;
+    }
+    std::int64_t capacidade() const {
+        return blocos::capacidade(blocos::lista(disco_.catalogo.string()).at(0));
+    }
+};
+
+std::int64_t alinhado(std::size_t n) { return static_cast<std::int64_t>((n + 3) / 4 * 4); }
+
+TEST_F(BlocosTest, WriteAllMovesTheTextsAndEveryPointerLeadsToItsTranslation) {
+    // The disc is what the test needs: translations longer than their slots, fitting together.
+    std::int64_t necessario = 0;
+    int maiores = 0;
+    for (std::size_t k = 0; k < disco_.traducoes.size(); ++k) {
+        necessario += alinhado(disco_.traducoes[k].size() + 1);
+        maiores += alinhado(disco_.traducoes[k].size() + 1) > alinhado(disco_.originais[k].size() + 1);
+    }
+    ASSERT_LE(necessario, capacidade());
+    ASSERT_GE(maiores, 8);
+    ASSERT_EQ(textosDoJogo(), disco_.originais);
+
+    const std::string antes = teste::leArquivo(disco_.imagem);
+    Sessao sessao(disco_);
+    const operacoes::Gravadas gravadas = sessao.gravaTodas();
+    EXPECT_EQ(gravadas.gravados, disco_.traducoes.size() + 1);
+    EXPECT_EQ(gravadas.semTraducao, 0u);
+
+    EXPECT_EQ(textosDoJogo(), disco_.traducoes);
+    EXPECT_EQ(disco_.textoPeloPonteiro(disco_.segundoPonteiro), disco_.traducoes[7]);
+    // Each stored pointer, read back from the image, holds the address of the first byte of its
+    // translation followed by the terminator.
+    const std::string depois = teste::leArquivo(disco_.imagem);
+    const disco::Arquivo exe = disco_.exe();
+    const std::int64_t base = std::int64_t{teste::DiscoComBloco::kEnderecoDoExe} - 0x800;
+    for (const ponteiros::Registro& p : ponteiros::lista(disco_.catalogo.string())) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v << 8 | static_cast<unsigned char>(depois[static_cast<std::size_t>(p.posicao + k)]);
+        const std::size_t k = static_cast<std::size_t>(
+            std::find(disco_.offsets.begin(), disco_.offsets.end(), p.offset) -
+            disco_.offsets.begin());
+        ASSERT_LT(k, disco_.traducoes.size());
+        std::string lidos;
+        funcoes::ArquivoIso iso;
+        iso.atribui(disco_.imagem.string());
+        iso.abreParaLer();
+        funcoes::leiso(iso, static_cast<std::int32_t>(disco::posicaoBruta(exe, v - base)),
+                       static_cast<std::int32_t>(disco_.traducoes[k].size() + 1), lidos);
+        EXPECT_EQ(lidos, disco_.traducoes[k] + '\0') << "pointer at " << p.posicao;
+    }
+    // The slot outside the block is written as any slot, padded to its size.
+    std::string avulso;
+    funcoes::arqiso.abreParaLer();
+    funcoes::leiso(static_cast<std::int32_t>(disco_.offsetAvulso), 12, avulso);
+    funcoes::arqiso.fecha();
+    EXPECT_EQ(avulso, std::string("Seguir") + std::string(6, '\0'));
+
+    // Nothing was written outside the block, its pointers and that slot.
+    const std::int64_t inicio = disco_.offsets.front();
+    const std::int64_t fim = funcoes::fimDoTrecho(inicio, capacidade());
+    for (std::size_t b = 0; b < antes.size(); ++b) {
+        if (antes[b] == depois[b]) continue;
+        const auto p = static_cast<std::int64_t>(b);
+        bool permitido = (p >= inicio && p < fim) || (p >= disco_.offsetAvulso && p < inicio);
+        for (const ponteiros::Registro& r : ponteiros::lista(disco_.catalogo.string()))
+            permitido = permitido || (p >= r.posicao && p < r.posicao + 4);
+        ASSERT_TRUE(permitido) << "byte " << b << " changed";
+    }
+
+    sessao.restaura();
+    EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes) << "restore left the image changed";
+    EXPECT_EQ(textosDoJogo(), disco_.originais);
+}
+
+TEST_F(BlocosTest, AnUntranslatedTextMovesWithItsOwnBytes) {
+    sql("update port set Texto = NULL where Offset = " + std::to_string(disco_.offsets[4]));
+    Sessao sessao(disco_);
+    const operacoes::Gravadas gravadas = sessao.gravaTodas();
+    EXPECT_EQ(gravadas.semTraducao, 1u);
+    std::vector<std::string> esperados = disco_.traducoes;
+    esperados[4] = disco_.originais[4];
+    EXPECT_EQ(textosDoJogo(), esperados);
+}
+
+TEST_F(BlocosTest, WriteOneRewritesTheWholeBlock) {
+    Sessao sessao(disco_);
+    sessao.janela.arquivos.push_back(disco_.imagem.string());
+    sessao.operacoes.abreIso();
+    const int linha = 3;  // the first row is the slot outside the block
+    const std::string novo = "Nova";  // shorter: the texts after it move back
+    sessao.janela.selecionaLinha(linha);
+    sessao.operacoes.escolheLinha();
+    sessao.janela.edicao = novo;
+    sessao.janela.respostas = {true};
+    sessao.operacoes.traduzEste();
+    std::vector<std::string> esperados = disco_.traducoes;
+    esperados[linha - 1] = novo;
+    EXPECT_EQ(textosDoJogo(), esperados);
+}
+
+TEST_F(BlocosTest, ABlockThatCannotBeWrittenIsRefusedAndNothingIsWritten) {
+    const std::int64_t capacidadeDoBloco = capacidade();
+    struct Caso {
+        const char* nome;
+        std::string sql;
+        std::string dito;
+    };
+    // The second text grown by exactly what leaves the block 8 bytes over.
+    std::int64_t necessario = 0;
+    for (std::size_t k = 0; k < disco_.traducoes.size(); ++k)
+        if (k != 1) necessario += alinhado(disco_.traducoes[k].size() + 1);
+    const std::int64_t sobra = capacidadeDoBloco - necessario;  // for the second text
+    const std::string longo(static_cast<std::size_t>(sobra + 7), 'x');
+    // A text that a write moves.
+    const blocos::Disposicao d =
+        blocos::dispoeDoCatalogo(disco_.catalogo.string(), "port", {}).at(1);
+    std::size_t movido = 0;
+    while (movido < disco_.offsets.size() && d.posicoes[movido] == disco_.offsets[movido])
+        ++movido;
+    const std::string offsetMovido = std::to_string(disco_.offsets.at(movido));
+    const Caso casos[] = {
+        {"too long", "update port set Texto = '" + longo + "' where Offset = " +
+                         std::to_string(disco_.offsets[1]),
+         "Bloco 1: os seus textos passam 8 byte(s) dos " + std::to_string(capacidadeDoBloco) +
+             " do bloco"},
+        {"a text that would move without a pointer",
+         "delete from ponteiros where Offset = " + offsetMovido,
+         "Bloco 1: o texto do espaço de Offset " + offsetMovido +
+             " mudaria de lugar, mas não tem ponteiro"},
+    };
+    const std::string antes = teste::leArquivo(disco_.imagem);
+    ASSERT_NE(movido, disco_.offsets.size());
+    for (const Caso& caso : casos) {
+        teste::PastaTemporaria outra;
+        std::filesystem::copy_file(disco_.catalogo, outra / "traduz.dat");
+        teste::BancoDeTeste(disco_.catalogo, false).executa(caso.sql);
+        {
+            Sessao sessao(disco_);
+            const std::string dito = mensagemDe([&] { sessao.gravaTodas(); });
+            EXPECT_NE(dito.find(caso.dito), std::string::npos) << caso.nome << ": " << dito;
+        }
+        EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes) << caso.nome;
+        EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(disco_.imagem.string())));
+        std::filesystem::copy_file(outra / "traduz.dat", disco_.catalogo,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+TEST_F(BlocosTest, AnAreaGivenToTheBlockTakesWhatTheRunCannot) {
+    // Every translation 40% longer than its original: more than the run holds.
+    std::int64_t necessario = 0;
+    for (std::size_t k = 0; k < disco_.originais.size(); ++k) {
+        const std::string t = disco_.originais[k] + std::string(disco_.originais[k].size() * 4 / 10, '+');
+        necessario += alinhado(t.size() + 1);
+        sql("update port set Texto = '" + t + "' where Offset = " +
+            std::to_string(disco_.offsets[k]));
+    }
+    ASSERT_GT(necessario, capacidade());
+    ASSERT_LE(necessario, capacidade() + 256);
+    const std::string antes = teste::leArquivo(disco_.imagem);
+    {
+        Sessao sessao(disco_);
+        EXPECT_NE(mensagemDe([&] { sessao.gravaTodas(); }).find("Bloco 1"), std::string::npos);
+    }
+    ASSERT_TRUE(teste::leArquivo(disco_.imagem) == antes);
+
+    blocos::estende(disco_.catalogo.string(), 1, {disco_.areaLivre, 256},
+                    std::string(512, '0'));
+    Sessao sessao(disco_);
+    sessao.gravaTodas();
+    for (std::size_t k = 0; k < disco_.originais.size(); ++k)
+        EXPECT_EQ(disco_.textoPeloPonteiro(disco_.tabela[k]),
+                  disco_.originais[k] + std::string(disco_.originais[k].size() * 4 / 10, '+'))
+            << k;
+    sessao.restaura();
+    EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes);
+}
+
+// Where a pass puts each text: one after the other at the alignment, a text that does not fit
+// in what is left of an area going whole to the next one, the rest padding.
+TEST(DisposicaoTest, TextsGoOneAfterTheOtherAndOnIntoTheAreas) {
+    const blocos::Bloco bloco{1, {{24, 12}, {2352 + 24, 8}}, 4, 0};
+    struct Caso {
+        std::vector<std::string> textos;
+        std::vector<std::int64_t> posicoes;
+        std::vector<std::string> areas;
+        std::int64_t livres;
+    };
+    const Caso casos[] = {
+        {{"ab", "cdefg"}, {24, 28}, {std::string("ab\0\0cdefg\0  ", 12), std::string(8, ' ')}, 8},
+        {{"abc", "defghij", "k"}, {24, 28, 2376}, {std::string("abc\0defghij\0", 12), std::string("k\0      ", 8)}, 4},
+        {{"abcdefgh", "ijklm"}, {24, 2376}, {std::string("abcdefgh\0   ", 12), std::string("ijklm\0  ", 8)}, 0},
+        {{"abcdefghijkl"}, {}, {}, -1},
+    };
+    for (const Caso& c : casos) {
+        std::vector<blocos::Texto> textos;
+        for (const std::string& t : c.textos)
+            textos.push_back({0, t});
+        const blocos::Disposicao d = blocos::dispoe(bloco, textos, ' ');
+        EXPECT_EQ(d.livres, c.livres) << c.textos.front();
+        if (!d.cabe()) continue;
+        EXPECT_EQ(d.posicoes, c.posicoes) << c.textos.front();
+        EXPECT_EQ(d.areas, c.areas) << c.textos.front();
+    }
+}
+
+}  // namespace
