@@ -50,7 +50,9 @@ struct OpcoesEstender {
     std::int64_t tamanho = 0;
 };
 
-std::string hexDoByte(int byte) { return funcoes::hexDosBytes(std::string(1, static_cast<char>(byte))); }
+std::string hexDoByte(int byte) {
+    return funcoes::hexDosBytes(std::string(1, static_cast<char>(byte)));
+}
 
 CLI::Validator validaTerminador() {
     return CLI::Validator(
@@ -174,9 +176,9 @@ void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
                  const blocos::Bloco& bloco, const blocos::Area& area) {
     const std::string onde = std::to_string(area.offset);
     if (area.tamanho > tabelas::kMaiorTamanho)
-        throw funcoes::Erro(formata(
-            mensagens::kAreaInvalida,
-            {onde, tabelas::campoInvalido("Tamanho", std::to_string(area.tamanho))}));
+        throw funcoes::Erro(
+            formata(mensagens::kAreaInvalida,
+                    {onde, tabelas::campoInvalido("Tamanho", std::to_string(area.tamanho))}));
     if (auto defeito = verificacao::defeitoDoEspaco(imagem, static_cast<std::int32_t>(area.offset),
                                                     static_cast<std::int32_t>(area.tamanho)))
         throw funcoes::Erro(formata(mensagens::kAreaInvalida, {onde, verificacao::oque(*defeito)}));
@@ -188,10 +190,9 @@ void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
     const disco::Mapa::Lugar doBloco = mapa->doEspaco(bloco.areas.at(0).offset);
     const disco::Mapa::Lugar inicio = mapa->doEspaco(area.offset);
     const std::int64_t ultimo = funcoes::fimDoTrecho(area.offset, area.tamanho) - 1;
-    if (doBloco.arquivo &&
-        (inicio.arquivo != doBloco.arquivo || ultimo > doBloco.arquivo->fim))
-        throw funcoes::Erro(formata(mensagens::kAreaForaDoArquivo,
-                                    {onde, legivelUtf8(doBloco.arquivo->caminho)}));
+    if (doBloco.arquivo && (inicio.arquivo != doBloco.arquivo || ultimo > doBloco.arquivo->fim))
+        throw funcoes::Erro(
+            formata(mensagens::kAreaForaDoArquivo, {onde, legivelUtf8(doBloco.arquivo->caminho)}));
 }
 
 int estender(const OpcoesEstender& o, const Geral& geral) {
@@ -206,14 +207,14 @@ int estender(const OpcoesEstender& o, const Geral& geral) {
     imagem.abreParaLer();
     confereArea(imagem, o.imagem, *bloco, area);
     std::string bytes;
-    funcoes::leiso(imagem, static_cast<std::int32_t>(o.offset), static_cast<std::int32_t>(o.tamanho),
-                   bytes);
+    funcoes::leiso(imagem, static_cast<std::int32_t>(o.offset),
+                   static_cast<std::int32_t>(o.tamanho), bytes);
     imagem.fecha();
     blocos::estende(geral.catalogo, o.bloco, area, funcoes::hexDosBytes(bytes));
-    std::cout << formata(mensagens::kBlocoEstendido,
-                         {std::to_string(o.bloco), std::to_string(o.tamanho),
-                          std::to_string(o.offset),
-                          std::to_string(blocos::capacidade(*bloco) + o.tamanho)})
+    std::cout << formata(
+                     mensagens::kBlocoEstendido,
+                     {std::to_string(o.bloco), std::to_string(o.tamanho), std::to_string(o.offset),
+                      std::to_string(blocos::capacidade(*bloco) + o.tamanho)})
               << '\n';
     return kSucesso;
 }
@@ -243,7 +244,7 @@ void registraBlocos(Programa& programa) {
         ->option_text("OFFSET");
     cc->add_option("--alinhamento", c->alinhamento, std::string(mensagens::kAjudaAlinhamento))
         ->transform(escolha(std::map<std::string, std::string>{{"1", "1"}, {"2", "2"}, {"4", "4"}},
-                           "1|2|4"))
+                            "1|2|4"))
         ->option_text("1|2|4");
     cc->add_option("--terminador", c->terminador, std::string(mensagens::kAjudaTerminador))
         ->check(validaTerminador())

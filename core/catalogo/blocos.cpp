@@ -31,7 +31,9 @@ std::vector<Bloco> le(sqlite::Conexao& conexao) {
                          kTabela);
     while (le.passo()) {
         if (saida.empty() || saida.back().numero != le.inteiro(0))
-            saida.push_back({le.inteiro(0), {}, static_cast<int>(le.inteiro(3)),
+            saida.push_back({le.inteiro(0),
+                             {},
+                             static_cast<int>(le.inteiro(3)),
                              static_cast<int>(le.inteiro(4))});
         saida.back().areas.push_back({le.inteiro(1), le.inteiro(2)});
     }
@@ -71,8 +73,7 @@ std::optional<std::int64_t> espacoSobreposto(sqlite::Conexao& conexao, const Are
         tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::DaTabela, false);
         tabelas::Entrada e;
         while (leitor.proxima(e))
-            if (e.offset && e.tamanho && *e.tamanho > 0 &&
-                sobrepoe(area, {*e.offset, *e.tamanho}))
+            if (e.offset && e.tamanho && *e.tamanho > 0 && sobrepoe(area, {*e.offset, *e.tamanho}))
                 return e.offset;
     }
     return std::nullopt;
@@ -80,8 +81,12 @@ std::optional<std::int64_t> espacoSobreposto(sqlite::Conexao& conexao, const Are
 
 }  // namespace
 
-std::int64_t inicioNosDados(const Area& area) { return funcoes::posicaoNosDados(area.offset); }
-std::int64_t fimNosDados(const Area& area) { return inicioNosDados(area) + area.tamanho; }
+std::int64_t inicioNosDados(const Area& area) {
+    return funcoes::posicaoNosDados(area.offset);
+}
+std::int64_t fimNosDados(const Area& area) {
+    return inicioNosDados(area) + area.tamanho;
+}
 
 std::vector<Bloco> lista(const std::string& catalogo) {
     sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
@@ -103,9 +108,9 @@ std::vector<std::int64_t> cria(const std::string& catalogo, const std::vector<Bl
     std::int64_t numero = blocos.empty() ? 0 : blocos.back().numero;
     for (Bloco novo : novos) {
         if (const Bloco* outro = blocoSobreposto(blocos, novo.areas.at(0)))
-            throw funcoes::Erro(formata(mensagens::kBlocoSobreposto,
-                                        {std::to_string(novo.areas[0].offset),
-                                         std::to_string(outro->numero)}));
+            throw funcoes::Erro(
+                formata(mensagens::kBlocoSobreposto,
+                        {std::to_string(novo.areas[0].offset), std::to_string(outro->numero)}));
         novo.numero = ++numero;
         insereArea(conexao, novo, 0);
         numeros.push_back(novo.numero);

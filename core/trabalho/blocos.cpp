@@ -35,14 +35,15 @@ int alinhamentoDe(const std::vector<ponteiros::Espaco>& run) {
     return 1;
 }
 
-Bloco blocoDaCorrida(const std::vector<ponteiros::Espaco>& run, int alinhamento,
-                     int terminador) {
+Bloco blocoDaCorrida(const std::vector<ponteiros::Espaco>& run, int alinhamento, int terminador) {
     const std::int64_t inicio = posicaoNosDados(run.front().offset);
     const std::int64_t fim = posicaoNosDados(run.back().offset) + run.back().tamanho;
     return {0, {{run.front().offset, fim - inicio}}, alinhamento, terminador};
 }
 
-std::string comoHex(const std::string& bytes) { return funcoes::hexDosBytes(bytes); }
+std::string comoHex(const std::string& bytes) {
+    return funcoes::hexDosBytes(bytes);
+}
 
 }  // namespace
 
@@ -79,10 +80,11 @@ Bloco confere(const std::vector<ponteiros::Espaco>& espacos,
     const std::vector<ponteiros::Espaco> run(primeiro, ultimo + 1);
     for (std::size_t k = 0; k < run.size(); ++k) {
         if (!apontados.count(run[k].offset))
-            throw Erro(formata(mensagens::kBlocoEspacoSemPonteiro, {std::to_string(run[k].offset)}));
+            throw Erro(
+                formata(mensagens::kBlocoEspacoSemPonteiro, {std::to_string(run[k].offset)}));
         if (k > 0 && !encostam(run[k - 1], run[k]))
-            throw Erro(formata(mensagens::kBlocoComLacuna, {std::to_string(run[k - 1].offset),
-                                                            std::to_string(run[k].offset)}));
+            throw Erro(formata(mensagens::kBlocoComLacuna,
+                               {std::to_string(run[k - 1].offset), std::to_string(run[k].offset)}));
         if (alinhamento && run[k].offset % *alinhamento != 0)
             throw Erro(formata(mensagens::kBlocoDesalinhado,
                                {std::to_string(run[k].offset), std::to_string(*alinhamento)}));
@@ -186,7 +188,8 @@ std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
         return std::nullopt;
     const int largura = ponteiros::largura(*forma);
     const std::int64_t valor =
-        std::int64_t{ponteiros::valor(*forma, reinterpret_cast<const unsigned char*>(original->data()))} +
+        std::int64_t{
+            ponteiros::valor(*forma, reinterpret_cast<const unsigned char*>(original->data()))} +
         posicaoNosDados(posicao) - posicaoNosDados(ponteiro.offset);
     if (valor < 0 || valor >= (std::int64_t{1} << (8 * largura))) return std::nullopt;
     const bool grande = *forma == ponteiros::Forma::Be32 || *forma == ponteiros::Forma::Be16;
@@ -244,9 +247,10 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
         const std::string onde = formata(mensagens::kOndeBloco, {std::to_string(bloco.numero)});
         const Disposicao d = dispoe(bloco, textos->second, preenchimento);
         if (!d.cabe()) {
-            problemas.push_back(onde + ": " + formata(mensagens::kBlocoExcede,
-                                                      {std::to_string(-d.livres),
-                                                       std::to_string(capacidade(bloco))}));
+            problemas.push_back(
+                onde + ": " +
+                formata(mensagens::kBlocoExcede,
+                        {std::to_string(-d.livres), std::to_string(capacidade(bloco))}));
             continue;
         }
         std::vector<Escrita> doBloco;
@@ -258,8 +262,9 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
             const auto ponteiros = ponteiros_.find(offset);
             if (ponteiros == ponteiros_.end()) {
                 if (d.posicoes[k] == offset) continue;  // stays where the game looks for it
-                problemas.push_back(onde + ": " + formata(mensagens::kBlocoMoveSemPonteiro,
-                                                          {std::to_string(offset)}));
+                problemas.push_back(
+                    onde + ": " +
+                    formata(mensagens::kBlocoMoveSemPonteiro, {std::to_string(offset)}));
                 bom = false;
                 continue;
             }
@@ -267,9 +272,10 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
                 if (const auto bytes = bytesDoPonteiro(p, d.posicoes[k])) {
                     doBloco.push_back({p.posicao, comoHex(*bytes)});
                 } else {
-                    problemas.push_back(onde + ": " + formata(mensagens::kPonteiroNaoCabe,
-                                                              {std::to_string(p.posicao),
-                                                               std::to_string(offset)}));
+                    problemas.push_back(
+                        onde + ": " +
+                        formata(mensagens::kPonteiroNaoCabe,
+                                {std::to_string(p.posicao), std::to_string(offset)}));
                     bom = false;
                 }
             }
@@ -286,8 +292,39 @@ std::vector<Escrita> Plano::originaisDosPonteiros() const {
     return escritas;
 }
 
-std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo,
-                                                    const char* tabela,
+const std::vector<ponteiros::Registro>& Plano::ponteirosDe(std::int64_t offset) const {
+    static const std::vector<ponteiros::Registro> kNenhum;
+    const auto achados = ponteiros_.find(offset);
+    return achados == ponteiros_.end() ? kNenhum : achados->second;
+}
+
+std::int64_t enderecoAtual(const funcoes::ArquivoIso& imagem,
+                           const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset) {
+    if (ponteiros.empty()) return offset;
+    const ponteiros::Registro& p = ponteiros.front();
+    const auto forma = ponteiros::formaDe(p.forma);
+    if (!forma) return offset;
+    try {
+        return posicaoApontada(p, ponteiros::bytesEm(imagem, p.posicao, *forma)).value_or(offset);
+    } catch (const Erro&) {
+        return offset;  // verificar names a pointer outside the data areas
+    }
+}
+
+bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::string& bytes,
+                const Bloco& bloco) {
+    const std::string esperado = bytes + static_cast<char>(bloco.terminador);
+    if (posicao > INT32_MAX || !funcoes::posicaoDeDados(posicao) ||
+        funcoes::fimDoTrecho(posicao, static_cast<std::int64_t>(esperado.size())) >
+            imagem.tamanho())
+        return false;
+    std::string lidos;
+    funcoes::leiso(imagem, static_cast<std::int32_t>(posicao),
+                   static_cast<std::int32_t>(esperado.size()), lidos);
+    return lidos == esperado;
+}
+
+std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo, const char* tabela,
                                                     const funcoes::TabelasDoCodec& tabelas) {
     std::map<std::int64_t, Disposicao> saida;
     if (!temTabela(catalogo)) return saida;
@@ -302,9 +339,8 @@ std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo,
         const Bloco* bloco = blocoDe(blocos, *e.offset);
         if (!bloco) continue;
         const std::optional<std::string> original = originais.de(*e.offset);
-        const auto bytes =
-            bytesDoTexto(e.semTexto ? std::nullopt : std::optional(e.texto), original,
-                         e.tipo == "1" ? 1 : 0, *bloco, tabelas);
+        const auto bytes = bytesDoTexto(e.semTexto ? std::nullopt : std::optional(e.texto),
+                                        original, e.tipo == "1" ? 1 : 0, *bloco, tabelas);
         textos[bloco->numero].push_back({*e.offset, bytes.value_or(std::string())});
     }
     for (const Bloco& b : blocos)

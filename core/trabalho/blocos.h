@@ -75,7 +75,7 @@ std::optional<std::string> bytesDoTexto(const std::optional<std::string>& traduc
 struct Disposicao {
     std::vector<std::string> areas;      // the bytes of each area, as long as the area
     std::vector<std::int64_t> posicoes;  // the raw position of each text's first byte
-    std::int64_t livres = 0;  // bytes left for the whole block; negative: the bytes over
+    std::int64_t livres = 0;             // bytes left for the whole block; negative: the bytes over
     bool cabe() const { return livres >= 0; }
 };
 // `textos` in Offset order; `preenchimento` the byte of what is left.
@@ -103,6 +103,7 @@ public:
     explicit Plano(const std::string& catalogo);
 
     bool ativo() const { return ativo_; }
+    const std::vector<Bloco>& blocos() const { return blocos_; }
     const Bloco* blocoDe(std::int64_t offset) const;
 
     // The text of the slot at `offset` (in a block), in Offset order.
@@ -116,6 +117,8 @@ public:
                  std::vector<std::string>& problemas) const;
     // Every stored pointer's original bytes (a restore).
     std::vector<Escrita> originaisDosPonteiros() const;
+    // The stored pointers of the slot at `offset` (none: empty).
+    const std::vector<ponteiros::Registro>& ponteirosDe(std::int64_t offset) const;
 
 private:
     bool ativo_ = false;
@@ -125,10 +128,17 @@ private:
     std::optional<std::int64_t> soBloco_;
 };
 
+// Where the game finds the text of the slot at `offset` now: where the first of its `ponteiros`
+// points; its Offset without one, or when that pointer cannot be read.
+std::int64_t enderecoAtual(const funcoes::ArquivoIso& imagem,
+                           const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset);
+// Whether the open `imagem` holds `bytes` and then the block's terminator at raw `posicao`.
+bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::string& bytes,
+                const Bloco& bloco);
+
 // The room of every block, as the catalogue's table `tabela` would be written now (NULL
 // translations as their original bytes, padding 0x00): by block number.
-std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo,
-                                                    const char* tabela,
+std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo, const char* tabela,
                                                     const funcoes::TabelasDoCodec& tabelas);
 
 }  // namespace blocos

@@ -10,6 +10,7 @@
 #include "disco/imagem.h"
 #include "disco/setores.h"
 #include "texto/codec.h"
+#include "trabalho/blocos.h"
 #include "trabalho/ponteiros.h"
 
 namespace verificacao {
@@ -48,9 +49,24 @@ Problema so(Problema::Tipo tipo) {
     return p;
 }
 
-// Each pointer the catalogue keeps still holds its original value (a pass that moves texts
-// would write others; none does yet).
-void confereOsPonteiros(const std::string& arquivoCatalogo, const funcoes::ArquivoIso& imagem,
+// The texts a slot of a block may be found as: its translation's bytes (none when it has none
+// yet) and the game's own.
+struct TextosDoBloco {
+    const blocos::Bloco* bloco;
+    std::optional<std::string> traducao;
+    std::optional<std::string> original;
+
+    // Whether the image holds one of them at `posicao`.
+    bool em(funcoes::ArquivoIso& imagem, std::int64_t posicao) const {
+        return (original && blocos::temTextoEm(imagem, posicao, *original, *bloco)) ||
+               (traducao && blocos::temTextoEm(imagem, posicao, *traducao, *bloco));
+    }
+};
+
+// Each pointer the catalogue keeps still holds its original value, or, for a slot of a block,
+// points at its text as a pass wrote it.
+void confereOsPonteiros(const std::string& arquivoCatalogo, funcoes::ArquivoIso& imagem,
+                        const std::map<std::int64_t, TextosDoBloco>& dosBlocos,
                         std::vector<Problema>& problemas) {
     for (const ponteiros::Registro& r : ponteiros::lista(arquivoCatalogo)) {
         const auto forma = ponteiros::formaDe(r.forma);
@@ -63,10 +79,17 @@ void confereOsPonteiros(const std::string& arquivoCatalogo, const funcoes::Arqui
             defeitoDoEspaco(imagem, static_cast<std::int32_t>(r.posicao), largura)) {
             p.tipo = Problema::Tipo::PonteiroForaDosDados;
             problemas.push_back(std::move(p));
-        } else if (funcoes::hexDosBytes(ponteiros::bytesEm(imagem, r.posicao, *forma)) !=
-                   r.original) {
-            p.tipo = Problema::Tipo::PonteiroAlterado;
-            problemas.push_back(std::move(p));
+        } else if (const std::string bytes = ponteiros::bytesEm(imagem, r.posicao, *forma);
+                   funcoes::hexDosBytes(bytes) != r.original) {
+            const auto doBloco = dosBlocos.find(r.offset);
+            if (doBloco == dosBlocos.end()) {
+                p.tipo = Problema::Tipo::PonteiroAlterado;
+                problemas.push_back(std::move(p));
+            } else if (const auto apontada = blocos::posicaoApontada(r, bytes);
+                       !apontada || !doBloco->second.em(imagem, *apontada)) {
+                p.tipo = Problema::Tipo::PonteiroApontaOutro;
+                problemas.push_back(std::move(p));
+            }
         }
     }
 }
@@ -115,6 +138,11 @@ std::string oque(const Problema& p) {
             return formata(mensagens::kCodigosDiferentes, {p.valor});
         case Tipo::PassaDoArquivo:
             return formata(mensagens::kPassaDoArquivo, {p.valor});
+        case Tipo::BlocoExcede:
+            return formata(mensagens::kBlocoNaoCabe,
+                           {p.valor, std::to_string(p.bytes), std::to_string(p.tamanho)});
+        case Tipo::PonteiroApontaOutro:
+            return formata(mensagens::kPonteiroApontaOutro, {p.valor});
     }
     return {};
 }
@@ -191,6 +219,11 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
                    const disco::Mapa* arquivos) {
     using Tipo = Problema::Tipo;
     catalogo::OriginaisEmOrdem originais(catalogo.ADOQuery1().arquivo());
+    // With blocks, a slot's translation may outgrow it, and its text may have moved.
+    const blocos::Plano doBloco(catalogo.ADOQuery1().arquivo());
+    std::map<std::int64_t, TextosDoBloco> dosBlocos;  // by Offset
+    std::map<std::int64_t, std::vector<blocos::Texto>> textosDosBlocos;  // by block
+    std::map<std::int64_t, std::pair<std::size_t, std::int64_t>> primeiraDoBloco;
 
     Relatorio relatorio;
     std::vector<Problema>& problemas = relatorio.problemas;
@@ -229,7 +262,8 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         std::string hex;
         funcoes::codifica(texto, kind, hex, catalogo.tabelas());
         const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
-        if (bytes > *tamanho) {
+        const blocos::Bloco* bloco = doBloco.blocoDe(*offset);
+        if (bytes > *tamanho && !bloco) {
             Problema p = so(Tipo::TraducaoLonga);
             p.bytes = bytes, p.tamanho = *tamanho;
             problema(std::move(p));
@@ -293,9 +327,32 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
                 relatorio.avisos.push_back(std::move(aviso));
             }
 
+        if (bloco) {
+            TextosDoBloco& textos = dosBlocos[*offset];
+            textos.bloco = bloco;
+            if (!semTraducao) textos.traducao = funcoes::bytesDoHex(hex);
+            if (original) textos.original = blocos::bytesDoTexto(std::nullopt, original, kind, *bloco, catalogo.tabelas());
+            textosDosBlocos[bloco->numero].push_back(
+                {*offset, (semTraducao ? textos.original : textos.traducao).value_or("")});
+            primeiraDoBloco.try_emplace(bloco->numero, indice, *offset);
+        }
+
         if (defeito) continue;
-        switch (estadoNaImagem(imagem, o, t, semTraducao ? std::nullopt : std::optional(hex),
-                               doJogo)) {
+        const auto estado = [&] {
+            if (!bloco)
+                return estadoNaImagem(imagem, o, t,
+                                      semTraducao ? std::nullopt : std::optional(hex), doJogo);
+            // Where the game finds the text now: its own bytes there, or its translation.
+            const TextosDoBloco& textos = dosBlocos[*offset];
+            const std::int64_t endereco =
+                blocos::enderecoAtual(imagem, doBloco.ponteirosDe(*offset), *offset);
+            if (textos.original && blocos::temTextoEm(imagem, endereco, *textos.original, *bloco))
+                return Estado::Original;
+            if (textos.traducao && blocos::temTextoEm(imagem, endereco, *textos.traducao, *bloco))
+                return Estado::Traduzido;
+            return textos.original ? Estado::Alterado : Estado::Desconhecido;
+        };
+        switch (estado()) {
             case Estado::Original:
                 ++relatorio.originais;
                 break;
@@ -310,7 +367,18 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
                 break;
         }
     }
-    confereOsPonteiros(catalogo.ADOQuery1().arquivo(), imagem, problemas);
+    for (const blocos::Bloco& bloco : doBloco.blocos()) {
+        const auto textos = textosDosBlocos.find(bloco.numero);
+        if (textos == textosDosBlocos.end()) continue;
+        const blocos::Disposicao d = blocos::dispoe(bloco, textos->second, '\0');
+        if (d.cabe()) continue;
+        Problema p = so(Tipo::BlocoExcede);
+        std::tie(p.entrada, p.offset) = primeiraDoBloco.at(bloco.numero);
+        p.valor = std::to_string(bloco.numero);
+        p.bytes = -d.livres, p.tamanho = blocos::capacidade(bloco);
+        problemas.push_back(std::move(p));
+    }
+    confereOsPonteiros(catalogo.ADOQuery1().arquivo(), imagem, dosBlocos, problemas);
     relatorio.entradas = indice;
     problemas.insert(problemas.end(), sobreposicoes.begin(), sobreposicoes.end());
     return relatorio;

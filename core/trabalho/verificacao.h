@@ -62,6 +62,11 @@ struct Problema {
         // its original value, or it lies outside the image's data areas.
         PonteiroAlterado,
         PonteiroForaDosDados,
+        // With the catalogue's blocks: the texts of block `valor` pass its `tamanho` bytes by
+        // `bytes`; a pointer (`valor`: its position) points at neither the original nor the
+        // translated text of its slot.
+        BlocoExcede,
+        PonteiroApontaOutro,
     };
     Tipo tipo = Tipo::CampoInvalido;
     std::size_t entrada = 0;             // the entry's place in the table's order, from 0

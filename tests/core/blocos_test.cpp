@@ -19,6 +19,7 @@
 #include "janela_teste.h"
 #include "temporario.h"
 #include "trabalho/operations.h"
+#include "trabalho/verificacao.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ protected:
     }
 };
 
-std::int64_t alinhado(std::size_t n) { return static_cast<std::int64_t>((n + 3) / 4 * 4); }
+std::int64_t alinhado(std::size_t n) {
+    return static_cast<std::int64_t>((n + 3) / 4 * 4);
+}
 
 TEST_F(BlocosTest, WriteAllMovesTheTextsAndEveryPointerLeadsToItsTranslation) {
     // The disc is what the test needs: translations longer than their slots, fitting together.
@@ -54,7 +57,8 @@ TEST_F(BlocosTest, WriteAllMovesTheTextsAndEveryPointerLeadsToItsTranslation) {
     int maiores = 0;
     for (std::size_t k = 0; k < disco_.traducoes.size(); ++k) {
         necessario += alinhado(disco_.traducoes[k].size() + 1);
-        maiores += alinhado(disco_.traducoes[k].size() + 1) > alinhado(disco_.originais[k].size() + 1);
+        maiores +=
+            alinhado(disco_.traducoes[k].size() + 1) > alinhado(disco_.originais[k].size() + 1);
     }
     ASSERT_LE(necessario, capacidade());
     ASSERT_GE(maiores, 8);
@@ -76,7 +80,8 @@ TEST_F(BlocosTest, WriteAllMovesTheTextsAndEveryPointerLeadsToItsTranslation) {
     for (const ponteiros::Registro& p : ponteiros::lista(disco_.catalogo.string())) {
         std::uint32_t v = 0;
         for (int k = 3; k >= 0; --k)
-            v = v << 8 | static_cast<unsigned char>(depois[static_cast<std::size_t>(p.posicao + k)]);
+            v = v << 8 |
+                static_cast<unsigned char>(depois[static_cast<std::size_t>(p.posicao + k)]);
         const std::size_t k = static_cast<std::size_t>(
             std::find(disco_.offsets.begin(), disco_.offsets.end(), p.offset) -
             disco_.offsets.begin());
@@ -127,7 +132,7 @@ TEST_F(BlocosTest, WriteOneRewritesTheWholeBlock) {
     Sessao sessao(disco_);
     sessao.janela.arquivos.push_back(disco_.imagem.string());
     sessao.operacoes.abreIso();
-    const int linha = 3;  // the first row is the slot outside the block
+    const int linha = 3;              // the first row is the slot outside the block
     const std::string novo = "Nova";  // shorter: the texts after it move back
     sessao.janela.selecionaLinha(linha);
     sessao.operacoes.escolheLinha();
@@ -160,8 +165,9 @@ TEST_F(BlocosTest, ABlockThatCannotBeWrittenIsRefusedAndNothingIsWritten) {
         ++movido;
     const std::string offsetMovido = std::to_string(disco_.offsets.at(movido));
     const Caso casos[] = {
-        {"too long", "update port set Texto = '" + longo + "' where Offset = " +
-                         std::to_string(disco_.offsets[1]),
+        {"too long",
+         "update port set Texto = '" + longo +
+             "' where Offset = " + std::to_string(disco_.offsets[1]),
          "Bloco 1: os seus textos passam 8 byte(s) dos " + std::to_string(capacidadeDoBloco) +
              " do bloco"},
         {"a text that would move without a pointer",
@@ -191,10 +197,11 @@ TEST_F(BlocosTest, AnAreaGivenToTheBlockTakesWhatTheRunCannot) {
     // Every translation 40% longer than its original: more than the run holds.
     std::int64_t necessario = 0;
     for (std::size_t k = 0; k < disco_.originais.size(); ++k) {
-        const std::string t = disco_.originais[k] + std::string(disco_.originais[k].size() * 4 / 10, '+');
+        const std::string t =
+            disco_.originais[k] + std::string(disco_.originais[k].size() * 4 / 10, '+');
         necessario += alinhado(t.size() + 1);
-        sql("update port set Texto = '" + t + "' where Offset = " +
-            std::to_string(disco_.offsets[k]));
+        sql("update port set Texto = '" + t +
+            "' where Offset = " + std::to_string(disco_.offsets[k]));
     }
     ASSERT_GT(necessario, capacidade());
     ASSERT_LE(necessario, capacidade() + 256);
@@ -205,8 +212,7 @@ TEST_F(BlocosTest, AnAreaGivenToTheBlockTakesWhatTheRunCannot) {
     }
     ASSERT_TRUE(teste::leArquivo(disco_.imagem) == antes);
 
-    blocos::estende(disco_.catalogo.string(), 1, {disco_.areaLivre, 256},
-                    std::string(512, '0'));
+    blocos::estende(disco_.catalogo.string(), 1, {disco_.areaLivre, 256}, std::string(512, '0'));
     Sessao sessao(disco_);
     sessao.gravaTodas();
     for (std::size_t k = 0; k < disco_.originais.size(); ++k)
@@ -215,6 +221,50 @@ TEST_F(BlocosTest, AnAreaGivenToTheBlockTakesWhatTheRunCannot) {
             << k;
     sessao.restaura();
     EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes);
+}
+
+// verificar: a written block is translated, not changed by another; a pointer that leads
+// nowhere and a block that no longer fits are problems, in words.
+TEST_F(BlocosTest, VerificarFollowsThePointersOfABlock) {
+    Sessao sessao(disco_);
+    const auto verifica = [&] {
+        funcoes::arqiso.abreParaLer();
+        verificacao::Relatorio r = verificacao::verifica(sessao.catalogo, funcoes::arqiso, nullptr);
+        funcoes::arqiso.fecha();
+        std::vector<std::string> problemas;
+        for (const verificacao::Problema& p : r.problemas)
+            problemas.push_back(verificacao::descreve(p));
+        return std::make_tuple(r.originais, r.traduzidos, problemas);
+    };
+    using Esperado = std::tuple<std::size_t, std::size_t, std::vector<std::string>>;
+    EXPECT_EQ(verifica(), (Esperado{21, 0, {}}));
+    sessao.gravaTodas();
+    EXPECT_EQ(verifica(), (Esperado{0, 21, {}}));
+
+    // A pointer of the table made to point a word further on.
+    const std::int64_t posicao = disco::posicaoBruta(disco_.exe(), disco_.tabela[3]);
+    std::string imagem = teste::leArquivo(disco_.imagem);
+    imagem[static_cast<std::size_t>(posicao)] += 4;
+    teste::gravaArquivo(disco_.imagem, imagem);
+    const std::string offset3 = std::to_string(disco_.offsets[3]);
+    EXPECT_EQ(verifica(),
+              (Esperado{0,
+                        20,
+                        {"Offset " + offset3 +
+                             ": os bytes na ISO não são o texto original nem a tradução "
+                             "(alterados por outro)",
+                         "Offset " + offset3 + ": o ponteiro em " + std::to_string(posicao) +
+                             " não aponta nem para o texto original nem para o texto gravado"}}));
+
+    sql("update port set Texto = '" + std::string(500, 'x') +
+        "' where Offset = " + std::to_string(disco_.offsets[0]));
+    sessao.catalogo.selecionatabela(0);
+    const auto [originais, traduzidos, problemas] = verifica();
+    const std::string esperado =
+        "Offset " + std::to_string(disco_.offsets[0]) + ": os textos do bloco 1 passam ";
+    EXPECT_TRUE(std::any_of(problemas.begin(), problemas.end(), [&](const std::string& p) {
+        return p.rfind(esperado, 0) == 0;
+    })) << testing::PrintToString(problemas);
 }
 
 // Where a pass puts each text: one after the other at the alignment, a text that does not fit
@@ -229,8 +279,14 @@ TEST(DisposicaoTest, TextsGoOneAfterTheOtherAndOnIntoTheAreas) {
     };
     const Caso casos[] = {
         {{"ab", "cdefg"}, {24, 28}, {std::string("ab\0\0cdefg\0  ", 12), std::string(8, ' ')}, 8},
-        {{"abc", "defghij", "k"}, {24, 28, 2376}, {std::string("abc\0defghij\0", 12), std::string("k\0      ", 8)}, 4},
-        {{"abcdefgh", "ijklm"}, {24, 2376}, {std::string("abcdefgh\0   ", 12), std::string("ijklm\0  ", 8)}, 0},
+        {{"abc", "defghij", "k"},
+         {24, 28, 2376},
+         {std::string("abc\0defghij\0", 12), std::string("k\0      ", 8)},
+         4},
+        {{"abcdefgh", "ijklm"},
+         {24, 2376},
+         {std::string("abcdefgh\0   ", 12), std::string("ijklm\0  ", 8)},
+         0},
         {{"abcdefghijkl"}, {}, {}, -1},
     };
     for (const Caso& c : casos) {

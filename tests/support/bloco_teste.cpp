@@ -27,8 +27,8 @@ void poe32(std::string& s, std::size_t f, std::uint32_t v) {
 }
 
 std::string palavras(std::mt19937& gerador, int n) {
-    static const char* const kPalavras[] = {"Espada", "de", "fogo", "Abrir", "o", "portao",
-                                            "Salvar", "jogo", "Sim", "Nao", "ouro", "mapa"};
+    static const char* const kPalavras[] = {"Espada", "de",   "fogo", "Abrir", "o",    "portao",
+                                            "Salvar", "jogo", "Sim",  "Nao",   "ouro", "mapa"};
     std::string t;
     for (int w = 0; w < n; ++w)
         t += std::string(t.empty() ? "" : " ") + kPalavras[gerador() % 12];
@@ -46,7 +46,8 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
     poe32(bytesDoExe, 0x18, kEnderecoDoExe);
     // Code: words that are not addresses of texts, up to near a sector's end.
     while (bytesDoExe.size() < 4096 - 200)
-        poe32(bytesDoExe, bytesDoExe.size(), (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
+        poe32(bytesDoExe, bytesDoExe.size(),
+              (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
     // A text that no pointer reaches, then the table's texts, each at a multiple of 4.
     const std::size_t avulso = bytesDoExe.size();
     bytesDoExe += "Continuar";
@@ -62,14 +63,18 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
     const std::size_t fimDosTextos = bytesDoExe.size();
     for (int k = 0; k < kTextos; ++k) {
         tabela.push_back(static_cast<std::int64_t>(bytesDoExe.size()));
-        poe32(bytesDoExe, bytesDoExe.size(), static_cast<std::uint32_t>(base + std::int64_t(inicios[k])));
+        poe32(bytesDoExe, bytesDoExe.size(),
+              static_cast<std::uint32_t>(base + std::int64_t(inicios[k])));
     }
     for (int k = 0; k < 40; ++k)
-        poe32(bytesDoExe, bytesDoExe.size(), (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
+        poe32(bytesDoExe, bytesDoExe.size(),
+              (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
     segundoPonteiro = static_cast<std::int64_t>(bytesDoExe.size());
-    poe32(bytesDoExe, bytesDoExe.size(), static_cast<std::uint32_t>(base + std::int64_t(inicios[7])));
+    poe32(bytesDoExe, bytesDoExe.size(),
+          static_cast<std::uint32_t>(base + std::int64_t(inicios[7])));
     for (int k = 0; k < 40; ++k)
-        poe32(bytesDoExe, bytesDoExe.size(), (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
+        poe32(bytesDoExe, bytesDoExe.size(),
+              (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
 
     bytesDoExe.resize(bytesDoExe.size() + 256, '\0');  // free room at the end
     const std::size_t livre = bytesDoExe.size() - 256;
@@ -120,10 +125,10 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
         };
         offsetAvulso = entrada(avulso, inicios[0], "Seguir");
         for (int k = 0; k < kTextos; ++k)
-            offsets.push_back(entrada(inicios[static_cast<std::size_t>(k)],
-                                      k + 1 < kTextos ? inicios[static_cast<std::size_t>(k + 1)]
-                                                      : fimDosTextos,
-                                      traducoes[static_cast<std::size_t>(k)]));
+            offsets.push_back(
+                entrada(inicios[static_cast<std::size_t>(k)],
+                        k + 1 < kTextos ? inicios[static_cast<std::size_t>(k + 1)] : fimDosTextos,
+                        traducoes[static_cast<std::size_t>(k)]));
     }
 
     // The pointers, as the search finds them, and the table made a block.
@@ -136,8 +141,8 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
         std::vector<ponteiros::Registro> registros;
         for (const ponteiros::Ponteiro& p :
              ponteiros::procura(iso, *disco::arquivos(imagem.string()), espacos, {}))
-            registros.push_back({p.offset, p.posicao, std::string(ponteiros::nome(p.forma)),
-                                 p.base, funcoes::hexDosBytes(p.bytes)});
+            registros.push_back({p.offset, p.posicao, std::string(ponteiros::nome(p.forma)), p.base,
+                                 funcoes::hexDosBytes(p.bytes)});
         if (registros.size() != kTextos + 1)
             throw std::runtime_error("the search found " + std::to_string(registros.size()) +
                                      " pointers");
@@ -161,14 +166,14 @@ std::string DiscoComBloco::textoPeloPonteiro(std::int64_t deslocamento) const {
     const disco::Arquivo a = exe();
     std::string arquivo;  // the EXE's bytes, sector by sector
     for (std::int64_t s = 0; static_cast<std::int64_t>(arquivo.size()) < a.tamanho; ++s)
-        arquivo += bruto.substr(static_cast<std::size_t>((a.lba + s) * funcoes::kTamanhoSetor +
-                                                         funcoes::kInicioDados),
-                                funcoes::kTamanhoDados);
+        arquivo += bruto.substr(
+            static_cast<std::size_t>((a.lba + s) * funcoes::kTamanhoSetor + funcoes::kInicioDados),
+            funcoes::kTamanhoDados);
     arquivo.resize(static_cast<std::size_t>(a.tamanho));
-    const std::uint32_t tAddr = static_cast<unsigned char>(arquivo[0x18]) |
-                                static_cast<unsigned char>(arquivo[0x19]) << 8 |
-                                static_cast<unsigned char>(arquivo[0x1A]) << 16 |
-                                static_cast<std::uint32_t>(static_cast<unsigned char>(arquivo[0x1B])) << 24;
+    const std::uint32_t tAddr =
+        static_cast<unsigned char>(arquivo[0x18]) | static_cast<unsigned char>(arquivo[0x19]) << 8 |
+        static_cast<unsigned char>(arquivo[0x1A]) << 16 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(arquivo[0x1B])) << 24;
     const std::string memoria = arquivo.substr(0x800);  // loaded at t_addr
     const auto palavra = [&](std::size_t f) {
         std::uint32_t v = 0;
@@ -177,8 +182,7 @@ std::string DiscoComBloco::textoPeloPonteiro(std::int64_t deslocamento) const {
         return v;
     };
     const std::uint32_t endereco = palavra(static_cast<std::size_t>(deslocamento));
-    if (endereco < tAddr || endereco - tAddr >= memoria.size())
-        return "[fora da memória]";
+    if (endereco < tAddr || endereco - tAddr >= memoria.size()) return "[fora da memória]";
     const std::size_t inicio = endereco - tAddr;
     const std::size_t fim = memoria.find('\0', inicio);
     return memoria.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
@@ -192,7 +196,9 @@ SessaoDoDisco::SessaoDoDisco(const DiscoComBloco& disco) : catalogo(disco.catalo
     funcoes::arqiso.atribui(disco.imagem.string());
 }
 
-SessaoDoDisco::~SessaoDoDisco() { funcoes::arqiso.fecha(); }
+SessaoDoDisco::~SessaoDoDisco() {
+    funcoes::arqiso.fecha();
+}
 
 operacoes::Gravadas SessaoDoDisco::gravaTodas() {
     janela.respostas = {true};

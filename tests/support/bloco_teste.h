@@ -23,13 +23,13 @@ struct DiscoComBloco {
     static constexpr int kTextos = 20;
 
     std::filesystem::path imagem, catalogo;
-    std::vector<std::int64_t> offsets;    // of the table's texts, raw
-    std::vector<std::string> originais;   // their texts as the game has them
-    std::vector<std::string> traducoes;   // as the catalogue has them
-    std::int64_t offsetAvulso = 0;        // the text outside the block
-    std::vector<std::int64_t> tabela;     // file offsets of the pointer table's words
-    std::int64_t segundoPonteiro = 0;     // file offset of the second pointer, to text 7
-    std::int64_t areaLivre = 0;           // raw position of 256 zero bytes that nothing uses
+    std::vector<std::int64_t> offsets;   // of the table's texts, raw
+    std::vector<std::string> originais;  // their texts as the game has them
+    std::vector<std::string> traducoes;  // as the catalogue has them
+    std::int64_t offsetAvulso = 0;       // the text outside the block
+    std::vector<std::int64_t> tabela;    // file offsets of the pointer table's words
+    std::int64_t segundoPonteiro = 0;    // file offset of the second pointer, to text 7
+    std::int64_t areaLivre = 0;          // raw position of 256 zero bytes that nothing uses
 
     // `comBloco`: the table made a block in the catalogue (otherwise the pointers only).
     explicit DiscoComBloco(const std::filesystem::path& pasta, bool comBloco = true);
