@@ -17,6 +17,7 @@
 #include "saida.h"
 #include "texto/codec.h"
 #include "texto/kana.h"
+#include "trabalho/blocos.h"
 #include "trabalho/intercambio.h"
 #include "trabalho/ortografia.h"
 #include "trabalho/verificacao.h"
@@ -108,6 +109,7 @@ int listar(const OpcoesListar& o, const Geral& geral) {
     // With a file system, each row also says which file its slot is in, and where.
     const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem, avisa);
     catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
+    const blocos::Plano doBloco(tabela.arquivo());
     Saida saida;
     std::string& s = saida.texto();
     std::size_t linha = 0;
@@ -150,6 +152,17 @@ int listar(const OpcoesListar& o, const Geral& geral) {
                               : void(s += "null");
                 s += ",\"deslocamento\":";
                 lugar.arquivo ? saida.numero(lugar.deslocamento) : void(s += "null");
+            }
+            if (doBloco.ativo()) {  // its block, and where the game finds its text now
+                const blocos::Bloco* bloco =
+                    entrada.offset ? doBloco.blocoDe(*entrada.offset) : nullptr;
+                s += ",\"bloco\":";
+                bloco ? saida.numero(bloco->numero) : void(s += "null");
+                s += ",\"endereco\":";
+                entrada.offset ? saida.numero(blocos::enderecoAtual(
+                                     funcoes::arqiso, doBloco.ponteirosDe(*entrada.offset),
+                                     *entrada.offset))
+                               : void(s += "null");
             }
             s += "}\n";
         } else {

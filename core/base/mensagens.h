@@ -1003,6 +1003,9 @@ inline constexpr std::string_view kBlocoMoveSemPonteiro =
     "o texto do espaço de Offset %d mudaria de lugar, mas não tem ponteiro";
 inline constexpr std::string_view kPonteiroNaoCabe =
     "o ponteiro em %d não pode guardar o novo endereço do texto do espaço de Offset %d";
+inline constexpr std::string_view kBlocoLivre = "bloco %d: %d bytes livres para todo o bloco";
+inline constexpr std::string_view kBlocoPassa =
+    "bloco %d: os textos passam %d byte(s) do espaço do bloco";
 inline constexpr std::string_view kBlocoNaoCabe =
     "os textos do bloco %s passam %d byte(s) dos %d do bloco";
 inline constexpr std::string_view kPonteiroApontaOutro =

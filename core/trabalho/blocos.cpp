@@ -324,6 +324,12 @@ bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::st
     return lidos == esperado;
 }
 
+std::string folga(std::int64_t numero, std::int64_t livres) {
+    return livres >= 0
+               ? formata(mensagens::kBlocoLivre, {std::to_string(numero), std::to_string(livres)})
+               : formata(mensagens::kBlocoPassa, {std::to_string(numero), std::to_string(-livres)});
+}
+
 std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo, const char* tabela,
                                                     const funcoes::TabelasDoCodec& tabelas) {
     std::map<std::int64_t, Disposicao> saida;

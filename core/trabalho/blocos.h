@@ -136,6 +136,10 @@ std::int64_t enderecoAtual(const funcoes::ArquivoIso& imagem,
 bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::string& bytes,
                 const Bloco& bloco);
 
+// The room of block `numero` in words: "bloco 2: 37 bytes livres para todo o bloco", or the bytes
+// its texts are over.
+std::string folga(std::int64_t numero, std::int64_t livres);
+
 // The room of every block, as the catalogue's table `tabela` would be written now (NULL
 // translations as their original bytes, padding 0x00): by block number.
 std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo, const char* tabela,

@@ -1,5 +1,9 @@
 #include "trabalho/intercambio.h"
 
+#include <map>
+
+#include "trabalho/blocos.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -33,6 +37,11 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
     catalogo::OriginaisEmOrdem originais(arquivoCatalogo);
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
+    const std::vector<blocos::Bloco> osBlocos = blocos::lista(arquivoCatalogo);
+    const std::map<std::int64_t, blocos::Disposicao> disposicoes =
+        osBlocos.empty() ? std::map<std::int64_t, blocos::Disposicao>()
+                         : blocos::dispoeDoCatalogo(arquivoCatalogo, tabelas::deTraducao(idioma),
+                                                    doCodec);
     Exportacao exportacao;
     std::size_t indice = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
@@ -50,6 +59,10 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
                     catalogo.ADOQuery1().campo("Texto").vazio()};
         if (const auto original = originais.de(linha.offset))
             linha.original = decodificaOriginal(*original, linha.tipo, doCodec);
+        if (const blocos::Bloco* bloco = blocos::blocoDe(osBlocos, linha.offset)) {
+            linha.bloco = bloco->numero;
+            linha.livresNoBloco = disposicoes.at(bloco->numero).livres;
+        }
         cada(linha);
         ++exportacao.entradas;
     }

@@ -4,6 +4,7 @@
 // every translation in one transaction, so that a failure stores none.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,6 +25,12 @@ struct Linha {
     // Not translated yet (a NULL Texto), told apart from a translation erased on purpose (an
     // empty one), which a pass writes as padding.
     bool semTraducao = false;
+    // A slot of a block: its number (0 for none) and the bytes left in the block for all its
+    // texts, which this translation may take too.
+    std::int64_t bloco = 0;
+    std::int64_t livresNoBloco = 0;
+    // The bytes the translation may take: its slot's, and in a block the block's free room.
+    std::int64_t limite() const { return tamanho + (bloco ? std::max<std::int64_t>(livresNoBloco, 0) : 0); }
 };
 
 struct Exportacao {

@@ -12,6 +12,7 @@
 #include "disco/iso9660.h"
 #include "texto/codec.h"
 #include "texto/kana.h"
+#include "trabalho/blocos.h"
 #include "trabalho/verificacao.h"
 
 namespace relatorio {
@@ -242,8 +243,11 @@ Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::strin
         r.comImagem = true;
     }
     const Fontes fontes{doCodec, imagem ? &iso : nullptr, mapa};
-    for (const char* tabela : tabelas::kDeTraducao)
+    for (const char* tabela : tabelas::kDeTraducao) {
         r.idiomas.push_back(fazIdioma(conexao, tabela, doJogo, fontes));
+        for (const auto& [numero, d] : blocos::dispoeDoCatalogo(arquivoCatalogo, tabela, doCodec))
+            r.idiomas.back().blocos.emplace_back(numero, d.livres);
+    }
     return r;
 }
 
@@ -258,6 +262,8 @@ std::string emTexto(const Relatorio& r) {
             s += "  " + formata(mensagens::kRelatorioComDefeito, {n(i.defeitos.size())}) + "\n";
         for (const auto& [arquivo, c] : i.porArquivo)
             s += "  " + l(arquivo) + ": " + linhaDeContagem(c, r.comImagem) + "\n";
+        for (const auto& [numero, livres] : i.blocos)
+            s += "  " + blocos::folga(numero, livres) + "\n";
         for (const Inconsistencia& inc : i.inconsistencias) {
             std::string traducoes;
             for (const auto& [offset, t] : inc.traducoes)

@@ -55,6 +55,9 @@ struct Idioma {
     std::vector<std::pair<std::string, Contagem>> porArquivo;  // in the disc's order
     std::vector<Inconsistencia> inconsistencias;
     std::vector<Sugestao> sugestoes;
+    // With the catalogue's blocks: each block's number and the bytes left in it for all its
+    // texts (negative: the bytes over), as a write of this table would place them.
+    std::vector<std::pair<std::int64_t, std::int64_t>> blocos;
 };
 
 struct Relatorio {

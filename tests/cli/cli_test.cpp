@@ -1681,6 +1681,38 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     EXPECT_EQ(textosDoJogo(), disco.traducoes);
     const Resultado edc = executa("edc bloco/jogo.bin --verificar");
     EXPECT_EQ(edc.codigo, 0) << edc.saida << edc.erros;
+
+    // listar says where the game finds each text now; the slot outside the block stays put.
+    const auto json = linhas(executa(c + "listar bloco/jogo.bin --json").saida);
+    ASSERT_EQ(json.size(), 21u);
+    const auto avulso = nlohmann::json::parse(json[0]);
+    EXPECT_TRUE(avulso["bloco"].is_null());
+    EXPECT_EQ(avulso["endereco"], disco.offsetAvulso);
+    funcoes::ArquivoIso iso;  // read across the sector gaps, as a slot is
+    iso.atribui(disco.imagem.string());
+    iso.abreParaLer();
+    for (std::size_t k = 0; k < disco.traducoes.size(); ++k) {
+        const auto linha = nlohmann::json::parse(json[k + 1]);
+        EXPECT_EQ(linha["bloco"], 1);
+        std::string lidos;
+        funcoes::leiso(iso, linha["endereco"].get<std::int32_t>(),
+                       static_cast<std::int32_t>(disco.traducoes[k].size() + 1), lidos);
+        EXPECT_EQ(lidos, disco.traducoes[k] + '\0') << k;
+    }
+
+    // The room left, in the report and beside each entry of a translation file.
+    std::int64_t usados = 0;
+    for (const std::string& t : disco.traducoes)
+        usados += static_cast<std::int64_t>((t.size() + 1 + 3) / 4 * 4);
+    const std::string folga = "bloco 1: " + std::to_string(416 - usados) +
+                              " bytes livres para todo o bloco";
+    EXPECT_NE(executa(c + "relatorio").saida.find("  " + folga + "\n"), std::string::npos);
+    ASSERT_EQ(executa(c + "exportar bloco/t.po --formato po").codigo, 0);
+    const std::string po = teste::leArquivo(pasta_ / "bloco/t.po");
+    EXPECT_NE(po.find("#. " + folga + "\n"), std::string::npos) << po;
+    EXPECT_NE(po.find("#, max-length:" +
+                      std::to_string(disco.offsets[2] - disco.offsets[1] + 416 - usados)),
+              std::string::npos);
 }
 
 // A disc whose boot executable holds a table of (first sector, size) pairs of its files, with

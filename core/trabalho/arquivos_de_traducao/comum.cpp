@@ -10,6 +10,7 @@
 #include "base/mensagens.h"
 #include "texto/codigos.h"
 #include "texto/kana.h"
+#include "trabalho/blocos.h"
 
 namespace arquivos_de_traducao::comum {
 
@@ -28,6 +29,7 @@ std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar
         c += "\n" + mensagens::formata(mensagens::kComentarioPoArquivo,
                                        {funcoes::legivelUtf8(lugar.arquivo->caminho),
                                         std::to_string(lugar.deslocamento)});
+    if (linha.bloco) c += "\n" + blocos::folga(linha.bloco, linha.livresNoBloco);
     return c;
 }
 

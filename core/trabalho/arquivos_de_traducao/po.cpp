@@ -41,9 +41,11 @@ std::string motivo(std::string_view texto) {
     return std::string(mensagens::kPoSintaxe);
 }
 
-// The characters a slot holds in its kind: most count two bytes in the double-byte kind.
+// The characters a translation may take in its kind (its slot, and in a block the block's free
+// room too): most count two bytes in the double-byte kind.
 std::int32_t caracteresDoEspaco(const intercambio::Linha& linha) {
-    return linha.tipo == "0" ? linha.tamanho : linha.tamanho / 2;
+    const auto bytes = static_cast<std::int32_t>(linha.limite());
+    return linha.tipo == "0" ? bytes : bytes / 2;
 }
 
 struct Erros {

@@ -160,7 +160,7 @@ public:
             escritas = entradas([&](const intercambio::Linha& l) {
                 xmlTextWriterStartElement(w.get(), x("trans-unit"));
                 atributo("id", std::to_string(l.offset));
-                atributo("maxwidth", std::to_string(l.tamanho));
+                atributo("maxwidth", std::to_string(l.limite()));
                 atributo("size-unit", "byte");
                 const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
                 elementoComCodigos("source",
