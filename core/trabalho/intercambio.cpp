@@ -39,9 +39,9 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     const std::vector<blocos::Bloco> osBlocos = blocos::lista(arquivoCatalogo);
     const std::map<std::int64_t, blocos::Disposicao> disposicoes =
-        osBlocos.empty() ? std::map<std::int64_t, blocos::Disposicao>()
-                         : blocos::dispoeDoCatalogo(arquivoCatalogo, tabelas::deTraducao(idioma),
-                                                    doCodec);
+        osBlocos.empty()
+            ? std::map<std::int64_t, blocos::Disposicao>()
+            : blocos::dispoeDoCatalogo(arquivoCatalogo, tabelas::deTraducao(idioma), doCodec);
     Exportacao exportacao;
     std::size_t indice = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {

@@ -30,7 +30,9 @@ struct Linha {
     std::int64_t bloco = 0;
     std::int64_t livresNoBloco = 0;
     // The bytes the translation may take: its slot's, and in a block the block's free room.
-    std::int64_t limite() const { return tamanho + (bloco ? std::max<std::int64_t>(livresNoBloco, 0) : 0); }
+    std::int64_t limite() const {
+        return tamanho + (bloco ? std::max<std::int64_t>(livresNoBloco, 0) : 0);
+    }
 };
 
 struct Exportacao {

@@ -1704,8 +1704,8 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     std::int64_t usados = 0;
     for (const std::string& t : disco.traducoes)
         usados += static_cast<std::int64_t>((t.size() + 1 + 3) / 4 * 4);
-    const std::string folga = "bloco 1: " + std::to_string(416 - usados) +
-                              " bytes livres para todo o bloco";
+    const std::string folga =
+        "bloco 1: " + std::to_string(416 - usados) + " bytes livres para todo o bloco";
     EXPECT_NE(executa(c + "relatorio").saida.find("  " + folga + "\n"), std::string::npos);
     ASSERT_EQ(executa(c + "exportar bloco/t.po --formato po").codigo, 0);
     const std::string po = teste::leArquivo(pasta_ / "bloco/t.po");
