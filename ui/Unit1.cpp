@@ -19,6 +19,8 @@
 #include "base/cp1252.h"
 #include "campo.h"
 #include "catalogo/ponteiros.h"
+#include "catalogo/tabelas.h"
+#include "catalogo/blocos.h"
 #include "disco/imagem.h"
 #include "filtro.h"
 #include "imagens.h"
@@ -292,7 +294,27 @@ void TForm1::SpeedButton6Click() {
         ponteiros_.clear();
         for (const ponteiros::Registro& p : ponteiros::lista(catalogo_.ADOQuery1().arquivo()))
             ++ponteiros_[p.offset];
+        blocos_ = blocos::lista(catalogo_.ADOQuery1().arquivo());
+        folga_ = {};
+        if (!blocos_.empty()) montapreview();  // the first row's budget, with its block
     });
+}
+
+std::map<std::int64_t, std::vector<blocos::Texto>> TForm1::textosDosBlocos() const {
+    return blocos::textosDoCatalogo(catalogo_.ADOQuery1().arquivo(),
+                                    tabelas::deTraducao(form3_->idioma()), catalogo_.tabelas(),
+                                    blocos_);
+}
+
+const blocos::Bloco* TForm1::blocoAtual() {
+    if (blocos_.empty()) return nullptr;
+    const blocos::Bloco* bloco = blocos::blocoDe(blocos_, catalogo_.offsetAtual());
+    if (bloco && folga_.linha != linhaSelecionada()) {
+        folga_ = {linhaSelecionada(),
+                  blocos::livresPara(*bloco, textosDosBlocos()[bloco->numero],
+                                     catalogo_.offsetAtual())};
+    }
+    return bloco;
 }
 
 QString TForm1::dicaDaLinha(int linha) const {
@@ -319,6 +341,12 @@ QString TForm1::dicaDaLinha(int linha) const {
     }
     if (const auto p = numero ? ponteiros_.find(posicao) : ponteiros_.end(); p != ponteiros_.end())
         dica += QStringLiteral("\n%1 ponteiro(s)").arg(p->second);
+    if (const blocos::Bloco* bloco = numero ? blocos::blocoDe(blocos_, posicao) : nullptr) {
+        const blocos::Disposicao d =
+            blocos::dispoe(*bloco, textosDosBlocos()[bloco->numero], '\0');
+        dica += QStringLiteral("\n") +
+                QString::fromStdString(blocos::folga(bloco->numero, d.livres));
+    }
     return dica;
 }
 void TForm1::SpeedButton7Click() {
@@ -423,8 +451,14 @@ void TForm1::montapreview() {
         Label2->setText(QStringLiteral("0"));  // no slot to write into
         return;
     }
+    const int bytes = funcoes::contabytes(texto, catalogo_.tipoAtual(), catalogo_.tabelas());
+    // In a block, the bytes left in the whole block: the text and its terminator take them.
+    if (blocoAtual()) {
+        Label2->setText(QString::number(folga_.livres - bytes - 1));
+        return;
+    }
     const int tamanho = catalogo_.tamanhoAtual();
-    Label2->setText(QString::number(tamanho - funcoes::contabytes(texto, catalogo_.tipoAtual(), catalogo_.tabelas())));
+    Label2->setText(QString::number(tamanho - bytes));
 }
 
 // --- the window as the operations see it ----------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include "catalogo/catalogue.h"
 #include "disco/iso9660.h"
+#include "trabalho/blocos.h"
 #include "trabalho/operations.h"
 
 class CampoDeTraducao;
@@ -100,8 +101,8 @@ private:
     int orcamento() const;
     // A control code's marker in the preview: its text in a box, the line's height `h`.
     void desenhaMarcador(QPainter& pintor, const previa::Marca& marca, int h) const;
-    // A row's tooltip: its slot's Offset, Tipo and Tamanho, and its file when the image has
-    // a file system.
+    // A row's tooltip: its slot's Offset, Tipo and Tamanho, its file when the image has a file
+    // system, its pointers, and its block with the bytes left in it.
     QString dicaDaLinha(int linha) const;
 
     catalogo::Catalogo& catalogo_;
@@ -114,6 +115,17 @@ private:
     int cursoresOcupados_ = 0;
     std::optional<disco::Mapa> arquivos_;  // of the image opened last
     std::map<std::int64_t, std::size_t> ponteiros_;  // the catalogue's pointers of each slot
+    std::vector<blocos::Bloco> blocos_;              // the catalogue's blocks
+    // For a slot of a block: the bytes its block leaves for its text, the others as stored;
+    // read again when another row is chosen.
+    struct FolgaDaLinha {
+        int linha = -1;
+        std::int64_t livres = 0;
+    } folga_;
+    // The block of the current entry's slot, or none.
+    const blocos::Bloco* blocoAtual();
+    // The texts of the blocks as the catalogue's table of the language has them.
+    std::map<std::int64_t, std::vector<blocos::Texto>> textosDosBlocos() const;
     QImage fundo_;
     QFont fontePrevia_;
     QFont fonteDoMarcador_;  // a code's marker in the preview: about half a cell wide

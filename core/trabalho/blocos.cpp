@@ -330,12 +330,12 @@ std::string folga(std::int64_t numero, std::int64_t livres) {
                : formata(mensagens::kBlocoPassa, {std::to_string(numero), std::to_string(-livres)});
 }
 
-std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo, const char* tabela,
-                                                    const funcoes::TabelasDoCodec& tabelas) {
-    std::map<std::int64_t, Disposicao> saida;
-    if (!temTabela(catalogo)) return saida;
-    const std::vector<Bloco> blocos = lista(catalogo);
+std::map<std::int64_t, std::vector<Texto>> textosDoCatalogo(const std::string& catalogo,
+                                                            const char* tabela,
+                                                            const funcoes::TabelasDoCodec& tabelas,
+                                                            const std::vector<Bloco>& blocos) {
     std::map<std::int64_t, std::vector<Texto>> textos;
+    if (blocos.empty()) return textos;
     sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::PorOffset);
     catalogo::OriginaisEmOrdem originais(catalogo);
@@ -349,6 +349,24 @@ std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo,
                                         original, e.tipo == "1" ? 1 : 0, *bloco, tabelas);
         textos[bloco->numero].push_back({*e.offset, bytes.value_or(std::string())});
     }
+    return textos;
+}
+
+std::int64_t livresPara(const Bloco& bloco, const std::vector<Texto>& textos, std::int64_t offset) {
+    std::int64_t livres = capacidade(bloco);
+    for (const Texto& t : textos)
+        if (t.offset != offset)
+            livres -= acima(static_cast<std::int64_t>(t.bytes.size()) + 1, bloco.alinhamento);
+    return livres / bloco.alinhamento * bloco.alinhamento;
+}
+
+std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo, const char* tabela,
+                                                    const funcoes::TabelasDoCodec& tabelas) {
+    std::map<std::int64_t, Disposicao> saida;
+    if (!temTabela(catalogo)) return saida;
+    const std::vector<Bloco> blocos = lista(catalogo);
+    std::map<std::int64_t, std::vector<Texto>> textos =
+        textosDoCatalogo(catalogo, tabela, tabelas, blocos);
     for (const Bloco& b : blocos)
         saida[b.numero] = dispoe(b, textos[b.numero], '\0');
     return saida;

@@ -140,6 +140,17 @@ bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::st
 // its texts are over.
 std::string folga(std::int64_t numero, std::int64_t livres);
 
+// The texts of each of `blocos` as the catalogue's table `tabela` has them (NULL translations as
+// their original bytes), by block number.
+std::map<std::int64_t, std::vector<Texto>> textosDoCatalogo(const std::string& catalogo,
+                                                            const char* tabela,
+                                                            const funcoes::TabelasDoCodec& tabelas,
+                                                            const std::vector<Bloco>& blocos);
+
+// The bytes `bloco` leaves for the text of its slot at `offset` and its terminator, its other
+// `textos` as they are (the room of its areas taken as one, down to the alignment).
+std::int64_t livresPara(const Bloco& bloco, const std::vector<Texto>& textos, std::int64_t offset);
+
 // The room of every block, as the catalogue's table `tabela` would be written now (NULL
 // translations as their original bytes, padding 0x00): by block number.
 std::map<std::int64_t, Disposicao> dispoeDoCatalogo(const std::string& catalogo, const char* tabela,

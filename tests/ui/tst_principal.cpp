@@ -16,6 +16,7 @@
 #include "ambiente.h"
 #include "aplicacao.h"
 #include "catalogo/codigos.h"
+#include "catalogo/blocos.h"
 #include "catalogo/ponteiros.h"
 #include "catalogo_teste.h"
 #include "disco/iso9660.h"
@@ -30,6 +31,7 @@ private slots:
     void theFieldKeepsTextsExactly();
     void aClickNeverLeavesTheListWithoutARow();
     void aRowsTooltipDescribesItsSlot();
+    void aSlotOfABlockHasTheBlocksRoom();
     void theBudgetGoesNegativeAndASameTextRaisesNoChange();
     void failuresOfTheSettingsAndOfTheImageAreShown();
     void composedTextGoesThroughTheKeyFilter();
@@ -190,6 +192,41 @@ void TestePrincipal::aRowsTooltipDescribesItsSlot() {
     ambiente.abreIso((ambiente.pasta() / "jogo.bin").string());
     QCOMPARE(dica(0), QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24\n2 ponteiro(s)"));
     QCOMPARE(dica(1), QStringLiteral("Offset 47096 · Tipo 1 · Tamanho 20"));
+}
+
+// The first two slots of the demo made to touch, pointed and made a block: their budget is the
+// block's room, typing goes on past the slot's own end and stops at the block's; a slot outside
+// it keeps its own budget.
+void TestePrincipal::aSlotOfABlockHasTheBlocksRoom() {
+    teste::Ambiente ambiente([](const std::filesystem::path& c) {
+        teste::BancoDeTeste banco(c, false);
+        banco.executa("update port set Tamanho = 32 where Offset in (47064, 47096)");
+        banco.executa("update port set Texto = 'XY' where Offset = 47096");  // 4 bytes
+        ponteiros::grava(c.string(), {{47064, 47300, "le32", 0, "00000000"},
+                                      {47096, 47304, "le32", 0, "00000000"}});
+        blocos::cria(c.string(), {blocos::Bloco{0, {{47064, 64}}, 4, 0}});
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    ambiente.clicaNaLinha(0);
+    // 64 bytes, 8 of them for the other text ("XY" and its terminator, aligned to 4); 20
+    // double-byte letters and a terminator here.
+    edicao(ambiente)->setPlainText(QString(20, QLatin1Char('A')));
+    QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("15"));
+    QCOMPARE(ambiente.form1->txteditKeyPress('A'), 'A');
+    edicao(ambiente)->setPlainText(QString(27, QLatin1Char('A')));
+    QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("1"));
+    QCOMPARE(ambiente.form1->txteditKeyPress('A'), '\0');  // a pair no longer fits
+    QCOMPARE(ambiente.form1->txteditKeyPress(' '), ' ');
+
+    const auto dica = [&](int linha) {
+        return lista(ambiente)->model()->index(linha, 0).data(Qt::ToolTipRole).toString();
+    };
+    QVERIFY(dica(0).endsWith(QStringLiteral("\nbloco 1: 0 bytes livres para todo o bloco")));
+    QVERIFY(!dica(2).contains(QStringLiteral("bloco")));
+    ambiente.clicaNaLinha(2);
+    edicao(ambiente)->setPlainText(QStringLiteral("AB"));
+    QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("30"));  // 34 - 4, its own slot
 }
 
 void TestePrincipal::aClickNeverLeavesTheListWithoutARow() {
