@@ -37,6 +37,11 @@ std::vector<Bloco> le(sqlite::Conexao& conexao) {
                              static_cast<int>(le.inteiro(4))});
         saida.back().areas.push_back({le.inteiro(1), le.inteiro(2)});
     }
+    // Stored blocks never overlap: in the order of their runs, a slot's block is found by
+    // bisection.
+    std::stable_sort(saida.begin(), saida.end(), [](const Bloco& a, const Bloco& b) {
+        return inicioNosDados(a.areas.at(0)) < inicioNosDados(b.areas.at(0));
+    });
     return saida;
 }
 

@@ -34,7 +34,7 @@ struct Bloco {
     bool operator==(const Bloco&) const = default;
 };
 
-// The stored blocks, in the order of their numbers; empty without the table.
+// The stored blocks, in the order of their runs in the image; empty without the table.
 std::vector<Bloco> lista(const std::string& catalogo);
 // Whether the catalogue has the table (a pass then also puts the pointers back).
 bool temTabela(const std::string& catalogo);

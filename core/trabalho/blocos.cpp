@@ -53,9 +53,13 @@ bool noBloco(const Bloco& bloco, std::int64_t offset) {
 }
 
 const Bloco* blocoDe(const std::vector<Bloco>& blocos, std::int64_t offset) {
-    for (const Bloco& b : blocos)
-        if (noBloco(b, offset)) return &b;
-    return nullptr;
+    const std::int64_t p = posicaoNosDados(offset);
+    const auto depois = std::upper_bound(
+        blocos.begin(), blocos.end(), p,
+        [](std::int64_t d, const Bloco& b) { return d < inicioNosDados(b.areas.at(0)); });
+    if (depois == blocos.begin()) return nullptr;
+    const Bloco& b = *(depois - 1);
+    return noBloco(b, offset) ? &b : nullptr;
 }
 
 std::int64_t capacidade(const Bloco& bloco) {

@@ -36,7 +36,7 @@ inline constexpr int kAlinhamentos[] = {1, 2, 4};
 
 // Whether the slot whose first byte is at raw position `offset` lies in the block's run.
 [[nodiscard]] bool noBloco(const Bloco& bloco, std::int64_t offset);
-// The block of stored `blocos` that holds that slot, or none.
+// The block of `blocos` (in the order of their runs, as stored) that holds that slot, or none.
 [[nodiscard]] const Bloco* blocoDe(const std::vector<Bloco>& blocos, std::int64_t offset);
 // Every data byte the block holds, in its run and its areas.
 [[nodiscard]] std::int64_t capacidade(const Bloco& bloco);
