@@ -509,6 +509,10 @@ std::optional<std::string> TForm1::escolheImagem(const std::string& filtro) {
     return QFile::encodeName(*nome).toStdString();
 }
 
+void TForm1::avisa(const std::string& titulo, const std::string& texto) {
+    aplicacao::dialogos().avisa(this, aplicacao::deUtf8(titulo), aplicacao::deUtf8(texto));
+}
+
 bool TForm1::confirma(const std::string& titulo, const std::string& texto) {
     return aplicacao::dialogos().pergunta(this, aplicacao::deUtf8(titulo),
                                           aplicacao::deUtf8(texto));

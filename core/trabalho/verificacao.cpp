@@ -129,6 +129,16 @@ std::string caracteresDescartados(const std::string& texto,
     return vistos;
 }
 
+std::optional<Problema> codigosDiferentes(const std::string& traducao, const std::string& original,
+                                          std::uint8_t tipo,
+                                          const funcoes::TabelasDoCodec& tabelas) {
+    std::string diferenca = diferencaDeCodigos(traducao, original, tipo, tabelas);
+    if (diferenca.empty()) return std::nullopt;
+    Problema p = so(Problema::Tipo::CodigosDiferentes);
+    p.valor = std::move(diferenca);
+    return p;
+}
+
 std::string descreve(const Problema& p) {
     return tabelas::onde(p.entrada, p.offset) + ": " + oque(p);
 }
@@ -286,11 +296,9 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         }
 
         if (!semTraducao && doJogo)
-            if (std::string diferenca = diferencaDeCodigos(texto, *doJogo, kind, catalogo.tabelas());
-                !diferenca.empty()) {
-                Problema aviso = so(Tipo::CodigosDiferentes);
-                aviso.entrada = indice, aviso.offset = offset, aviso.valor = std::move(diferenca);
-                relatorio.avisos.push_back(std::move(aviso));
+            if (auto aviso = codigosDiferentes(texto, *doJogo, kind, catalogo.tabelas())) {
+                aviso->entrada = indice, aviso->offset = offset;
+                relatorio.avisos.push_back(std::move(*aviso));
             }
 
         if (defeito) continue;

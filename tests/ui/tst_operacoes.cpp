@@ -13,7 +13,9 @@
 
 #include "ambiente.h"
 #include "aplicacao.h"
+#include "base/hex.h"
 #include "catalogo/acentos.h"
+#include "catalogo/codigos.h"
 #include "catalogo_teste.h"
 #include "disco/setores.h"
 #include "lista.h"
@@ -32,6 +34,7 @@ private slots:
     void writeOne();
     void writeOneRefusesOverlongTextsAndNoRow();
     void theCataloguesAccentsAreWrittenAndListed();
+    void theCataloguesCodesAreListedWrittenBackAndWarnedAbout();
     void answeringNoWritesNothing();
     void aRowWithoutAnEntryInTheOtherLanguageIsNotWritten();
     void writeAllWritesEverySlotTheLaterEntryLast();
@@ -260,6 +263,49 @@ void TesteOperacoes::theCataloguesAccentsAreWrittenAndListed() {
              comBytes(antes, 47064,
                       std::string("\x82\x6E\x82\x8C\x85\x40\x20\x85\x41") + std::string(15, ' ')));
     QVERIFY(::linha(ambiente, 0).startsWith(QStringLiteral("Olá ç")));
+}
+
+// With the catalogue's codes, a row reads as the text a translation must keep: its codes by name
+// and not the zeros that end the slot, so that the row's text padded with zeros writes the same
+// bytes. A write that loses a code of the game's text is done, then warned about.
+void TesteOperacoes::theCataloguesCodesAreListedWrittenBackAndWarnedAbout() {
+    const std::string slot = std::string("\x82\x6E\x82\x68\xFF\x01", 6) + std::string(18, '\0');
+    Ambiente ambiente([&](const std::filesystem::path& c) {
+        codigos::define(c.string(), "fim", "00");
+        codigos::define(c.string(), "espera", "FF01");
+        const std::filesystem::path arquivo = c.parent_path() / "demo.bin";
+        teste::gravaArquivo(arquivo, comBytes(teste::leArquivo(arquivo), 47064, slot));
+        executa(c, "update Orig set Texto = '" + funcoes::hexDosBytes(slot) +
+                       "' where Offset = 47064");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    QCOMPARE(::linha(ambiente, 0), QStringLiteral("OI{espera}"));
+    ambiente.controle<QAbstractButton>("RadioButton2")->click();  // pad with zeros
+    const std::string antes = imagem(ambiente);
+    ambiente.clicaNaLinha(0);
+    edicao(ambiente)->setPlainText(::linha(ambiente, 0));
+    ambiente.form1->SpeedButton3Click();
+    QCOMPARE(imagem(ambiente), antes);
+    QVERIFY(ambiente.avisos.empty());
+
+    const QString aviso = QStringLiteral(
+        "Gravado, mas 1 tradução(ões) não têm os códigos de controle do original; o jogo pode "
+        "não mostrá-las direito:\nLinha 0 (Offset 47064): os códigos da tradução não são os do "
+        "original: falta {espera}");
+    edicao(ambiente)->setPlainText(QStringLiteral("OI"));
+    ambiente.form1->SpeedButton3Click();
+    QCOMPARE(::linha(ambiente, 0), QStringLiteral("OI"));
+    QCOMPARE(ambiente.avisos.size(), std::size_t{1});
+    QCOMPARE(ambiente.avisos[0].titulo, QStringLiteral("Códigos de Controle"));
+    QCOMPARE(ambiente.avisos[0].texto, aviso);
+
+    executa(ambiente.arquivoCatalogo(), "update port set Texto = 'OI' where Offset = 47064");
+    ambiente.respostas = {true};
+    ambiente.form1->SpeedButton4Click();
+    QCOMPARE(ambiente.avisos.size(), std::size_t{2});
+    QCOMPARE(ambiente.avisos[1].texto, aviso);
+    QVERIFY(ambiente.erros.empty());
 }
 
 void TesteOperacoes::writeOneRefusesOverlongTextsAndNoRow() {
