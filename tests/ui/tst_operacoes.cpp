@@ -127,7 +127,8 @@ void TesteOperacoes::openingListsEverySlotInOffsetOrder() {
                  QStringLiteral("  (70560  bytes)"));
     QVERIFY(lista(ambiente)->isEnabled());
     QCOMPARE(lista(ambiente)->font().family(), QStringLiteral("Zembra Font"));
-    QCOMPARE(lista(ambiente)->font().pointSize(), 14);
+    // As large as a row of 13 pixels holds it whole (the rows' own test), and still readable.
+    QVERIFY(lista(ambiente)->font().pixelSize() >= 10);
     for (const char* nome : {"SpeedButton3", "SpeedButton4", "SpeedButton7"})
         QVERIFY(ambiente.controle<QAbstractButton>(nome)->isEnabled());
     QVERIFY(ambiente.erros.empty());
