@@ -1,5 +1,6 @@
 // The three windows as they stand when the program starts.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
@@ -28,6 +29,7 @@ private slots:
     void languageListRowsAre16High();
     void entryListRowsAre13HighAndHoldTheirWholeText();
     void dialogsAreCentredOverTheWindow();
+    void tabMovesTheFocusInTheLayoutsOrder();
     void picturesForAReviewer();
 };
 
@@ -190,6 +192,59 @@ void TesteJanelas::dialogsAreCentredOverTheWindow() {
     visual::centraSobre(&antes, &escondida);
     QVERIFY((antes.frameGeometry().center() - antes.screen()->availableGeometry().center())
                 .manhattanLength() <= 2);
+}
+
+namespace {
+
+// The controls that Tab reaches from the one that has the focus, in order, until it comes back.
+QStringList paradasDoTab(QWidget* janela) {
+    QApplication::setActiveWindow(janela);
+    if (!QTest::qWaitForWindowActive(janela)) return {QStringLiteral("(janela inativa)")};
+    QStringList paradas;
+    QWidget* primeira = QApplication::focusWidget();
+    for (QWidget* w = primeira; w && paradas.size() < 20;) {
+        paradas << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = QApplication::focusWidget();
+        if (w == primeira) break;
+    }
+    return paradas;
+}
+
+}  // namespace
+
+// The main window: the edit field first, then the list once an image is open (a disabled list
+// takes no focus); the buttons take none. The options dialog: the three check boxes, the
+// language, the padding (one stop for both radio buttons, the chosen one) and saving.
+void TesteJanelas::tabMovesTheFocusInTheLayoutsOrder() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    QCOMPARE(paradasDoTab(ambiente.form1.get()), QStringList{QStringLiteral("txtedit")});
+    ambiente.abreIso();
+    ambiente.controle<QWidget>("txtedit")->setFocus();
+    QCOMPARE(paradasDoTab(ambiente.form1.get()),
+             (QStringList{QStringLiteral("txtedit"), QStringLiteral("lista")}));
+
+    for (const char* escolhido : {"RadioButton1", "RadioButton2"}) {
+        ambiente.controle<QAbstractButton>(escolhido)->setChecked(true);
+        ambiente.form3->show();
+        ambiente.controle<QWidget>("CheckBox1")->setFocus();
+        QCOMPARE(paradasDoTab(ambiente.form3.get()),
+                 (QStringList{QStringLiteral("CheckBox1"), QStringLiteral("CheckBox2"),
+                              QStringLiteral("CheckBox3"), QStringLiteral("ComboBox1"),
+                              QString::fromLatin1(escolhido), QStringLiteral("CheckBox4")}));
+        ambiente.form3->hide();
+    }
+    // Inside the stop the arrow keys move the choice.
+    ambiente.form3->show();
+    QApplication::setActiveWindow(ambiente.form3.get());
+    QVERIFY(QTest::qWaitForWindowActive(ambiente.form3.get()));
+    auto* espacos = ambiente.controle<QAbstractButton>("RadioButton1");
+    espacos->setChecked(true);
+    espacos->setFocus();
+    QTest::keyClick(espacos, Qt::Key_Down);
+    QVERIFY(ambiente.controle<QAbstractButton>("RadioButton2")->isChecked());
+    QCOMPARE(QApplication::focusWidget(), ambiente.controle<QWidget>("RadioButton2"));
 }
 
 void TesteJanelas::languageListRowsAre16High() {

@@ -43,6 +43,7 @@ private slots:
     void restoreRefusesBadOriginalTexts();
     void restoreWithoutOriginalsRebuildsTheList();
     void emptyTablesWriteNothing();
+    void aSlotOfNoBytesTakesOnlyTheEmptyText();
 };
 
 namespace {
@@ -533,6 +534,49 @@ void TesteOperacoes::emptyTablesWriteNothing() {
     QCOMPARE(imagem(ambiente), antes);
     QCOMPARE(lista(ambiente)->model()->rowCount(), 0);
     QVERIFY(ambiente.erros.empty());
+}
+
+// A slot of Tamanho 0: an empty row that keeps the rows after it in their places, a budget of 0
+// that lets only deletions through, an empty translation that writes nothing, and one of any
+// length refused; write all and the restore go over it.
+void TesteOperacoes::aSlotOfNoBytesTakesOnlyTheEmptyText() {
+    Ambiente ambiente([](const std::filesystem::path& c) {
+        executa(c, "update port set Tamanho = 0, Texto = '' where Offset = 47096;"
+                   "update Orig set Tamanho = 0, Texto = '' where Offset = 47096");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    const std::string antes = imagem(ambiente);
+    QCOMPARE(lista(ambiente)->model()->rowCount(), 10);
+    QCOMPARE(linha(ambiente, 1), QString());
+    QCOMPARE(linhaMostrada(ambiente, 7), QStringLiteral("PRESS START BUTTON"));
+
+    ambiente.clicaNaLinha(1);
+    QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("0"));
+    QTest::keyClicks(edicao(ambiente), QStringLiteral("A #"));
+    QCOMPARE(edicao(ambiente)->toPlainText(), QString());
+    ambiente.form1->SpeedButton3Click();
+    QVERIFY(ambiente.erros.empty());
+    QVERIFY(ambiente.controle<QLabel>("menstrad")->isVisible());
+    QCOMPARE(imagem(ambiente), antes);
+
+    edicao(ambiente)->setPlainText(QStringLiteral("A"));
+    ambiente.form1->SpeedButton3Click();
+    QCOMPARE(ambiente.erros, std::vector<QString>{QStringLiteral(
+                                 "A tradução tem 2 bytes, 2 a mais que os 0 bytes do espaço. "
+                                 "Nada foi gravado.")});
+    QCOMPARE(imagem(ambiente), antes);
+
+    ambiente.erros.clear();
+    edicao(ambiente)->clear();
+    ambiente.respostas = {true, true};
+    ambiente.form1->SpeedButton4Click();
+    QCOMPARE(linha(ambiente, 1), QString());
+    QVERIFY(imagem(ambiente) != antes);
+    ambiente.form1->SpeedButton7Click();
+    QVERIFY(ambiente.erros.empty());
+    // The bytes where the slot lies are the game's, as they were before both passes.
+    QCOMPARE(imagem(ambiente).substr(47096, 20), antes.substr(47096, 20));
 }
 
 QTEST_MAIN(TesteOperacoes)
