@@ -169,6 +169,9 @@ void Operacoes::abreIso() {
     janela_.habilitaGravacao();
     janela_.selecionaLinha(0);
     escolheLinha();
+    // A table without entries has no row to show: the field keeps its text, and the preview and
+    // the bytes left are drawn for it all the same, as the end of every opening draws them.
+    if (janela_.linhaSelecionada() < 0) janela_.mostraTraducao(janela_.textoDaEdicao());
 }
 
 void Operacoes::carregalista() {

@@ -527,6 +527,7 @@ void TesteOperacoes::emptyTablesWriteNothing() {
     ambiente.mostra();
     ambiente.abreIso();
     QCOMPARE(lista(ambiente)->model()->rowCount(), 0);
+    QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("0"));  // no slot
     const std::string antes = imagem(ambiente);
     ambiente.respostas = {true, true};
     ambiente.form1->SpeedButton4Click();
