@@ -308,22 +308,6 @@ std::string semCodigos(const std::string& texto, std::uint8_t tipo,
     return simples;
 }
 
-std::vector<std::string> codigosDoTexto(const std::string& texto, std::uint8_t tipo,
-                                         const TabelasDoCodec& tabelas) {
-    std::vector<std::string> nomes;
-    if (!tabelas.codigos.ativa()) return nomes;
-    const std::uint8_t tipoDoCodigo = tipo == kDuploByte ? 1 : 0;
-    percorreTraducao(
-        texto, tipoDoCodigo, tabelas.codigos, [](std::string_view) {},
-        [&](const EntreChaves& entre) {
-            // Raw bytes in hex that are a code's are that code.
-            const CodigoDeControle* c =
-                entre.codigo ? entre.codigo : tabelas.codigos.noInicio(entre.bytes, 0, tipoDoCodigo);
-            if (c && c->bytes.size() == entre.bytes.size()) nomes.push_back(c->nome);
-        });
-    return nomes;
-}
-
 std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,
                                          const TabelasDoCodec& tabelas) {
     std::vector<std::string> nomes;
