@@ -343,6 +343,8 @@ void TesteJanelas::picturesForAReviewer() {
     teste::guardaImagem(ambiente.form1.get(), QStringLiteral("Form1-inicio"));
     ambiente.abreIso();
     teste::guardaImagem(ambiente.form1.get(), QStringLiteral("Form1-aberta"));
+    ambiente.clicaNaLinha(7);  // a row of Latin letters chosen
+    teste::guardaImagem(ambiente.form1.get(), QStringLiteral("Form1-linha-7"));
     teste::guardaImagem(ambiente.form2.get(), QStringLiteral("Form2"));
     teste::guardaImagem(ambiente.form3.get(), QStringLiteral("Form3"));
     QVERIFY(ambiente.erros.empty());
