@@ -53,6 +53,8 @@ void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalh
         totalTrabalho += doTrabalho;
         razoes.push_back(doTrabalho / doChao);
     }
+    // A side that failed in the warm-up has ended the benchmark with its error: nothing ran.
+    if (razoes.empty()) return;
     const auto n = static_cast<double>(state.iterations());
     state.counters["chao_s"] = totalChao / n;
     state.counters["trabalho_s"] = totalTrabalho / n;
