@@ -4,11 +4,12 @@
 #include <array>
 #include <cstring>
 #include <exception>
-#include <memory>
-#include <thread>
+#include <numeric>
 
 #include "base/mensagens.h"
 #include "base/paralelo.h"
+#include "disco/alinhado.h"
+#include "disco/diario.h"
 
 namespace edc {
 namespace {
@@ -219,54 +220,38 @@ bool recalcula(unsigned char* setor) {
 namespace {
 
 constexpr std::int64_t kSetoresPorLeitura = 512;  // 1.2 MB
+constexpr std::size_t kBytesPorLeitura = kSetoresPorLeitura * kSetor;
+constexpr auto kSetorBruto = static_cast<std::int64_t>(kSetor);
 
-// Splits [0, n) into one contiguous part per core and runs parte(inicio, fim) for each at once:
-// each part reads and sums its own sectors, and nothing is shared but the read-only tables
-// and the file, which positioned reads leave alone.
-std::int64_t nucleos() {
-    return static_cast<std::int64_t>(paralelo::nucleos());
-}
-
-template <typename Funcao>
-void emParalelo(std::int64_t n, Funcao&& parte) {
-    const std::int64_t partes = std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos());
-    std::vector<std::thread> trabalhadores;
-    for (std::int64_t p = 1; p < partes; ++p)
-        trabalhadores.emplace_back([&, p] { parte(p, p * n / partes, (p + 1) * n / partes); });
-    parte(0, 0, n / partes);
-    for (auto& t : trabalhadores)
-        t.join();
-}
-
-std::int64_t partesPara(std::int64_t n) {
-    return std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos());
+// One part per core, each with whole reads to do: fewer for a small image.
+std::size_t partesPara(std::int64_t setores) {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(
+        setores / kSetoresPorLeitura, 1, static_cast<std::int64_t>(paralelo::nucleos())));
 }
 
 }  // namespace
 
 std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
-    const std::int64_t setores = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
-    std::vector<std::vector<SetorComProblema>> porParte(
-        static_cast<std::size_t>(partesPara(setores)));
-    std::vector<std::exception_ptr> falhas(porParte.size());
-    emParalelo(setores, [&](std::int64_t parte, std::int64_t de, std::int64_t ate) {
-        try {
-            std::vector<unsigned char> bloco(kSetoresPorLeitura * kSetor);
-            for (std::int64_t primeiro = de; primeiro < ate; primeiro += kSetoresPorLeitura) {
-                const std::int64_t n = std::min(kSetoresPorLeitura, ate - primeiro);
-                imagem.le(primeiro * static_cast<std::int64_t>(kSetor),
-                          reinterpret_cast<char*>(bloco.data()),
-                          n * static_cast<std::int64_t>(kSetor));
-                for (std::int64_t k = 0; k < n; ++k)
-                    if (const Verificacao v = verifica(bloco.data() + k * kSetor); !v.valida())
-                        porParte[parte].push_back({primeiro + k, v});
-            }
-        } catch (...) {
-            falhas[parte] = std::current_exception();
+    const std::int64_t setores = imagem.tamanho() / kSetorBruto;
+    // One contiguous range of sectors per part: each reads and checks its own, and nothing is
+    // shared but the read-only tables and the file, which positioned reads leave alone.
+    paralelo::Equipe equipe(partesPara(setores));
+    const auto partes = static_cast<std::int64_t>(equipe.tamanho());
+    std::vector<std::vector<SetorComProblema>> porParte(equipe.tamanho());
+    equipe.executa([&](std::size_t parte) {
+        const auto p = static_cast<std::int64_t>(parte);
+        const std::int64_t ate = (p + 1) * setores / partes;
+        const funcoes::BufferAlinhado bloco = funcoes::bufferAlinhado(kBytesPorLeitura);
+        for (std::int64_t primeiro = p * setores / partes; primeiro < ate;
+             primeiro += kSetoresPorLeitura) {
+            const std::int64_t n = std::min(kSetoresPorLeitura, ate - primeiro);
+            imagem.le(primeiro * kSetorBruto, reinterpret_cast<char*>(bloco.get()),
+                      n * kSetorBruto);
+            for (std::int64_t k = 0; k < n; ++k)
+                if (const Verificacao v = verifica(bloco.get() + k * kSetor); !v.valida())
+                    porParte[parte].push_back({primeiro + k, v});
         }
     });
-    for (const auto& falha : falhas)
-        if (falha) std::rethrow_exception(falha);
     std::vector<SetorComProblema> problemas;
     for (auto& parte : porParte)
         problemas.insert(problemas.end(), parte.begin(), parte.end());
@@ -275,116 +260,167 @@ std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
 
 namespace {
 
-// One sector recomputed, to be written.
-struct Novo {
-    std::int64_t setor;
-    std::vector<unsigned char> bytes;
+// Where a recomputation may change a sector: from the first byte of a Mode 1 EDC on (the
+// guarantee above), so the bytes before it are never compared.
+constexpr std::size_t kInicioDerivado = kEdcModo1;
+
+// One part's share of a block: its sectors read, recomputed in place, and those whose bytes
+// changed listed with the bytes they had where they changed.
+struct Parte {
+    funcoes::BufferAlinhado bytes = funcoes::bufferAlinhado(kBytesPorLeitura);
+    std::vector<std::int64_t> setores;  // in the buffer's order
+    struct Mudado {
+        std::size_t indice;  // in `setores`
+        std::vector<diario::Trecho> trechos;
+    };
+    std::vector<Mudado> mudados;
+
+    void recalculaSetores(const funcoes::ArquivoIso& imagem, const std::int64_t* lista,
+                          std::size_t n);
 };
 
-// The sectors of `lista` whose recomputed bytes differ, found one part per core.
-std::vector<Novo> recalculados(const funcoes::ArquivoIso& imagem,
-                               const std::vector<std::int64_t>& lista) {
-    const auto n = static_cast<std::int64_t>(lista.size());
-    std::vector<std::vector<Novo>> porParte(static_cast<std::size_t>(partesPara(n)));
-    std::vector<std::exception_ptr> falhas(porParte.size());
-    emParalelo(n, [&](std::int64_t parte, std::int64_t de, std::int64_t ate) {
-        try {
-            // Read into before it is looked at: no need to clear it first.
-            const auto bloco = std::make_unique_for_overwrite<unsigned char[]>(
-                static_cast<std::size_t>(kSetoresPorLeitura) * kSetor);
-            for (std::int64_t i = de; i < ate;) {
-                std::int64_t j = i + 1;  // a run of consecutive sectors, read at once
-                while (j < ate && lista[j] == lista[j - 1] + 1 && j - i < kSetoresPorLeitura)
-                    ++j;
-                imagem.le(lista[i] * static_cast<std::int64_t>(kSetor),
-                          reinterpret_cast<char*>(bloco.get()),
-                          (j - i) * static_cast<std::int64_t>(kSetor));
-                for (std::int64_t k = 0; k < j - i; ++k) {
-                    unsigned char* s = bloco.get() + k * kSetor;
-                    unsigned char antes[kSetor];
-                    std::memcpy(antes, s, kSetor);
-                    if (recalcula(s) && std::memcmp(antes, s, kSetor) != 0)
-                        porParte[parte].push_back(
-                            {lista[i + k], std::vector<unsigned char>(s, s + kSetor)});
-                }
-                i = j;
-            }
-        } catch (...) {
-            falhas[parte] = std::current_exception();
+// The runs where `agora` differs from `antes` (n bytes from raw position `posicao`), each with
+// its bytes from `antes`. Runs closer than a run's own entry in the journal are kept as one.
+std::vector<diario::Trecho> trechosMudados(std::int64_t posicao, const unsigned char* antes,
+                                           const unsigned char* agora, std::size_t n) {
+    constexpr std::size_t kEntradaNoDiario = 16;  // a kept run's position and length
+    std::vector<diario::Trecho> trechos;
+    for (std::size_t k = 0; k < n;) {
+        if (antes[k] == agora[k]) {
+            ++k;
+            continue;
         }
-    });
-    for (const auto& falha : falhas)
-        if (falha) std::rethrow_exception(falha);
-    std::vector<Novo> todos;
-    for (auto& parte : porParte)
-        for (Novo& novo : parte)
-            todos.push_back(std::move(novo));
-    return todos;
-}
-
-}  // namespace
-
-namespace {
-
-// The sectors of one block recomputed: the changed ones go to the journal first, with their new
-// bytes, then the new bytes over them; how many were rewritten. A failure to read the block
-// ends the pass, which puts back the blocks before it.
-std::size_t corrigeBloco(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& bloco) {
-    std::vector<Novo> novos;
-    try {
-        novos = recalculados(imagem, bloco);
-    } catch (...) {
-        imagem.falhaNaPassagem(std::current_exception());
+        std::size_t fim = k + 1, iguais = 0;
+        for (std::size_t j = fim; j < n && iguais < kEntradaNoDiario; ++j) {
+            iguais = antes[j] == agora[j] ? iguais + 1 : 0;
+            if (iguais == 0) fim = j + 1;
+        }
+        trechos.push_back({posicao + static_cast<std::int64_t>(k),
+                           std::string(reinterpret_cast<const char*>(antes + k), fim - k)});
+        k = fim;
     }
-    for (const Novo& novo : novos)
-        imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor),
-                      std::string_view(reinterpret_cast<const char*>(novo.bytes.data()), kSetor));
-    imagem.sincronizaDiario();
-    for (const Novo& novo : novos)
-        imagem.escreve(novo.setor * static_cast<std::int64_t>(kSetor),
-                       reinterpret_cast<const char*>(novo.bytes.data()), kSetor);
-    return novos.size();
+    return trechos;
 }
 
-std::size_t setoresPorBloco() {
-    return static_cast<std::size_t>(kSetoresPorLeitura * nucleos());
+void Parte::recalculaSetores(const funcoes::ArquivoIso& imagem, const std::int64_t* lista,
+                             std::size_t n) {
+    setores.assign(lista, lista + n);
+    mudados.clear();
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;  // a run of consecutive sectors, read at once
+        while (j < n && lista[j] == lista[j - 1] + 1)
+            ++j;
+        imagem.le(lista[i] * kSetorBruto, reinterpret_cast<char*>(bytes.get() + i * kSetor),
+                  static_cast<std::int64_t>(j - i) * kSetorBruto);
+        i = j;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        unsigned char* s = bytes.get() + k * kSetor;
+        unsigned char antes[kSetor - kInicioDerivado];
+        std::memcpy(antes, s + kInicioDerivado, sizeof antes);
+        if (!recalcula(s) || std::memcmp(antes, s + kInicioDerivado, sizeof antes) == 0)
+            continue;
+        mudados.push_back({k, trechosMudados(lista[k] * kSetorBruto + kInicioDerivado, antes,
+                                             s + kInicioDerivado, sizeof antes)});
+    }
 }
+
+// The runs of consecutive changed sectors of a part, each to be written in one call.
+void acrescentaReescritas(Parte& parte, std::vector<funcoes::ArquivoIso::Reescrita>& reescritas) {
+    for (std::size_t i = 0; i < parte.mudados.size();) {
+        std::size_t j = i + 1;
+        while (j < parte.mudados.size() &&
+               parte.mudados[j].indice == parte.mudados[j - 1].indice + 1 &&
+               parte.setores[parte.mudados[j].indice] ==
+                   parte.setores[parte.mudados[j - 1].indice] + 1)
+            ++j;
+        const std::size_t primeiro = parte.mudados[i].indice;
+        funcoes::ArquivoIso::Reescrita r{
+            parte.setores[primeiro] * kSetorBruto,
+            std::string_view(reinterpret_cast<const char*>(parte.bytes.get() + primeiro * kSetor),
+                             (j - i) * kSetor),
+            {}};
+        for (std::size_t k = i; k < j; ++k)
+            for (diario::Trecho& t : parte.mudados[k].trechos)
+                r.mudancas.push_back(std::move(t));
+        reescritas.push_back(std::move(r));
+        i = j;
+    }
+}
+
+// A correction's work, a block of sectors at a time so that memory does not grow with the
+// image: each part recomputes its share of the block, then the changed bytes go to the journal,
+// synced, and the changed sectors over the old ones.
+class Correcao {
+public:
+    explicit Correcao(funcoes::ArquivoIso& imagem, std::int64_t setores)
+        : imagem_(imagem), equipe_(partesPara(setores)), partes_(equipe_.tamanho()) {}
+
+    std::size_t setoresPorBloco() const { return partes_.size() * kSetoresPorLeitura; }
+
+    // The block's sectors (ascending, each once); how many were rewritten. A failure to read
+    // ends the pass, which puts back the blocks before it.
+    std::size_t corrige(const std::vector<std::int64_t>& bloco) {
+        try {
+            equipe_.executa([&](std::size_t p) {
+                const std::size_t de = std::min(bloco.size(), p * kSetoresPorLeitura);
+                const std::size_t ate = std::min(bloco.size(), de + kSetoresPorLeitura);
+                partes_[p].recalculaSetores(imagem_, bloco.data() + de, ate - de);
+            });
+        } catch (...) {
+            imagem_.falhaNaPassagem(std::current_exception());
+        }
+        std::vector<funcoes::ArquivoIso::Reescrita> reescritas;
+        std::size_t reescritos = 0;
+        for (Parte& parte : partes_) {
+            reescritos += parte.mudados.size();
+            acrescentaReescritas(parte, reescritas);
+        }
+        imagem_.reescreve(reescritas);
+        return reescritos;
+    }
+
+private:
+    funcoes::ArquivoIso& imagem_;
+    paralelo::Equipe equipe_;
+    std::vector<Parte> partes_;
+};
 
 }  // namespace
 
 std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& setores) {
-    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    const std::int64_t total = imagem.tamanho() / kSetorBruto;
     std::vector<std::int64_t> lista;
     for (std::int64_t s : setores)
         if (s >= 0 && s < total) lista.push_back(s);
     std::sort(lista.begin(), lista.end());
     lista.erase(std::unique(lista.begin(), lista.end()), lista.end());
 
-    // One pass, a block of sectors at a time so that memory does not grow with the image.
     funcoes::Passagem passagem(imagem);
+    Correcao correcao(imagem, static_cast<std::int64_t>(lista.size()));
     std::size_t reescritos = 0;
-    for (std::size_t inicio = 0; inicio < lista.size(); inicio += setoresPorBloco())
-        reescritos +=
-            corrigeBloco(imagem, {lista.begin() + static_cast<std::ptrdiff_t>(inicio),
-                                  lista.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                      lista.size(), inicio + setoresPorBloco()))});
+    for (std::size_t inicio = 0; inicio < lista.size(); inicio += correcao.setoresPorBloco()) {
+        const std::size_t fim = std::min(lista.size(), inicio + correcao.setoresPorBloco());
+        reescritos += correcao.corrige({lista.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                        lista.begin() + static_cast<std::ptrdiff_t>(fim)});
+    }
     passagem.conclui();
     return reescritos;
 }
 
 std::size_t corrigeFaixa(funcoes::ArquivoIso& imagem, std::int64_t primeiro, std::int64_t ultimo) {
-    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    const std::int64_t total = imagem.tamanho() / kSetorBruto;
+    primeiro = std::max<std::int64_t>(primeiro, 0);
     ultimo = std::min(ultimo, total - 1);
     funcoes::Passagem passagem(imagem);
+    Correcao correcao(imagem, std::max<std::int64_t>(0, ultimo - primeiro + 1));
+    const auto porBloco = static_cast<std::int64_t>(correcao.setoresPorBloco());
     std::size_t reescritos = 0;
     std::vector<std::int64_t> bloco;
-    for (std::int64_t inicio = std::max<std::int64_t>(primeiro, 0); inicio <= ultimo;
-         inicio += static_cast<std::int64_t>(setoresPorBloco())) {
-        bloco.clear();
-        for (std::int64_t s = inicio;
-             s <= ultimo && s < inicio + static_cast<std::int64_t>(setoresPorBloco()); ++s)
-            bloco.push_back(s);
-        reescritos += corrigeBloco(imagem, bloco);
+    for (std::int64_t inicio = primeiro; inicio <= ultimo; inicio += porBloco) {
+        bloco.resize(static_cast<std::size_t>(std::min(porBloco, ultimo - inicio + 1)));
+        std::iota(bloco.begin(), bloco.end(), inicio);
+        reescritos += correcao.corrige(bloco);
     }
     passagem.conclui();
     return reescritos;
