@@ -10,6 +10,7 @@
 #include "base/paralelo.h"
 #include "disco/alinhado.h"
 #include "disco/diario.h"
+#include "disco/edc_caminhos.h"
 
 namespace edc {
 namespace {
@@ -29,40 +30,13 @@ constexpr std::size_t kBytesP = 172, kBytesQ = 104;
 constexpr unsigned char kSincronismo[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
-// The EDC's CRC: polynomial x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1, least significant
-// bit first, eight bytes a step ("slicing by 8": table k gives the effect of a byte k places on).
-constexpr std::array<std::array<std::uint32_t, 256>, 8> kTabelasEdc = [] {
-    std::array<std::array<std::uint32_t, 256>, 8> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t r = i;
-        for (int k = 0; k < 8; ++k)
-            r = (r >> 1) ^ ((r & 1) ? 0xD8018001u : 0);
-        t[0][i] = r;
-    }
-    for (std::size_t k = 1; k < 8; ++k)
-        for (std::size_t i = 0; i < 256; ++i)
-            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-}();
-
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
 
 std::uint32_t crc(const unsigned char* dados, std::size_t n) {
-    const auto& t = kTabelasEdc;
-    std::uint32_t r = 0;
-    for (; n >= 8; dados += 8, n -= 8) {
-        const std::uint32_t baixo = r ^ le32(dados);
-        const std::uint32_t alto = le32(dados + 4);
-        r = t[7][baixo & 0xFF] ^ t[6][(baixo >> 8) & 0xFF] ^ t[5][(baixo >> 16) & 0xFF] ^
-            t[4][baixo >> 24] ^ t[3][alto & 0xFF] ^ t[2][(alto >> 8) & 0xFF] ^
-            t[1][(alto >> 16) & 0xFF] ^ t[0][alto >> 24];
-    }
-    for (; n > 0; ++dados, --n)
-        r = (r >> 8) ^ t[0][(r ^ *dados) & 0xFF];
-    return r;
+    return caminhos::atual().crc(dados, n);
 }
 
 std::uint32_t leEdc(const unsigned char* p) {
@@ -74,84 +48,13 @@ void gravaEdc(unsigned char* p, std::uint32_t v) {
         p[k] = static_cast<unsigned char>(v >> (8 * k));
 }
 
-// GF(2^8) with the primitive polynomial x^8 + x^4 + x^3 + x^2 + 1: multiplication by alpha,
-// and the inverse of multiplying by 1 + alpha.
-constexpr unsigned char vezesAlfa(unsigned char x) {
-    return static_cast<unsigned char>((x << 1) ^ ((x >> 7) * 0x1D));
-}
-constexpr std::array<unsigned char, 256> kDivide = [] {
-    std::array<unsigned char, 256> t{};
-    for (unsigned i = 0; i < 256; ++i)
-        t[i ^ vezesAlfa(static_cast<unsigned char>(i))] = static_cast<unsigned char>(i);
-    return t;
-}();
-
-// The product code works on the 2340 bytes from the header on as 1170 two-byte words. P has
-// 86 vectors of 24 words, one every 43 words, so at step k the 86 vectors read the 86 bytes
-// from 86k on, side by side; Q has 52 vectors of 43 words along the diagonals (a step of 44
-// words, wrapping at 1118 words), whose places at each step come from a table.
-constexpr std::size_t kVetoresP = 86, kPassosP = 24, kVetoresQ = 52, kPassosQ = 43;
-constexpr auto kIndicesQ = [] {
-    std::array<std::array<std::uint16_t, kVetoresQ>, kPassosQ> t{};
-    for (std::size_t m = 0; m < kVetoresQ; ++m) {
-        std::size_t i = (m >> 1) * 86 + (m & 1);
-        for (std::size_t k = 0; k < kPassosQ; ++k) {
-            t[k][m] = static_cast<std::uint16_t>(i);
-            i = (i + 88) % (kVetoresQ * kPassosQ);
-        }
-    }
-    return t;
-}();
-
-// The two check bytes of each vector from its running sums: `a` weighted by powers of alpha, `b`
-// plain.
-template <std::size_t N>
-void conclui(const std::array<unsigned char, N>& a, const std::array<unsigned char, N>& b,
-             unsigned char* destino) {
-    for (std::size_t m = 0; m < N; ++m) {
-        const unsigned char c = kDivide[vezesAlfa(a[m]) ^ b[m]];
-        destino[m] = c;
-        destino[m + N] = c ^ b[m];
-    }
-}
-
-void paridadeP(const unsigned char* origem, unsigned char* destino) {
-    std::array<unsigned char, kVetoresP> a{}, b{};
-    for (std::size_t k = 0; k < kPassosP; ++k) {
-        const unsigned char* linha = origem + kVetoresP * k;
-        for (std::size_t m = 0; m < kVetoresP; ++m) {
-            a[m] = vezesAlfa(a[m] ^ linha[m]);
-            b[m] ^= linha[m];
-        }
-    }
-    conclui(a, b, destino);
-}
-
-void paridadeQ(const unsigned char* origem, unsigned char* destino) {
-    // Every step's bytes gathered first, a word (the two bytes of a vector pair) at a time, and
-    // only then summed: summing each step's bytes straight after gathering them stalls the
-    // vector loads on the byte stores just made.
-    std::array<std::array<unsigned char, kVetoresQ>, kPassosQ> linhas;
-    for (std::size_t k = 0; k < kPassosQ; ++k)
-        for (std::size_t m = 0; m < kVetoresQ; m += 2)
-            std::memcpy(&linhas[k][m], origem + kIndicesQ[k][m], 2);
-    std::array<unsigned char, kVetoresQ> a{}, b{};
-    for (const auto& linha : linhas)
-        for (std::size_t m = 0; m < kVetoresQ; ++m) {
-            a[m] = vezesAlfa(a[m] ^ linha[m]);
-            b[m] ^= linha[m];
-        }
-    conclui(a, b, destino);
-}
-
 // The P and Q parity that `setor` should carry; Mode 2 takes its header as zero.
 void calculaEcc(const unsigned char* setor, bool cabecalhoZero, unsigned char* p,
                 unsigned char* q) {
     unsigned char copia[kSetor];
     std::memcpy(copia, setor, kParidadeP);
     if (cabecalhoZero) std::memset(copia + kCabecalho, 0, 4);
-    paridadeP(copia + kCabecalho, copia + kParidadeP);
-    paridadeQ(copia + kCabecalho, copia + kParidadeQ);
+    caminhos::atual().paridades(copia + kCabecalho);
     std::memcpy(p, copia + kParidadeP, kBytesP);
     std::memcpy(q, copia + kParidadeQ, kBytesQ);
 }
