@@ -1,5 +1,6 @@
 #include "comparacao.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,17 @@ public:
 };
 
 }  // namespace
+
+double mediana(std::vector<double> valores) {
+    std::sort(valores.begin(), valores.end());
+    const std::size_t meio = valores.size() / 2;
+    return valores.size() % 2 ? valores[meio] : (valores[meio - 1] + valores[meio]) / 2;
+}
+
+double dispersao(const std::vector<double>& valores) {
+    const auto [menor, maior] = std::minmax_element(valores.begin(), valores.end());
+    return (*maior - *menor) / mediana(valores);
+}
 
 void exigeNoMaximo(benchmark::State& state, const char* contador, double limite) {
     const double valor = state.counters[contador];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <numeric>
@@ -132,32 +133,51 @@ std::size_t partesPara(std::int64_t setores) {
         setores / kSetoresPorLeitura, 1, static_cast<std::int64_t>(paralelo::nucleos())));
 }
 
+// Runs pedaco(0), ..., pedaco(n - 1) on the team, each taken by the first thread free, so that
+// a thread the system holds back (a loaded machine) delays the others by one piece at most.
+// After a failure no piece is started; of the failed ones, the lowest's error is raised.
+template <typename Pedaco>
+void repartePedacos(paralelo::Equipe& equipe, std::size_t n, Pedaco&& pedaco) {
+    std::atomic<std::size_t> proximo{0};
+    std::atomic<bool> falhou{false};
+    std::vector<std::exception_ptr> falhas(n);
+    equipe.executa([&](std::size_t parte) {
+        for (std::size_t p; !falhou && (p = proximo.fetch_add(1)) < n;) {
+            try {
+                pedaco(parte, p);
+            } catch (...) {
+                falhas[p] = std::current_exception();
+                falhou = true;
+            }
+        }
+    });
+    for (const std::exception_ptr& falha : falhas)
+        if (falha) std::rethrow_exception(falha);
+}
+
 }  // namespace
 
 std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
     const std::int64_t setores = imagem.tamanho() / kSetorBruto;
-    // One contiguous range of sectors per part: each reads and checks its own, and nothing is
+    // A read of sectors at a time per piece, each thread with a buffer of its own: nothing is
     // shared but the read-only tables and the file, which positioned reads leave alone.
     paralelo::Equipe equipe(partesPara(setores));
-    const auto partes = static_cast<std::int64_t>(equipe.tamanho());
-    std::vector<std::vector<SetorComProblema>> porParte(equipe.tamanho());
-    equipe.executa([&](std::size_t parte) {
-        const auto p = static_cast<std::int64_t>(parte);
-        const std::int64_t ate = (p + 1) * setores / partes;
-        const funcoes::BufferAlinhado bloco = funcoes::bufferAlinhado(kBytesPorLeitura);
-        for (std::int64_t primeiro = p * setores / partes; primeiro < ate;
-             primeiro += kSetoresPorLeitura) {
-            const std::int64_t n = std::min(kSetoresPorLeitura, ate - primeiro);
-            imagem.le(primeiro * kSetorBruto, reinterpret_cast<char*>(bloco.get()),
-                      n * kSetorBruto);
-            for (std::int64_t k = 0; k < n; ++k)
-                if (const Verificacao v = verifica(bloco.get() + k * kSetor); !v.valida())
-                    porParte[parte].push_back({primeiro + k, v});
-        }
+    std::vector<funcoes::BufferAlinhado> buffers(equipe.tamanho());
+    const auto pedacos = static_cast<std::size_t>((setores + kSetoresPorLeitura - 1) / kSetoresPorLeitura);
+    std::vector<std::vector<SetorComProblema>> porPedaco(pedacos);
+    repartePedacos(equipe, pedacos, [&](std::size_t parte, std::size_t pedaco) {
+        if (!buffers[parte]) buffers[parte] = funcoes::bufferAlinhado(kBytesPorLeitura);
+        unsigned char* bloco = buffers[parte].get();
+        const std::int64_t primeiro = static_cast<std::int64_t>(pedaco) * kSetoresPorLeitura;
+        const std::int64_t n = std::min(kSetoresPorLeitura, setores - primeiro);
+        imagem.le(primeiro * kSetorBruto, reinterpret_cast<char*>(bloco), n * kSetorBruto);
+        for (std::int64_t k = 0; k < n; ++k)
+            if (const Verificacao v = verifica(bloco + k * kSetor); !v.valida())
+                porPedaco[pedaco].push_back({primeiro + k, v});
     });
     std::vector<SetorComProblema> problemas;
-    for (auto& parte : porParte)
-        problemas.insert(problemas.end(), parte.begin(), parte.end());
+    for (auto& pedaco : porPedaco)
+        problemas.insert(problemas.end(), pedaco.begin(), pedaco.end());
     return problemas;
 }
 
@@ -166,21 +186,6 @@ namespace {
 // Where a recomputation may change a sector: from the first byte of a Mode 1 EDC on (the
 // guarantee above), so the bytes before it are never compared.
 constexpr std::size_t kInicioDerivado = kEdcModo1;
-
-// One part's share of a block: its sectors read, recomputed in place, and those whose bytes
-// changed listed with the bytes they had where they changed.
-struct Parte {
-    funcoes::BufferAlinhado bytes = funcoes::bufferAlinhado(kBytesPorLeitura);
-    std::vector<std::int64_t> setores;  // in the buffer's order
-    struct Mudado {
-        std::size_t indice;  // in `setores`
-        std::vector<diario::Trecho> trechos;
-    };
-    std::vector<Mudado> mudados;
-
-    void recalculaSetores(const funcoes::ArquivoIso& imagem, const std::int64_t* lista,
-                          std::size_t n);
-};
 
 // The runs where `agora` differs from `antes` (n bytes from raw position `posicao`), each with
 // its bytes from `antes`. Runs closer than a run's own entry in the journal are kept as one.
@@ -205,88 +210,89 @@ std::vector<diario::Trecho> trechosMudados(std::int64_t posicao, const unsigned 
     return trechos;
 }
 
-void Parte::recalculaSetores(const funcoes::ArquivoIso& imagem, const std::int64_t* lista,
-                             std::size_t n) {
-    setores.assign(lista, lista + n);
-    mudados.clear();
-    for (std::size_t i = 0; i < n;) {
-        std::size_t j = i + 1;  // a run of consecutive sectors, read at once
-        while (j < n && lista[j] == lista[j - 1] + 1)
-            ++j;
-        imagem.le(lista[i] * kSetorBruto, reinterpret_cast<char*>(bytes.get() + i * kSetor),
-                  static_cast<std::int64_t>(j - i) * kSetorBruto);
-        i = j;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        unsigned char* s = bytes.get() + k * kSetor;
-        unsigned char antes[kSetor - kInicioDerivado];
-        std::memcpy(antes, s + kInicioDerivado, sizeof antes);
-        if (!recalcula(s) || std::memcmp(antes, s + kInicioDerivado, sizeof antes) == 0)
-            continue;
-        mudados.push_back({k, trechosMudados(lista[k] * kSetorBruto + kInicioDerivado, antes,
-                                             s + kInicioDerivado, sizeof antes)});
-    }
-}
-
-// The runs of consecutive changed sectors of a part, each to be written in one call.
-void acrescentaReescritas(Parte& parte, std::vector<funcoes::ArquivoIso::Reescrita>& reescritas) {
-    for (std::size_t i = 0; i < parte.mudados.size();) {
-        std::size_t j = i + 1;
-        while (j < parte.mudados.size() &&
-               parte.mudados[j].indice == parte.mudados[j - 1].indice + 1 &&
-               parte.setores[parte.mudados[j].indice] ==
-                   parte.setores[parte.mudados[j - 1].indice] + 1)
-            ++j;
-        const std::size_t primeiro = parte.mudados[i].indice;
-        funcoes::ArquivoIso::Reescrita r{
-            parte.setores[primeiro] * kSetorBruto,
-            std::string_view(reinterpret_cast<const char*>(parte.bytes.get() + primeiro * kSetor),
-                             (j - i) * kSetor),
-            {}};
-        for (std::size_t k = i; k < j; ++k)
-            for (diario::Trecho& t : parte.mudados[k].trechos)
-                r.mudancas.push_back(std::move(t));
-        reescritas.push_back(std::move(r));
-        i = j;
-    }
-}
+// A changed sector of a block: its place in the block, and the bytes it had where it changed.
+struct Mudado {
+    std::size_t indice;
+    std::vector<diario::Trecho> trechos;
+};
 
 // A correction's work, a block of sectors at a time so that memory does not grow with the
-// image: each part recomputes its share of the block, then the changed bytes go to the journal,
-// synced, and the changed sectors over the old ones.
+// image: the team recomputes the block's sectors a piece at a time, in place in one buffer,
+// then the changed bytes go to the journal, synced, and each run of consecutive changed sectors
+// over the old ones in one write.
 class Correcao {
 public:
-    explicit Correcao(funcoes::ArquivoIso& imagem, std::int64_t setores)
-        : imagem_(imagem), equipe_(partesPara(setores)), partes_(equipe_.tamanho()) {}
+    Correcao(funcoes::ArquivoIso& imagem, std::int64_t setores)
+        : imagem_(imagem),
+          equipe_(partesPara(setores)),
+          porBloco_(equipe_.tamanho() * kSetoresPorLeitura),
+          bytes_(funcoes::bufferAlinhado(porBloco_ * kSetor)) {}
 
-    std::size_t setoresPorBloco() const { return partes_.size() * kSetoresPorLeitura; }
+    std::size_t setoresPorBloco() const { return porBloco_; }
 
-    // The block's sectors (ascending, each once); how many were rewritten. A failure to read
-    // ends the pass, which puts back the blocks before it.
+    // The block's sectors (ascending, each once, at most setoresPorBloco()); how many were
+    // rewritten. A failure to read ends the pass, which puts back the blocks before it.
     std::size_t corrige(const std::vector<std::int64_t>& bloco) {
+        const std::size_t pedacos = (bloco.size() + kSetoresPorPedaco - 1) / kSetoresPorPedaco;
+        porPedaco_.assign(pedacos, {});
         try {
-            equipe_.executa([&](std::size_t p) {
-                const std::size_t de = std::min(bloco.size(), p * kSetoresPorLeitura);
-                const std::size_t ate = std::min(bloco.size(), de + kSetoresPorLeitura);
-                partes_[p].recalculaSetores(imagem_, bloco.data() + de, ate - de);
-            });
+            repartePedacos(equipe_, pedacos,
+                           [&](std::size_t, std::size_t p) { recalculaPedaco(bloco, p); });
         } catch (...) {
             imagem_.falhaNaPassagem(std::current_exception());
         }
         std::vector<funcoes::ArquivoIso::Reescrita> reescritas;
         std::size_t reescritos = 0;
-        for (Parte& parte : partes_) {
-            reescritos += parte.mudados.size();
-            acrescentaReescritas(parte, reescritas);
-        }
+        std::size_t inicio = 0, fim = 0;  // the block's sectors of the run being made
+        for (auto& pedaco : porPedaco_)
+            for (Mudado& mudado : pedaco) {
+                ++reescritos;
+                const std::size_t k = mudado.indice;
+                if (reescritas.empty() || fim != k || bloco[k] != bloco[k - 1] + 1) {
+                    reescritas.push_back({bloco[k] * kSetorBruto, {}, {}});
+                    inicio = k;
+                }
+                fim = k + 1;
+                auto& r = reescritas.back();
+                r.novos = std::string_view(reinterpret_cast<const char*>(bytes_.get()) + inicio * kSetor,
+                                           (fim - inicio) * kSetor);
+                for (diario::Trecho& t : mudado.trechos)
+                    r.mudancas.push_back(std::move(t));
+            }
         imagem_.reescreve(reescritas);
         return reescritos;
     }
 
 private:
+    static constexpr std::size_t kSetoresPorPedaco = 64;
+
+    void recalculaPedaco(const std::vector<std::int64_t>& bloco, std::size_t pedaco) {
+        const std::size_t de = pedaco * kSetoresPorPedaco;
+        const std::size_t ate = std::min(bloco.size(), de + kSetoresPorPedaco);
+        for (std::size_t i = de; i < ate;) {
+            std::size_t j = i + 1;  // a run of consecutive sectors, read at once
+            while (j < ate && bloco[j] == bloco[j - 1] + 1)
+                ++j;
+            imagem_.le(bloco[i] * kSetorBruto, reinterpret_cast<char*>(bytes_.get() + i * kSetor),
+                       static_cast<std::int64_t>(j - i) * kSetorBruto);
+            i = j;
+        }
+        for (std::size_t k = de; k < ate; ++k) {
+            unsigned char* s = bytes_.get() + k * kSetor;
+            unsigned char antes[kSetor - kInicioDerivado];
+            std::memcpy(antes, s + kInicioDerivado, sizeof antes);
+            if (recalcula(s) && std::memcmp(antes, s + kInicioDerivado, sizeof antes) != 0)
+                porPedaco_[pedaco].push_back(
+                    {k, trechosMudados(bloco[k] * kSetorBruto + kInicioDerivado, antes,
+                                       s + kInicioDerivado, sizeof antes)});
+        }
+    }
+
     funcoes::ArquivoIso& imagem_;
     paralelo::Equipe equipe_;
-    std::vector<Parte> partes_;
+    std::size_t porBloco_;
+    funcoes::BufferAlinhado bytes_;
+    std::vector<std::vector<Mudado>> porPedaco_;
 };
 
 }  // namespace
