@@ -35,8 +35,14 @@ double dispersao(const std::vector<double>& valores) {
 void exigeNoMaximo(benchmark::State& state, const char* contador, double limite) {
     const double valor = state.counters[contador];
     if (valor <= limite) return;
-    char texto[160];
-    std::snprintf(texto, sizeof texto, "%s = %.3g, acima da meta de %.3g", contador, valor, limite);
+    char texto[200];
+    const int n = std::snprintf(texto, sizeof texto, "%s = %.3g, acima da meta de %.3g", contador,
+                                valor, limite);
+    // The spread of the alternations, when there were several: whether the miss is the machine's.
+    if (const auto d = state.counters.find("dispersao"); d != state.counters.end() && n > 0)
+        std::snprintf(texto + n, sizeof texto - static_cast<std::size_t>(n),
+                      " (mediana de %.0f alternações, dispersão %.2f)",
+                      state.counters["alternacoes"].value, d->second.value);
     state.SkipWithError(texto);
 }
 

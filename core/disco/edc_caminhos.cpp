@@ -85,6 +85,66 @@ void juntaQ(const unsigned char* dados, LinhasQ& linhas) {
             std::memcpy(&linhas[k][m], dados + kIndicesQ[k][m], 2);
 }
 
+// The same gathering 8 words by 8, for the vector paths: the rows of 43 words (86 bytes)
+// transposed, so that column k holds step k's words. Vector pair j reads row (j + k) mod 26 of
+// it, so step k is column k rotated by k rows: each column is laid twice, one copy after the
+// other, and step k read from the first copy's word k mod 26 on.
+constexpr std::size_t kLinhasQ = 26, kPalavrasQ = 43;
+using ColunasQ = std::array<std::array<unsigned char, 2 * kVetoresQ>, kPalavrasQ>;
+
+// One tile: `Linhas` rows from r0, `Colunas` words from c0.
+template <std::size_t Linhas, std::size_t Colunas>
+__attribute__((target("sse2"))) inline void transpoe(const unsigned char* dados, ColunasQ& colunas,
+                                                     std::size_t r0, std::size_t c0) {
+    __m128i r[8], t[8], u[8], c[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        r[i] = i < Linhas ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                dados + (r0 + i) * 2 * kPalavrasQ + 2 * c0))
+                          : _mm_setzero_si128();
+    for (std::size_t i = 0; i < 4; ++i) {
+        t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        c[2 * i] = _mm_unpacklo_epi64(u[i], u[i + 4]);
+        c[2 * i + 1] = _mm_unpackhi_epi64(u[i], u[i + 4]);
+    }
+    for (std::size_t i = 0; i < Colunas; ++i) {
+        unsigned char* coluna = colunas[c0 + i].data() + 2 * r0;
+        if constexpr (Linhas == 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(coluna), c[i]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(coluna + kVetoresQ), c[i]);
+        } else {
+            std::memcpy(coluna, &c[i], 2 * Linhas);
+            std::memcpy(coluna + kVetoresQ, &c[i], 2 * Linhas);
+        }
+    }
+}
+
+template <std::size_t Linhas>
+__attribute__((target("sse2"))) inline void transpoeLinhas(const unsigned char* dados,
+                                                           ColunasQ& colunas, std::size_t r0) {
+    for (std::size_t c0 = 0; c0 + 8 <= kPalavrasQ; c0 += 8)
+        transpoe<Linhas, 8>(dados, colunas, r0, c0);
+    transpoe<Linhas, kPalavrasQ % 8>(dados, colunas, r0, kPalavrasQ / 8 * 8);
+}
+
+__attribute__((target("sse2"))) void transpoeQ(const unsigned char* dados, ColunasQ& colunas) {
+    for (std::size_t r0 = 0; r0 + 8 <= kLinhasQ; r0 += 8)
+        transpoeLinhas<8>(dados, colunas, r0);
+    transpoeLinhas<kLinhasQ % 8>(dados, colunas, kLinhasQ / 8 * 8);
+}
+
+const unsigned char* passoQ(const ColunasQ& colunas, std::size_t k) {
+    return colunas[k].data() + 2 * (k % kLinhasQ);
+}
+
 // The two check bytes of each vector from its running sums: `a` weighted by powers of alpha, `b`
 // plain.
 template <std::size_t N>
@@ -185,6 +245,62 @@ __attribute__((target("pclmul,sse2"))) std::uint32_t crcPclmul(const unsigned ch
     return crcEscalar(resto, 16 + (n - p));
 }
 
+// The same with 256-bit carry-less products (VPCLMULQDQ): eight pieces carried 128 bytes at a
+// time, then folded into one.
+constexpr Dobra kDobra128 = dobraPor(128);
+// Piece i of the eight carried over the 7 - i pieces after it.
+constexpr auto kDobrasAoUltimo = [] {
+    std::array<Dobra, 7> d{};
+    for (unsigned i = 0; i < 7; ++i)
+        d[i] = dobraPor(16 * (7 - i));
+    return d;
+}();
+
+__attribute__((target("vpclmulqdq,avx2"))) inline __m256i dobra256(__m256i h, __m256i k) {
+    return _mm256_xor_si256(_mm256_clmulepi64_epi128(h, k, 0x00),
+                            _mm256_clmulepi64_epi128(h, k, 0x11));
+}
+
+__attribute__((target("avx2"))) inline __m256i carrega32(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("vpclmulqdq,avx2,pclmul"))) std::uint32_t crcVpclmul(
+    const unsigned char* dados, std::size_t n) {
+    if (n < 256) return crcPclmul(dados, n);
+    const __m256i k128 = _mm256_set_epi64x(
+        static_cast<long long>(kDobra128.ultimos), static_cast<long long>(kDobra128.primeiros),
+        static_cast<long long>(kDobra128.ultimos), static_cast<long long>(kDobra128.primeiros));
+    __m256i x[4] = {carrega32(dados), carrega32(dados + 32), carrega32(dados + 64),
+                    carrega32(dados + 96)};
+    std::size_t p = 128;
+    for (; p + 128 <= n; p += 128)
+        for (std::size_t i = 0; i < 4; ++i)
+            x[i] = _mm256_xor_si256(dobra256(x[i], k128), carrega32(dados + p + 32 * i));
+    // The eight pieces into the last at once, each carried by its own distance.
+    __m256i junto = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Dobra& primeira = kDobrasAoUltimo[2 * i];
+        const Dobra& segunda = kDobrasAoUltimo[2 * i + 1];
+        const __m256i k = _mm256_set_epi64x(
+            static_cast<long long>(segunda.ultimos), static_cast<long long>(segunda.primeiros),
+            static_cast<long long>(primeira.ultimos), static_cast<long long>(primeira.primeiros));
+        junto = _mm256_xor_si256(junto, dobra256(x[i], k));
+    }
+    const __m128i k16 = _mm_set_epi64x(static_cast<long long>(kDobra16.ultimos),
+                                       static_cast<long long>(kDobra16.primeiros));
+    __m128i resto = _mm_xor_si128(
+        _mm_xor_si128(_mm256_castsi256_si128(junto), _mm256_extracti128_si256(junto, 1)),
+        _mm_xor_si128(dobra(_mm256_castsi256_si128(x[3]), k16), _mm256_extracti128_si256(x[3], 1)));
+    for (; p + 16 <= n; p += 16)
+        resto = _mm_xor_si128(
+            dobra(resto, k16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(dados + p)));
+    unsigned char fim[32];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fim), resto);
+    std::memcpy(fim + 16, dados + p, n - p);
+    return crcEscalar(fim, 16 + (n - p));
+}
+
 // ---- The parity 16 bytes at a time (SSSE3): alpha's multiplication as a shift and a masked
 // xor, the division by 1 + alpha as two lookups of 16 entries, one per nibble.
 
@@ -211,18 +327,17 @@ __attribute__((target("ssse3"))) inline __m128i divide16(__m128i t) {
                          _mm_shuffle_epi8(alta, _mm_and_si128(_mm_srli_epi16(t, 4), nibble)));
 }
 
-// N vectors of `passos` steps, the steps `distancia` bytes apart, from `origem`; the check
-// bytes to `destino` (N, then N more). The last 16 columns overlap those before when N is not a
+// N vectors of `passos` steps, step k's bytes from passo(k) on; the check bytes to `destino`
+// (N, then N more). The last 16 columns overlap those before when N is not a
 // multiple of 16: they are the same sums, written twice.
-template <std::size_t N>
-__attribute__((target("ssse3"))) void paridade16(const unsigned char* origem, std::size_t passos,
-                                                 std::size_t distancia, unsigned char* destino) {
+template <std::size_t N, typename Passo>
+__attribute__((target("ssse3"))) void paridade16(Passo&& passo, std::size_t passos,
+                                                 unsigned char* destino) {
     for (std::size_t c = 0; c < N; c += 16) {
         const std::size_t coluna = std::min(c, N - 16);
         __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
         for (std::size_t k = 0; k < passos; ++k) {
-            const __m128i x =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(origem + k * distancia + coluna));
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(passo(k) + coluna));
             a = vezesAlfa16(_mm_xor_si128(a, x));
             b = _mm_xor_si128(b, x);
         }
@@ -233,10 +348,12 @@ __attribute__((target("ssse3"))) void paridade16(const unsigned char* origem, st
 }
 
 __attribute__((target("ssse3"))) void paridadesSsse3(unsigned char* dados) {
-    paridade16<kVetoresP>(dados, kPassosP, kVetoresP, dados + kInicioP);
-    LinhasQ linhas;
-    juntaQ(dados, linhas);
-    paridade16<kVetoresQ>(linhas[0].data(), kPassosQ, kVetoresQ, dados + kInicioQ);
+    paridade16<kVetoresP>([&](std::size_t k) { return dados + kVetoresP * k; }, kPassosP,
+                          dados + kInicioP);
+    ColunasQ colunas;
+    transpoeQ(dados, colunas);
+    paridade16<kVetoresQ>([&](std::size_t k) { return passoQ(colunas, k); }, kPassosQ,
+                          dados + kInicioQ);
 }
 
 // ---- The same 32 bytes at a time (AVX2).
@@ -257,15 +374,15 @@ __attribute__((target("avx2"))) inline __m256i divide32(__m256i t) {
         _mm256_shuffle_epi8(alta, _mm256_and_si256(_mm256_srli_epi16(t, 4), nibble)));
 }
 
-template <std::size_t N>
-__attribute__((target("avx2"))) void paridade32(const unsigned char* origem, std::size_t passos,
-                                                std::size_t distancia, unsigned char* destino) {
+template <std::size_t N, typename Passo>
+__attribute__((target("avx2"))) void paridade32(Passo&& passo, std::size_t passos,
+                                                unsigned char* destino) {
     for (std::size_t c = 0; c < N; c += 32) {
         const std::size_t coluna = std::min(c, N - 32);
         __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
         for (std::size_t k = 0; k < passos; ++k) {
-            const __m256i x = _mm256_loadu_si256(
-                reinterpret_cast<const __m256i*>(origem + k * distancia + coluna));
+            const __m256i x =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(passo(k) + coluna));
             a = vezesAlfa32(_mm256_xor_si256(a, x));
             b = _mm256_xor_si256(b, x);
         }
@@ -277,10 +394,12 @@ __attribute__((target("avx2"))) void paridade32(const unsigned char* origem, std
 }
 
 __attribute__((target("avx2"))) void paridadesAvx2(unsigned char* dados) {
-    paridade32<kVetoresP>(dados, kPassosP, kVetoresP, dados + kInicioP);
-    LinhasQ linhas;
-    juntaQ(dados, linhas);
-    paridade32<kVetoresQ>(linhas[0].data(), kPassosQ, kVetoresQ, dados + kInicioQ);
+    paridade32<kVetoresP>([&](std::size_t k) { return dados + kVetoresP * k; }, kPassosP,
+                          dados + kInicioP);
+    ColunasQ colunas;
+    transpoeQ(dados, colunas);
+    paridade32<kVetoresQ>([&](std::size_t k) { return passoQ(colunas, k); }, kPassosQ,
+                          dados + kInicioQ);
 }
 
 const Caminho kEscalar{"escalar", crcEscalar, paridadesEscalar};
@@ -301,8 +420,11 @@ std::vector<Caminho> disponiveis() {
     if (pclmul) caminhos.push_back({"pclmul", crcPclmul, paridadesEscalar});
     if (__builtin_cpu_supports("ssse3"))
         caminhos.push_back({pclmul ? "pclmul+ssse3" : "ssse3", crc, paridadesSsse3});
-    if (__builtin_cpu_supports("avx2"))
+    if (__builtin_cpu_supports("avx2")) {
         caminhos.push_back({pclmul ? "pclmul+avx2" : "avx2", crc, paridadesAvx2});
+        if (pclmul && __builtin_cpu_supports("vpclmulqdq"))
+            caminhos.push_back({"vpclmulqdq+avx2", crcVpclmul, paridadesAvx2});
+    }
     return caminhos;
 }
 
