@@ -187,33 +187,24 @@ namespace {
 // guarantee above), so the bytes before it are never compared.
 constexpr std::size_t kInicioDerivado = kEdcModo1;
 
-// The runs where `agora` differs from `antes` (n bytes from raw position `posicao`), each with
-// its bytes from `antes`. Runs closer than a run's own entry in the journal are kept as one.
-std::vector<diario::Trecho> trechosMudados(std::int64_t posicao, const unsigned char* antes,
-                                           const unsigned char* agora, std::size_t n) {
-    constexpr std::size_t kEntradaNoDiario = 16;  // a kept run's position and length
-    std::vector<diario::Trecho> trechos;
-    for (std::size_t k = 0; k < n;) {
-        if (antes[k] == agora[k]) {
-            ++k;
-            continue;
-        }
-        std::size_t fim = k + 1, iguais = 0;
-        for (std::size_t j = fim; j < n && iguais < kEntradaNoDiario; ++j) {
-            iguais = antes[j] == agora[j] ? iguais + 1 : 0;
-            if (iguais == 0) fim = j + 1;
-        }
-        trechos.push_back({posicao + static_cast<std::int64_t>(k),
-                           std::string(reinterpret_cast<const char*>(antes + k), fim - k)});
-        k = fim;
-    }
-    return trechos;
+// The span of a sector's derived bytes (n from raw position `posicao`) from the first that
+// `agora` changes to the last, with its bytes from `antes`: one run, whatever lies between, so
+// that the pass's record of what it kept holds one entry per changed sector.
+diario::Trecho trechoMudado(std::int64_t posicao, const unsigned char* antes,
+                            const unsigned char* agora, std::size_t n) {
+    std::size_t de = 0, ate = n;
+    while (antes[de] == agora[de])
+        ++de;
+    while (antes[ate - 1] == agora[ate - 1])
+        --ate;
+    return {posicao + static_cast<std::int64_t>(de),
+            std::string(reinterpret_cast<const char*>(antes + de), ate - de)};
 }
 
 // A changed sector of a block: its place in the block, and the bytes it had where it changed.
 struct Mudado {
     std::size_t indice;
-    std::vector<diario::Trecho> trechos;
+    diario::Trecho trecho;
 };
 
 // A correction's work, a block of sectors at a time so that memory does not grow with the
@@ -256,8 +247,7 @@ public:
                 auto& r = reescritas.back();
                 r.novos = std::string_view(reinterpret_cast<const char*>(bytes_.get()) + inicio * kSetor,
                                            (fim - inicio) * kSetor);
-                for (diario::Trecho& t : mudado.trechos)
-                    r.mudancas.push_back(std::move(t));
+                r.mudancas.push_back(std::move(mudado.trecho));
             }
         imagem_.reescreve(reescritas);
         return reescritos;
@@ -283,8 +273,8 @@ private:
             std::memcpy(antes, s + kInicioDerivado, sizeof antes);
             if (recalcula(s) && std::memcmp(antes, s + kInicioDerivado, sizeof antes) != 0)
                 porPedaco_[pedaco].push_back(
-                    {k, trechosMudados(bloco[k] * kSetorBruto + kInicioDerivado, antes,
-                                       s + kInicioDerivado, sizeof antes)});
+                    {k, trechoMudado(bloco[k] * kSetorBruto + kInicioDerivado, antes,
+                                     s + kInicioDerivado, sizeof antes)});
         }
     }
 

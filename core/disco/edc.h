@@ -15,8 +15,8 @@
 // 2064..2067 and 2076..2351; Mode 2 Form 1: 2072..2351; Form 2: 2348..2351): the sync, header,
 // subheader, user data and Mode 1's reserved bytes keep their values, so no failure can change
 // the data the disc holds. Correcting writes only the sectors whose recomputed bytes differ, a
-// run of consecutive ones in one call, after the bytes that change (and only those) are kept
-// in the pass's journal and synced. The
+// run of consecutive ones in one call, after each one's changed span (from its first changed
+// byte to its last, within those fields) is kept in the pass's journal and synced. The
 // one-sector functions touch nothing but their buffer and may run on any thread.
 //
 // On failure: funcoes::Erro with the message of what failed (kArquivoFechado for an image that
