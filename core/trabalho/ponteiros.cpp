@@ -1,11 +1,13 @@
 #include "trabalho/ponteiros.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +16,7 @@
 #include "base/paralelo.h"
 #include "catalogo/sqlite.h"
 #include "catalogo/tabelas.h"
+#include "disco/alinhado.h"
 #include "disco/setores.h"
 
 namespace ponteiros {
@@ -36,6 +39,11 @@ constexpr std::int64_t kEnderecoDoExe = 0x18;
 constexpr std::int64_t kInicioDoExe = 0x800;
 // Bits of the filter of slot starts: a first look at a file offset before the map is asked.
 constexpr std::int64_t kBitsDoFiltro = std::int64_t{1} << 20;
+// Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
+using Vetor32 = std::uint32_t __attribute__((vector_size(16)));
+using Vetor16 = std::uint16_t __attribute__((vector_size(16)));
+// The bytes of words the search's first look takes together.
+constexpr std::int64_t kBytesDoGrupo = 256;
 
 // Where a base comes from, from the weakest to the strongest.
 enum class Origem : std::uint8_t { Inferida, Tabela, Conhecida };
@@ -103,6 +111,22 @@ std::string bytesDoValor(Forma forma, std::uint32_t v) {
     return s;
 }
 
+// `valores` in increasing order, a byte at a time from the lowest (a radix sort): the votes
+// for a file's bases are many, and a sort that compares them costs several times more.
+void ordena(std::vector<std::uint32_t>& valores) {
+    std::vector<std::uint32_t> outros(valores.size());
+    for (int deslocamento = 0; deslocamento < 32; deslocamento += 8) {
+        std::size_t inicio[257] = {};
+        for (const std::uint32_t v : valores)
+            ++inicio[(v >> deslocamento & 0xFF) + 1];
+        for (int k = 0; k < 256; ++k)
+            inicio[k + 1] += inicio[k];
+        for (const std::uint32_t v : valores)
+            outros[inicio[v >> deslocamento & 0xFF]++] = v;
+        valores.swap(outros);
+    }
+}
+
 // The search over one file.
 class Busca {
 public:
@@ -111,14 +135,14 @@ public:
         : imagem_(imagem), tarefa_(tarefa), opcoes_(opcoes), avanco_(avanco),
           tamanho_(tarefa.arquivo->tamanho) {
         const auto& espacos = tarefa_.espacos;
-        mapa_.reserve(espacos.size());
         filtro_.assign(static_cast<std::size_t>(kBitsDoFiltro / 64), 0);
         for (std::size_t k = 0; k < espacos.size(); ++k) {
-            mapa_.emplace(espacos[k].deslocamento, static_cast<std::uint32_t>(k));
             const std::int64_t bit = espacos[k].deslocamento & (kBitsDoFiltro - 1);
             filtro_[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
         }
         algumAte64K_ = !espacos.empty() && espacos.front().deslocamento <= 0xFFFF;
+        for (const NoArquivo& e : espacos)
+            if (e.deslocamento <= 0xFFFF) ultimoAte64K_ = e.deslocamento;
         // The bytes that slots cover, as disjoint runs in order.
         for (const NoArquivo& e : espacos) {
             if (!ocupados_.empty() && e.deslocamento <= ocupados_.back().second)
@@ -127,7 +151,7 @@ public:
                 ocupados_.emplace_back(e.deslocamento, e.fim);
         }
         for (const Forma f : opcoes_.formas)
-            formas_.push_back({f, largura(f), {}, {}, {}, {}, 0, 0, 0});
+            formas_.push_back({f, largura(f), {}, {}, {}, {}, {}, 0, 0, 0});
     }
 
     std::vector<Ponteiro> executa() {
@@ -141,6 +165,19 @@ private:
         std::int64_t valor;
         Origem origem;
     };
+    // The values `v` with `v - inicio <= alem`, counted modulo 2^32: a range of values as one
+    // unsigned comparison.
+    struct Faixa {
+        std::uint32_t inicio;
+        std::uint32_t alem;
+    };
+    // The values [de, ate) that a word of `largura` bytes can hold, as a Faixa, or nothing.
+    static std::optional<Faixa> faixa(std::int64_t de, std::int64_t ate, int largura) {
+        const std::int64_t maior = largura == 4 ? 0xFFFFFFFF : 0xFFFF;
+        de = std::max<std::int64_t>(de, 0), ate = std::min(ate, maior + 1);
+        if (de >= ate) return std::nullopt;
+        return Faixa{static_cast<std::uint32_t>(de), static_cast<std::uint32_t>(ate - 1 - de)};
+    }
     // A run of consecutive words that each point at a slot with the same base.
     struct Tabela {
         std::int64_t base = 0;
@@ -156,6 +193,7 @@ private:
         Tabela daTabela;
         Tabela doInicio;
         std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos;  // value, offset
+        std::vector<Faixa> faixas;  // the values its bases and addresses look at
         std::int64_t proximo = 0;   // the next word to look at
         std::size_t ocupado = 0;    // the first run of ocupados_ that ends after it
         std::size_t inicio = 0;     // the first slot that starts at or after it
@@ -166,8 +204,13 @@ private:
         if (o < 0 || o >= tamanho_) return -1;
         const std::int64_t bit = o & (kBitsDoFiltro - 1);
         if (!(filtro_[static_cast<std::size_t>(bit / 64)] >> (bit % 64) & 1)) return -1;
-        const auto achado = mapa_.find(o);
-        return achado == mapa_.end() ? std::int64_t{-1} : std::int64_t{achado->second};
+        const auto& espacos = tarefa_.espacos;
+        const auto achado = std::lower_bound(
+            espacos.begin(), espacos.end(), o,
+            [](const NoArquivo& e, std::int64_t x) { return e.deslocamento < x; });
+        return achado == espacos.end() || achado->deslocamento != o
+                   ? std::int64_t{-1}
+                   : std::int64_t{achado - espacos.begin()};
     }
 
     // Whether file offset `o` lies inside a slot, past its first byte.
@@ -175,7 +218,7 @@ private:
         auto depois = std::upper_bound(
             ocupados_.begin(), ocupados_.end(), o,
             [](std::int64_t x, const std::pair<std::int64_t, std::int64_t>& r) { return x < r.first; });
-        return depois != ocupados_.begin() && o < std::prev(depois)->second && !mapa_.count(o);
+        return depois != ocupados_.begin() && o < std::prev(depois)->second && espacoEm(o) < 0;
     }
 
     // Words with an inferred base that point at no slot's start: inside a slot, they count
@@ -215,6 +258,15 @@ private:
             if (p.largura == 4 &&
                 std::none_of(p.bases.begin(), p.bases.end(), [](const Base& b) { return b.valor == 0; }))
                 p.bases.push_back({0, Origem::Inferida});
+            // What percorre() looks at besides the tables: where the bases point into the file,
+            // the addresses that vote for a base, the 16-bit offsets from the file's start.
+            const auto junta = [&](std::int64_t de, std::int64_t ate) {
+                if (const auto fx = faixa(de, ate, p.largura)) p.faixas.push_back(*fx);
+            };
+            for (const Base& b : p.bases)
+                junta(b.valor, b.valor + tamanho_);
+            if (p.forma == Forma::Le32 && !doExe_) junta(kInicioDaMemoria, kFimDaMemoria);
+            if (p.largura == 2 && algumAte64K_) junta(0, ultimoAte64K_ + 1);
         }
     }
 
@@ -225,65 +277,161 @@ private:
         constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
         const std::int64_t limite = std::min(ate, tamanho_) - kLargura + 1;
         const auto& espacos = tarefa_.espacos;
-        const std::int64_t tamanho = tamanho_;
         std::size_t ocupado = p.ocupado, inicio = p.inicio;
         std::int64_t f = p.proximo;
-        for (; f < limite; f += kLargura) {
-            while (ocupado < ocupados_.size() && ocupados_[ocupado].second <= f)
-                ++ocupado;
-            while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
-                ++inicio;
-            const std::int64_t proximoOcupado =
-                ocupado < ocupados_.size() ? ocupados_[ocupado].first : INT64_MAX;
-            // Bytes of a text are not a pointer.
-            if (f + kLargura > proximoOcupado) {
-                fechaTabelas(p);
-                continue;
-            }
-            const std::uint32_t v = leValor(F, dados + (f - origem));
-            for (const Base& b : p.bases) {
-                const std::int64_t o = std::int64_t{v} - b.valor;
-                if (static_cast<std::uint64_t>(o) >= static_cast<std::uint64_t>(tamanho)) continue;
-                const std::int64_t e = espacoEm(o);
-                if (e >= 0)
-                    registra(F, b.valor, b.origem, {f, v, static_cast<std::uint32_t>(e)});
-                else if (b.origem == Origem::Inferida)
-                    contaNoMeio(F, b.valor, o);
-            }
-            if constexpr (F == Forma::Le32)
-                if (v - static_cast<std::uint32_t>(kInicioDaMemoria) <
-                    static_cast<std::uint32_t>(kFimDaMemoria - kInicioDaMemoria))
-                    p.enderecos.emplace_back(v, f);
-            if constexpr (kLargura == 2) {
-                if (algumAte64K_) {
-                    const std::int64_t e = espacoEm(v);
-                    if (e >= 0)
-                        p.doInicio.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
-                    else if (!p.doInicio.achados.empty())
-                        fechaTabela(F, p.doInicio);
-                }
-            }
-            Tabela& t = p.daTabela;
-            if (!t.achados.empty()) {
-                const std::int64_t e = espacoEm(v - t.base);
-                if (e >= 0) {
-                    t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+        while (f < limite) {
+            // A group of words none of which can point into the file is passed at once (ending
+            // a table being read); a 16-bit table is followed word by word.
+            if ((kLargura == 4 || (p.daTabela.achados.empty() && p.doInicio.achados.empty())) &&
+                f + kBytesDoGrupo <= limite) {
+                while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
+                    ++inicio;
+                const std::int64_t proximoInicio =
+                    inicio < espacos.size() ? espacos[inicio].deslocamento : tamanho_;
+                if (const std::int64_t ate = calmoAte<F>(p, dados + (f - origem), f, proximoInicio);
+                    ate > f) {
+                    fechaTabelas(p);
+                    f = ate;
                     continue;
                 }
-                fechaTabela(F, t);
+                // Of 32-bit words, only those in the form's ranges can point into the file or
+                // go on with a table (the range of base 0 holds every offset in the file).
+                if constexpr (kLargura == 4) {
+                    for (const std::int64_t fim = f + kBytesDoGrupo; f < fim; f += kLargura) {
+                        const std::uint32_t v = leValor(F, dados + (f - origem));
+                        if (naFaixa(p, v))
+                            palavra<F>(p, f, v, ocupado, inicio);
+                        else
+                            fechaTabelas(p);
+                    }
+                    continue;
+                }
             }
-            // A new table may start at this word, its offsets counted from here: not before the
-            // next slot's start.
-            const std::int64_t proximoInicio =
-                inicio < espacos.size() ? espacos[inicio].deslocamento : INT64_MAX;
-            if (f + v < proximoInicio) continue;
-            const std::int64_t e = espacoEm(f + v);
-            if (e >= 0) {
-                t.base = -f;
-                t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
-            }
+            for (const std::int64_t fim = std::min(limite, f + kBytesDoGrupo); f < fim;
+                 f += kLargura)
+                palavra<F>(p, f, leValor(F, dados + (f - origem)), ocupado, inicio);
         }
         p.ocupado = ocupado, p.inicio = inicio, p.proximo = f;
+    }
+
+    static bool naFaixa(const PorForma& p, std::uint32_t v) {
+        return std::any_of(p.faixas.begin(), p.faixas.end(),
+                           [v](const Faixa& fx) { return v - fx.inicio <= fx.alem; });
+    }
+
+    // The word of form F at file offset `f`, of value `v`: a pointer with a base of the form,
+    // an address that votes, a word of a table; `ocupado` and `inicio` follow `f` along the
+    // file (ocupados_ and the slots).
+    template <Forma F>
+    void palavra(PorForma& p, std::int64_t f, std::uint32_t v, std::size_t& ocupado,
+                 std::size_t& inicio) {
+        constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
+        const auto& espacos = tarefa_.espacos;
+        const std::int64_t tamanho = tamanho_;
+        while (ocupado < ocupados_.size() && ocupados_[ocupado].second <= f)
+            ++ocupado;
+        while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
+            ++inicio;
+        const std::int64_t proximoOcupado =
+            ocupado < ocupados_.size() ? ocupados_[ocupado].first : INT64_MAX;
+        // Bytes of a text are not a pointer.
+        if (f + kLargura > proximoOcupado) {
+            fechaTabelas(p);
+            return;
+        }
+        for (const Base& b : p.bases) {
+            const std::int64_t o = std::int64_t{v} - b.valor;
+            if (static_cast<std::uint64_t>(o) >= static_cast<std::uint64_t>(tamanho)) continue;
+            const std::int64_t e = espacoEm(o);
+            if (e >= 0)
+                registra(F, b.valor, b.origem, {f, v, static_cast<std::uint32_t>(e)});
+            else if (b.origem == Origem::Inferida)
+                contaNoMeio(F, b.valor, o);
+        }
+        if constexpr (F == Forma::Le32)
+            if (!doExe_ && v - static_cast<std::uint32_t>(kInicioDaMemoria) <
+                static_cast<std::uint32_t>(kFimDaMemoria - kInicioDaMemoria))
+                p.enderecos.emplace_back(v, f);
+        if constexpr (kLargura == 2) {
+            if (algumAte64K_) {
+                const std::int64_t e = espacoEm(v);
+                if (e >= 0)
+                    p.doInicio.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+                else if (!p.doInicio.achados.empty())
+                    fechaTabela(F, p.doInicio);
+            }
+        }
+        Tabela& t = p.daTabela;
+        if (!t.achados.empty()) {
+            const std::int64_t e = espacoEm(v - t.base);
+            if (e >= 0) {
+                t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+                return;
+            }
+            fechaTabela(F, t);
+        }
+        // A new table may start at this word, its offsets counted from here: not before the
+        // next slot's start.
+        const std::int64_t proximoInicio =
+            inicio < espacos.size() ? espacos[inicio].deslocamento : INT64_MAX;
+        if (f + v < proximoInicio) return;
+        const std::int64_t e = espacoEm(f + v);
+        if (e >= 0) {
+            t.base = -f;
+            t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+        }
+    }
+
+    // Up to where, from file offset `f` on, no word of form F can point into the file: past
+    // the group of words that start at `bytes` when each value is outside the form's ranges and
+    // outside those where a table starting at one of them would point at a slot (from
+    // `proximoInicio`, the first slot at or after `f`, to the file's end); `f` when one may.
+    // The values are compared as many at a time as a vector register holds.
+    template <Forma F>
+    std::int64_t calmoAte(const PorForma& p, const unsigned char* bytes, std::int64_t f,
+                          std::int64_t proximoInicio) const {
+        constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
+        using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
+        using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
+        constexpr int kPorVetor = 16 / kLargura;
+        constexpr int kPalavras = kBytesDoGrupo / kLargura;
+        constexpr int kVetores = kPalavras / kPorVetor;
+        constexpr std::int64_t kMaior = kLargura == 4 ? 0xFFFFFFFF : 0xFFFF;
+        // A table's first word holds an offset from itself: a 32-bit one anywhere in the file
+        // (base 0's range holds it), a 16-bit one only when a slot starts close enough after it.
+        std::optional<Faixa> daTabela;
+        if constexpr (kLargura == 2) {
+            const std::int64_t ultimo = f + kBytesDoGrupo - kLargura;
+            daTabela = faixa(proximoInicio - ultimo, tamanho_ - f, kLargura);
+            // No 16-bit word before a slot's start less the largest offset starts a table.
+            if (!daTabela && p.faixas.empty())
+                return std::max(f + kBytesDoGrupo,
+                                (proximoInicio - kMaior) / kLargura * kLargura);
+        }
+        Vetor v[kVetores];
+        if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
+                      std::endian::native == std::endian::little) {
+            std::memcpy(v, bytes, sizeof v);
+        } else {
+            Valor valores[kPalavras];
+            for (int k = 0; k < kPalavras; ++k)
+                valores[k] = static_cast<Valor>(leValor(F, bytes + k * kLargura));
+            std::memcpy(v, valores, sizeof v);
+        }
+        Vetor algum{};
+        const auto olha = [&](const Faixa& fx) {
+            const Vetor inicio = Vetor{} + static_cast<Valor>(fx.inicio);
+            const Vetor alem = Vetor{} + static_cast<Valor>(fx.alem);
+            for (int k = 0; k < kVetores; ++k)
+                algum |= reinterpret_cast<Vetor>(v[k] - inicio <= alem);
+        };
+        for (const Faixa& fx : p.faixas)
+            olha(fx);
+        if (daTabela) olha(*daTabela);
+        Valor ou = 0;
+        for (int k = 0; k < kPorVetor; ++k)
+            ou |= algum[k];
+        return ou == 0 ? f + kBytesDoGrupo : f;
     }
 
     void percorre(PorForma& p, std::int64_t ate, const unsigned char* dados, std::int64_t origem) {
@@ -302,7 +450,12 @@ private:
     // Reads the file in blocks of sectors and looks at every word of it, form by form.
     void le() {
         const disco::Arquivo& a = *tarefa_.arquivo;
-        std::vector<unsigned char> bruto, dados;
+        // The raw sectors of a read, from a page; the data of the last read's last words, then
+        // of this read's sectors, one after the other.
+        const funcoes::BufferAlinhado bruto =
+            funcoes::bufferAlinhado(static_cast<std::size_t>(kSetoresPorLeitura * kTamanhoSetor));
+        std::vector<unsigned char> dados(
+            static_cast<std::size_t>(kSetoresPorLeitura * kTamanhoDados + 8));
         std::int64_t inicioDosDados = 0;  // the file offset of dados[0]
         bool primeiro = true;
         for (std::int64_t lido = 0; lido < tamanho_;) {
@@ -310,22 +463,24 @@ private:
             const std::int64_t n = std::min(kSetoresPorLeitura * kTamanhoDados, tamanho_ - lido);
             const std::int64_t setores = (n + kTamanhoDados - 1) / kTamanhoDados;
             const std::int64_t noUltimo = n - (setores - 1) * kTamanhoDados;
-            bruto.resize(static_cast<std::size_t>(setores * kTamanhoSetor));
-            imagem_.le((a.lba + setor) * kTamanhoSetor, reinterpret_cast<char*>(bruto.data()),
+            imagem_.le((a.lba + setor) * kTamanhoSetor, reinterpret_cast<char*>(bruto.get()),
                        (setores - 1) * kTamanhoSetor + kInicioDados + noUltimo);
             // What is left of the last block (a word's first bytes), then this block's data.
             std::int64_t guarda = lido;
             for (const PorForma& p : formas_)
                 guarda = std::min(guarda, p.proximo);
-            dados.erase(dados.begin(), dados.begin() + (guarda - inicioDosDados));
+            const auto resto = static_cast<std::size_t>(lido - guarda);
+            std::memmove(dados.data(), dados.data() + (guarda - inicioDosDados), resto);
             inicioDosDados = guarda;
+            unsigned char* destino = dados.data() + resto;
             for (std::int64_t s = 0; s < setores; ++s) {
-                const unsigned char* d = bruto.data() + s * kTamanhoSetor + kInicioDados;
-                dados.insert(dados.end(), d, d + (s + 1 < setores ? kTamanhoDados : noUltimo));
+                const auto m = static_cast<std::size_t>(s + 1 < setores ? kTamanhoDados : noUltimo);
+                std::memcpy(destino, bruto.get() + s * kTamanhoSetor + kInicioDados, m);
+                destino += m;
             }
             lido += n;
             if (primeiro) {
-                defineBases(dados.data(), static_cast<std::int64_t>(dados.size()));
+                defineBases(dados.data(), destino - dados.data());
                 // A PS-X EXE's header is not loaded: its words are no pointers.
                 for (PorForma& p : formas_)
                     p.proximo = doExe_ ? kInicioDoExe : 0;
@@ -350,15 +505,24 @@ private:
             const std::size_t m = std::min(kAmostras, espacos.size());
             for (std::size_t k = 0; k < m; ++k)
                 amostras.push_back(espacos[k * espacos.size() / m].deslocamento);
-            std::unordered_map<std::int64_t, int> votos;
+            // An address less a slot's offset: above 0, as addresses start at kInicioDaMemoria
+            // and files are smaller.
+            std::vector<std::uint32_t> votos;
+            votos.reserve(p.enderecos.size() * amostras.size());
             for (const auto& [v, f] : p.enderecos)
                 for (const std::int64_t o : amostras)
-                    ++votos[std::int64_t{v} - o];
+                    votos.push_back(static_cast<std::uint32_t>(std::int64_t{v} - o));
+            ordena(votos);
             std::vector<std::pair<int, std::int64_t>> maisVotadas;
-            for (const auto& [base, n] : votos)
+            for (std::size_t k = 0, fim; k < votos.size(); k = fim) {
+                for (fim = k + 1; fim < votos.size() && votos[fim] == votos[k];)
+                    ++fim;
+                const auto n = static_cast<int>(fim - k);
+                const std::int64_t base = votos[k];
                 if (n >= 2 && std::none_of(p.bases.begin(), p.bases.end(),
-                                           [b = base](const Base& x) { return x.valor == b; }))
+                                           [&](const Base& x) { return x.valor == base; }))
                     maisVotadas.emplace_back(-n, base);
+            }
             std::sort(maisVotadas.begin(), maisVotadas.end());
             if (maisVotadas.size() > kCandidatas) maisVotadas.resize(kCandidatas);
             for (const auto& [menosVotos, base] : maisVotadas)
@@ -375,10 +539,12 @@ private:
     }
 
     static int distintos(const std::vector<Achado>& achados) {
-        std::unordered_set<std::uint32_t> vistos;
+        std::vector<std::uint32_t> vistos;
+        vistos.reserve(achados.size());
         for (const Achado& a : achados)
-            vistos.insert(a.espaco);
-        return static_cast<int>(vistos.size());
+            vistos.push_back(a.espaco);
+        std::sort(vistos.begin(), vistos.end());
+        return static_cast<int>(std::unique(vistos.begin(), vistos.end()) - vistos.begin());
     }
 
     bool aceita(Origem origem, int confianca, std::size_t palavras, std::int64_t noMeio) const {
@@ -461,10 +627,10 @@ private:
     const Opcoes& opcoes_;
     const std::function<void(std::int64_t)>& avanco_;
     const std::int64_t tamanho_;
-    std::unordered_map<std::int64_t, std::uint32_t> mapa_;  // file offset -> slot
     std::vector<std::uint64_t> filtro_;
     std::vector<std::pair<std::int64_t, std::int64_t>> ocupados_;
     bool algumAte64K_ = false;  // a slot starts where a 16-bit offset reaches
+    std::int64_t ultimoAte64K_ = 0;  // the last of those
     std::vector<PorForma> formas_;
     bool doExe_ = false;  // the file is a PS-X EXE, its base known
     std::unordered_map<Chave, Grupo, HashDaChave> grupos_;
@@ -563,6 +729,9 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     for (const Tarefa& t : lista)
         total += t.arquivo->tamanho;
 
+    const auto ordem = [](const Ponteiro& a, const Ponteiro& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.posicao < b.posicao;
+    };
     std::mutex mutex;
     std::int64_t feitos = 0;
     std::exception_ptr falha;
@@ -579,6 +748,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         for (std::size_t k; !parar && (k = proxima++) < lista.size();) {
             try {
                 resultados[k] = Busca(imagem, lista[k], opcoes, avanco).executa();
+                std::sort(resultados[k].begin(), resultados[k].end(), ordem);
             } catch (...) {
                 std::lock_guard trava(mutex);
                 if (!falha) falha = std::current_exception();
@@ -595,12 +765,21 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         t.join();
     if (falha) std::rethrow_exception(falha);
 
-    std::vector<Ponteiro> saida;
-    for (auto& r : resultados)
-        std::move(r.begin(), r.end(), std::back_inserter(saida));
-    std::sort(saida.begin(), saida.end(), [](const Ponteiro& a, const Ponteiro& b) {
-        return a.offset != b.offset ? a.offset < b.offset : a.posicao < b.posicao;
+    // A file's slots and pointers lie in its own sectors: each file's in order, the files in
+    // the order of their places on the disc, make the whole in order.
+    std::vector<std::size_t> porLugar(lista.size());
+    for (std::size_t k = 0; k < porLugar.size(); ++k)
+        porLugar[k] = k;
+    std::sort(porLugar.begin(), porLugar.end(), [&](std::size_t a, std::size_t b) {
+        return lista[a].arquivo->lba < lista[b].arquivo->lba;
     });
+    std::size_t quantos = 0;
+    for (const auto& r : resultados)
+        quantos += r.size();
+    std::vector<Ponteiro> saida;
+    saida.reserve(quantos);
+    for (const std::size_t k : porLugar)
+        std::move(resultados[k].begin(), resultados[k].end(), std::back_inserter(saida));
     return saida;
 }
 
