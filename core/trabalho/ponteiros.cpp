@@ -30,8 +30,12 @@ using mensagens::formata;
 // The sectors of one read of a file.
 constexpr std::int64_t kSetoresPorLeitura = 64;
 // How many of a file's slots its words vote on, and how many of the most voted bases are then
-// checked against all of them.
+// checked against all of them. A file with many words that look like addresses votes with fewer
+// samples, down to kMenosAmostras: about kVotos votes in all (the real base still gets one
+// from each sample that a word points at, chance bases one or two).
 constexpr std::size_t kAmostras = 32;
+constexpr std::size_t kMenosAmostras = 8;
+constexpr std::size_t kVotos = 16384;
 constexpr std::size_t kCandidatas = 8;
 // The PS-X EXE header: its mark, where its load address is, and where the loaded part starts.
 constexpr std::string_view kMarcaExe = "PS-X EXE";
@@ -40,10 +44,10 @@ constexpr std::int64_t kInicioDoExe = 0x800;
 // Bits of the filter of slot starts: a first look at a file offset before the map is asked.
 constexpr std::int64_t kBitsDoFiltro = std::int64_t{1} << 20;
 // Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
-using Vetor32 = std::uint32_t __attribute__((vector_size(16)));
-using Vetor16 = std::uint16_t __attribute__((vector_size(16)));
-// The bytes of words the search's first look takes together.
-constexpr std::int64_t kBytesDoGrupo = 256;
+using Vetor32 = std::int32_t __attribute__((vector_size(16)));
+using Vetor16 = std::int16_t __attribute__((vector_size(16)));
+// The words the search's first look takes together.
+constexpr int kPalavrasDoGrupo = 32;
 
 // Where a base comes from, from the weakest to the strongest.
 enum class Origem : std::uint8_t { Inferida, Tabela, Conhecida };
@@ -164,6 +168,7 @@ private:
     struct Base {
         std::int64_t valor;
         Origem origem;
+        Grupo* grupo = nullptr;  // its pointers, once it has one
     };
     // The values `v` with `v - inicio <= alem`, counted modulo 2^32: a range of values as one
     // unsigned comparison.
@@ -213,18 +218,13 @@ private:
                    : std::int64_t{achado - espacos.begin()};
     }
 
-    // Whether file offset `o` lies inside a slot, past its first byte.
+    // Whether file offset `o` lies inside a slot, past its first byte: words with an inferred
+    // base that point there count against it.
     bool noMeioDeEspaco(std::int64_t o) const {
         auto depois = std::upper_bound(
             ocupados_.begin(), ocupados_.end(), o,
             [](std::int64_t x, const std::pair<std::int64_t, std::int64_t>& r) { return x < r.first; });
         return depois != ocupados_.begin() && o < std::prev(depois)->second && espacoEm(o) < 0;
-    }
-
-    // Words with an inferred base that point at no slot's start: inside a slot, they count
-    // against it.
-    void contaNoMeio(Forma forma, std::int64_t base, std::int64_t o) {
-        if (o >= 0 && o < tamanho_ && noMeioDeEspaco(o)) ++grupos_[{forma, base}].noMeio;
     }
 
     void registra(Forma forma, std::int64_t base, Origem origem, const Achado& a) {
@@ -279,44 +279,46 @@ private:
         const auto& espacos = tarefa_.espacos;
         std::size_t ocupado = p.ocupado, inicio = p.inicio;
         std::int64_t f = p.proximo;
-        while (f < limite) {
-            // A group of words none of which can point into the file is passed at once (ending
-            // a table being read); a 16-bit table is followed word by word.
-            if ((kLargura == 4 || (p.daTabela.achados.empty() && p.doInicio.achados.empty())) &&
-                f + kBytesDoGrupo <= limite) {
-                while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
-                    ++inicio;
-                const std::int64_t proximoInicio =
-                    inicio < espacos.size() ? espacos[inicio].deslocamento : tamanho_;
-                if (const std::int64_t ate = calmoAte<F>(p, dados + (f - origem), f, proximoInicio);
-                    ate > f) {
-                    fechaTabelas(p);
-                    f = ate;
-                    continue;
-                }
-                // Of 32-bit words, only those in the form's ranges can point into the file or
-                // go on with a table (the range of base 0 holds every offset in the file).
-                if constexpr (kLargura == 4) {
-                    for (const std::int64_t fim = f + kBytesDoGrupo; f < fim; f += kLargura) {
-                        const std::uint32_t v = leValor(F, dados + (f - origem));
-                        if (naFaixa(p, v))
-                            palavra<F>(p, f, v, ocupado, inicio);
-                        else
-                            fechaTabelas(p);
-                    }
+        constexpr std::int64_t kBytesDoGrupo = kPalavrasDoGrupo * kLargura;
+        const auto tabelaAberta = [&] {
+            return !p.daTabela.achados.empty() || !p.doInicio.achados.empty();
+        };
+        while (f + kBytesDoGrupo <= limite) {
+            while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
+                ++inicio;
+            const std::int64_t proximoInicio =
+                inicio < espacos.size() ? espacos[inicio].deslocamento : tamanho_;
+            // A table's first word holds an offset from itself: a 32-bit one anywhere in the
+            // file (base 0's range holds it), a 16-bit one only when a slot starts close enough
+            // after it; no 16-bit word before a slot's start less the largest offset starts one.
+            std::optional<Faixa> daTabela;
+            if constexpr (kLargura == 2) {
+                daTabela = faixa(proximoInicio - (f + kBytesDoGrupo - kLargura), tamanho_ - f,
+                                 kLargura);
+                if (!daTabela && p.faixas.empty() && !tabelaAberta()) {
+                    f = std::max(f + kBytesDoGrupo, (proximoInicio - 0xFFFF) / 2 * 2);
                     continue;
                 }
             }
-            for (const std::int64_t fim = std::min(limite, f + kBytesDoGrupo); f < fim;
-                 f += kLargura)
-                palavra<F>(p, f, leValor(F, dados + (f - origem)), ocupado, inicio);
+            // The other words are no pointers; a 32-bit one ends a table (it would be in base
+            // 0's range to go on with one), a 16-bit one is followed while a table is read.
+            if (!algumPossivel<F>(p, dados + (f - origem), daTabela) &&
+                (kLargura == 4 || !tabelaAberta())) {
+                fechaTabelas(p);
+                f += kBytesDoGrupo;
+                continue;
+            }
+            for (int k = 0; k < kPalavrasDoGrupo; ++k, f += kLargura) {
+                const std::uint32_t v = leValor(F, dados + (f - origem));
+                if (possivel(p, v, daTabela) || (kLargura == 2 && tabelaAberta()))
+                    palavra<F>(p, f, v, ocupado, inicio);
+                else if (kLargura == 4)
+                    fechaTabelas(p);
+            }
         }
+        for (; f < limite; f += kLargura)
+            palavra<F>(p, f, leValor(F, dados + (f - origem)), ocupado, inicio);
         p.ocupado = ocupado, p.inicio = inicio, p.proximo = f;
-    }
-
-    static bool naFaixa(const PorForma& p, std::uint32_t v) {
-        return std::any_of(p.faixas.begin(), p.faixas.end(),
-                           [v](const Faixa& fx) { return v - fx.inicio <= fx.alem; });
     }
 
     // The word of form F at file offset `f`, of value `v`: a pointer with a base of the form,
@@ -339,14 +341,19 @@ private:
             fechaTabelas(p);
             return;
         }
-        for (const Base& b : p.bases) {
+        for (Base& b : p.bases) {
             const std::int64_t o = std::int64_t{v} - b.valor;
             if (static_cast<std::uint64_t>(o) >= static_cast<std::uint64_t>(tamanho)) continue;
             const std::int64_t e = espacoEm(o);
+            if (e < 0 && (b.origem != Origem::Inferida || !noMeioDeEspaco(o))) continue;
+            if (!b.grupo) {
+                b.grupo = &grupos_[{F, b.valor}];  // a map's elements stay where they are
+                b.grupo->origem = std::max(b.grupo->origem, b.origem);
+            }
             if (e >= 0)
-                registra(F, b.valor, b.origem, {f, v, static_cast<std::uint32_t>(e)});
-            else if (b.origem == Origem::Inferida)
-                contaNoMeio(F, b.valor, o);
+                b.grupo->achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+            else
+                ++b.grupo->noMeio;
         }
         if constexpr (F == Forma::Le32)
             if (!doExe_ && v - static_cast<std::uint32_t>(kInicioDaMemoria) <
@@ -382,56 +389,54 @@ private:
         }
     }
 
-    // Up to where, from file offset `f` on, no word of form F can point into the file: past
-    // the group of words that start at `bytes` when each value is outside the form's ranges and
-    // outside those where a table starting at one of them would point at a slot (from
-    // `proximoInicio`, the first slot at or after `f`, to the file's end); `f` when one may.
-    // The values are compared as many at a time as a vector register holds.
+    // Whether any of the kPalavrasDoGrupo words of form F from `bytes` has a value in one of
+    // the form's ranges or in `daTabela`. The values are compared as many at a time as a
+    // vector register holds.
     template <Forma F>
-    std::int64_t calmoAte(const PorForma& p, const unsigned char* bytes, std::int64_t f,
-                          std::int64_t proximoInicio) const {
+    static bool algumPossivel(const PorForma& p, const unsigned char* bytes,
+                              const std::optional<Faixa>& daTabela) {
         constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
         using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
+        using Sinal = std::make_signed_t<Valor>;
         using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
         constexpr int kPorVetor = 16 / kLargura;
-        constexpr int kPalavras = kBytesDoGrupo / kLargura;
-        constexpr int kVetores = kPalavras / kPorVetor;
-        constexpr std::int64_t kMaior = kLargura == 4 ? 0xFFFFFFFF : 0xFFFF;
-        // A table's first word holds an offset from itself: a 32-bit one anywhere in the file
-        // (base 0's range holds it), a 16-bit one only when a slot starts close enough after it.
-        std::optional<Faixa> daTabela;
-        if constexpr (kLargura == 2) {
-            const std::int64_t ultimo = f + kBytesDoGrupo - kLargura;
-            daTabela = faixa(proximoInicio - ultimo, tamanho_ - f, kLargura);
-            // No 16-bit word before a slot's start less the largest offset starts a table.
-            if (!daTabela && p.faixas.empty())
-                return std::max(f + kBytesDoGrupo,
-                                (proximoInicio - kMaior) / kLargura * kLargura);
+        constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
+        constexpr std::size_t kMaisFaixas = 8;  // more (bases given by hand) are not compared
+        const std::size_t n = p.faixas.size() + (daTabela ? 1 : 0);
+        if (n > kMaisFaixas) return true;
+        // `v - inicio <= alem` unsigned is `(v - inicio) ^ metade <= alem ^ metade` signed,
+        // and the first side is `v - (inicio + metade)`: one subtraction and one comparison.
+        constexpr Valor kMetade = Valor{1} << (8 * kLargura - 1);
+        Vetor inicios[kMaisFaixas], alens[kMaisFaixas];
+        for (std::size_t k = 0; k < n; ++k) {
+            const Faixa& fx = k < p.faixas.size() ? p.faixas[k] : *daTabela;
+            inicios[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.inicio + kMetade));
+            alens[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.alem ^ kMetade));
         }
-        Vetor v[kVetores];
-        if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
-                      std::endian::native == std::endian::little) {
-            std::memcpy(v, bytes, sizeof v);
-        } else {
-            Valor valores[kPalavras];
-            for (int k = 0; k < kPalavras; ++k)
-                valores[k] = static_cast<Valor>(leValor(F, bytes + k * kLargura));
-            std::memcpy(v, valores, sizeof v);
+        Vetor fora = Vetor{} - 1;  // of every range, lane by lane
+        for (int k = 0; k < kVetores; ++k) {
+            Vetor v;
+            if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
+                          std::endian::native == std::endian::little) {
+                std::memcpy(&v, bytes + k * 16, sizeof v);
+            } else {
+                for (int j = 0; j < kPorVetor; ++j)
+                    v[j] = static_cast<Sinal>(
+                        static_cast<Valor>(leValor(F, bytes + k * 16 + j * kLargura)));
+            }
+            for (std::size_t j = 0; j < n; ++j)
+                fora &= v - inicios[j] > alens[j];
         }
-        Vetor algum{};
-        const auto olha = [&](const Faixa& fx) {
-            const Vetor inicio = Vetor{} + static_cast<Valor>(fx.inicio);
-            const Vetor alem = Vetor{} + static_cast<Valor>(fx.alem);
-            for (int k = 0; k < kVetores; ++k)
-                algum |= reinterpret_cast<Vetor>(v[k] - inicio <= alem);
-        };
-        for (const Faixa& fx : p.faixas)
-            olha(fx);
-        if (daTabela) olha(*daTabela);
-        Valor ou = 0;
+        Sinal todas = -1;
         for (int k = 0; k < kPorVetor; ++k)
-            ou |= algum[k];
-        return ou == 0 ? f + kBytesDoGrupo : f;
+            todas &= fora[k];
+        return todas != -1;
+    }
+
+    static bool possivel(const PorForma& p, std::uint32_t v, const std::optional<Faixa>& daTabela) {
+        for (const Faixa& fx : p.faixas)
+            if (v - fx.inicio <= fx.alem) return true;
+        return daTabela && v - daTabela->inicio <= daTabela->alem;
     }
 
     void percorre(PorForma& p, std::int64_t ate, const unsigned char* dados, std::int64_t origem) {
@@ -502,7 +507,9 @@ private:
             // A file is loaded at one address: where its header says, or where its words say.
             if (p.enderecos.empty() || espacos.empty() || doExe_) continue;
             std::vector<std::int64_t> amostras;
-            const std::size_t m = std::min(kAmostras, espacos.size());
+            const std::size_t m = std::min(
+                {kAmostras, espacos.size(),
+                 std::max(kMenosAmostras, kVotos / p.enderecos.size())});
             for (std::size_t k = 0; k < m; ++k)
                 amostras.push_back(espacos[k * espacos.size() / m].deslocamento);
             // An address less a slot's offset: above 0, as addresses start at kInicioDaMemoria
@@ -525,15 +532,16 @@ private:
             }
             std::sort(maisVotadas.begin(), maisVotadas.end());
             if (maisVotadas.size() > kCandidatas) maisVotadas.resize(kCandidatas);
-            for (const auto& [menosVotos, base] : maisVotadas)
+            for (const auto& [menosVotos, base] : maisVotadas) {
+                Grupo& g = grupos_[{p.forma, base}];
                 for (const auto& [v, f] : p.enderecos) {
-                    const std::int64_t e = espacoEm(std::int64_t{v} - base);
-                    if (e >= 0)
-                        registra(p.forma, base, Origem::Inferida,
-                                 {f, v, static_cast<std::uint32_t>(e)});
-                    else
-                        contaNoMeio(p.forma, base, std::int64_t{v} - base);
+                    const std::int64_t o = std::int64_t{v} - base;
+                    if (const std::int64_t e = espacoEm(o); e >= 0)
+                        g.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+                    else if (noMeioDeEspaco(o))
+                        ++g.noMeio;
                 }
+            }
             p.enderecos = {};
         }
     }
