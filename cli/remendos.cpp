@@ -113,12 +113,13 @@ int criar(const OpcoesCriar& o, const Geral& geral) {
     opcoes.descricao = o.descricao;
     opcoes.desfazer = !o.semDesfazer;
     if (!o.diz.empty()) opcoes.diz = arquivo::conteudo(o.diz);
+    opcoes.somas = true;
     const remendos::Resumo r = remendos::cria(o.original, o.modificada, saida, opcoes);
     std::cout << formata(mensagens::kRemendoCriado,
                          {remendos::nomeDoFormato(r.formato), o.saida, contagem(r)})
               << '\n';
-    escreveSomas(mensagens::kRotuloBase, o.original);
-    escreveSomas(mensagens::kRotuloResultado, o.modificada);
+    escreveSomas(mensagens::kRotuloBase, o.original, r.somasDaOriginal);
+    escreveSomas(mensagens::kRotuloResultado, o.modificada, r.somasDaModificada);
     return kSucesso;
 }
 

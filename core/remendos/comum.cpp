@@ -54,6 +54,48 @@ std::unique_ptr<funcoes::ArquivoIso> abreParaLer(const std::string& nome) {
 
 Imagem::Imagem(const std::string& nome) : proprio_(abreParaLer(nome)), arquivo_(*proprio_) {}
 
+Imagem::~Imagem() = default;
+
+void Imagem::calculaSomas() {
+    if (!somas_) somas_ = std::make_unique<somas::SomasEmParalelo>();
+}
+
+const char* Imagem::leBloco(std::int64_t posicao, std::int64_t n) const {
+    fimDosBlocos();
+    char* destino;
+    if (somas_ && posicao == somadas_) {
+        destino = somas_->bloco();
+        if (n > 0) arquivo_.le(posicao, destino, n);
+        pendentes_ = n;
+        return destino;
+    }
+    if (!bloco_) bloco_ = funcoes::bufferAlinhado(static_cast<std::size_t>(kBloco));
+    destino = reinterpret_cast<char*>(bloco_.get());
+    if (n > 0) arquivo_.le(posicao, destino, n);
+    return destino;
+}
+
+void Imagem::fimDosBlocos() const {
+    if (pendentes_ > 0) somas_->entrega(static_cast<std::size_t>(pendentes_));
+    somadas_ += pendentes_;
+    pendentes_ = 0;
+}
+
+void Imagem::completaSomas() const {
+    if (!somas_) return;
+    for (std::int64_t p = somadas_; p < tamanho(); p += kBloco)
+        leBloco(p, std::min(kBloco, tamanho() - p));
+    fimDosBlocos();
+}
+
+std::optional<somas::Somas> Imagem::somas() {
+    if (!somas_) return std::nullopt;
+    completaSomas();
+    const somas::Somas s = somas_->conclui();
+    somas_.reset();
+    return s;
+}
+
 ArquivoNovo::ArquivoNovo(const std::string& caminho)
     : fd_(::open(caminho.c_str(), O_RDWR | O_CLOEXEC)), nome_(caminho) {
     if (fd_ < 0)

@@ -41,8 +41,12 @@ Resumo cria(const std::string& original, const std::string& modificada,
             const arquivo::Destino& saida, const OpcoesDeCriacao& opcoes) {
     const arquivo::Destino destino = saida.lendo(
         {{original, mensagens::kRemendoSobreImagem}, {modificada, mensagens::kRemendoSobreImagem}});
-    const Imagem a(original), b(modificada);
-    return de(opcoes.formato, formato(opcoes.formato).cria(a, b, destino, opcoes));
+    Imagem a(original), b(modificada);
+    if (opcoes.somas) a.calculaSomas(), b.calculaSomas();
+    Resumo resumo = de(opcoes.formato, formato(opcoes.formato).cria(a, b, destino, opcoes));
+    resumo.somasDaOriginal = a.somas();
+    resumo.somasDaModificada = b.somas();
+    return resumo;
 }
 
 Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std::string>& setores,

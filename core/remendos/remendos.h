@@ -18,6 +18,7 @@
 #include <string>
 
 #include "disco/arquivo.h"
+#include "disco/somas.h"
 
 namespace remendos {
 
@@ -35,6 +36,7 @@ struct OpcoesDeCriacao {
     std::string descricao;  // PPF: the first 50 bytes; BPS: the metadata
     bool desfazer = true;   // PPF: the original bytes too, so that the patch can be taken off
     std::string diz = {};   // PPF: a FILE_ID.DIZ text after the records, when not empty
+    bool somas = false;     // the sums of both images too, in the same read as the patch
 };
 
 // What a patch holds.
@@ -52,6 +54,9 @@ struct Resumo {
     std::int64_t tamanhoDestino = 0;
     std::uint32_t crcOrigem = 0;
     std::uint32_t crcDestino = 0;
+    // Of a patch made with OpcoesDeCriacao::somas: the sums of the original and the modified
+    std::optional<somas::Somas> somasDaOriginal;
+    std::optional<somas::Somas> somasDaModificada;
 };
 
 // The patch from `original` to `modificada` into `saida` (where its rule allows, and never

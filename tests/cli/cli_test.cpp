@@ -971,6 +971,9 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     const somas::Somas daBase = somas::doArquivo((pasta_ / "copia.bin").string());
     EXPECT_EQ(l[1], "Base (copia.bin): CRC32 " + somas::hex32(daBase.crc32) + ", MD5 " +
                         daBase.md5 + ", SHA-1 " + daBase.sha1);
+    const somas::Somas doResultado = somas::doArquivo((pasta_ / "demo.bin").string());
+    EXPECT_EQ(l[2], "Resultado (demo.bin): CRC32 " + somas::hex32(doResultado.crc32) + ", MD5 " +
+                        doResultado.md5 + ", SHA-1 " + doResultado.sha1);
     EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"),
               std::string::npos);
 
