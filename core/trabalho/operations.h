@@ -16,6 +16,7 @@
 // On failure: funcoes::Erro with the message; what was written before it stays written.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     virtual std::optional<std::string> escolheImagem(const std::string& filtro) = 0;
     // The yes/no question; true for "&Sim".
     virtual bool confirma(const std::string& titulo, const std::string& texto) = 0;
+    // A warning about what was done, shown until the user has read it.
+    virtual void avisa(const std::string& titulo, const std::string& texto) = 0;
 };
 
 // What a write of every translation did: the slots written, and those left as they are because
@@ -57,6 +60,9 @@ public:
 struct Gravadas {
     std::size_t gravados = 0;
     std::size_t semTraducao = 0;
+    // With the catalogue's control codes: the slots written with translations whose codes are
+    // not those of the game's text there, each worded where and how (the window was told).
+    std::vector<std::string> avisos;
 };
 
 // Appends padding pairs to `hex` until it describes `tamanho` bytes: "20" when pad with
@@ -90,6 +96,11 @@ private:
     void voltaALinhaEscolhida();
     bool confirmaConversao();
     Gravadas gravaTraducoes();
+    // Tells the window of the translations written without their originals' codes.
+    void avisaCodigos(const std::vector<std::string>& avisos);
+    // The same for the text of row `linha` written by "Traduz Este".
+    void avisaCodigosDe(int linha, std::int32_t offset, const std::string& texto,
+                        std::uint8_t tipo);
     // Writes every original, then shows the language's table again however the writes ended.
     std::size_t restaura();
     std::size_t gravaOriginais();
