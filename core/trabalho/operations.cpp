@@ -69,8 +69,9 @@ std::string comAsPrimeiras(std::string mensagem, const std::vector<std::string>&
     for (std::size_t k = 0; k < linhas.size() && k < kProblemasMostrados; ++k)
         mensagem += "\n" + linhas[k];
     if (linhas.size() > kProblemasMostrados)
-        mensagem += "\n" + mensagens::formata(mensagens::kMaisProblemas,
-                                              {std::to_string(linhas.size() - kProblemasMostrados)});
+        mensagem +=
+            "\n" + mensagens::formata(mensagens::kMaisProblemas,
+                                      {std::to_string(linhas.size() - kProblemasMostrados)});
     return mensagem;
 }
 
