@@ -175,6 +175,10 @@ int remover(const OpcoesRemover& o, const Geral& geral) {
 void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
                  const blocos::Bloco& bloco, const blocos::Area& area) {
     const std::string onde = std::to_string(area.offset);
+    if (area.offset > tabelas::kMaiorOffset)
+        throw funcoes::Erro(formata(
+            mensagens::kAreaInvalida,
+            {onde, tabelas::campoInvalido("Offset", std::to_string(area.offset))}));
     if (area.tamanho > tabelas::kMaiorTamanho)
         throw funcoes::Erro(
             formata(mensagens::kAreaInvalida,

@@ -1641,6 +1641,8 @@ TEST_F(CliTest, BlocosProposeCreateExtendAndRemove) {
         {"blocos estender bloco/jogo.bin 9 --offset " + livre + " --tamanho 8",
          "O catálogo não tem o bloco 9"},
         {"blocos remover 9", "O catálogo não tem o bloco 9"},
+        {"blocos estender bloco/jogo.bin 1 --offset 4294967296 --tamanho 8",
+         "A área em 4294967296: Offset inválido ('4294967296')"},
     };
     const std::string catalogoAntes = teste::leArquivo(disco.catalogo);
     for (const auto& [argumentos, dito] : recusas) {
