@@ -174,6 +174,14 @@ TEST_F(BlocosTest, ABlockThatCannotBeWrittenIsRefusedAndNothingIsWritten) {
          "delete from ponteiros where Offset = " + offsetMovido,
          "Bloco 1: o texto do espaço de Offset " + offsetMovido +
              " mudaria de lugar, mas não tem ponteiro"},
+        {"a pointer whose form cannot hold the new address",
+         "update ponteiros set Forma = 'le16', Original = '" +
+             std::string(d.posicoes[movido] > disco_.offsets[movido] ? "FFFF" : "0000") +
+             "' where Offset = " + offsetMovido,
+         "Bloco 1: o ponteiro em " +
+             teste::BancoDeTeste(disco_.catalogo, false)
+                 .valor("select Posicao from ponteiros where Offset = " + offsetMovido) +
+             " não pode guardar o novo endereço do texto do espaço de Offset " + offsetMovido},
     };
     const std::string antes = teste::leArquivo(disco_.imagem);
     ASSERT_NE(movido, disco_.offsets.size());
