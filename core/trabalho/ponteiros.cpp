@@ -46,6 +46,9 @@ constexpr std::int64_t kBitsDoFiltro = std::int64_t{1} << 20;
 // Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
 using Vetor32 = std::int32_t __attribute__((vector_size(16)));
 using Vetor16 = std::int16_t __attribute__((vector_size(16)));
+// The same lanes unsigned: their subtraction wraps, as a signed one may not.
+using VetorSemSinal32 = std::uint32_t __attribute__((vector_size(16)));
+using VetorSemSinal16 = std::uint16_t __attribute__((vector_size(16)));
 // The words the search's first look takes together.
 constexpr int kPalavrasDoGrupo = 32;
 
@@ -399,6 +402,7 @@ private:
         using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
         using Sinal = std::make_signed_t<Valor>;
         using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
+        using SemSinal = std::conditional_t<kLargura == 4, VetorSemSinal32, VetorSemSinal16>;
         constexpr int kPorVetor = 16 / kLargura;
         constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
         constexpr std::size_t kMaisFaixas = 8;  // more (bases given by hand) are not compared
@@ -425,7 +429,8 @@ private:
                         static_cast<Valor>(leValor(F, bytes + k * 16 + j * kLargura)));
             }
             for (std::size_t j = 0; j < n; ++j)
-                fora &= v - inicios[j] > alens[j];
+                fora &= reinterpret_cast<Vetor>(reinterpret_cast<SemSinal>(v) -
+                                                reinterpret_cast<SemSinal>(inicios[j])) > alens[j];
         }
         Sinal todas = -1;
         for (int k = 0; k < kPorVetor; ++k)
