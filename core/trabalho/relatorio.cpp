@@ -60,6 +60,7 @@ struct Fontes {
     const funcoes::TabelasDoCodec& doCodec;
     funcoes::ArquivoIso* imagem;
     const std::optional<disco::Mapa>& mapa;
+    const blocos::Plano& blocos;  // a slot of a block may outgrow it, and its text moves
 };
 
 std::string mostrado(const std::string& bytes, const std::string& tipo,
@@ -72,7 +73,7 @@ std::string mostrado(const std::string& bytes, const std::string& tipo,
 }
 
 void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> estado,
-           const funcoes::TabelasDoCodec& doCodec) {
+           const funcoes::TabelasDoCodec& doCodec, bool noBloco) {
     ++c.espacos;
     c.bytesDisponiveis += e.tamanho;
     if (e.semTexto) {
@@ -83,7 +84,7 @@ void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> est
         ++c.traduzidos;
         const int bytes = funcoes::contabytes(e.texto, e.tipo, doCodec);
         c.bytesUsados += bytes;
-        if (bytes > e.tamanho) ++c.longos;
+        if (bytes > e.tamanho && !noBloco) ++c.longos;
         if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto, doCodec).empty())
             ++c.comDescartados;
     }
@@ -105,7 +106,18 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
     for (const Entrada& e : lista) {
         const auto original = doJogo.find(e.offset);
         std::optional<verificacao::Estado> estado;
-        if (fontes.imagem &&
+        const blocos::Bloco* bloco = fontes.blocos.blocoDe(e.offset);
+        if (fontes.imagem && bloco) {
+            const std::string hex =
+                original != doJogo.end() ? funcoes::hexDosBytes(original->second) : std::string();
+            estado = verificacao::estadoNoBloco(
+                *fontes.imagem, *bloco, fontes.blocos.ponteirosDe(e.offset), e.offset,
+                blocos::bytesDoTexto(e.semTexto ? std::nullopt : std::optional(e.texto),
+                                     std::nullopt, e.tipo == "1" ? 1 : 0, *bloco, doCodec),
+                blocos::bytesDoTexto(std::nullopt,
+                                     original != doJogo.end() ? std::optional(hex) : std::nullopt,
+                                     0, *bloco, doCodec));
+        } else if (fontes.imagem &&
             !verificacao::defeitoDoEspaco(*fontes.imagem, static_cast<std::int32_t>(e.offset),
                                           static_cast<std::int32_t>(e.tamanho))) {
             std::optional<std::string> hex;  // none for a slot not translated yet
@@ -117,11 +129,11 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
             estado = verificacao::estadoNaImagem(*fontes.imagem, static_cast<std::int32_t>(e.offset),
                                                  static_cast<std::int32_t>(e.tamanho), hex, bytes);
         }
-        conta(idioma.total, e, estado, doCodec);
+        conta(idioma.total, e, estado, doCodec, bloco != nullptr);
         if (mapa) {
             const disco::Mapa::Lugar lugar = mapa->doEspaco(e.offset);
             conta(porArquivo[lugar.arquivo ? lugar.arquivo->caminho : std::string()], e, estado,
-                  doCodec);
+                  doCodec, bloco != nullptr);
         }
         if (original != doJogo.end()) mesmos[{original->second, e.tipo}].push_back(&e);
     }
@@ -242,7 +254,8 @@ Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::strin
         mapa = disco::mapaDe(*imagem, aviso);
         r.comImagem = true;
     }
-    const Fontes fontes{doCodec, imagem ? &iso : nullptr, mapa};
+    const blocos::Plano doBloco(arquivoCatalogo);
+    const Fontes fontes{doCodec, imagem ? &iso : nullptr, mapa, doBloco};
     for (const char* tabela : tabelas::kDeTraducao) {
         r.idiomas.push_back(fazIdioma(conexao, tabela, doJogo, fontes));
         for (const auto& [numero, d] : blocos::dispoeDoCatalogo(arquivoCatalogo, tabela, doCodec))

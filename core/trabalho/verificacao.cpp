@@ -230,6 +230,17 @@ Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int
     return doJogo ? Estado::Alterado : Estado::Desconhecido;
 }
 
+Estado estadoNoBloco(funcoes::ArquivoIso& imagem, const blocos::Bloco& bloco,
+                     const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
+                     const std::optional<std::string>& traducao,
+                     const std::optional<std::string>& original) {
+    const std::int64_t endereco = blocos::enderecoAtual(imagem, ponteiros, offset);
+    if (original && blocos::temTextoEm(imagem, endereco, *original, bloco)) return Estado::Original;
+    if (traducao && blocos::temTextoEm(imagem, endereco, *traducao, bloco))
+        return Estado::Traduzido;
+    return original ? Estado::Alterado : Estado::Desconhecido;
+}
+
 Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
                    const disco::Mapa* arquivos) {
     using Tipo = Problema::Tipo;
@@ -351,21 +362,12 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         }
 
         if (defeito) continue;
-        const auto estado = [&] {
-            if (!bloco)
-                return estadoNaImagem(imagem, o, t,
-                                      semTraducao ? std::nullopt : std::optional(hex), doJogo);
-            // Where the game finds the text now: its own bytes there, or its translation.
-            const TextosDoBloco& textos = dosBlocos[*offset];
-            const std::int64_t endereco =
-                blocos::enderecoAtual(imagem, doBloco.ponteirosDe(*offset), *offset);
-            if (textos.original && blocos::temTextoEm(imagem, endereco, *textos.original, *bloco))
-                return Estado::Original;
-            if (textos.traducao && blocos::temTextoEm(imagem, endereco, *textos.traducao, *bloco))
-                return Estado::Traduzido;
-            return textos.original ? Estado::Alterado : Estado::Desconhecido;
-        };
-        switch (estado()) {
+        const Estado estado =
+            bloco ? estadoNoBloco(imagem, *bloco, doBloco.ponteirosDe(*offset), *offset,
+                                  dosBlocos[*offset].traducao, dosBlocos[*offset].original)
+                  : estadoNaImagem(imagem, o, t, semTraducao ? std::nullopt : std::optional(hex),
+                                   doJogo);
+        switch (estado) {
             case Estado::Original:
                 ++relatorio.originais;
                 break;

@@ -29,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogo/blocos.h"
 #include "catalogo/catalogue.h"
+#include "catalogo/ponteiros.h"
 #include "catalogo/tabelas.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
@@ -118,6 +120,13 @@ enum class Estado { Original, Traduzido, Alterado, Desconhecido };
 Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
                       const std::optional<std::string>& hex,
                       const std::optional<std::string>& doJogo);
+// The same for a slot of a block, whose text moves with the block: read where the first of its
+// `ponteiros` points, its original text (`original`: the bytes without their terminators), its
+// translation's bytes (`traducao`), each followed by the block's terminator, or something else.
+Estado estadoNoBloco(funcoes::ArquivoIso& imagem, const blocos::Bloco& bloco,
+                     const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
+                     const std::optional<std::string>& traducao,
+                     const std::optional<std::string>& original);
 
 struct Relatorio {
     std::vector<Problema> problemas;

@@ -1724,6 +1724,15 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     const std::string folga =
         "bloco 1: " + std::to_string(416 - usados) + " bytes livres para todo o bloco";
     EXPECT_NE(executa(c + "relatorio").saida.find("  " + folga + "\n"), std::string::npos);
+    // With the image: the block's slots are neither too long nor changed by another.
+    const std::string comImagem = executa(c + "relatorio bloco/jogo.bin").saida;
+    EXPECT_NE(comImagem.find("port: 21 espaço(s): 21 traduzido(s), 0 sem tradução, 0 longo(s) "
+                             "demais"),
+              std::string::npos)
+        << comImagem;
+    EXPECT_NE(comImagem.find("na imagem: 21 com a tradução, 0 com o original, 0 com outra coisa"),
+              std::string::npos)
+        << comImagem;
     ASSERT_EQ(executa(c + "exportar bloco/t.po --formato po").codigo, 0);
     const std::string po = teste::leArquivo(pasta_ / "bloco/t.po");
     EXPECT_NE(po.find("#. " + folga + "\n"), std::string::npos) << po;
