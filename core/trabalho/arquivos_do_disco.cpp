@@ -248,6 +248,57 @@ std::string valor(std::int64_t v, int largura) {
     return s;
 }
 
+// Moves the slots at `offsets` by `deslocamento` in every text table and in the pointers
+// table, with the pointers that lie in [inicio, fim) of the image.
+void moveEspacos(sqlite::Conexao& conexao, const std::vector<std::int64_t>& offsets,
+                 std::int64_t deslocamento, std::int64_t inicio, std::int64_t fim) {
+    const bool comPonteiros = tabelas::existe(conexao, "ponteiros");
+    std::vector<const char*> tabelasComOffset(tabelas::kTodas.begin(), tabelas::kTodas.end());
+    if (comPonteiros) tabelasComOffset.push_back("ponteiros");
+    for (const char* tabela : tabelasComOffset) {
+        sqlite::Instrucao muda(
+            conexao, std::string("update ") + tabela + " set \"Offset\" = ? where \"Offset\" = ?",
+            tabela);
+        for (const std::int64_t o : offsets) {
+            muda.reinicia();
+            muda.liga(1, o + deslocamento);
+            muda.liga(2, o);
+            muda.executa();
+        }
+    }
+    if (!comPonteiros) return;
+    sqlite::Instrucao posicoes(conexao,
+                               "update ponteiros set \"Posicao\" = \"Posicao\" + ? "
+                               "where \"Posicao\" >= ? and \"Posicao\" < ?",
+                               "ponteiros");
+    posicoes.liga(1, deslocamento);
+    posicoes.liga(2, inicio);
+    posicoes.liga(3, fim);
+    posicoes.executa();
+}
+
+// Every whole sector of the image, of its first `tamanho` bytes, that `escritas` touch, as it
+// is now.
+std::vector<substituicoes::Setor> comoEram(funcoes::ArquivoIso& imagem,
+                                           const std::vector<Escrita>& escritas,
+                                           std::int64_t tamanho) {
+    std::set<std::int64_t> numeros;
+    for (const Escrita& e : escritas) {
+        const std::int64_t ultimo = std::min(
+            (e.posicao + static_cast<std::int64_t>(e.bytes.size()) - 1) / kTamanhoSetor,
+            tamanho / kTamanhoSetor - 1);
+        for (std::int64_t s = e.posicao / kTamanhoSetor; s <= ultimo; ++s)
+            numeros.insert(s);
+    }
+    std::vector<substituicoes::Setor> setores;
+    for (const std::int64_t s : numeros) {
+        std::string bytes(static_cast<std::size_t>(kTamanhoSetor), '\0');
+        imagem.le(s * kTamanhoSetor, bytes.data(), kTamanhoSetor);
+        setores.push_back({s, std::move(bytes)});
+    }
+    return setores;
+}
+
 }  // namespace
 
 std::string_view nome(Forma forma) {
@@ -326,6 +377,8 @@ Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::
         plano.novoTamanhoDaImagem = (plano.novoLba + plano.setoresDepois) * kTamanhoSetor;
     }
     plano.registro = registroDe(imagem, a);
+    std::error_code erro;
+    plano.registra = !catalogo.empty() && std::filesystem::exists(catalogo, erro);
 
     const std::string antes = conteudo(imagem, a);
     const disco::Mapa mapa({a});
@@ -454,44 +507,20 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
     std::optional<sqlite::Conexao> conexao;
     std::optional<sqlite::Transacao> transacao;
     const std::int64_t deslocamento = (plano.novoLba - a.lba) * kTamanhoSetor;
-    if (deslocamento != 0 && !plano.espacos.empty()) {
+    if (plano.registra) {
         conexao.emplace(catalogo, sqlite::Abertura::Existente,
                         sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
         transacao.emplace(*conexao);
-        for (const char* tabela : tabelas::kTodas) {
-            sqlite::Instrucao muda(
-                *conexao, std::string("update ") + tabela + " set Offset = ? where Offset = ?",
-                tabela);
-            for (const Espaco& e : plano.espacos) {
-                muda.reinicia();
-                muda.liga(1, e.offset + deslocamento);
-                muda.liga(2, e.offset);
-                muda.executa();
-            }
-        }
-        sqlite::Instrucao tem(*conexao,
-                              "select 1 from sqlite_master where type = 'table' and name = "
-                              "'ponteiros'");
-        if (tem.passo()) {
-            sqlite::Instrucao muda(*conexao,
-                                   "update ponteiros set \"Offset\" = ? where \"Offset\" = ?",
-                                   "ponteiros");
-            for (const Espaco& e : plano.espacos) {
-                muda.reinicia();
-                muda.liga(1, e.offset + deslocamento);
-                muda.liga(2, e.offset);
-                muda.executa();
-            }
-            const std::int64_t fimVelho = (a.lba + plano.setoresAntes) * kTamanhoSetor;
-            sqlite::Instrucao posicoes(*conexao,
-                                       "update ponteiros set \"Posicao\" = \"Posicao\" + ? "
-                                       "where \"Posicao\" >= ? and \"Posicao\" < ?",
-                                       "ponteiros");
-            posicoes.liga(1, deslocamento);
-            posicoes.liga(2, a.lba * kTamanhoSetor);
-            posicoes.liga(3, fimVelho);
-            posicoes.executa();
-        }
+        std::vector<std::int64_t> offsets;
+        for (const Espaco& e : plano.espacos)
+            offsets.push_back(e.offset);
+        if (deslocamento != 0)
+            moveEspacos(*conexao, offsets, deslocamento, a.lba * kTamanhoSetor,
+                        (a.lba + plano.setoresAntes) * kTamanhoSetor);
+        substituicoes::grava(
+            *conexao, {0, a.caminho, a.lba, plano.setoresAntes, a.tamanho, plano.novoLba,
+                       plano.novoTamanho, plano.tamanhoDaImagem, plano.novoTamanhoDaImagem,
+                       deslocamento, offsets, comoEram(imagem, escritas, plano.tamanhoDaImagem)});
     }
 
     std::size_t reescritos = 0;
@@ -512,6 +541,83 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
     }
     if (transacao) transacao->conclui();
     return reescritos;
+}
+
+Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view caminho,
+                             const std::string& catalogo) {
+    const std::string pedido = normaliza(caminho);
+    std::optional<substituicoes::Registro> ultima;
+    std::vector<std::string> guardadas;
+    std::error_code erro;
+    if (!catalogo.empty() && std::filesystem::exists(catalogo, erro)) {
+        sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
+                                sqlite::redacaoCom(mensagens::kCatalogoNaoLido, catalogo));
+        ultima = substituicoes::ultima(conexao);
+        guardadas = substituicoes::caminhos(conexao);
+    }
+    const std::string mostrado = funcoes::legivelUtf8(std::string(caminho));
+    if (std::none_of(guardadas.begin(), guardadas.end(),
+                     [&](const std::string& c) { return normaliza(c) == pedido; }))
+        throw Erro(formata(mensagens::kNadaADesfazer, {catalogo, mostrado}));
+    if (normaliza(ultima->caminho) != pedido)
+        throw Erro(formata(mensagens::kDesfazerAntes,
+                           {funcoes::legivelUtf8(ultima->caminho), mostrado}));
+
+    Desfazimento d{*ultima, {}, false};
+    const substituicoes::Registro& r = d.registro;
+    std::string agora(static_cast<std::size_t>(kTamanhoSetor), '\0');
+    for (std::size_t k = 0; k < r.guardados.size(); ++k) {
+        const substituicoes::Setor& setor = r.guardados[k];
+        const bool cabe = (setor.numero + 1) * kTamanhoSetor <= imagem.tamanho();
+        if (cabe) imagem.le(setor.numero * kTamanhoSetor, agora.data(), kTamanhoSetor);
+        if (!cabe || agora != setor.bytes) d.voltam.push_back(k);
+    }
+    const auto lista = disco::arquivos(imagem.nome());
+    const auto arquivo = lista ? procura(*lista, r.caminho) : std::nullopt;
+    const bool comoFicou = imagem.tamanho() == r.novoTamanhoDaImagem && arquivo &&
+                           arquivo->lba == r.novoLba && arquivo->tamanho == r.novoTamanho;
+    d.jaVoltou = d.voltam.empty() && (imagem.tamanho() == r.tamanhoDaImagem ||
+                                      imagem.tamanho() == r.novoTamanhoDaImagem);
+    if (!comoFicou && !d.jaVoltou)
+        throw Erro(formata(mensagens::kImagemNaoEstaComoFicou,
+                           {imagem.nome(), funcoes::legivelUtf8(r.caminho),
+                            std::to_string(r.novoLba), std::to_string(r.novoTamanho),
+                            std::to_string(r.novoTamanhoDaImagem)}));
+    return d;
+}
+
+void desfaz(funcoes::ArquivoIso& imagem, const Desfazimento& d, const std::string& catalogo) {
+    const substituicoes::Registro& r = d.registro;
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
+    sqlite::Transacao transacao(conexao);
+    if (r.deslocamento != 0) {
+        std::vector<std::int64_t> onde;
+        for (const std::int64_t o : r.espacos)
+            onde.push_back(o + r.deslocamento);
+        moveEspacos(conexao, onde, -r.deslocamento, r.lba * kTamanhoSetor + r.deslocamento,
+                    (r.lba + r.setores) * kTamanhoSetor + r.deslocamento);
+    }
+    substituicoes::remove(conexao, r.numero);
+
+    if (!imagem.aberto()) imagem.abre();
+    if (!d.voltam.empty()) {
+        funcoes::Passagem passagem(imagem);
+        for (const std::size_t k : d.voltam)
+            imagem.guarda(r.guardados[k].numero * kTamanhoSetor, r.guardados[k].bytes);
+        imagem.sincronizaDiario();
+        for (const std::size_t k : d.voltam)
+            imagem.escreve(r.guardados[k].numero * kTamanhoSetor, r.guardados[k].bytes.data(),
+                           kTamanhoSetor);
+        passagem.conclui();
+    }
+    // The image holds what it held before: a failure from here is finished by a second run.
+    try {
+        imagem.encolhe(r.tamanhoDaImagem);
+        transacao.conclui();
+    } catch (const std::exception& e) {
+        throw Erro(formata(mensagens::kDesfazerPelaMetade,
+                           {e.what(), imagem.nome(), funcoes::legivelUtf8(r.caminho)}));
+    }
 }
 
 }  // namespace arquivos_do_disco
