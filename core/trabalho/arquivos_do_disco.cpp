@@ -4,11 +4,13 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "base/erro.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
+#include "base/paralelo.h"
 #include "catalogo/sqlite.h"
 #include "catalogo/tabelas.h"
 #include "disco/edc.h"
@@ -28,6 +30,8 @@ constexpr std::int64_t kDadosForma2 = 2324;
 constexpr std::int64_t kAntesDoSetorZero = 150;
 // The submode bits of a file's last sector: the end of its record and of the file.
 constexpr unsigned char kFimDoArquivo = 0x81;
+// The fewest sectors worth a thread of their own when sectors are made or recomputed.
+constexpr std::int64_t kSetoresPorParte = 256;
 
 std::int64_t porSetor(const disco::Arquivo& a) {
     return a.form2 ? kDadosForma2 : kTamanhoDados;
@@ -277,26 +281,90 @@ void moveEspacos(sqlite::Conexao& conexao, const std::vector<std::int64_t>& offs
     posicoes.executa();
 }
 
-// Every whole sector of the image, of its first `tamanho` bytes, that `escritas` touch, as it
-// is now.
-std::vector<substituicoes::Setor> comoEram(funcoes::ArquivoIso& imagem,
-                                           const std::vector<Escrita>& escritas,
-                                           std::int64_t tamanho) {
+// The sectors of the image that `escritas` touch, each whole, in order: as they are, and with
+// the writes made over them and their error correction recomputed.
+struct Setores {
+    std::vector<std::int64_t> numeros;
+    std::string antes, depois;  // the sectors one after the other, in the order of `numeros`
+};
+
+Setores emSetores(funcoes::ArquivoIso& imagem, const std::vector<Escrita>& escritas) {
     std::set<std::int64_t> numeros;
-    for (const Escrita& e : escritas) {
-        const std::int64_t ultimo = std::min(
-            (e.posicao + static_cast<std::int64_t>(e.bytes.size()) - 1) / kTamanhoSetor,
-            tamanho / kTamanhoSetor - 1);
-        for (std::int64_t s = e.posicao / kTamanhoSetor; s <= ultimo; ++s)
+    for (const Escrita& e : escritas)
+        for (std::int64_t s = e.posicao / kTamanhoSetor;
+             s <= (e.posicao + static_cast<std::int64_t>(e.bytes.size()) - 1) / kTamanhoSetor; ++s)
             numeros.insert(s);
-    }
-    std::vector<substituicoes::Setor> setores;
-    for (const std::int64_t s : numeros) {
-        std::string bytes(static_cast<std::size_t>(kTamanhoSetor), '\0');
-        imagem.le(s * kTamanhoSetor, bytes.data(), kTamanhoSetor);
-        setores.push_back({s, std::move(bytes)});
-    }
+    Setores setores{{numeros.begin(), numeros.end()}, {}, {}};
+    const auto n = static_cast<std::int64_t>(setores.numeros.size());
+    setores.antes.resize(static_cast<std::size_t>(n * kTamanhoSetor));
+    for (std::int64_t i = 0; i < n; ++i)
+        imagem.leEmOrdem(setores.numeros[static_cast<std::size_t>(i)] * kTamanhoSetor,
+                         setores.antes.data() + i * kTamanhoSetor, kTamanhoSetor);
+    setores.depois = setores.antes;
+    // Where raw position `p` lies in `depois`.
+    const auto lugar = [&](std::int64_t p) {
+        const auto i = std::lower_bound(setores.numeros.begin(), setores.numeros.end(),
+                                        p / kTamanhoSetor) -
+                       setores.numeros.begin();
+        return static_cast<std::size_t>(i * kTamanhoSetor + p % kTamanhoSetor);
+    };
+    for (const Escrita& e : escritas)
+        for (std::size_t k = 0; k < e.bytes.size();) {
+            const std::int64_t p = e.posicao + static_cast<std::int64_t>(k);
+            const std::size_t parte = std::min(e.bytes.size() - k,
+                                               static_cast<std::size_t>(kTamanhoSetor - p % kTamanhoSetor));
+            e.bytes.copy(setores.depois.data() + lugar(p), parte, k);
+            k += parte;
+        }
+    paralelo::emPartes(n, kSetoresPorParte, [&](std::int64_t de, std::int64_t ate) {
+        for (std::int64_t k = de; k < ate; ++k)
+            edc::recalcula(reinterpret_cast<unsigned char*>(setores.depois.data()) + k * kTamanhoSetor);
+    });
     return setores;
+}
+
+// The sectors of a file that moves, in a run from `plano.novoLba`: each with its sync, its
+// header (its own address, mode 2), the subheader of the file's sector at its place (the end
+// marks on the last one only), its data and its EDC/ECC (a Form 2 one only when the file's
+// sector has one). Made a part per core at once, each sector whole while it is in the cache.
+struct Bloco {
+    std::unique_ptr<char[]> bytes;
+    std::int64_t tamanho = 0;
+};
+
+Bloco setoresNovos(const funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo) {
+    const disco::Arquivo& a = plano.arquivo;
+    const std::int64_t n = porSetor(a);
+    Bloco bloco{std::make_unique_for_overwrite<char[]>(
+                    static_cast<std::size_t>(plano.setoresDepois * kTamanhoSetor)),
+                plano.setoresDepois * kTamanhoSetor};
+    paralelo::emPartes(plano.setoresDepois, kSetoresPorParte, [&](std::int64_t de, std::int64_t ate) {
+        for (std::int64_t k = de; k < ate; ++k) {
+            char* s = bloco.bytes.get() + k * kTamanhoSetor;
+            std::fill(s, s + kTamanhoSetor, '\0');
+            std::fill(s + 1, s + 11, '\xFF');
+            const std::string endereco = msf(plano.novoLba + k);
+            std::copy(endereco.begin(), endereco.end(), s + 12);
+            s[15] = 2;
+            if (plano.setoresAntes > 0) {
+                const std::int64_t velho =
+                    (a.lba + std::min(k, plano.setoresAntes - 1)) * kTamanhoSetor;
+                imagem.le(velho + 16, s + 16, 8);
+                if (a.form2) imagem.le(velho + kTamanhoSetor - 4, s + kTamanhoSetor - 4, 4);
+            } else {
+                s[18] = s[22] = a.form2 ? 0x28 : 0x08;  // data, of its form
+            }
+            const bool ultimo = k + 1 == plano.setoresDepois;
+            for (const std::size_t b : {std::size_t{18}, std::size_t{22}})
+                s[b] = static_cast<char>(ultimo ? (s[b] | kFimDoArquivo) : (s[b] & ~kFimDoArquivo));
+            const auto inicio = static_cast<std::size_t>(k * n);
+            if (inicio < novo.size())
+                novo.copy(s + kInicioDados,
+                          std::min(static_cast<std::size_t>(n), novo.size() - inicio), inicio);
+            edc::recalcula(reinterpret_cast<unsigned char*>(s));
+        }
+    });
+    return bloco;
 }
 
 }  // namespace
@@ -380,9 +448,10 @@ Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::
     std::error_code erro;
     plano.registra = !catalogo.empty() && std::filesystem::exists(catalogo, erro);
 
-    const std::string antes = conteudo(imagem, a);
+    const auto doCatalogo = espacosDoCatalogo(catalogo);
+    const std::string antes = doCatalogo.empty() ? std::string() : conteudo(imagem, a);
     const disco::Mapa mapa({a});
-    for (const auto& [offset, tamanho] : espacosDoCatalogo(catalogo)) {
+    for (const auto& [offset, tamanho] : doCatalogo) {
         const disco::Mapa::Lugar lugar = mapa.doEspaco(offset);
         if (!lugar.arquivo) continue;
         const std::int64_t d = lugar.deslocamento;
@@ -444,42 +513,23 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
         noArquivo(escritas, *onde, *r.deslocamentoDoTamanho, valor(tamanho, r.larguraDoTamanho));
     }
 
-    // The new bytes, a sector at a time.
-    std::string modelo(static_cast<std::size_t>(kTamanhoSetor), '\0');
-    for (std::int64_t k = 0; k < plano.setoresDepois; ++k) {
+    // The new bytes: in place, into the data areas of the file's sectors; moved, into sectors
+    // of their own appended at the end, made whole here with their error correction.
+    const Bloco acrescentados = plano.move ? setoresNovos(imagem, plano, novo) : Bloco{};
+    for (std::int64_t k = 0; !plano.move && k < plano.setoresDepois; ++k) {
         std::string dados = novo.substr(static_cast<std::size_t>(k * n),
                                         static_cast<std::size_t>(n));
         dados.resize(static_cast<std::size_t>(n), '\0');
-        const bool ultimo = k + 1 == plano.setoresDepois;
-        if (!plano.move) {
-            escritas.push_back({(a.lba + k) * kTamanhoSetor + kInicioDados, std::move(dados)});
-            if (ultimo && plano.setoresDepois < plano.setoresAntes) {
-                // The old last sector's end marks go to the new last one.
-                std::string sub(8, '\0'), velho(8, '\0');
-                imagem.le((a.lba + k) * kTamanhoSetor + 16, sub.data(), 8);
-                imagem.le((a.lba + plano.setoresAntes - 1) * kTamanhoSetor + 16, velho.data(), 8);
-                for (const std::size_t b : {std::size_t{2}, std::size_t{6}})
-                    sub[b] = static_cast<char>(sub[b] | (velho[b] & kFimDoArquivo));
-                escritas.push_back({(a.lba + k) * kTamanhoSetor + 16, sub});
-            }
-            continue;
+        escritas.push_back({(a.lba + k) * kTamanhoSetor + kInicioDados, std::move(dados)});
+        if (k + 1 == plano.setoresDepois && plano.setoresDepois < plano.setoresAntes) {
+            // The old last sector's end marks go to the new last one.
+            std::string sub(8, '\0'), velho(8, '\0');
+            imagem.le((a.lba + k) * kTamanhoSetor + 16, sub.data(), 8);
+            imagem.le((a.lba + plano.setoresAntes - 1) * kTamanhoSetor + 16, velho.data(), 8);
+            for (const std::size_t b : {std::size_t{2}, std::size_t{6}})
+                sub[b] = static_cast<char>(sub[b] | (velho[b] & kFimDoArquivo));
+            escritas.push_back({(a.lba + k) * kTamanhoSetor + 16, sub});
         }
-        // A sector of its own: sync, header, the subheader of the file's sector, the data.
-        std::string s(static_cast<std::size_t>(kTamanhoSetor), '\0');
-        for (std::size_t b = 1; b <= 10; ++b)
-            s[b] = '\xFF';
-        s.replace(12, 3, msf(plano.novoLba + k));
-        s[15] = 2;
-        if (plano.setoresAntes > 0)
-            imagem.le((a.lba + std::min(k, plano.setoresAntes - 1)) * kTamanhoSetor + 16, &s[16],
-                      8);
-        else
-            s[18] = s[22] = a.form2 ? 0x28 : 0x08;  // data, of its form
-        for (const std::size_t b : {std::size_t{18}, std::size_t{22}})
-            s[b] = static_cast<char>(ultimo ? (s[b] | kFimDoArquivo) : (s[b] & ~kFimDoArquivo));
-        s.replace(static_cast<std::size_t>(kInicioDados), dados.size(), dados);
-        edc::recalcula(reinterpret_cast<unsigned char*>(s.data()));
-        escritas.push_back({(plano.novoLba + k) * kTamanhoSetor, std::move(s)});
     }
     if (plano.move && opcoes.limpar)
         for (std::int64_t k = 0; k < plano.setoresAntes; ++k)
@@ -502,6 +552,9 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
                                 ambasAsOrdens(static_cast<std::uint32_t>(fim))});
     }
 
+    // Every sector of the image that changes, whole, with its error correction made again.
+    const Setores setores = emSetores(imagem, escritas);
+
     // The catalogue's write lock is taken before the image changes, and its changes made; they
     // are committed only once the image's pass succeeded.
     std::optional<sqlite::Conexao> conexao;
@@ -517,30 +570,44 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
         if (deslocamento != 0)
             moveEspacos(*conexao, offsets, deslocamento, a.lba * kTamanhoSetor,
                         (a.lba + plano.setoresAntes) * kTamanhoSetor);
-        substituicoes::grava(
-            *conexao, {0, a.caminho, a.lba, plano.setoresAntes, a.tamanho, plano.novoLba,
-                       plano.novoTamanho, plano.tamanhoDaImagem, plano.novoTamanhoDaImagem,
-                       deslocamento, offsets, comoEram(imagem, escritas, plano.tamanhoDaImagem)});
+        std::vector<substituicoes::Setor> comoEram;
+        for (std::size_t i = 0; i < setores.numeros.size(); ++i)
+            comoEram.push_back({setores.numeros[i],
+                                setores.antes.substr(i * kTamanhoSetor, kTamanhoSetor)});
+        substituicoes::grava(*conexao, {0, a.caminho, a.lba, plano.setoresAntes, a.tamanho,
+                                        plano.novoLba, plano.novoTamanho, plano.tamanhoDaImagem,
+                                        plano.novoTamanhoDaImagem, deslocamento, offsets,
+                                        std::move(comoEram)});
     }
 
-    std::size_t reescritos = 0;
     {
         funcoes::Passagem passagem(imagem);
-        imagem.registraSetoresGravados();
         if (plano.novoTamanhoDaImagem > imagem.tamanho()) imagem.cresce(plano.novoTamanhoDaImagem);
-        for (const Escrita& e : escritas)
-            imagem.guarda(e.posicao, e.bytes);
+        // Runs of consecutive sectors, each kept and then written at once.
+        std::vector<std::pair<std::int64_t, std::string_view>> trechos;
+        for (std::size_t i = 0; i < setores.numeros.size(); ++i) {
+            const std::string_view setor(setores.depois.data() + i * kTamanhoSetor,
+                                         static_cast<std::size_t>(kTamanhoSetor));
+            const std::int64_t posicao = setores.numeros[i] * kTamanhoSetor;
+            if (!trechos.empty() && trechos.back().first +
+                                            static_cast<std::int64_t>(trechos.back().second.size()) ==
+                                        posicao)
+                trechos.back().second = std::string_view(trechos.back().second.data(),
+                                                         trechos.back().second.size() + setor.size());
+            else
+                trechos.emplace_back(posicao, setor);
+        }
+        for (const auto& [posicao, bytes] : trechos)
+            imagem.guarda(posicao, bytes);
         imagem.sincronizaDiario();
-        for (const Escrita& e : escritas)
-            imagem.escreve(e.posicao, e.bytes.data(), static_cast<std::int64_t>(e.bytes.size()));
-        const auto& gravados = imagem.setoresGravados();
-        const std::vector<std::int64_t> setores(gravados.begin(), gravados.end());
-        edc::corrigeSetores(imagem, setores);
-        reescritos = setores.size();
+        imagem.escreve(plano.novoLba * kTamanhoSetor, acrescentados.bytes.get(),
+                       acrescentados.tamanho);
+        for (const auto& [posicao, bytes] : trechos)
+            imagem.escreve(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
         passagem.conclui();
     }
     if (transacao) transacao->conclui();
-    return reescritos;
+    return setores.numeros.size() + static_cast<std::size_t>(plano.move ? plano.setoresDepois : 0);
 }
 
 Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view caminho,
