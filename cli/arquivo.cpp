@@ -52,6 +52,15 @@ std::optional<std::vector<std::size_t>> numeros(const std::string& lista) {
     return saida;
 }
 
+// The image, open to be written with --sim, and only to be read without it.
+void abre(funcoes::ArquivoIso& imagem, const std::string& caminho, bool sim) {
+    imagem.atribui(caminho);
+    if (sim)
+        imagem.abre();
+    else
+        imagem.abreParaLer();
+}
+
 void validaSubstituir(const OpcoesSubstituir& o) {
     if (!o.referencias.empty() && !numeros(o.referencias))
         throw CLI::ValidationError(formata(mensagens::kListaDeReferenciasInvalida, {o.referencias}));
@@ -81,11 +90,7 @@ int extrair(const OpcoesExtrair& o, const Geral& geral) {
 int substituir(const OpcoesSubstituir& o, const Geral& geral) {
     const std::string novo = arquivo::conteudo(o.novo);
     funcoes::ArquivoIso imagem;
-    imagem.atribui(o.imagem);
-    if (o.sim)
-        imagem.abre();
-    else
-        imagem.abreParaLer();
+    abre(imagem, o.imagem, o.sim);
     add::Opcoes opcoes;
     opcoes.limpar = o.limpar;
     opcoes.limiteDasReferencias = o.limite;
@@ -168,11 +173,7 @@ int substituir(const OpcoesSubstituir& o, const Geral& geral) {
 
 int desfazer(const OpcoesDesfazer& o, const Geral& geral) {
     funcoes::ArquivoIso imagem;
-    imagem.atribui(o.imagem);
-    if (o.sim)
-        imagem.abre();
-    else
-        imagem.abreParaLer();
+    abre(imagem, o.imagem, o.sim);
     const add::Desfazimento d = add::planejaDesfazer(imagem, o.caminho, geral.catalogo);
     const substituicoes::Registro& r = d.registro;
     const std::string caminho = legivelUtf8(r.caminho);
