@@ -490,7 +490,8 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
                       const std::vector<std::size_t>& referencias) {
     const disco::Arquivo& a = plano.arquivo;
     const std::int64_t n = porSetor(a);
-    const auto lista = disco::arquivos(imagem.nome());
+    const auto lista =
+        referencias.empty() ? std::nullopt : disco::arquivos(imagem.nome());
     std::vector<Escrita> escritas;
 
     // The references first: a value that does not fit its form refuses the whole replacement.
