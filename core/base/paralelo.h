@@ -1,10 +1,11 @@
-// How much whole-image work may run at once, and a way to run it so.
+// How much whole-image work may run at once, and a team of threads to run it on.
 #pragma once
 
-#include <algorithm>
+#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,30 +15,32 @@ namespace paralelo {
 // container sets it), at least one.
 std::size_t nucleos();
 
-// Splits [0, n) into contiguous parts, one per core but none of fewer than `minimo` items, and
-// runs parte(inicio, fim) on each at once, the first on the calling thread. A part that fails
-// does not stop the others; once all have ended, the failure of the lowest part is raised.
-template <typename Funcao>
-void emPartes(std::int64_t n, std::int64_t minimo, Funcao&& parte) {
-    const std::int64_t partes =
-        std::clamp<std::int64_t>(n / std::max<std::int64_t>(1, minimo), 1,
-                                 static_cast<std::int64_t>(nucleos()));
-    std::vector<std::exception_ptr> falhas(static_cast<std::size_t>(partes));
-    const auto executa = [&](std::int64_t p) {
-        try {
-            parte(p * n / partes, (p + 1) * n / partes);
-        } catch (...) {
-            falhas[static_cast<std::size_t>(p)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> trabalhadores;
-    for (std::int64_t p = 1; p < partes; ++p)
-        trabalhadores.emplace_back(executa, p);
-    executa(0);
-    for (auto& t : trabalhadores)
-        t.join();
-    for (const auto& falha : falhas)
-        if (falha) std::rethrow_exception(falha);
-}
+// Threads kept for the length of a job made of many rounds, so that no round pays for starting
+// them: each `executa` runs parte(0), ..., parte(tamanho() - 1) at once, one on the calling
+// thread, and returns when all have ended. When parts raise, the lowest one's error is raised,
+// after all have ended. One thread at a time may call `executa`.
+class Equipe {
+public:
+    explicit Equipe(std::size_t tamanho = nucleos());
+    ~Equipe();
+    Equipe(const Equipe&) = delete;
+    Equipe& operator=(const Equipe&) = delete;
+
+    std::size_t tamanho() const { return falhas_.size(); }
+    void executa(const std::function<void(std::size_t parte)>& parte);
+
+private:
+    void trabalha(std::size_t parte);
+    void rodaParte(std::size_t parte);
+
+    std::mutex trava_;
+    std::condition_variable haRodada_, rodadaAcabou_;
+    const std::function<void(std::size_t)>* parte_ = nullptr;
+    unsigned long rodada_ = 0;   // rounds started
+    std::size_t faltam_ = 0;     // parts of this round still running on the team
+    bool encerrando_ = false;
+    std::vector<std::exception_ptr> falhas_;  // of this round, by part
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace paralelo

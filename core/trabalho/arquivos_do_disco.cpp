@@ -281,6 +281,20 @@ void moveEspacos(sqlite::Conexao& conexao, const std::vector<std::int64_t>& offs
     posicoes.executa();
 }
 
+// Runs parte(inicio, fim) over the sectors [0, n) in contiguous parts at once, one per core
+// but none of fewer than kSetoresPorParte.
+template <typename Funcao>
+void emPartes(std::int64_t n, Funcao&& parte) {
+    const std::int64_t partes = std::clamp<std::int64_t>(
+        n / kSetoresPorParte, 1, static_cast<std::int64_t>(paralelo::nucleos()));
+    if (partes == 1) return parte(std::int64_t{0}, n);
+    paralelo::Equipe equipe(static_cast<std::size_t>(partes));
+    equipe.executa([&](std::size_t p) {
+        const auto k = static_cast<std::int64_t>(p);
+        parte(k * n / partes, (k + 1) * n / partes);
+    });
+}
+
 // The sectors of the image that `escritas` touch, each whole, in order: as they are, and with
 // the writes made over them and their error correction recomputed.
 struct Setores {
@@ -316,7 +330,7 @@ Setores emSetores(funcoes::ArquivoIso& imagem, const std::vector<Escrita>& escri
             e.bytes.copy(setores.depois.data() + lugar(p), parte, k);
             k += parte;
         }
-    paralelo::emPartes(n, kSetoresPorParte, [&](std::int64_t de, std::int64_t ate) {
+    emPartes(n, [&](std::int64_t de, std::int64_t ate) {
         for (std::int64_t k = de; k < ate; ++k)
             edc::recalcula(reinterpret_cast<unsigned char*>(setores.depois.data()) + k * kTamanhoSetor);
     });
@@ -338,7 +352,7 @@ Bloco setoresNovos(const funcoes::ArquivoIso& imagem, const Plano& plano, const 
     Bloco bloco{std::make_unique_for_overwrite<char[]>(
                     static_cast<std::size_t>(plano.setoresDepois * kTamanhoSetor)),
                 plano.setoresDepois * kTamanhoSetor};
-    paralelo::emPartes(plano.setoresDepois, kSetoresPorParte, [&](std::int64_t de, std::int64_t ate) {
+    emPartes(plano.setoresDepois, [&](std::int64_t de, std::int64_t ate) {
         for (std::int64_t k = de; k < ate; ++k) {
             char* s = bloco.bytes.get() + k * kTamanhoSetor;
             std::fill(s, s + kTamanhoSetor, '\0');
