@@ -102,8 +102,8 @@ struct Disco {
     // The image as it was before any replacement: its size, its record and its volume's size.
     void volta(int fd) const {
         if (::ftruncate(fd, tamanho) != 0) std::abort();
-        for (const auto& [n, bytes] : {std::pair{std::int64_t{16}, &descritor},
-                                       std::pair{setorDoDiretorio, &diretorio}})
+        for (const auto& [n, bytes] :
+             {std::pair{std::int64_t{16}, &descritor}, std::pair{setorDoDiretorio, &diretorio}})
             if (::pwrite(fd, bytes->data(), bytes->size(), n * funcoes::kTamanhoSetor) !=
                 static_cast<ssize_t>(bytes->size()))
                 std::abort();

@@ -265,7 +265,8 @@ inline constexpr std::string_view kSaidaEhAImagem =
 inline constexpr std::string_view kRemendoSobreImagem =
     "O remendo não pode ser gravado em %s, que é uma das imagens";
 inline constexpr std::string_view kPpfDeTamanhosDiferentes =
-    "Um PPF não muda o tamanho de uma imagem: %s tem %d bytes, e %s, %d; use --formato bps ou --formato xdelta";
+    "Um PPF não muda o tamanho de uma imagem: %s tem %d bytes, e %s, %d; use --formato bps ou "
+    "--formato xdelta";
 inline constexpr std::string_view kRemendoDaPassagemSoPpf =
     "O remendo de uma gravação é sempre PPF (%s não termina em .ppf): os outros formatos "
     "precisam da imagem inteira; use remendo criar com a imagem antes e depois";

@@ -86,10 +86,10 @@ std::int64_t grava(sqlite::Conexao& conexao, const Registro& r) {
 
 std::optional<Registro> ultima(sqlite::Conexao& conexao) {
     if (!tabelas::existe(conexao, kTabela)) return std::nullopt;
-    sqlite::Instrucao le(conexao,
-                         std::string("select ") + kColunas +
-                             " from substituicoes order by \"Numero\" desc limit 1",
-                         kTabela);
+    sqlite::Instrucao le(
+        conexao,
+        std::string("select ") + kColunas + " from substituicoes order by \"Numero\" desc limit 1",
+        kTabela);
     if (!le.passo()) return std::nullopt;
     Registro r;
     r.numero = le.inteiro(0);

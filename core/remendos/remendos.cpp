@@ -61,9 +61,9 @@ Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std
         const std::int64_t fim =
             ultimo * funcoes::kTamanhoSetor + static_cast<std::int64_t>(bytes.size());
         if (fim > base.tamanho())
-            throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemCresce,
-                                        {imagem, std::to_string(base.tamanho()),
-                                         std::to_string(fim)}));
+            throw funcoes::Erro(
+                formata(mensagens::kRemendoDaPassagemCresce,
+                        {imagem, std::to_string(base.tamanho()), std::to_string(fim)}));
     }
     return de(opcoes.formato, feito->criaDeSetores(base, setores, destino, opcoes));
 }

@@ -317,22 +317,23 @@ Setores emSetores(funcoes::ArquivoIso& imagem, const std::vector<Escrita>& escri
     setores.depois = setores.antes;
     // Where raw position `p` lies in `depois`.
     const auto lugar = [&](std::int64_t p) {
-        const auto i = std::lower_bound(setores.numeros.begin(), setores.numeros.end(),
-                                        p / kTamanhoSetor) -
-                       setores.numeros.begin();
+        const auto i =
+            std::lower_bound(setores.numeros.begin(), setores.numeros.end(), p / kTamanhoSetor) -
+            setores.numeros.begin();
         return static_cast<std::size_t>(i * kTamanhoSetor + p % kTamanhoSetor);
     };
     for (const Escrita& e : escritas)
         for (std::size_t k = 0; k < e.bytes.size();) {
             const std::int64_t p = e.posicao + static_cast<std::int64_t>(k);
-            const std::size_t parte = std::min(e.bytes.size() - k,
-                                               static_cast<std::size_t>(kTamanhoSetor - p % kTamanhoSetor));
+            const std::size_t parte = std::min(
+                e.bytes.size() - k, static_cast<std::size_t>(kTamanhoSetor - p % kTamanhoSetor));
             e.bytes.copy(setores.depois.data() + lugar(p), parte, k);
             k += parte;
         }
     emPartes(n, [&](std::int64_t de, std::int64_t ate) {
         for (std::int64_t k = de; k < ate; ++k)
-            edc::recalcula(reinterpret_cast<unsigned char*>(setores.depois.data()) + k * kTamanhoSetor);
+            edc::recalcula(reinterpret_cast<unsigned char*>(setores.depois.data()) +
+                           k * kTamanhoSetor);
     });
     return setores;
 }
@@ -504,8 +505,7 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
                       const std::vector<std::size_t>& referencias) {
     const disco::Arquivo& a = plano.arquivo;
     const std::int64_t n = porSetor(a);
-    const auto lista =
-        referencias.empty() ? std::nullopt : disco::arquivos(imagem.nome());
+    const auto lista = referencias.empty() ? std::nullopt : disco::arquivos(imagem.nome());
     std::vector<Escrita> escritas;
 
     // The references first: a value that does not fit its form refuses the whole replacement.
@@ -587,12 +587,12 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
                         (a.lba + plano.setoresAntes) * kTamanhoSetor);
         std::vector<substituicoes::Setor> comoEram;
         for (std::size_t i = 0; i < setores.numeros.size(); ++i)
-            comoEram.push_back({setores.numeros[i],
-                                setores.antes.substr(i * kTamanhoSetor, kTamanhoSetor)});
-        substituicoes::grava(*conexao, {0, a.caminho, a.lba, plano.setoresAntes, a.tamanho,
-                                        plano.novoLba, plano.novoTamanho, plano.tamanhoDaImagem,
-                                        plano.novoTamanhoDaImagem, deslocamento, offsets,
-                                        std::move(comoEram)});
+            comoEram.push_back(
+                {setores.numeros[i], setores.antes.substr(i * kTamanhoSetor, kTamanhoSetor)});
+        substituicoes::grava(*conexao,
+                             {0, a.caminho, a.lba, plano.setoresAntes, a.tamanho, plano.novoLba,
+                              plano.novoTamanho, plano.tamanhoDaImagem, plano.novoTamanhoDaImagem,
+                              deslocamento, offsets, std::move(comoEram)});
     }
 
     {
@@ -604,11 +604,11 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
             const std::string_view setor(setores.depois.data() + i * kTamanhoSetor,
                                          static_cast<std::size_t>(kTamanhoSetor));
             const std::int64_t posicao = setores.numeros[i] * kTamanhoSetor;
-            if (!trechos.empty() && trechos.back().first +
-                                            static_cast<std::int64_t>(trechos.back().second.size()) ==
-                                        posicao)
-                trechos.back().second = std::string_view(trechos.back().second.data(),
-                                                         trechos.back().second.size() + setor.size());
+            if (!trechos.empty() &&
+                trechos.back().first + static_cast<std::int64_t>(trechos.back().second.size()) ==
+                    posicao)
+                trechos.back().second = std::string_view(
+                    trechos.back().second.data(), trechos.back().second.size() + setor.size());
             else
                 trechos.emplace_back(posicao, setor);
         }
@@ -642,8 +642,8 @@ Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view camin
                      [&](const std::string& c) { return normaliza(c) == pedido; }))
         throw Erro(formata(mensagens::kNadaADesfazer, {catalogo, mostrado}));
     if (normaliza(ultima->caminho) != pedido)
-        throw Erro(formata(mensagens::kDesfazerAntes,
-                           {funcoes::legivelUtf8(ultima->caminho), mostrado}));
+        throw Erro(
+            formata(mensagens::kDesfazerAntes, {funcoes::legivelUtf8(ultima->caminho), mostrado}));
 
     Desfazimento d{*ultima, {}, false};
     const substituicoes::Registro& r = d.registro;
@@ -661,10 +661,10 @@ Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view camin
     d.jaVoltou = d.voltam.empty() && (imagem.tamanho() == r.tamanhoDaImagem ||
                                       imagem.tamanho() == r.novoTamanhoDaImagem);
     if (!comoFicou && !d.jaVoltou)
-        throw Erro(formata(mensagens::kImagemNaoEstaComoFicou,
-                           {imagem.nome(), funcoes::legivelUtf8(r.caminho),
-                            std::to_string(r.novoLba), std::to_string(r.novoTamanho),
-                            std::to_string(r.novoTamanhoDaImagem)}));
+        throw Erro(
+            formata(mensagens::kImagemNaoEstaComoFicou,
+                    {imagem.nome(), funcoes::legivelUtf8(r.caminho), std::to_string(r.novoLba),
+                     std::to_string(r.novoTamanho), std::to_string(r.novoTamanhoDaImagem)}));
     return d;
 }
 

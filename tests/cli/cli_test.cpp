@@ -1738,8 +1738,9 @@ protected:
                                             "from ") +
                                 t + " order by Offset)") +
                        ";";
-        return lugares + valorEmC("select group_concat(Offset || '@' || Posicao) from (select * "
-                                  "from ponteiros order by Offset, Posicao)");
+        return lugares + valorEmC(
+                             "select group_concat(Offset || '@' || Posicao) from (select * "
+                             "from ponteiros order by Offset, Posicao)");
     }
     // A pointer kept in the catalogue to the first slot, from a word inside the text file.
     void ponteiroNoTexto() {
@@ -1996,10 +1997,10 @@ TEST_F(ArquivoTest, DesfazerUndoesTheMostRecentReplacementFirst) {
 TEST_F(ArquivoTest, DesfazerFinishesAnUndoingThatStoppedAndRefusesAnotherImage) {
     ponteiroNoTexto();
     const std::string lugares = lugaresEmC();
-    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n'),
-                        "--corrigir-referencias")
-                  .codigo,
-              0);
+    ASSERT_EQ(
+        substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n'), "--corrigir-referencias")
+            .codigo,
+        0);
     const std::string substituida = teste::leArquivo(pasta_ / "disco.bin");
     const std::string comRegistro = teste::leArquivo(pasta_ / "c.dat");
     const std::string cauda = substituida.substr(bruto_.size());
@@ -2020,9 +2021,9 @@ TEST_F(ArquivoTest, DesfazerFinishesAnUndoingThatStoppedAndRefusesAnotherImage) 
     // Another image: the old sectors with a sector more; and the replaced one with a byte of a
     // kept sector changed after it was moved back (the record says the file is elsewhere).
     teste::gravaArquivo(pasta_ / "c.dat", comRegistro);
-    const std::string outras[] = {bruto_ + std::string(2352, '\0'),
-                                  bruto_.substr(0, 16 * 2352 + 100) + "x" +
-                                      bruto_.substr(16 * 2352 + 101) + cauda};
+    const std::string outras[] = {
+        bruto_ + std::string(2352, '\0'),
+        bruto_.substr(0, 16 * 2352 + 100) + "x" + bruto_.substr(16 * 2352 + 101) + cauda};
     for (const std::string& outra : outras) {
         teste::gravaArquivo(pasta_ / "disco.bin", outra);
         r = desfaz("/DADOS/TEXTO.BIN");
@@ -2039,8 +2040,9 @@ TEST_F(ArquivoTest, DesfazerFinishesAnUndoingThatStoppedAndRefusesAnotherImage) 
 // A replacement without a catalogue file works, and says it cannot be undone.
 TEST_F(ArquivoTest, AReplacementWithoutACatalogueSaysItCannotBeUndone) {
     teste::gravaArquivo(pasta_ / "novo.bin", texto_.substr(0, 10));
-    const Resultado r = executa("--catalogo nada.dat arquivo substituir disco.bin "
-                                "/DADOS/TEXTO.BIN novo.bin --sim");
+    const Resultado r = executa(
+        "--catalogo nada.dat arquivo substituir disco.bin "
+        "/DADOS/TEXTO.BIN novo.bin --sim");
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_NE(r.erros.find("aviso: sem o catálogo nada.dat, esta substituição não poderá ser "
                            "desfeita com arquivo desfazer"),
@@ -2066,8 +2068,8 @@ TEST_F(ArquivoTest, AGrownImageIsSharedAsBpsOrXdelta) {
             executa(std::string("remendo criar original.bin disco.bin -o ") + remendo);
         ASSERT_EQ(criado.codigo, 0) << remendo << ": " << criado.erros;
         std::filesystem::remove(pasta_ / "copia.bin");
-        const Resultado aplicado = executa(std::string("remendo aplicar original.bin ") + remendo +
-                                           " -o copia.bin");
+        const Resultado aplicado =
+            executa(std::string("remendo aplicar original.bin ") + remendo + " -o copia.bin");
         ASSERT_EQ(aplicado.codigo, 0) << remendo << ": " << aplicado.erros;
         EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), crescida) << remendo;
     }

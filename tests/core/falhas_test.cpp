@@ -13,17 +13,17 @@
 #include <gtest/gtest.h>
 
 #include "base/erro.h"
+#include "catalogo_teste.h"
 #include "disco/chamadas.h"
 #include "disco/diario.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
-#include "catalogo_teste.h"
 #include "erros.h"
 #include "iso_teste.h"
 #include "remendos/remendos.h"
-#include "trabalho/arquivos_do_disco.h"
 #include "sessao_demo.h"
 #include "temporario.h"
+#include "trabalho/arquivos_do_disco.h"
 
 namespace {
 
@@ -219,8 +219,8 @@ TEST(FalhasTest, AnUndoingThatFailsIsFinishedByTheNextRun) {
         funcoes::ArquivoIso iso;
         iso.atribui(imagem.string());
         iso.abre();
-        arquivos_do_disco::desfaz(iso, arquivos_do_disco::planejaDesfazer(iso, "/DADOS.BIN", catalogo),
-                                  catalogo);
+        arquivos_do_disco::desfaz(
+            iso, arquivos_do_disco::planejaDesfazer(iso, "/DADOS.BIN", catalogo), catalogo);
     };
     const auto offsetNoCatalogo = [&] {
         return teste::BancoDeTeste(catalogo, false).valor("select Offset from Esp");

@@ -375,8 +375,8 @@ TEST_F(RemendosTest, APassPatchOfAGrownImageIsRefusedAndNamesTheFormatsThatCarry
             std::filesystem::remove(pasta_ / "r.ppf");
             continue;
         }
-        EXPECT_EQ(dito, "A gravação faria a imagem " + caminho("a.bin") + " crescer (de 94080 para " +
-                            std::to_string((numero + 1) * 2352) +
+        EXPECT_EQ(dito, "A gravação faria a imagem " + caminho("a.bin") +
+                            " crescer (de 94080 para " + std::to_string((numero + 1) * 2352) +
                             " bytes), o que um PPF não guarda; faça a mudança numa cópia e crie o "
                             "remendo com remendo criar entre as duas imagens, em BPS ou xdelta; "
                             "nada foi gravado")
