@@ -91,6 +91,28 @@ constexpr bool inicioSimples(unsigned char c) {
 constexpr bool letra(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+// An accented letter of Windows-1252 (À..ÿ but × and ÷). It is text only between letters, or
+// at the end of a word after one ("Música", "ação", "você"): alone, a byte of that range is as
+// common in noise as any other, and it is the lead byte of many kanji.
+constexpr bool acentuada(unsigned char c) {
+    return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+}
+// What may follow a word that ends in an accented letter.
+constexpr bool fimDePalavra(unsigned char c) {
+    switch (c) {
+        case 0:
+        case ' ':
+        case '.':
+        case ',':
+        case '!':
+        case '?':
+        case ':':
+        case ';':
+            return true;
+        default:
+            return false;
+    }
+}
 // Punctuation that game text is made of; the other printable symbols are rare in it and
 // common in noise.
 constexpr bool pontuacaoComum(unsigned char c) {
@@ -158,7 +180,8 @@ std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim)
     std::int64_t corte = inicio;
     for (std::int64_t k = inicio + 1; k <= std::min(inicio + 4, fim - 2); ++k) {
         const unsigned char a = v[k - 1], b = v[k], c = v[k + 1];
-        const bool palavra = (letra(b) && !letra(a) && a != ' ' && a != 0x0A && a != 0x0B) ||
+        const bool palavra =
+            (letra(b) && !letra(a) && !acentuada(a) && a != ' ' && a != 0x0A && a != 0x0B) ||
                              (minuscula(a) && maiuscula(b)) ||
                              (maiuscula(a) && maiuscula(b) && minuscula(c));
         if (palavra && letra(c)) corte = k;
@@ -170,7 +193,7 @@ std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim)
 // printable: mostly letters, and few rare symbols and odd neighbours (none in a short run);
 // when no padding ends it, twice as long.
 struct Contagem {
-    std::int64_t letras = 0, estranhos = 0, visiveis = 0;
+    std::int64_t letras = 0, estranhos = 0, acentos = 0, visiveis = 0;
 
     // Counts the printable bytes [inicio, fim), neighbours only inside them.
     void conta(const Vista& v, std::int64_t inicio, std::int64_t fim) {
@@ -179,13 +202,19 @@ struct Contagem {
             if (d + 1 < fim && estranho(c, v[d + 1])) ++estranhos;
             if (c == ' ' || c == 0x0A || c == 0x0B) continue;
             ++visiveis;
+            // An accented letter is in a run only inside a word, where noise has it too: it
+            // counts half a rare symbol, as text has it in one word of a few at most.
             if (letra(c))
                 ++letras;
+            else if (acentuada(c))
+                ++acentos;
             else if (!pontuacaoComum(c))
                 ++estranhos;
         }
     }
-    bool pareceTexto() const { return 2 * letras >= visiveis && 8 * estranhos <= visiveis; }
+    bool pareceTexto() const {
+        return 2 * letras >= visiveis && 8 * estranhos + 4 * acentos <= visiveis;
+    }
 };
 
 bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool terminado,
@@ -349,12 +378,35 @@ std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
 __m128i igual(__m128i b, int byte) {
     return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(byte)));
 }
+// As signed bytes, those of [de, ate] of a range that does not cross 0x80.
+__m128i entre(__m128i b, int de, int ate) {
+    return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(de - 1))),
+                         _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(ate + 1))));
+}
 std::uint64_t mascaraDeTexto(const unsigned char* p) {
     return mascara(p, [](__m128i b) {
-        // As signed bytes, 0x20..0x7E are those above 0x1F and below 0x7F.
-        const __m128i imprimivel = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(0x1F)),
-                                                 _mm_cmplt_epi8(b, _mm_set1_epi8(0x7F)));
-        return _mm_or_si128(imprimivel, _mm_or_si128(igual(b, 0x0A), igual(b, 0x0B)));
+        return _mm_or_si128(entre(b, 0x20, 0x7E), _mm_or_si128(igual(b, 0x0A), igual(b, 0x0B)));
+    });
+}
+// The classes of bytes around an accented letter, as masks.
+std::uint64_t mascaraDeMinusculas(const unsigned char* p) {
+    return mascara(p, [](__m128i b) { return entre(b, 'a', 'z'); });
+}
+std::uint64_t mascaraDeMaiusculas(const unsigned char* p) {
+    return mascara(p, [](__m128i b) { return entre(b, 'A', 'Z'); });
+}
+std::uint64_t mascaraDeAcentosMinusculos(const unsigned char* p) {
+    return mascara(p, [](__m128i b) { return _mm_andnot_si128(igual(b, 0xF7), entre(b, 0xDF, 0xFF)); });
+}
+std::uint64_t mascaraDeAcentosMaiusculos(const unsigned char* p) {
+    return mascara(p, [](__m128i b) { return _mm_andnot_si128(igual(b, 0xD7), entre(b, 0xC0, 0xDE)); });
+}
+std::uint64_t mascaraDeFinsDePalavra(const unsigned char* p) {
+    return mascara(p, [](__m128i b) {
+        __m128i m = _mm_or_si128(igual(b, 0), igual(b, ' '));
+        for (int c : {'.', ',', '!', '?', ':', ';'})
+            m = _mm_or_si128(m, igual(b, c));
+        return m;
     });
 }
 std::uint64_t mascaraDeLideres(const unsigned char* p) {
@@ -373,10 +425,83 @@ std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
 std::uint64_t mascaraDeTexto(const unsigned char* p) {
     return mascara(p, textoSimples);
 }
+std::uint64_t mascaraDeMinusculas(const unsigned char* p) {
+    return mascara(p, minuscula);
+}
+std::uint64_t mascaraDeMaiusculas(const unsigned char* p) {
+    return mascara(p, maiuscula);
+}
+std::uint64_t mascaraDeAcentosMinusculos(const unsigned char* p) {
+    return mascara(p, [](unsigned char c) { return acentuada(c) && c >= 0xDF; });
+}
+std::uint64_t mascaraDeAcentosMaiusculos(const unsigned char* p) {
+    return mascara(p, [](unsigned char c) { return acentuada(c) && c < 0xDF; });
+}
+std::uint64_t mascaraDeFinsDePalavra(const unsigned char* p) {
+    return mascara(p, fimDePalavra);
+}
 std::uint64_t mascaraDeLideres(const unsigned char* p) {
     return mascara(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
 }
 #endif
+
+// The single-byte text bits of the view's words: its printable bytes, and the accented letters
+// inside a word or at its end. A small one comes after a letter and before a small letter (or
+// a small one before a small letter), a capital between capitals, as in a word; either may end
+// a word after a letter of its case. A word's neighbours are read for the bits at its edges;
+// the last word has none after it (it is past the view's end).
+void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_t>& mascaras) {
+    struct Classes {
+        std::uint64_t acMin = 0, acMai = 0, min = 0, mai = 0, fins = 0;
+        bool lidas = false;
+    };
+    const auto acentos = [&](std::size_t k) {
+        const unsigned char* p = bytes + k * kPalavra;
+        return Classes{mascaraDeAcentosMinusculos(p), mascaraDeAcentosMaiusculos(p)};
+    };
+    const auto le = [&](Classes& c, std::size_t k) {
+        if (c.lidas) return;
+        const unsigned char* p = bytes + k * kPalavra;
+        c.min = mascaraDeMinusculas(p), c.mai = mascaraDeMaiusculas(p);
+        c.fins = mascaraDeFinsDePalavra(p);
+        c.lidas = true;
+    };
+    // Bit i of each: the class of byte i - n, and of byte i + n.
+    const auto ant = [](std::uint64_t x, std::uint64_t anterior, int n) {
+        return x << n | anterior >> (kPalavra - n);
+    };
+    const auto seg = [](std::uint64_t x, std::uint64_t seguinte, int n) {
+        return x >> n | seguinte << (kPalavra - n);
+    };
+    const std::size_t n = mascaras.size();
+    Classes antes, atual = acentos(0);
+    for (std::size_t k = 0; k < n; ++k) {
+        Classes depois = k + 1 < n ? acentos(k + 1) : Classes{};
+        std::uint64_t bits = mascaraDeTexto(bytes + k * kPalavra);
+        if ((atual.acMin | atual.acMai) != 0) {
+            if (k > 0) le(antes, k - 1);
+            le(atual, k);
+            if (k + 1 < n) le(depois, k + 1);
+            const auto antesDe = [&](auto campo, int d) { return ant(atual.*campo, antes.*campo, d); };
+            const auto depoisDe = [&](auto campo, int d) { return seg(atual.*campo, depois.*campo, d); };
+            const std::uint64_t letraAntes = antesDe(&Classes::min, 1) | antesDe(&Classes::mai, 1);
+            const std::uint64_t acentoAntes = antesDe(&Classes::acMin, 1) | antesDe(&Classes::acMai, 1);
+            const std::uint64_t fim = depoisDe(&Classes::fins, 1);
+            const std::uint64_t minuscula =
+                (letraAntes | (acentoAntes & (antesDe(&Classes::min, 2) | antesDe(&Classes::mai, 2)))) &
+                (depoisDe(&Classes::min, 1) |
+                 (depoisDe(&Classes::acMin, 1) & depoisDe(&Classes::min, 2)) | (letraAntes & fim));
+            const std::uint64_t maiusculaAntes = antesDe(&Classes::mai, 1);
+            const std::uint64_t maiuscula =
+                (maiusculaAntes | (antesDe(&Classes::acMai, 1) & antesDe(&Classes::mai, 2))) &
+                (depoisDe(&Classes::mai, 1) |
+                 (depoisDe(&Classes::acMai, 1) & depoisDe(&Classes::mai, 2)) | (maiusculaAntes & fim));
+            bits |= (atual.acMin & minuscula) | (atual.acMai & maiuscula);
+        }
+        mascaras[k] = bits;
+        antes = atual, atual = depois;
+    }
+}
 
 // The bits where `largura` set bits of `x` begin, the width doubling up to it.
 constexpr std::uint64_t seguidos(std::uint64_t x, int largura) {
@@ -419,8 +544,7 @@ public:
         const std::int64_t fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
         if (inicio < 0 || fim < 0) return false;
         mascaras_.resize(static_cast<std::size_t>((v_.fim - v_.inicio) / kPalavra + 2));
-        for (std::size_t k = 0; k < mascaras_.size(); ++k)
-            mascaras_[k] = Tipo::mascara(v_.bytes + k * kPalavra);
+        Tipo::mascaras(v_.bytes, mascaras_);
         for (std::int64_t d = inicio; d < fim;) {
             d = Tipo::tenta(*this, d, fim);
             if (d < 0) return false;
@@ -430,8 +554,10 @@ public:
 
     // The single-byte kind from `d` on: the position to go on from, or -1 for more.
     struct Simples {
-        static bool quebra(unsigned char c) { return !textoSimples(c); }
-        static std::uint64_t mascara(const unsigned char* p) { return mascaraDeTexto(p); }
+        static bool quebra(unsigned char c) { return !textoSimples(c) && !acentuada(c); }
+        static void mascaras(const unsigned char* bytes, std::vector<std::uint64_t>& m) {
+            mascarasDeTextoSimples(bytes, m);
+        }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
             const std::int64_t desde = d;
@@ -461,7 +587,7 @@ public:
                 d += kPalavra - std::countl_one(x);  // from the run at the word's end, if any
             }
             std::int64_t fim = d + corte;
-            while (fim < v.fim && textoSimples(v[fim]))
+            while (fim < v.fim && s.textoEm(fim))
                 ++fim;
             if (fim == v.fim && !v.fimDoTrecho) return -1;
             if (!s.codigos_.vazio()) return s.simplesComCodigos(desde, d, fim);
@@ -491,7 +617,10 @@ public:
     // over the pairs before it (a text may start with kanji).
     struct Duplo {
         static bool quebra(unsigned char c) { return quebraDupla(c); }
-        static std::uint64_t mascara(const unsigned char* p) { return mascaraDeLideres(p); }
+        static void mascaras(const unsigned char* bytes, std::vector<std::uint64_t>& m) {
+            for (std::size_t k = 0; k < m.size(); ++k)
+                m[k] = mascaraDeLideres(bytes + k * kPalavra);
+        }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
             const std::int64_t desde = d;
@@ -595,7 +724,7 @@ private:
             const int n = codigos_.antes(v, d, desde);
             if (n == 0) break;
             std::int64_t antes = d - n;
-            while (antes > desde && textoSimples(v[antes - 1]))
+            while (antes > desde && textoEm(antes - 1))
                 --antes;
             if (antes == d - n) break;  // a run starts with text
             faixas_.push_back({d - n, d});
@@ -608,7 +737,7 @@ private:
             if (n == 0) break;
             faixas_.push_back({fim, fim + n});
             fim += n;
-            while (fim < v.fim && textoSimples(v[fim]))
+            while (fim < v.fim && textoEm(fim))
                 ++fim;
             if (fim == v.fim && !v.fimDoTrecho) return -1;
         }
@@ -656,6 +785,12 @@ private:
         const auto k = static_cast<std::size_t>((d - v_.inicio) / kPalavra);
         const auto b = static_cast<int>((d - v_.inicio) % kPalavra);
         return b == 0 ? mascaras_[k] : mascaras_[k] >> b | mascaras_[k + 1] << (kPalavra - b);
+    }
+
+    // Whether the byte at `p` is single-byte text, by the masks of that kind.
+    bool textoEm(std::int64_t p) const {
+        const auto d = static_cast<std::size_t>(p - v_.inicio);
+        return mascaras_[d / kPalavra] >> (d % kPalavra) & 1;
     }
 
     // Whether a code may go on from `p`, where a run of the kind stops being readable.

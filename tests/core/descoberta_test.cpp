@@ -129,6 +129,16 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"a capital before a word", "SStatus" + z, {{1, 0, 6}}},
         {"a text right after a zero keeps its first bytes", "\x01\x01" + z + "'Tis the END" + z,
          {{3, 0, 12}}},
+        // Accented letters of Windows-1252 are text between letters and at a word's end.
+        {"an accented letter between letters", "M\xFAsica" + z, {{0, 0, 6}}},
+        {"two of them side by side", "A a\xE7\xE3o come\xE7ou" + z, {{0, 0, 14}}},
+        {"capitals between capitals", "M\xDASICA E A\xC7\xC3O FINAL" + z, {{0, 0, 19}}},
+        // Noise has them as often as any other byte: a short text of little else is not found.
+        {"a short word of two of them alone", "A\xE7\xE3o" + z, {}},
+        {"a capital among small letters is noise", "M\xDAsica" + z, {{2, 0, 4}}},
+        {"one that ends a word", "Voc\xEA est\xE1 aqui" + z, {{0, 0, 14}}},
+        {"accented bytes with no letter around them are noise", "\xE9\xE9\xE9\xE9\xE9" + z, {}},
+        {"nor does one start a text", "\xC9" "dito" + z, {{1, 0, 4}}},
         {"kanji of noise are not text without a terminator",
          bytes({0x82, 0xA0, 0x88, 0x9F, 0x95, 0x40, 0xE0, 0x41, 0x9A, 0x7E}),
          {}},
