@@ -28,6 +28,7 @@ struct OpcoesDescobrir {
     std::vector<std::string> arquivos;
     bool json = false;
     bool gravar = false;
+    bool tudo = false;  // with --gravar, the unlikely finds too
 };
 
 // One find as a line: the keys of listar, its text read through the catalogue's `tabelas`.
@@ -43,6 +44,7 @@ void escreve(Saida& saida, const descoberta::Achado& a, const std::optional<disc
         s += ",\"tipo\":\"", s += a.tipo == 1 ? '1' : '0', s += '"';
         s += ",\"tamanho\":", saida.numero(a.tamanho);
         s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(texto));
+        s += a.provavel ? ",\"provavel\":true" : ",\"provavel\":false";
         if (lugar.arquivo) {
             s += ",\"arquivo\":", acrescentaJson(s, legivelUtf8(lugar.arquivo->caminho));
             s += ",\"deslocamento\":", saida.numero(lugar.deslocamento);
@@ -87,7 +89,7 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
     opcoes.arquivos = o.arquivos;
     opcoes.codigos = tabelas.codigos;
     std::vector<espacos::Acrescimo> novos;
-    std::size_t encontrados = 0, ignorados = 0;
+    std::size_t encontrados = 0, ignorados = 0, improvaveis = 0;
     {
         Saida saida;
         Progresso progresso(mensagens::kProcurandoTextos);
@@ -99,8 +101,9 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                     return;
                 }
                 ++encontrados;
+                improvaveis += !a.provavel;
                 escreve(saida, a, mapa, tabelas, o.json);
-                if (o.gravar)
+                if (o.gravar && (a.provavel || o.tudo))
                     novos.push_back(
                         {{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0", a.tamanho},
                          a.bytes});
@@ -114,10 +117,16 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                              {std::to_string(r.acrescentados), geral.catalogo,
                               std::to_string(ignorados + r.ignorados)})
                   << '\n';
+        if (improvaveis > 0 && !o.tudo)
+            std::cerr << formata(mensagens::kImprovaveisNaoGravados, {std::to_string(improvaveis)})
+                      << '\n';
     } else {
         std::cerr << formata(mensagens::kDescobertos,
                              {std::to_string(encontrados), std::to_string(ignorados)})
                   << '\n';
+        if (improvaveis > 0)
+            std::cerr << formata(mensagens::kDescobertosImprovaveis, {std::to_string(improvaveis)})
+                      << '\n';
     }
     return kSucesso;
 }
@@ -141,6 +150,7 @@ void registraDescoberta(Programa& programa) {
         ->option_text("CAMINHO");
     opcaoJson(c, o->json);
     c->add_flag("--gravar", o->gravar, std::string(mensagens::kAjudaGravarDescobertos));
+    c->add_flag("--tudo", o->tudo, std::string(mensagens::kAjudaTudoDescoberto));
 }
 
 }  // namespace cli

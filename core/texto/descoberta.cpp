@@ -6,6 +6,7 @@
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <numeric>
@@ -62,6 +63,7 @@ struct Vista {
 struct Bruto {
     std::int64_t inicio, texto, orcamento, preenchido;
     std::uint8_t tipo;
+    bool depuracao;  // its run reads as a message to the developer
 };
 
 // How far the padding after a text is read for the fields of a fixed-width table or a record.
@@ -359,6 +361,87 @@ constexpr bool quebraDupla(unsigned char c) {
     return !(c == 0x0A || c == 0x0B || c == 0x20 || segundoByte(c));
 }
 
+// ---- What is no game text --------------------------------------------------------------------
+
+// Units of a run [p, p + n) of the kind `tipo`: a byte, or a pair in the double-byte kind.
+template <typename Funcao>
+void paraCadaUnidade(const unsigned char* p, std::size_t n, std::uint8_t tipo, Funcao&& f) {
+    for (std::size_t k = 0; k < n;) {
+        const std::size_t u = tipo == 1 && p[k] >= 0x80 && k + 1 < n ? 2 : 1;
+        if (p[k] != ' ') f(u == 2 ? p[k] << 8 | p[k + 1] : p[k]);
+        k += u;
+    }
+}
+
+// Whether a text is runs of a few units, as the pixels of an image are when they read as text
+// (a colour of 8 bits that is a letter, two of 4 bits, one of 16 bits as its two bytes): six
+// units or more, half of them the same as one of the two before, or four or more, three
+// quarters of them. Game text seldom is but for a cry ("Ahhhhh!"), which goes with them: such
+// finds are dropped.
+bool repetitivo(const unsigned char* p, std::size_t n, std::uint8_t tipo) {
+    std::size_t unidades = 0, repetidas = 0;
+    unsigned antes = ~0u, anterior = ~0u;
+    paraCadaUnidade(p, n, tipo, [&](unsigned u) {
+        ++unidades;
+        if (u == antes || u == anterior) ++repetidas;
+        anterior = antes, antes = u;
+    });
+    return (unidades >= 6 && 2 * repetidas >= unidades) ||
+           (unidades >= 4 && 4 * repetidas >= 3 * unidades);
+}
+
+// Whether a single-byte text is a message to the developer rather than to the player: a path
+// (a backslash, or a name from a slash with another slash after it), a source or object file's
+// name, an identifier's marks (`__`, `::`, `->`), or a printf conversion that shows an address
+// or a hexadecimal value, or that brackets or an equals sign hold (`%s(%d)`, `[%d]`, `=%d`),
+// or a source line's number ("line %d").
+// The plain `%d` and `%s` of a game's own messages ("HP: %d", "%s obtained %s!") stay text.
+bool depuracao(std::string_view t) {
+    if (t.find('\\') != t.npos || t.find("__") != t.npos || t.find("::") != t.npos ||
+        t.find("->") != t.npos)
+        return true;
+    const auto palavraDeArquivo = [](unsigned char c) {
+        return letra(c) || digito(c) || c == '_' || c == '-';
+    };
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(t[k]);
+        if (c == '/' && (k == 0 || t[k - 1] == ' ') && k + 1 < t.size() && letra(t[k + 1]) &&
+            t.find('/', k + 1) < t.find(' ', k + 1))
+            return true;
+        if (c == '.' && k > 0 && palavraDeArquivo(t[k - 1])) {
+            static const std::string_view kExtensoes[] = {"c",   "h",   "cpp", "cc",  "s",
+                                                           "asm", "obj", "o",   "lib", "a"};
+            std::size_t fim = k + 1;
+            std::string extensao;
+            for (; fim < t.size() && letra(t[fim]); ++fim)
+                extensao += static_cast<char>(t[fim] | 0x20);
+            if ((fim == t.size() || !palavraDeArquivo(t[fim])) &&
+                std::find(std::begin(kExtensoes), std::end(kExtensoes), extensao) !=
+                    std::end(kExtensoes))
+                return true;
+        }
+        if (c != '%') continue;
+        std::size_t fim = k + 1;
+        while (fim < t.size() && (std::strchr("-+ #0", t[fim]) || digito(t[fim])))
+            ++fim;
+        while (fim < t.size() && (t[fim] == 'l' || t[fim] == 'h'))
+            ++fim;
+        if (fim == t.size() || !std::strchr("diuxXpscf", t[fim])) continue;
+        const char antes = k > 0 ? t[k - 1] : ' ', depois = fim + 1 < t.size() ? t[fim + 1] : ' ';
+        if (std::strchr("xXp", t[fim]) || std::strchr("([=", antes) || std::strchr(")]", depois))
+            return true;
+        if (k >= 5 && (t.substr(k - 5, 5) == "line " || t.substr(k - 5, 5) == "Line "))
+            return true;  // the line of a source file
+    }
+    return false;
+}
+
+// Whether a find is text for the player, by what it reads (its place is judged where the finds
+// are handed over).
+bool provavel(const Achado& a) {
+    return a.tipo == 1 || !depuracao(std::string_view(a.bytes).substr(0, a.bytesDoTexto));
+}
+
 // ---- Scanning a block ------------------------------------------------------------------------
 
 // Bit masks of 64 bytes of a view, bit k for byte k: single-byte text bytes, and lead bytes of
@@ -607,7 +690,7 @@ public:
             const std::int64_t inicio =
                 colado ? inicioColado(v, inicioDoTexto(v, d, texto), texto) : inicioDoTexto(v, d, texto);
             if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
-            return s.acrescenta(inicio, texto, 0);
+            return s.acrescenta(inicio, texto, 0, s.depuracaoDesde(d, texto));
         }
     };
 
@@ -777,7 +860,7 @@ private:
         }
         contagem.conta(v, de, texto);
         if (!contagem.pareceTexto()) return fim;
-        return acrescenta(inicio, texto, 0);
+        return acrescenta(inicio, texto, 0, depuracaoDesde(d, texto));
     }
 
     // The kind's mask of the 64 bytes from `d`.
@@ -785,6 +868,13 @@ private:
         const auto k = static_cast<std::size_t>((d - v_.inicio) / kPalavra);
         const auto b = static_cast<int>((d - v_.inicio) % kPalavra);
         return b == 0 ? mascaras_[k] : mascaras_[k] >> b | mascaras_[k + 1] << (kPalavra - b);
+    }
+
+    // Whether the run [d, fim) reads as a message to the developer: from where the run starts,
+    // before the bytes that read as noise are trimmed (the `/` of a path, the `__` of a name).
+    bool depuracaoDesde(std::int64_t d, std::int64_t fim) const {
+        return depuracao(std::string_view(reinterpret_cast<const char*>(v_.bytes + (d - v_.inicio)),
+                                          static_cast<std::size_t>(fim - d)));
     }
 
     // Whether the byte at `p` is single-byte text, by the masks of that kind.
@@ -817,7 +907,8 @@ private:
     // Zeros that end before that multiple at another byte give only the multiple of 4 before
     // it. A zero that ends the budget is kept out of it: it is the terminator. Fields of
     // fixed-width tables and of records get their width where the finds are handed over.
-    std::int64_t acrescenta(std::int64_t inicio, std::int64_t fim, std::uint8_t tipo) {
+    std::int64_t acrescenta(std::int64_t inicio, std::int64_t fim, std::uint8_t tipo,
+                            bool depuracao = false) {
         const auto alinhadoAbaixo = [](std::int64_t p) { return p & ~std::int64_t{3}; };
         std::int64_t espacos = fim;
         for (const std::int64_t ate = fim + kLarguraDeCampo; espacos < std::min(ate, v_.fim);) {
@@ -843,7 +934,7 @@ private:
             orcamento = std::max(espacos, alinhadoAbaixo(zeros));
         if (orcamento > fim && v_[orcamento - 1] == 0) --orcamento;
         orcamento = std::min(orcamento, inicio + kMaiorOrcamento);
-        saida_.push_back({inicio, std::min(fim, orcamento), orcamento, zeros, tipo});
+        saida_.push_back({inicio, std::min(fim, orcamento), orcamento, zeros, tipo, depuracao});
         return zeros;
     }
 
@@ -924,13 +1015,15 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
         for (const Bruto& b : brutos) {
             const std::int64_t tamanho = b.orcamento - b.inicio;
             const auto* primeiro = v.bytes + (b.inicio - v.inicio);
+            const auto texto = static_cast<std::size_t>(b.texto - b.inicio);
+            if (repetitivo(primeiro, texto, b.tipo)) continue;
             achados.push_back(
                 {{funcoes::posicaoDoDado(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
-                  std::string(primeiro, primeiro + tamanho),
-                  static_cast<std::size_t>(b.texto - b.inicio)},
+                  std::string(primeiro, primeiro + tamanho), texto},
                  b.inicio,
                  b.preenchido,
                  std::string(primeiro + tamanho, v.bytes + (b.preenchido - v.inicio))});
+            achados.back().achado.provavel = !b.depuracao;
         }
         return;
     }
@@ -1205,7 +1298,11 @@ private:
         Achado a{funcoes::posicaoDoDado(p.inicio + deslocamento), p.achado.tipo,
                  static_cast<std::int32_t>(campo.size()), std::move(campo), 0};
         a.bytesDoTexto = textoDoCampo(a.bytes, a.tipo);
-        if (a.bytesDoTexto > 0) saida_(a);  // an empty field is no text
+        const auto* texto = reinterpret_cast<const unsigned char*>(a.bytes.data());
+        if (a.bytesDoTexto == 0 || repetitivo(texto, a.bytesDoTexto, a.tipo))
+            return;  // an empty field is no text
+        a.provavel = provavel(a);
+        saida_(a);
     }
 
     // A run that holds the fields of a table padded with spaces, given out as them.
@@ -1257,6 +1354,9 @@ private:
 
 }  // namespace
 
+// The data bytes of a disc's system area, its first 16 sectors.
+constexpr std::int64_t kDadosDaAreaDoSistema = 16 * kTamanhoDados;
+
 void procura(const funcoes::ArquivoIso& imagem,
              const std::optional<std::vector<disco::Arquivo>>& arquivos, const Opcoes& opcoes,
              const std::function<void(const Achado&)>& achado, const Progresso& progresso) {
@@ -1274,6 +1374,9 @@ void procura(const funcoes::ArquivoIso& imagem,
         for (Proposta& p : trabalho.toma(k)) {
             if (p.inicio < fimDoAnterior) continue;
             fimDoAnterior = p.inicio + p.achado.tamanho;
+            // Without a volume, the system area is scanned too: a disc keeps its licence text
+            // there, never the game's.
+            if (!arquivos && p.inicio < kDadosDaAreaDoSistema) p.achado.provavel = false;
             campos.recebe(std::move(p));
         }
         const Bloco& b = trabalho.bloco(k);

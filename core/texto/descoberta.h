@@ -48,6 +48,10 @@ struct Achado {
     std::int32_t tamanho;      // the budget
     std::string bytes;         // the image's bytes of the slot, `tamanho` of them
     std::size_t bytesDoTexto;  // how many of them are the text itself
+    // False for text that a game seldom shows: its messages to the developer (formats of
+    // debug output, paths and source file names) and what the system area of a disc holds
+    // (its licence text). Such finds are proposed, not taken, unless asked for.
+    bool provavel = true;
 };
 
 // How far the scan has gone, in data bytes.

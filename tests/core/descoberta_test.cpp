@@ -108,7 +108,12 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"a long zero run gives the terminator and the alignment only",
          "HELLO" + std::string(3000, '\0'),
          {{0, 0, 7}}},
-        {"a budget is never more than a catalogue holds", std::string(40000, 'A') + z,
+        {"a budget is never more than a catalogue holds", [] {
+             std::string s;
+             while (s.size() < 40000)
+                 s += "The quick brown fox jumps over the lazy dog. ";
+             return s;
+         }() + z,
          {{0, 0, 32767}}},
         {"kanji and punctuation inside a run",  // ここは……どこだ？
          bytes({0x82, 0xB1, 0x82, 0xB1, 0x82, 0xCD, 0x81, 0x63, 0x81, 0x63, 0x82, 0xC7, 0x82,
@@ -232,6 +237,61 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
     ASSERT_EQ(lista.size(), 3u);
     EXPECT_EQ(lista[1].bytes, "Goblin  ");
     EXPECT_EQ(lista[1].bytesDoTexto, 6u);
+}
+
+// What reads as text but is none the player sees: pixels are dropped; the developer's messages
+// are found, marked as unlikely. Each case a text past the system area, between bytes that are
+// neither text nor padding.
+TEST_F(DescobertaTest, PixelsAreDroppedAndDebugStringsMarked) {
+    enum Resultado { kNada, kImprovavel, kProvavel };
+    const std::string z(1, '\0');
+    const struct {
+        std::string texto;
+        Resultado esperado;
+    } casos[] = {
+        {"UUUUUUUUUUUU" + z, kNada},                // 8-bit pixels of one colour
+        {"DDDDDTTUUUUUUEEED" + z, kNada},           // 4-bit pixels, runs of a few colours
+        {"ZkZkZkZkZkZk" + z, kNada},                // a 16-bit colour
+        {bytes({0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0}), kNada},
+        {"%s(%d): assertion failed" + z, kImprovavel},
+        {"C:\\PSX\\SRC\\MENU.C" + z, kNada},  // too many rare symbols to read as text
+        {"Open cdrom\\menu" + z, kImprovavel},
+        {"/home/dev/src/field" + z, kImprovavel},
+        {"battle.c" + z, kImprovavel},
+        {"memcard.cpp: %d" + z, kImprovavel},
+        {"__FILE_NAME" + z, kImprovavel},
+        {"Loading %x bytes" + z, kImprovavel},
+        {"Error at line %d" + z, kImprovavel},
+        {"Vertex::draw" + z, kImprovavel},
+        // What a game shows.
+        {"HP: %d" + z + z, kProvavel},
+        {"%s obtained %s!" + z, kProvavel},
+        {"Your HP/MP is full." + z, kProvavel},
+        {"Press START." + z, kProvavel},
+        {"Tree of life" + z, kProvavel},
+    };
+    constexpr std::size_t kPosicao = 20 * 2048;
+    for (const auto& c : casos) {
+        std::string dados(kPosicao, '\x01');
+        dados += c.texto + std::string(100, '\x01');
+        const auto lista = achadosNosDados(dados);
+        if (c.esperado == kNada) {
+            EXPECT_TRUE(lista.empty()) << c.texto;
+            continue;
+        }
+        ASSERT_EQ(lista.size(), 1u) << c.texto;
+        EXPECT_EQ(lista[0].provavel, c.esperado == kProvavel) << c.texto;
+        if (c.esperado == kProvavel) {
+            EXPECT_EQ(lista[0].offset, posicaoDoDado(kPosicao)) << c.texto;
+        }
+    }
+    // Without a volume, a text of the system area is the licence's: found, marked.
+    std::string sistema(4 * 2048, '\x01');
+    sistema += "Licensed by Company" + z + std::string(12 * 2048, '\x01') + "Press START." + z;
+    const auto lista = achadosNosDados(sistema + std::string(100, '\x01'));
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_FALSE(lista[0].provavel);
+    EXPECT_TRUE(lista[1].provavel);
 }
 
 TEST_F(DescobertaTest, FindsKeepTheImagesBytesAndTheirText) {
