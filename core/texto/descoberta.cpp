@@ -1016,7 +1016,6 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
             const std::int64_t tamanho = b.orcamento - b.inicio;
             const auto* primeiro = v.bytes + (b.inicio - v.inicio);
             const auto texto = static_cast<std::size_t>(b.texto - b.inicio);
-            if (repetitivo(primeiro, texto, b.tipo)) continue;
             achados.push_back(
                 {{funcoes::posicaoDoDado(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
                   std::string(primeiro, primeiro + tamanho), texto},
@@ -1204,7 +1203,9 @@ public:
     explicit Campos(const std::function<void(const Achado&)>& saida) : saida_(saida) {}
 
     void recebe(Proposta p) {
-        if (divide(p)) return;
+        if (divide(p)) return;  // each field is judged on its own
+        const auto* texto = reinterpret_cast<const unsigned char*>(p.achado.bytes.data());
+        if (repetitivo(texto, p.achado.bytesDoTexto, p.achado.tipo)) return;
         while (!fila_.empty() && !continua(p)) {
             if (fila_.size() >= kMinimoDeCampos) {
                 esvazia();
@@ -1223,6 +1224,13 @@ public:
     void termina() { esvazia(); }
 
 private:
+    // A table's fields in the bytes of a run: the first, their width and count, and the padding
+    // that ends the first.
+    struct Tabela {
+        std::size_t origem, largura, campos;
+        std::string preenchimento;
+    };
+
     // The bytes of `p` from its start, its padding included.
     static std::string inteiro(const Proposta& p) { return p.achado.bytes + p.alem; }
 
@@ -1321,30 +1329,100 @@ private:
             preenchimento = 0;
             k += tipo == 1 && static_cast<unsigned char>(b[k]) >= 0x80 ? 2 : 1;
         }
-        if (inicios.size() < 2) return false;
+        std::vector<Tabela> tabelas = emTabelas(b, inicios, tipo, true);
+        if (tabelas.empty()) tabelas = emTabelas(b, inicios, tipo, false);
+        if (tabelas.empty()) return false;
+        esvazia();
+        for (const Tabela& t : tabelas)
+            for (std::size_t k = 0; k < t.campos; ++k) {
+                const std::size_t de = t.origem + k * t.largura;
+                std::string campo = b.substr(de, t.largura);
+                if (&t == &tabelas.back() && k + 1 == t.campos)
+                    campo.resize(preenchidoComo(campo, t.preenchimento, tipo));
+                emite(p, std::move(campo), static_cast<std::int64_t>(de));
+            }
+        return true;
+    }
+
+    // The tables of a run, by its starts after padding; none when they are no table. Tables of
+    // different widths may follow one another (`porPasso`): each is where the starts keep to
+    // its stride; otherwise the starts are of one table. The run may end in a byte of what
+    // follows that reads as text: the last table without its last start, then.
+    static std::vector<Tabela> emTabelas(const std::string& b, const std::vector<std::size_t>& inicios,
+                                         std::uint8_t tipo, bool porPasso) {
+        std::vector<Tabela> tabelas;
+        std::size_t desde = 0;
+        for (std::size_t de = 0; de < inicios.size();) {
+            std::size_t ate = porPasso ? de + 1 : inicios.size();
+            while (ate < inicios.size() && mesmoPasso(inicios, de, ate))
+                ++ate;
+            // The start where the stride changes begins the next table.
+            const bool ultima = ate == inicios.size();
+            const std::size_t fim = ultima ? ate : ate - 1;
+            std::vector<std::size_t> grupo(inicios.begin() + static_cast<std::ptrdiff_t>(de),
+                                           inicios.begin() + static_cast<std::ptrdiff_t>(fim));
+            std::optional<Tabela> t = tabela(b, grupo, tipo, desde);
+            if (!t && ultima && grupo.size() > 2) {
+                grupo.pop_back();
+                t = tabela(b, grupo, tipo, desde);
+            }
+            if (!t) return {};
+            desde = t->origem + t->campos * t->largura;
+            tabelas.push_back(std::move(*t));
+            de = fim;
+        }
+        return tabelas;
+    }
+
+    // Whether the start `ate` keeps to the stride of the starts from `de` on: a multiple of the
+    // first step, up to three of them (fields whose text hides their start between).
+    static bool mesmoPasso(const std::vector<std::size_t>& inicios, std::size_t de, std::size_t ate) {
+        if (ate == de + 1) return true;
+        const std::size_t passo = inicios[de + 1] - inicios[de];
+        const std::size_t d = inicios[ate] - inicios[ate - 1];
+        return d % passo == 0 && d <= 3 * passo;
+    }
+
+    // The table that the starts `inicios` of `b` are of, its first field at `desde` or after.
+    static std::optional<Tabela> tabela(const std::string& b, const std::vector<std::size_t>& inicios,
+                                        std::uint8_t tipo, std::size_t desde) {
+        if (inicios.size() < 2) return std::nullopt;
         // The stride: what the starts have in common. A field that its text fills but for one
-        // byte of padding hides its end; the next start still falls on the stride. Bytes of
-        // something else before the first field are no part of the table.
+        // byte of padding hides its end; the next start still falls on the stride.
         std::size_t largura = 0;
         for (std::size_t i : inicios)
             largura = std::gcd(largura, i - inicios[0]);
-        if (largura < static_cast<std::size_t>(kCampoMaisEstreito)) return false;
-        const std::size_t origem = inicios[0] % largura;
+        if (largura < static_cast<std::size_t>(kCampoMaisEstreito)) return std::nullopt;
+        const auto terminaPreenchido = [&](std::size_t fim) {
+            return preenchimentoEm(b, fim - 1, tipo) != 0 ||
+                   (tipo == 1 && fim >= 2 && b[fim - 2] == '\x81' && b[fim - 1] == '\x40');
+        };
+        // The first field: back from the first start over the fields that end in padding, never
+        // before `desde` (the end of a table before it). Bytes of something else before it (an
+        // image's pixels that read as text) are no part of the table.
+        std::size_t origem = inicios[0];
+        while (origem >= desde + largura && terminaPreenchido(origem))
+            origem -= largura;
         const std::size_t campos = (inicios.back() - origem) / largura + 1;
-        if (campos < kMinimoDeCampos || 2 * (inicios.size() + 1) < campos) return false;
-        if (origem > 0 && inicios[0] > largura) return false;  // text before the first field
-        for (std::size_t k = 1; k < campos; ++k) {  // each field after padding
-            const std::size_t fim = origem + k * largura;
-            if (preenchimentoEm(b, fim - 1, tipo) == 0 &&
-                !(tipo == 1 && fim >= 2 && b[fim - 2] == '\x81' && b[fim - 1] == '\x40'))
-                return false;
-        }
-        esvazia();
-        for (std::size_t k = 0; k < campos; ++k) {
-            const std::size_t de = origem + k * largura;
-            emite(p, b.substr(de, largura), static_cast<std::int64_t>(de));
-        }
-        return true;
+        if (campos < kMinimoDeCampos || 2 * (inicios.size() + 1) < campos) return std::nullopt;
+        for (std::size_t k = 1; k < campos; ++k)  // each field after padding
+            if (!terminaPreenchido(origem + k * largura)) return std::nullopt;
+        const std::size_t fim = origem + largura;
+        std::string preenchimento =
+            tipo == 1 && b[fim - 1] == '\x40' ? std::string("\x81\x40") : b.substr(fim - 1, 1);
+        return Tabela{origem, largura, campos, std::move(preenchimento)};
+    }
+
+    // How many bytes of the last field of a table are its text and the padding of the kind
+    // that the table's fields have: what follows the table may start with other padding (a
+    // value's zero bytes after fields padded with spaces).
+    static std::size_t preenchidoComo(const std::string& campo, const std::string& preenchimento,
+                                      std::uint8_t tipo) {
+        std::size_t n = textoDoCampo(campo, tipo);
+        while (n + preenchimento.size() <= campo.size() &&
+               campo.compare(n, preenchimento.size(), preenchimento) == 0)
+            n += preenchimento.size();
+        return n;
     }
 
     const std::function<void(const Achado&)>& saida_;

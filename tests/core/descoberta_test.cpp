@@ -220,6 +220,16 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
                     {"Elixir", bytes({0, 1, 0, 0, 5, 0, 6, 0})},
                     {"Antidote", bytes({0x20, 0, 0, 0, 7, 0, 8, 0})}}),
          {{0, 0, 15}, {24, 0, 15}, {48, 0, 15}, {72, 0, 15}}},
+        {"two tables of different widths one after the other",
+         campos({"Potion", "Ether", "Elixir", "Antidote"}, 16, " ") +
+             campos({"Slime", "Bat", "Orc"}, 8, " ") + std::string(4, '\0'),
+         {{0, 0, 16}, {16, 0, 16}, {32, 0, 16}, {48, 0, 16}, {64, 0, 8}, {72, 0, 8}, {80, 0, 8}}},
+        {"pixels that read as text before the first field are no part of the table",
+         "u)u)u)u)u)u)u)u)u)u)u)u)" + campos({"Potion", "Ether", "Elixir"}, 12, " "),
+         {{24, 0, 12}, {36, 0, 12}, {48, 0, 12}}},
+        {"the last field takes no zeros after a table padded with spaces",
+         campos({"Potion", "Ether"}, 12, " ") + "Elixir  " + bytes({0, 0, 0, 0, 0x24, 0, 0, 0}),
+         {{0, 0, 12}, {12, 0, 12}, {24, 0, 8}}},
         {"a sentence with double spaces is no table", "One  two three  four" + std::string(4, '\0'),
          {{0, 0, 23}}},
     };
