@@ -14,7 +14,7 @@
 #include <thread>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "base/erro.h"
@@ -98,22 +98,6 @@ constexpr bool letra(unsigned char c) {
 // common in noise as any other, and it is the lead byte of many kanji.
 constexpr bool acentuada(unsigned char c) {
     return c >= 0xC0 && c != 0xD7 && c != 0xF7;
-}
-// What may follow a word that ends in an accented letter.
-constexpr bool fimDePalavra(unsigned char c) {
-    switch (c) {
-        case 0:
-        case ' ':
-        case '.':
-        case ',':
-        case '!':
-        case '?':
-        case ':':
-        case ';':
-            return true;
-        default:
-            return false;
-    }
 }
 // Punctuation that game text is made of; the other printable symbols are rare in it and
 // common in noise.
@@ -461,36 +445,87 @@ std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
 __m128i igual(__m128i b, int byte) {
     return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(byte)));
 }
-// As signed bytes, those of [de, ate] of a range that does not cross 0x80.
-__m128i entre(__m128i b, int de, int ate) {
-    return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(de - 1))),
-                         _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(ate + 1))));
+// The classes of 64 bytes that single-byte text is read by, as masks: text (printable and line
+// breaks), small and capital letters, small and capital accented letters, and what may follow
+// a word that ends in an accented letter (a zero, a space, a sentence mark).
+struct Classes {
+    std::uint64_t texto = 0, minusculas = 0, maiusculas = 0, acentosMinusculos = 0,
+                  acentosMaiusculos = 0, fins = 0;
+};
+Classes classesDeTexto(const unsigned char* p) {
+    const auto constante = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+    std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0;
+    for (int k = 0; k < kPalavra; k += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const auto bits = [k](__m128i m) {
+            return std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(m))) << k;
+        };
+        // As signed bytes, 0x20..0x7E are those above 0x1F and below 0x7F; 0x0A and 0x0B are
+        // 0x0B with their lowest bit set.
+        texto |= bits(_mm_or_si128(
+            _mm_and_si128(_mm_cmpgt_epi8(b, constante(0x1F)), _mm_cmplt_epi8(b, constante(0x7F))),
+            _mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante(0x0B))));
+        const __m128i baixa = _mm_or_si128(b, constante(0x20));
+        letras |= bits(_mm_and_si128(_mm_cmpgt_epi8(baixa, constante('a' - 1)),
+                                     _mm_cmplt_epi8(baixa, constante('z' + 1))));
+        // Bit 5 of a letter or an accented letter is that of the small ones; bits 7 and 6
+        // are those of À..ÿ. Shifted by lanes of 16 bits, each byte's bit goes to its top.
+        bit5 |= bits(_mm_slli_epi16(b, 2));
+        alto |= bits(b) & bits(_mm_slli_epi16(b, 1));
+        sinais |= bits(_mm_cmpeq_epi8(_mm_and_si128(b, constante(0xDF)), constante(0xD7)));  // × ÷
+        // A zero, a space or a sentence mark: ' ' '!', ',' '.', ':' ';' with a bit set.
+        const __m128i fim = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_setzero_si128()), _mm_cmpeq_epi8(b, constante('?'))),
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante('!')),
+                         _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, constante(0x02)), constante('.')),
+                                      _mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante(';')))));
+        fins |= bits(fim);
+    }
+    const std::uint64_t acentos = alto & ~sinais;
+    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins};
 }
-std::uint64_t mascaraDeTexto(const unsigned char* p) {
-    return mascara(p, [](__m128i b) {
-        return _mm_or_si128(entre(b, 0x20, 0x7E), _mm_or_si128(igual(b, 0x0A), igual(b, 0x0B)));
-    });
+// The same, 32 bytes at a time, on processors that have AVX2.
+#define REMENDO_AVX2 __attribute__((target("avx2")))
+REMENDO_AVX2 inline __m256i constante256(int b) {
+    return _mm256_set1_epi8(static_cast<char>(b));
 }
-// The classes of bytes around an accented letter, as masks.
-std::uint64_t mascaraDeMinusculas(const unsigned char* p) {
-    return mascara(p, [](__m128i b) { return entre(b, 'a', 'z'); });
+REMENDO_AVX2 inline __m256i igual256(__m256i a, int b) {
+    return _mm256_cmpeq_epi8(a, constante256(b));
 }
-std::uint64_t mascaraDeMaiusculas(const unsigned char* p) {
-    return mascara(p, [](__m128i b) { return entre(b, 'A', 'Z'); });
+REMENDO_AVX2 inline std::uint64_t bits256(__m256i m, int k) {
+    return std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(m))) << k;
 }
-std::uint64_t mascaraDeAcentosMinusculos(const unsigned char* p) {
-    return mascara(p, [](__m128i b) { return _mm_andnot_si128(igual(b, 0xF7), entre(b, 0xDF, 0xFF)); });
+REMENDO_AVX2 Classes classesDeTextoAvx2(const unsigned char* p) {
+    std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0;
+    for (int k = 0; k < kPalavra; k += 32) {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+        texto |= bits256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi8(b, constante256(0x1F)),
+                                                          _mm256_cmpgt_epi8(constante256(0x7F), b)),
+                                         igual256(_mm256_or_si256(b, constante256(0x01)), 0x0B)),
+                         k);
+        const __m256i baixa = _mm256_or_si256(b, constante256(0x20));
+        letras |= bits256(_mm256_and_si256(_mm256_cmpgt_epi8(baixa, constante256('a' - 1)),
+                                           _mm256_cmpgt_epi8(constante256('z' + 1), baixa)),
+                          k);
+        bit5 |= bits256(_mm256_slli_epi16(b, 2), k);
+        alto |= bits256(b, k) & bits256(_mm256_slli_epi16(b, 1), k);
+        sinais |= bits256(igual256(_mm256_and_si256(b, constante256(0xDF)), 0xD7), k);
+        const __m256i fim = _mm256_or_si256(
+            _mm256_or_si256(igual256(b, 0), igual256(b, '?')),
+            _mm256_or_si256(igual256(_mm256_or_si256(b, constante256(0x01)), '!'),
+                            _mm256_or_si256(igual256(_mm256_or_si256(b, constante256(0x02)), '.'),
+                                            igual256(_mm256_or_si256(b, constante256(0x01)), ';'))));
+        fins |= bits256(fim, k);
+    }
+    const std::uint64_t acentos = alto & ~sinais;
+    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins};
 }
-std::uint64_t mascaraDeAcentosMaiusculos(const unsigned char* p) {
-    return mascara(p, [](__m128i b) { return _mm_andnot_si128(igual(b, 0xD7), entre(b, 0xC0, 0xDE)); });
-}
-std::uint64_t mascaraDeFinsDePalavra(const unsigned char* p) {
-    return mascara(p, [](__m128i b) {
-        __m128i m = _mm_or_si128(igual(b, 0), igual(b, ' '));
-        for (int c : {'.', ',', '!', '?', ':', ';'})
-            m = _mm_or_si128(m, igual(b, c));
-        return m;
-    });
+#undef REMENDO_AVX2
+// The classes by the widest vectors the processor has.
+using ClassesDe = Classes (*)(const unsigned char*);
+ClassesDe classesDoProcessador() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? classesDeTextoAvx2 : classesDeTexto;
 }
 std::uint64_t mascaraDeLideres(const unsigned char* p) {
     return mascara(p, [](__m128i b) {
@@ -505,50 +540,40 @@ std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
         bits |= std::uint64_t(classe(p[k])) << k;
     return bits;
 }
-std::uint64_t mascaraDeTexto(const unsigned char* p) {
-    return mascara(p, textoSimples);
-}
-std::uint64_t mascaraDeMinusculas(const unsigned char* p) {
-    return mascara(p, minuscula);
-}
-std::uint64_t mascaraDeMaiusculas(const unsigned char* p) {
-    return mascara(p, maiuscula);
-}
-std::uint64_t mascaraDeAcentosMinusculos(const unsigned char* p) {
-    return mascara(p, [](unsigned char c) { return acentuada(c) && c >= 0xDF; });
-}
-std::uint64_t mascaraDeAcentosMaiusculos(const unsigned char* p) {
-    return mascara(p, [](unsigned char c) { return acentuada(c) && c < 0xDF; });
-}
-std::uint64_t mascaraDeFinsDePalavra(const unsigned char* p) {
-    return mascara(p, fimDePalavra);
+struct Classes {
+    std::uint64_t texto = 0, minusculas = 0, maiusculas = 0, acentosMinusculos = 0,
+                  acentosMaiusculos = 0, fins = 0;
+};
+Classes classesDeTexto(const unsigned char* p) {
+    Classes c;
+    for (int k = 0; k < kPalavra; ++k) {
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        const unsigned char b = p[k];
+        if (textoSimples(b)) c.texto |= bit;
+        if (minuscula(b)) c.minusculas |= bit;
+        if (maiuscula(b)) c.maiusculas |= bit;
+        if (acentuada(b) && b >= 0xE0) c.acentosMinusculos |= bit;
+        if (acentuada(b) && b < 0xE0) c.acentosMaiusculos |= bit;
+        if (b == 0 || b == ' ' || fimDeFrase(b)) c.fins |= bit;
+    }
+    return c;
 }
 std::uint64_t mascaraDeLideres(const unsigned char* p) {
     return mascara(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
+}
+using ClassesDe = Classes (*)(const unsigned char*);
+ClassesDe classesDoProcessador() {
+    return classesDeTexto;
 }
 #endif
 
 // The single-byte text bits of the view's words: its printable bytes, and the accented letters
 // inside a word or at its end. A small one comes after a letter and before a small letter (or
 // a small one before a small letter), a capital between capitals, as in a word; either may end
-// a word after a letter of its case. A word's neighbours are read for the bits at its edges;
-// the last word has none after it (it is past the view's end).
+// a word after a letter of its case. A word's
+// neighbours are read for the bits at its edges; the last word has none after it (it is past
+// the view's end).
 void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_t>& mascaras) {
-    struct Classes {
-        std::uint64_t acMin = 0, acMai = 0, min = 0, mai = 0, fins = 0;
-        bool lidas = false;
-    };
-    const auto acentos = [&](std::size_t k) {
-        const unsigned char* p = bytes + k * kPalavra;
-        return Classes{mascaraDeAcentosMinusculos(p), mascaraDeAcentosMaiusculos(p)};
-    };
-    const auto le = [&](Classes& c, std::size_t k) {
-        if (c.lidas) return;
-        const unsigned char* p = bytes + k * kPalavra;
-        c.min = mascaraDeMinusculas(p), c.mai = mascaraDeMaiusculas(p);
-        c.fins = mascaraDeFinsDePalavra(p);
-        c.lidas = true;
-    };
     // Bit i of each: the class of byte i - n, and of byte i + n.
     const auto ant = [](std::uint64_t x, std::uint64_t anterior, int n) {
         return x << n | anterior >> (kPalavra - n);
@@ -556,30 +581,39 @@ void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_
     const auto seg = [](std::uint64_t x, std::uint64_t seguinte, int n) {
         return x >> n | seguinte << (kPalavra - n);
     };
+    static const ClassesDe classesDe = classesDoProcessador();
     const std::size_t n = mascaras.size();
-    Classes antes, atual = acentos(0);
+    Classes antes, atual = classesDe(bytes);
     for (std::size_t k = 0; k < n; ++k) {
-        Classes depois = k + 1 < n ? acentos(k + 1) : Classes{};
-        std::uint64_t bits = mascaraDeTexto(bytes + k * kPalavra);
-        if ((atual.acMin | atual.acMai) != 0) {
-            if (k > 0) le(antes, k - 1);
-            le(atual, k);
-            if (k + 1 < n) le(depois, k + 1);
-            const auto antesDe = [&](auto campo, int d) { return ant(atual.*campo, antes.*campo, d); };
-            const auto depoisDe = [&](auto campo, int d) { return seg(atual.*campo, depois.*campo, d); };
-            const std::uint64_t letraAntes = antesDe(&Classes::min, 1) | antesDe(&Classes::mai, 1);
-            const std::uint64_t acentoAntes = antesDe(&Classes::acMin, 1) | antesDe(&Classes::acMai, 1);
+        const Classes depois = k + 1 < n ? classesDe(bytes + (k + 1) * kPalavra) : Classes{};
+        std::uint64_t bits = atual.texto;
+        if ((atual.acentosMinusculos | atual.acentosMaiusculos) != 0) {
+            const auto antesDe = [&](std::uint64_t Classes::*campo, int d) {
+                return ant(atual.*campo, antes.*campo, d);
+            };
+            const auto depoisDe = [&](std::uint64_t Classes::*campo, int d) {
+                return seg(atual.*campo, depois.*campo, d);
+            };
+            const std::uint64_t letraAntes =
+                antesDe(&Classes::minusculas, 1) | antesDe(&Classes::maiusculas, 1);
+            const std::uint64_t acentoAntes =
+                antesDe(&Classes::acentosMinusculos, 1) | antesDe(&Classes::acentosMaiusculos, 1);
+            const std::uint64_t letras2Antes =
+                antesDe(&Classes::minusculas, 2) | antesDe(&Classes::maiusculas, 2);
             const std::uint64_t fim = depoisDe(&Classes::fins, 1);
             const std::uint64_t minuscula =
-                (letraAntes | (acentoAntes & (antesDe(&Classes::min, 2) | antesDe(&Classes::mai, 2)))) &
-                (depoisDe(&Classes::min, 1) |
-                 (depoisDe(&Classes::acMin, 1) & depoisDe(&Classes::min, 2)) | (letraAntes & fim));
-            const std::uint64_t maiusculaAntes = antesDe(&Classes::mai, 1);
+                (letraAntes | (acentoAntes & letras2Antes)) &
+                (depoisDe(&Classes::minusculas, 1) |
+                 (depoisDe(&Classes::acentosMinusculos, 1) & depoisDe(&Classes::minusculas, 2)) |
+                 (letraAntes & fim));
+            const std::uint64_t maiusculaAntes = antesDe(&Classes::maiusculas, 1);
             const std::uint64_t maiuscula =
-                (maiusculaAntes | (antesDe(&Classes::acMai, 1) & antesDe(&Classes::mai, 2))) &
-                (depoisDe(&Classes::mai, 1) |
-                 (depoisDe(&Classes::acMai, 1) & depoisDe(&Classes::mai, 2)) | (maiusculaAntes & fim));
-            bits |= (atual.acMin & minuscula) | (atual.acMai & maiuscula);
+                (maiusculaAntes |
+                 (antesDe(&Classes::acentosMaiusculos, 1) & antesDe(&Classes::maiusculas, 2))) &
+                (depoisDe(&Classes::maiusculas, 1) |
+                 (depoisDe(&Classes::acentosMaiusculos, 1) & depoisDe(&Classes::maiusculas, 2)) |
+                 (maiusculaAntes & fim));
+            bits |= (atual.acentosMinusculos & minuscula) | (atual.acentosMaiusculos & maiuscula);
         }
         mascaras[k] = bits;
         antes = atual, atual = depois;
