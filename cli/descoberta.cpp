@@ -32,36 +32,37 @@ struct OpcoesDescobrir {
 };
 
 // One find as a line: the keys of listar, its text read through the catalogue's `tabelas`.
-void escreve(Saida& saida, const descoberta::Achado& a, const std::optional<disco::Mapa>& mapa,
-             const funcoes::TabelasDoCodec& tabelas, bool json) {
+// Written on the scanning threads: it only reads what it is given.
+std::string linha(const descoberta::Achado& a, const std::optional<disco::Mapa>& mapa,
+                  const funcoes::TabelasDoCodec& tabelas, bool json) {
     std::u16string lido;
     funcoes::decodifica(a.bytes.substr(0, a.bytesDoTexto), a.tipo, lido, tabelas);
     const std::u16string texto = kana::comKanaReal(lido);
     const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(a.offset) : disco::Mapa::Lugar{};
-    std::string& s = saida.texto();
+    std::string s;
     if (json) {
-        s += "{\"offset\":", saida.numero(a.offset);
+        s += "{\"offset\":", acrescentaNumero(s, a.offset);
         s += ",\"tipo\":\"", s += a.tipo == 1 ? '1' : '0', s += '"';
-        s += ",\"tamanho\":", saida.numero(a.tamanho);
+        s += ",\"tamanho\":", acrescentaNumero(s, a.tamanho);
         s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(texto));
         s += a.provavel ? ",\"provavel\":true" : ",\"provavel\":false";
         if (lugar.arquivo) {
             s += ",\"arquivo\":", acrescentaJson(s, legivelUtf8(lugar.arquivo->caminho));
-            s += ",\"deslocamento\":", saida.numero(lugar.deslocamento);
+            s += ",\"deslocamento\":", acrescentaNumero(s, lugar.deslocamento);
         }
         s += "}\n";
     } else {
-        saida.numero(a.offset), s += '\t';
+        acrescentaNumero(s, a.offset), s += '\t';
         s += a.tipo == 1 ? '1' : '0', s += '\t';
-        saida.numero(a.tamanho), s += '\t';
+        acrescentaNumero(s, a.tamanho), s += '\t';
         s += legivel(texto);
         if (lugar.arquivo) {
             s += '\t', s += legivelUtf8(lugar.arquivo->caminho), s += '\t';
-            saida.numero(lugar.deslocamento);
+            acrescentaNumero(s, lugar.deslocamento);
         }
         s += '\n';
     }
-    saida.linhaConcluida();
+    return s;
 }
 
 // The scan, each find not yet in the catalogue printed as it comes and, with --gravar, added
@@ -88,6 +89,7 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
     opcoes.minimo = o.minimo;
     opcoes.arquivos = o.arquivos;
     opcoes.codigos = tabelas.codigos;
+    opcoes.formata = [&](const descoberta::Achado& a) { return linha(a, mapa, tabelas, o.json); };
     std::vector<espacos::Acrescimo> novos;
     std::size_t encontrados = 0, ignorados = 0, improvaveis = 0;
     {
@@ -102,7 +104,8 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                 }
                 ++encontrados;
                 improvaveis += !a.provavel;
-                escreve(saida, a, mapa, tabelas, o.json);
+                saida.texto() += a.linha;
+                saida.linhaConcluida();
                 if (o.gravar && (a.provavel || o.tudo))
                     novos.push_back(
                         {{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0", a.tamanho},

@@ -282,6 +282,9 @@ private:
 struct Regras {
     int minimoSimples, minimoDuplo;
     CodigosDoTipo codigosSimples, codigosDuplo;
+    // The data bytes before it are a disc's system area (none when only a volume's files are
+    // scanned): a disc keeps its licence text there, never the game's.
+    std::int64_t fimDaAreaDoSistema;
 };
 
 // ---- The double-byte kind --------------------------------------------------------------------
@@ -1050,13 +1053,17 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
             const std::int64_t tamanho = b.orcamento - b.inicio;
             const auto* primeiro = v.bytes + (b.inicio - v.inicio);
             const auto texto = static_cast<std::size_t>(b.texto - b.inicio);
+            Achado a;
+            a.offset = funcoes::posicaoDoDado(b.inicio);
+            a.tipo = b.tipo;
+            a.tamanho = static_cast<std::int32_t>(tamanho);
+            a.bytes.assign(primeiro, primeiro + tamanho);
+            a.bytesDoTexto = texto;
+            a.provavel = !b.depuracao && b.inicio >= regras.fimDaAreaDoSistema;
+            if (opcoes.formata) a.linha = opcoes.formata(a);
             achados.push_back(
-                {{funcoes::posicaoDoDado(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
-                  std::string(primeiro, primeiro + tamanho), texto},
-                 b.inicio,
-                 b.preenchido,
+                {std::move(a), b.inicio, b.preenchido,
                  std::string(primeiro + tamanho, v.bytes + (b.preenchido - v.inicio))});
-            achados.back().achado.provavel = !b.depuracao;
         }
         return;
     }
@@ -1234,7 +1241,9 @@ std::size_t textoDoCampo(const std::string& campo, std::uint8_t tipo) {
 // (4), and so are records.
 class Campos {
 public:
-    explicit Campos(const std::function<void(const Achado&)>& saida) : saida_(saida) {}
+    Campos(const std::function<void(const Achado&)>& saida,
+           const std::function<std::string(const Achado&)>& formata)
+        : saida_(saida), formata_(formata) {}
 
     void recebe(Proposta p) {
         if (divide(p)) return;  // each field is judged on its own
@@ -1326,6 +1335,7 @@ private:
                 Achado a = p.achado;
                 a.tamanho = static_cast<std::int32_t>(n);
                 a.bytes = std::move(bytes);
+                reescreve(a);
                 saida_(a);
             }
         } else {
@@ -1337,13 +1347,17 @@ private:
     }
 
     void emite(const Proposta& p, std::string campo, std::int64_t deslocamento = 0) {
-        Achado a{funcoes::posicaoDoDado(p.inicio + deslocamento), p.achado.tipo,
-                 static_cast<std::int32_t>(campo.size()), std::move(campo), 0};
+        Achado a;
+        a.offset = funcoes::posicaoDoDado(p.inicio + deslocamento);
+        a.tipo = p.achado.tipo;
+        a.tamanho = static_cast<std::int32_t>(campo.size());
+        a.bytes = std::move(campo);
         a.bytesDoTexto = textoDoCampo(a.bytes, a.tipo);
         const auto* texto = reinterpret_cast<const unsigned char*>(a.bytes.data());
         if (a.bytesDoTexto == 0 || repetitivo(texto, a.bytesDoTexto, a.tipo))
             return;  // an empty field is no text
-        a.provavel = provavel(a);
+        a.provavel = p.achado.provavel && provavel(a);
+        reescreve(a);
         saida_(a);
     }
 
@@ -1459,7 +1473,13 @@ private:
         return n;
     }
 
+    // A find that the hand-over changed, written again.
+    void reescreve(Achado& a) const {
+        if (formata_) a.linha = formata_(a);
+    }
+
     const std::function<void(const Achado&)>& saida_;
+    const std::function<std::string(const Achado&)>& formata_;
     std::vector<Proposta> fila_;
     bool lacuna_ = false;  // the queue's table has a field that no find is
 };
@@ -1474,21 +1494,19 @@ void procura(const funcoes::ArquivoIso& imagem,
              const std::function<void(const Achado&)>& achado, const Progresso& progresso) {
     const Regras regras{opcoes.minimo.value_or(kMinimoByteSimples),
                         opcoes.minimo.value_or(kMinimoDuploByte),
-                        CodigosDoTipo(opcoes.codigos, 0), CodigosDoTipo(opcoes.codigos, 1)};
+                        CodigosDoTipo(opcoes.codigos, 0), CodigosDoTipo(opcoes.codigos, 1),
+                        arquivos ? 0 : kDadosDaAreaDoSistema};
     const std::vector<Trecho> lista = trechos(imagem, arquivos, opcoes);
     std::int64_t total = 0, feitos = 0;
     for (const Trecho& t : lista)
         total += t.fim - t.inicio;
     Trabalho trabalho(imagem, blocos(lista, opcoes.setoresPorBloco), opcoes, regras);
-    Campos campos(achado);
+    Campos campos(achado, opcoes.formata);
     std::int64_t fimDoAnterior = -1;  // in data bytes: finds of the two kinds never overlap
     for (std::size_t k = 0; k < trabalho.quantos(); ++k) {
         for (Proposta& p : trabalho.toma(k)) {
             if (p.inicio < fimDoAnterior) continue;
             fimDoAnterior = p.inicio + p.achado.tamanho;
-            // Without a volume, the system area is scanned too: a disc keeps its licence text
-            // there, never the game's.
-            if (!arquivos && p.inicio < kDadosDaAreaDoSistema) p.achado.provavel = false;
             campos.recebe(std::move(p));
         }
         const Bloco& b = trabalho.bloco(k);

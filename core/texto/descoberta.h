@@ -30,18 +30,6 @@ namespace descoberta {
 inline constexpr int kMinimoByteSimples = 4;
 inline constexpr int kMinimoDuploByte = 3;
 
-struct Opcoes {
-    bool byteSimples = true;              // Tipo 0
-    bool duploByte = true;                // Tipo 1
-    std::optional<int> minimo;            // characters, for both kinds; each kind's own otherwise
-    std::vector<std::string> arquivos;    // the volume's files to scan (paths); all when empty
-    std::int64_t setoresPorBloco = 1024;  // the work of one thread at a time
-    // The catalogue's control codes: a code of a kind between the readable units of a run of
-    // that kind is part of the run, and a run may end with one, so that a dialogue with codes
-    // is one find. None (inactive) leaves the scan as the game's tables make it.
-    funcoes::CodigosDeControle codigos;
-};
-
 struct Achado {
     std::int64_t offset;       // raw position of its first byte
     std::uint8_t tipo;         // 0 single-byte, 1 double-byte
@@ -52,6 +40,24 @@ struct Achado {
     // debug output, paths and source file names) and what the system area of a disc holds
     // (its licence text). Such finds are proposed, not taken, unless asked for.
     bool provavel = true;
+    // The find as Opcoes::formata wrote it; empty without one.
+    std::string linha;
+};
+
+struct Opcoes {
+    bool byteSimples = true;              // Tipo 0
+    bool duploByte = true;                // Tipo 1
+    std::optional<int> minimo;            // characters, for both kinds; each kind's own otherwise
+    std::vector<std::string> arquivos;    // the volume's files to scan (paths); all when empty
+    std::int64_t setoresPorBloco = 1024;  // the work of one thread at a time
+    // The catalogue's control codes: a code of a kind between the readable units of a run of
+    // that kind is part of the run, and a run may end with one, so that a dialogue with codes
+    // is one find. None (inactive) leaves the scan as the game's tables make it.
+    funcoes::CodigosDeControle codigos;
+    // Writes a find as its caller prints it, into Achado::linha: called on the scanning threads,
+    // several at once (so it must only read what it shares), and again on the calling thread for
+    // a find that the hand-over changes (the fields of a table). None leaves `linha` empty.
+    std::function<std::string(const Achado&)> formata;
 };
 
 // How far the scan has gone, in data bytes.

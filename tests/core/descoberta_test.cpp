@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "erros.h"
@@ -302,6 +303,31 @@ TEST_F(DescobertaTest, PixelsAreDroppedAndDebugStringsMarked) {
     ASSERT_EQ(lista.size(), 2u);
     EXPECT_FALSE(lista[0].provavel);
     EXPECT_TRUE(lista[1].provavel);
+}
+
+// A caller's line for each find is written as the scan goes, and again for what the hand-over
+// makes of it: the fields of a table and the names of records each have their own.
+TEST_F(DescobertaTest, EachFindHasTheLineItsCallerWritesForIt) {
+    constexpr std::size_t kInicio = 20 * 2048;  // past the system area
+    const std::string separa(4, '\x01');
+    std::string dados = std::string(kInicio, '\x01') + "Hello there" + std::string(2, '\0') + separa;
+    for (const char* nome : {"Potion", "Ether", "Elixir", "Antidote"})  // a table of 12
+        dados += std::string(nome) + std::string(12 - std::strlen(nome), ' ');
+    dados += "\x01\x01\x01";  // the records are aligned
+    for (const char* nome : {"Slime", "Goblin", "Wyvern", "Dragon"})  // records of 16 and values
+        dados += std::string(nome) + std::string(16 - std::strlen(nome), '\0') + bytes({9, 1, 2, 3});
+    dados += std::string(100, '\x01');
+    descoberta::Opcoes opcoes;
+    opcoes.formata = [](const Achado& a) {
+        return std::to_string(a.offset) + " " + std::to_string(a.tamanho) + " " +
+               a.bytes.substr(0, a.bytesDoTexto);
+    };
+    const auto lista = achadosNosDados(dados, opcoes);
+    ASSERT_EQ(lista.size(), 9u);
+    for (const Achado& a : lista)
+        EXPECT_EQ(a.linha, opcoes.formata(a));
+    EXPECT_EQ(lista[1].linha, std::to_string(posicaoDoDado(kInicio + 17)) + " 12 Potion");
+    EXPECT_EQ(lista[5].linha, std::to_string(posicaoDoDado(kInicio + 68)) + " 15 Slime");
 }
 
 TEST_F(DescobertaTest, FindsKeepTheImagesBytesAndTheirText) {
