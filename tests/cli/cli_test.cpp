@@ -1001,6 +1001,9 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     const somas::Somas daBase = somas::doArquivo((pasta_ / "copia.bin").string());
     EXPECT_EQ(l[1], "Base (copia.bin): CRC32 " + somas::hex32(daBase.crc32) + ", MD5 " +
                         daBase.md5 + ", SHA-1 " + daBase.sha1);
+    const somas::Somas doResultado = somas::doArquivo((pasta_ / "demo.bin").string());
+    EXPECT_EQ(l[2], "Resultado (demo.bin): CRC32 " + somas::hex32(doResultado.crc32) + ", MD5 " +
+                        doResultado.md5 + ", SHA-1 " + doResultado.sha1);
     EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"),
               std::string::npos);
 
@@ -1008,6 +1011,11 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     r = executa("remendo aplicar copia.bin t.ppf");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), traduzida);
+    const auto aplicado = linhas(r.saida);
+    ASSERT_EQ(aplicado.size(), 3u) << r.saida;
+    EXPECT_EQ(aplicado[1], l[1]);
+    EXPECT_EQ(aplicado[2], "Resultado (copia.bin): CRC32 " + somas::hex32(doResultado.crc32) +
+                               ", MD5 " + doResultado.md5 + ", SHA-1 " + doResultado.sha1);
     r = executa("remendo aplicar copia.bin t.ppf");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_NE(r.erros.find("não é para esta imagem"), std::string::npos) << r.erros;
@@ -1217,6 +1225,13 @@ TEST_F(CliTest, CodigosNameTheGamesControlCodes) {
     EXPECT_EQ(linhas(executa("listar demo.bin").saida)[0],
               "0\t47064\t1\t24\tOI{espera}" + std::string(18, ' ') + "\t/MENU.BIN\t0");
     EXPECT_EQ(executa("verificar demo.bin").codigo, 0);
+    // The game's text there has no wait: written all the same, then warned about.
+    const Resultado gravado = executa("gravar demo.bin --sim");
+    EXPECT_EQ(gravado.codigo, 0);
+    EXPECT_EQ(gravado.erros,
+              "aviso: Gravado, mas 1 tradução(ões) não têm os códigos de controle do original; o "
+              "jogo pode não mostrá-las direito:\nLinha 0 (Offset 47064): os códigos da tradução "
+              "não são os do original: sobra {espera}\n");
 
     const std::pair<std::string, std::string> recusas[] = {
         {"codigos definir outro FF01 --tipo 1", "os bytes FF01 já são o código espera\n"},
