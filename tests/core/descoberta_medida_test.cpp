@@ -1,12 +1,15 @@
 // How well the scan finds: images of known slots, in tables as games keep them, between
 // stretches of random bytes, zero fill, machine code and pointer tables; and game-like volumes
 // besides: a script of Shift-JIS text with kanji and punctuation, tables of fixed-width fields,
-// records of a name and its binary fields (prices, stats), and long zero runs after a file's last
-// text. Each find is scored against the slots put there: the share of the slots of four
-// characters or more found at their exact place and kind (and with their exact budget), the
-// share of finds that are slots, the share of found slots whose budget is their text and its
-// padding, and the finds on a slot whose budget covers a byte of the game's data. The figures
-// are printed for the default minimum and its neighbours.
+// records of a name and its binary fields (prices, stats), long zero runs after a file's last
+// text, images of 4, 8 and 16-bit pixels, code with the developer's messages (formats, paths,
+// file names) and a licence text in the system area. Each find is scored against the slots put
+// there: the share of the slots of four characters or more found at their exact place and kind
+// (and with their exact budget), the share of finds that are slots, the share of found slots
+// whose budget is their text and its padding, and the finds on a slot whose budget covers a
+// byte of the game's data. Finds marked unlikely (what --gravar leaves out) are counted apart
+// and are no finds for the rest. The figures are printed for the default minimum and its
+// neighbours.
 #include <gtest/gtest.h>
 
 #include <array>
