@@ -131,6 +131,12 @@ std::vector<DesenhoDasLinhas::Trecho> DesenhoDasLinhas::trechos(const QString& t
     return lista;
 }
 
+QRect DesenhoDasLinhas::tinta(const QFont& fonte) const {
+    const QString chave = fonte.key();
+    if (const auto achada = tintas_.constFind(chave); achada != tintas_.constEnd()) return *achada;
+    return tintas_[chave] = tintaDasLinhas(fonte);
+}
+
 void DesenhoDasLinhas::paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
                              const QModelIndex& indice) const {
     QStyleOptionViewItem item = opcao;
@@ -148,10 +154,10 @@ void DesenhoDasLinhas::paint(QPainter* pintor, const QStyleOptionViewItem& opcao
     const bool escolhida = item.state & QStyle::State_Selected;
     const std::vector<Trecho> partes = trechos(texto, item.font, escolhida);
     // One baseline for the row, that puts the ink of all its fonts inside it.
-    QRect tinta;
+    QRect alcance;
     for (const Trecho& t : partes)
-        tinta |= tintaDasLinhas(t.fonte);
-    const int base = item.rect.top() + (kAltura - tinta.height()) / 2 - tinta.top();
+        alcance |= tinta(t.fonte);
+    const int base = item.rect.top() + (kAltura - alcance.height()) / 2 - alcance.top();
     const QPalette::ColorGroup grupo = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (item.state & QStyle::State_Active) ? QPalette::Active
                                                                              : QPalette::Inactive;

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QFont>
+#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -82,6 +83,9 @@ private:
         QFont fonte;
     };
     std::vector<Trecho> trechos(const QString& texto, const QFont& daLista, bool escolhida) const;
+    // The ink of every character a row can show in `fonte`, about its baseline, measured once.
+    QRect tinta(const QFont& fonte) const;
 
     QFont escolhida_;
+    mutable QHash<QString, QRect> tintas_;  // by the font's key
 };
