@@ -243,8 +243,35 @@ void Plano::soDoBloco(std::int64_t offset) {
     soBloco_ = bloco ? bloco->numero : -1;
 }
 
+namespace {
+
+// Writes that follow one another in the data bytes become one: a table of pointers is then one
+// write, not one per pointer. The order of writes to the same bytes is kept.
+std::vector<Escrita> juntaContiguas(std::vector<Escrita> escritas) {
+    std::stable_sort(escritas.begin(), escritas.end(), [](const Escrita& a, const Escrita& b) {
+        return posicaoNosDados(a.posicao) < posicaoNosDados(b.posicao);
+    });
+    std::vector<Escrita> juntas;
+    for (Escrita& e : escritas) {
+        if (!juntas.empty()) {
+            Escrita& ultima = juntas.back();
+            const auto fim = posicaoNosDados(ultima.posicao) +
+                             static_cast<std::int64_t>(ultima.hex.size() / 2);
+            if (fim == posicaoNosDados(e.posicao)) {
+                ultima.hex += e.hex;
+                continue;
+            }
+        }
+        juntas.push_back(std::move(e));
+    }
+    return juntas;
+}
+
+}  // namespace
+
 void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
                     std::vector<std::string>& problemas) const {
+    std::vector<Escrita> dosPonteiros;
     for (const Bloco& bloco : blocos_) {
         const auto textos = textos_.find(bloco.numero);
         if (textos == textos_.end()) continue;
@@ -257,9 +284,7 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
                         {std::to_string(-d.livres), std::to_string(capacidade(bloco))}));
             continue;
         }
-        std::vector<Escrita> doBloco;
-        for (std::size_t k = 0; k < bloco.areas.size(); ++k)
-            doBloco.push_back({bloco.areas[k].offset, comoHex(d.areas[k])});
+        std::vector<Escrita> ponteirosDoBloco;
         bool bom = true;
         for (std::size_t k = 0; k < textos->second.size(); ++k) {
             const std::int64_t offset = textos->second[k].offset;
@@ -274,7 +299,7 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
             }
             for (const ponteiros::Registro& p : ponteiros->second) {
                 if (const auto bytes = bytesDoPonteiro(p, d.posicoes[k])) {
-                    doBloco.push_back({p.posicao, comoHex(*bytes)});
+                    ponteirosDoBloco.push_back({p.posicao, comoHex(*bytes)});
                 } else {
                     problemas.push_back(
                         onde + ": " +
@@ -284,8 +309,13 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
                 }
             }
         }
-        if (bom) escritas.insert(escritas.end(), doBloco.begin(), doBloco.end());
+        if (!bom) continue;
+        for (std::size_t k = 0; k < bloco.areas.size(); ++k)
+            escritas.push_back({bloco.areas[k].offset, comoHex(d.areas[k])});
+        dosPonteiros.insert(dosPonteiros.end(), ponteirosDoBloco.begin(), ponteirosDoBloco.end());
     }
+    for (Escrita& e : juntaContiguas(std::move(dosPonteiros)))
+        escritas.push_back(std::move(e));
 }
 
 std::vector<Escrita> Plano::originaisDosPonteiros() const {
