@@ -20,11 +20,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "disco/alinhado.h"
 #include "disco/arquivo.h"
 #include "disco/imagem.h"
 #include "disco/somas.h"
+#include "remendos/remendos.h"
 
 namespace remendos {
 
@@ -71,13 +73,13 @@ public:
     Imagem& operator=(const Imagem&) = delete;
 
     // From now on, the blocks read in order from the start go to the image's sums as well.
-    void calculaSomas();
+    void calculaSomas() const;
     // Reads into the sums what the reads in order left out (all of it when there was none);
     // nothing without calculaSomas(). Safe on a thread of its own while nothing else reads
     // this image.
     void completaSomas() const;
     // The sums of the whole image, once; nothing without calculaSomas().
-    std::optional<somas::Somas> somas();
+    std::optional<somas::Somas> somas() const;
 
     // `n` (at most kBloco) bytes at `posicao`, in a buffer that stays until the next call: the
     // blocks of a read of the whole image in order, each given to the sums when it goes on.
@@ -187,6 +189,35 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
     return {crcA, crcB};
 }
 
+// Bytes to write over an image at a position, in the order they are written (a later one over
+// an earlier one where they overlap).
+struct Trecho {
+    std::int64_t posicao;
+    std::string_view bytes;
+};
+
+// `imagem` read once, in order, block by block, each block handed to `bloco(bytes, n)` as it is
+// with `trechos` written over it: a copy with the changes, the sums of what the image becomes.
+// The blocks as they are go to the image's own sums, when it takes them.
+void comTrechos(const Imagem& imagem, const std::vector<Trecho>& trechos,
+                const std::function<void(const char*, std::size_t)>& bloco);
+
+// The sums of an image before and after an application, when asked for.
+struct SomasDaAplicacao {
+    std::optional<somas::Somas> antes;
+    std::optional<somas::Somas> depois;
+};
+
+// `resumo` with the sums of an application: of the image before and of the result.
+inline Resumo comSomas(Resumo resumo, const SomasDaAplicacao& somas) {
+    resumo.somasDaOriginal = somas.antes;
+    resumo.somasDaModificada = somas.depois;
+    return resumo;
+}
+
+// The sums of `imagem` as it is and as it is with `trechos` written over it, in one read of it.
+SomasDaAplicacao somasComTrechos(const Imagem& imagem, const std::vector<Trecho>& trechos);
+
 // ---- Files made -------------------------------------------------------------------------
 
 // A new file made bit by bit (a patch, or an image a patch makes): written in blocks, with the
@@ -266,9 +297,12 @@ inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
 // stays untouched until the whole result is made and checked, then only the bytes that differ
 // are written, in one pass. A result of `tamanhoDoAlvo` bytes (in place, the image's size) that
 // the free space of the destination's file system cannot hold is refused before it is begun.
+// With `somas`, the sums of the image before and of the result, taken in the reads the
+// application makes anyway where it can.
 using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho)>;
-void aplicaComAlvo(const std::string& imagem, const std::optional<arquivo::Destino>& saida,
-                   const FazAlvo& fazAlvo,
-                   std::optional<std::int64_t> tamanhoDoAlvo = std::nullopt);
+SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
+                               const std::optional<arquivo::Destino>& saida,
+                               const FazAlvo& fazAlvo, std::optional<std::int64_t> tamanhoDoAlvo,
+                               bool somas);
 
 }  // namespace remendos

@@ -55,6 +55,7 @@ struct Resumo {
     std::uint32_t crcOrigem = 0;
     std::uint32_t crcDestino = 0;
     // Of a patch made with OpcoesDeCriacao::somas: the sums of the original and the modified
+    // image; of an application that asked for them: of the image before and of the result.
     std::optional<somas::Somas> somasDaOriginal;
     std::optional<somas::Somas> somasDaModificada;
 };
@@ -76,11 +77,13 @@ Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std
 Resumo le(const std::string& remendo);
 
 // Applies `remendo` to `imagem`: into `saida` (where its rule allows, and never over the image
-// or the patch), or in place when there is none.
+// or the patch), or in place when there is none. With `somas`, the sums of the image before
+// (somasDaOriginal) and of the result (somasDaModificada), in the reads it makes anyway where
+// it can.
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<arquivo::Destino>& saida);
+              const std::optional<arquivo::Destino>& saida, bool somas = false);
 
-// Takes a patch with undo data (PPF's) back off `imagem`, in place.
-Resumo desfaz(const std::string& imagem, const std::string& remendo);
+// Takes a patch with undo data (PPF's) back off `imagem`, in place; `somas` as for aplica.
+Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas = false);
 
 }  // namespace remendos

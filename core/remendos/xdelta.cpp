@@ -148,13 +148,19 @@ public:
     Resumo le(const std::string& remendo) const override { return resumoDoXdelta(remendo); }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<arquivo::Destino>& saida) const override {
-        aplicaComAlvo(imagem, saida, [&](const Imagem&, const std::string& caminho) {
-            if (const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
-                                           caminhoSeguro(remendo), caminhoSeguro(caminho)}))
-                baseErrada(remendo, formata(mensagens::kXdeltaDiz, {*dito}));
-        });
-        return resumoDoXdelta(remendo);
+                  const std::optional<arquivo::Destino>& saida, bool somas) const override {
+        const SomasDaAplicacao s = aplicaComAlvo(
+            imagem, saida,
+            [&](const Imagem& base, const std::string& caminho) {
+                // The base's sums, when asked for, meanwhile: xdelta3 reads it on its own.
+                auto soma = std::async(std::launch::async, [&] { base.completaSomas(); });
+                const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
+                                           caminhoSeguro(remendo), caminhoSeguro(caminho)});
+                soma.get();
+                if (dito) baseErrada(remendo, formata(mensagens::kXdeltaDiz, {*dito}));
+            },
+            std::nullopt, somas);
+        return comSomas(resumoDoXdelta(remendo), s);
     }
 
     // Only the patch's own size is known.

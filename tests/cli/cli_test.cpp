@@ -981,6 +981,11 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     r = executa("remendo aplicar copia.bin t.ppf");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), traduzida);
+    const auto aplicado = linhas(r.saida);
+    ASSERT_EQ(aplicado.size(), 3u) << r.saida;
+    EXPECT_EQ(aplicado[1], l[1]);
+    EXPECT_EQ(aplicado[2], "Resultado (copia.bin): CRC32 " + somas::hex32(doResultado.crc32) +
+                               ", MD5 " + doResultado.md5 + ", SHA-1 " + doResultado.sha1);
     r = executa("remendo aplicar copia.bin t.ppf");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_NE(r.erros.find("não é para esta imagem"), std::string::npos) << r.erros;

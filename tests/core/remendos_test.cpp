@@ -171,6 +171,55 @@ TEST_F(RemendosTest, TheSumsOfBothImagesComeWithThePatch) {
     }
 }
 
+// An application that asks for them has the sums of the image before and of the result,
+// into a copy and in place, for every format, and taking a PPF back off: the same as the sums
+// of those files read on their own. Images of several blocks, changed in the last one too.
+TEST_F(RemendosTest, AnApplicationHasTheSumsOfTheImageBeforeAndAfter) {
+    constexpr std::size_t kTamanho = (std::size_t{2} << 20) + 5;
+    std::mt19937_64 gerador(13);
+    std::string a(kTamanho, '\0');
+    for (char& x : a)
+        x = static_cast<char>(gerador());
+    std::string b = a;
+    for (const std::size_t p : {std::size_t{0}, std::size_t{1} << 20, kTamanho - 3})
+        b.replace(p, 3, "MUD");
+    grava("m.bin", b);
+    const auto confere = [&](const remendos::Resumo& r, const std::string& antes,
+                             const std::string& depois, const std::string& nome) {
+        ASSERT_TRUE(r.somasDaOriginal && r.somasDaModificada) << nome;
+        for (const auto& [somas, bytes] :
+             {std::pair{*r.somasDaOriginal, antes}, std::pair{*r.somasDaModificada, depois}}) {
+            grava("esperado.bin", bytes);
+            const somas::Somas esperadas = somas::doArquivo(caminho("esperado.bin"));
+            EXPECT_EQ(somas.crc32, esperadas.crc32) << nome;
+            EXPECT_EQ(somas.md5, esperadas.md5) << nome;
+            EXPECT_EQ(somas.sha1, esperadas.sha1) << nome;
+        }
+    };
+    for (Formato formato : {Formato::Ppf, Formato::Bps, Formato::Xdelta}) {
+        const std::string nome = remendos::nomeDoFormato(formato);
+        grava("s.bin", a);
+        const std::string remendo = caminho(nomeDoRemendo(formato));
+        std::filesystem::remove(remendo);
+        remendos::cria(caminho("s.bin"), caminho("m.bin"), remendo, {formato, "", true});
+
+        std::filesystem::remove(pasta_ / "c.bin");
+        confere(remendos::aplica(caminho("s.bin"), remendo, caminho("c.bin"), true), a, b,
+                nome + ", into a copy");
+        EXPECT_EQ(le("c.bin"), b) << nome;
+        confere(remendos::aplica(caminho("s.bin"), remendo, std::nullopt, true), a, b,
+                nome + ", in place");
+        EXPECT_EQ(le("s.bin"), b) << nome;
+        if (formato == Formato::Ppf) {
+            confere(remendos::desfaz(caminho("s.bin"), remendo, true), b, a, nome + ", undone");
+            EXPECT_EQ(le("s.bin"), a) << nome;
+        }
+        grava("s.bin", a);
+        EXPECT_FALSE(remendos::aplica(caminho("s.bin"), remendo, caminho("d.bin")).somasDaOriginal);
+        std::filesystem::remove(pasta_ / "d.bin");
+    }
+}
+
 TEST_F(RemendosTest, PpfRecordsHoldAtMost255BytesAndItsUndoTakesThePatchOff) {
     std::string modificada = original_;
     for (std::size_t k = 60000; k < 60600; ++k)  // every byte changed
