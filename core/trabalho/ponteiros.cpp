@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -158,10 +159,21 @@ public:
             formas_.push_back({f, largura(f), {}, {}, {}, {}, {}, 0, 0, 0});
     }
 
-    std::vector<Ponteiro> executa() {
+    // The file's pointers to its own texts; the base it is loaded at, when its header says or
+    // its words do; and its words in main memory that are no pointer of its own (they may
+    // point at another file's texts).
+    struct Resultado {
+        std::vector<Ponteiro> ponteiros;
+        std::optional<std::int64_t> base;
+        std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos;  // value, offset
+    };
+
+    Resultado executa() {
         le();
         infere();
-        return resolve();
+        Resultado r;
+        r.ponteiros = resolve(r.base, r.enderecos);
+        return r;
     }
 
 private:
@@ -251,6 +263,7 @@ private:
             std::memcmp(inicio, kMarcaExe.data(), kMarcaExe.size()) == 0)
             doExe = std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
         doExe_ = doExe.has_value();
+        baseDoExe_ = doExe.value_or(0);
         for (PorForma& p : formas_) {
             if (doExe && p.forma == Forma::Le32) p.bases.push_back({*doExe, Origem::Conhecida});
             for (const std::int64_t b : opcoes_.bases)
@@ -265,7 +278,7 @@ private:
             };
             for (const Base& b : p.bases)
                 junta(b.valor, b.valor + tamanho_);
-            if (p.forma == Forma::Le32 && !doExe_) junta(kInicioDaMemoria, kFimDaMemoria);
+            if (p.forma == Forma::Le32) junta(kInicioDaMemoria, kFimDaMemoria);
             if (p.largura == 2 && algumAte64K_) junta(0, ultimoAte64K_ + 1);
         }
     }
@@ -356,7 +369,7 @@ private:
                 ++b.grupo->noMeio;
         }
         if constexpr (F == Forma::Le32)
-            if (!doExe_ && v - static_cast<std::uint32_t>(kInicioDaMemoria) <
+            if (v - static_cast<std::uint32_t>(kInicioDaMemoria) <
                 static_cast<std::uint32_t>(kFimDaMemoria - kInicioDaMemoria))
                 p.enderecos.emplace_back(v, f);
         if constexpr (kLargura == 2) {
@@ -504,6 +517,7 @@ private:
     void infere() {
         const auto& espacos = tarefa_.espacos;
         for (PorForma& p : formas_) {
+            if (p.forma == Forma::Le32) enderecos_ = p.enderecos;
             // A file is loaded at one address: where its header says, or where its words say.
             if (p.enderecos.empty() || espacos.empty() || doExe_) continue;
             std::vector<std::int64_t> amostras;
@@ -572,8 +586,10 @@ private:
         return false;
     }
 
-    // Each word to one base: the known first, then those that explain more slots.
-    std::vector<Ponteiro> resolve() {
+    // Each word to one base: the known first, then those that explain more slots. Also the
+    // file's address base and its addresses left (Resultado).
+    std::vector<Ponteiro> resolve(std::optional<std::int64_t>& base,
+                                  std::vector<std::pair<std::uint32_t, std::int64_t>>& enderecos) {
         struct Ordem {
             Chave chave;
             Grupo* grupo;
@@ -618,6 +634,7 @@ private:
             if (endereco && comEndereco.count(static_cast<int>(o.chave.forma))) continue;
             if (!aceita(o.grupo->origem, confianca, livres.size(), o.grupo->noMeio)) continue;
             if (endereco) comEndereco.insert(static_cast<int>(o.chave.forma));
+            if (endereco && o.chave.forma == Forma::Le32) base = o.chave.base;
             for (const Achado& a : livres) {
                 for (int k = 0; k < n; k += 2)
                     tomados.insert((a.deslocamento + k) / 2);
@@ -627,6 +644,9 @@ private:
                                  o.chave.base, confianca, bytesDoValor(o.chave.forma, a.valor)});
             }
         }
+        if (doExe_) base = baseDoExe_;
+        for (const auto& [v, f] : enderecos_)
+            if (livre({f, v, 0}, 4)) enderecos.emplace_back(v, f);
         return saida;
     }
 
@@ -641,8 +661,18 @@ private:
     std::int64_t ultimoAte64K_ = 0;  // the last of those
     std::vector<PorForma> formas_;
     bool doExe_ = false;  // the file is a PS-X EXE, its base known
+    std::int64_t baseDoExe_ = 0;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos_;  // 32-bit, in main memory
     std::unordered_map<Chave, Grupo, HashDaChave> grupos_;
 };
+
+// Whether file `a` begins as a PS-X EXE does.
+bool ehExe(const funcoes::ArquivoIso& imagem, const disco::Arquivo& a) {
+    if (a.form2 || a.tamanho < static_cast<std::int64_t>(kMarcaExe.size())) return false;
+    std::string inicio(kMarcaExe.size(), '\0');
+    imagem.le(disco::posicaoBruta(a, 0), inicio.data(), static_cast<std::int64_t>(inicio.size()));
+    return inicio == kMarcaExe;
+}
 
 // The files to scan, each with its slots.
 std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
@@ -668,7 +698,10 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
         const bool pedido =
             opcoes.arquivos.empty() || std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(),
                                                  t.arquivo->caminho) != opcoes.arquivos.end();
-        if (!pedido || t.espacos.empty()) continue;
+        // A file with no slot is looked at when it is a PS-X EXE: it may point at the texts of
+        // the others.
+        if (!pedido || (t.espacos.empty() && !(t.arquivo->tamanho > kInicioDoExe && ehExe(imagem, *t.arquivo))))
+            continue;
         std::sort(t.espacos.begin(), t.espacos.end(), [](const NoArquivo& a, const NoArquivo& b) {
             return a.deslocamento < b.deslocamento;
         });
@@ -683,6 +716,63 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
     std::stable_sort(saida.begin(), saida.end(), [](const Tarefa& a, const Tarefa& b) {
         return a.arquivo->tamanho > b.arquivo->tamanho;
     });
+    return saida;
+}
+
+// The pointers from one file to another's texts: the words of each file in main memory that
+// are no pointer of its own, against the files whose base is known (a PS-X EXE's) or inferred
+// from their own pointers. A word that points at a text's start in exactly one other file is
+// a pointer to it (in more, as overlays loaded at one address can, it says nothing); a file's
+// words to another are proposed when they point at kMinimoConhecida of its texts or more.
+std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
+                                    const std::vector<Busca::Resultado>& resultados) {
+    struct Alvo {
+        std::int64_t base;
+        std::size_t arquivo;
+    };
+    std::vector<Alvo> alvos;
+    for (std::size_t k = 0; k < lista.size(); ++k)
+        if (resultados[k].base && !lista[k].espacos.empty()) alvos.push_back({*resultados[k].base, k});
+    std::vector<Ponteiro> saida;
+    if (alvos.empty()) return saida;
+    // The text of file `y` that starts at address `v`, or -1.
+    const auto textoEm = [&](const Alvo& y, std::int64_t v) -> std::int64_t {
+        const auto& espacos = lista[y.arquivo].espacos;
+        const std::int64_t o = v - y.base;
+        const auto e = std::lower_bound(
+            espacos.begin(), espacos.end(), o,
+            [](const NoArquivo& a, std::int64_t x) { return a.deslocamento < x; });
+        return e == espacos.end() || e->deslocamento != o ? -1 : e - espacos.begin();
+    };
+    for (std::size_t x = 0; x < lista.size(); ++x) {
+        std::map<std::size_t, std::vector<Achado>> porAlvo;  // by the index in `alvos`
+        for (const auto& [v, f] : resultados[x].enderecos) {
+            std::optional<std::pair<std::size_t, std::int64_t>> unico;
+            int quantos = 0;
+            for (std::size_t a = 0; a < alvos.size(); ++a) {
+                if (alvos[a].arquivo == x) continue;
+                const std::int64_t e = textoEm(alvos[a], v);
+                if (e >= 0) ++quantos, unico = {{a, e}};
+            }
+            if (quantos == 1)
+                porAlvo[unico->first].push_back({f, v, static_cast<std::uint32_t>(unico->second)});
+        }
+        for (const auto& [a, achados] : porAlvo) {
+            std::vector<std::uint32_t> textos;
+            for (const Achado& achado : achados)
+                textos.push_back(achado.espaco);
+            std::sort(textos.begin(), textos.end());
+            const auto confianca =
+                static_cast<int>(std::unique(textos.begin(), textos.end()) - textos.begin());
+            if (confianca < kMinimoConhecida) continue;
+            const Tarefa& y = lista[alvos[a].arquivo];
+            for (const Achado& achado : achados)
+                saida.push_back({y.espacos[achado.espaco].offset,
+                                 disco::posicaoBruta(*lista[x].arquivo, achado.deslocamento),
+                                 lista[x].arquivo->caminho, achado.deslocamento, Forma::Le32,
+                                 alvos[a].base, confianca, bytesDoValor(Forma::Le32, achado.valor)});
+        }
+    }
     return saida;
 }
 
@@ -745,7 +835,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     std::exception_ptr falha;
     std::atomic<std::size_t> proxima{0};
     std::atomic<bool> parar{false};
-    std::vector<std::vector<Ponteiro>> resultados(lista.size());
+    std::vector<Busca::Resultado> resultados(lista.size());
     const std::function<void(std::int64_t)> avanco = [&](std::int64_t n) {
         if (!progresso) return;
         std::lock_guard trava(mutex);
@@ -756,7 +846,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         for (std::size_t k; !parar && (k = proxima++) < lista.size();) {
             try {
                 resultados[k] = Busca(imagem, lista[k], opcoes, avanco).executa();
-                std::sort(resultados[k].begin(), resultados[k].end(), ordem);
+                std::sort(resultados[k].ponteiros.begin(), resultados[k].ponteiros.end(), ordem);
             } catch (...) {
                 std::lock_guard trava(mutex);
                 if (!falha) falha = std::current_exception();
@@ -781,13 +871,19 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     std::sort(porLugar.begin(), porLugar.end(), [&](std::size_t a, std::size_t b) {
         return lista[a].arquivo->lba < lista[b].arquivo->lba;
     });
-    std::size_t quantos = 0;
+    std::vector<Ponteiro> deOutros = entreArquivos(lista, resultados);
+    std::size_t quantos = deOutros.size();
     for (const auto& r : resultados)
-        quantos += r.size();
+        quantos += r.ponteiros.size();
     std::vector<Ponteiro> saida;
     saida.reserve(quantos);
     for (const std::size_t k : porLugar)
-        std::move(resultados[k].begin(), resultados[k].end(), std::back_inserter(saida));
+        std::move(resultados[k].ponteiros.begin(), resultados[k].ponteiros.end(),
+                  std::back_inserter(saida));
+    if (!deOutros.empty()) {
+        std::move(deOutros.begin(), deOutros.end(), std::back_inserter(saida));
+        std::sort(saida.begin(), saida.end(), ordem);
+    }
     return saida;
 }
 
