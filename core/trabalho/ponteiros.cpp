@@ -726,36 +726,37 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
 // words to another are proposed when they point at kMinimoConhecida of its texts or more.
 std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
                                     const std::vector<Busca::Resultado>& resultados) {
+    // The slots of the files with a base, by base (overlays may share one), in the order of
+    // their offsets: each word asks each base once.
     struct Alvo {
-        std::int64_t base;
+        std::int64_t deslocamento;
         std::size_t arquivo;
+        std::uint32_t espaco;
+        bool operator<(const Alvo& o) const { return deslocamento < o.deslocamento; }
     };
-    std::vector<Alvo> alvos;
+    std::map<std::int64_t, std::vector<Alvo>> porBase;
     for (std::size_t k = 0; k < lista.size(); ++k)
-        if (resultados[k].base && !lista[k].espacos.empty()) alvos.push_back({*resultados[k].base, k});
+        if (resultados[k].base)
+            for (std::size_t e = 0; e < lista[k].espacos.size(); ++e)
+                porBase[*resultados[k].base].push_back(
+                    {lista[k].espacos[e].deslocamento, k, static_cast<std::uint32_t>(e)});
+    for (auto& [base, alvos] : porBase)
+        std::sort(alvos.begin(), alvos.end());
     std::vector<Ponteiro> saida;
-    if (alvos.empty()) return saida;
-    // The text of file `y` that starts at address `v`, or -1.
-    const auto textoEm = [&](const Alvo& y, std::int64_t v) -> std::int64_t {
-        const auto& espacos = lista[y.arquivo].espacos;
-        const std::int64_t o = v - y.base;
-        const auto e = std::lower_bound(
-            espacos.begin(), espacos.end(), o,
-            [](const NoArquivo& a, std::int64_t x) { return a.deslocamento < x; });
-        return e == espacos.end() || e->deslocamento != o ? -1 : e - espacos.begin();
-    };
     for (std::size_t x = 0; x < lista.size(); ++x) {
-        std::map<std::size_t, std::vector<Achado>> porAlvo;  // by the index in `alvos`
+        // By the file pointed at and its base.
+        std::map<std::pair<std::size_t, std::int64_t>, std::vector<Achado>> porAlvo;
         for (const auto& [v, f] : resultados[x].enderecos) {
-            std::optional<std::pair<std::size_t, std::int64_t>> unico;
+            std::optional<std::pair<std::pair<std::size_t, std::int64_t>, std::uint32_t>> unico;
             int quantos = 0;
-            for (std::size_t a = 0; a < alvos.size(); ++a) {
-                if (alvos[a].arquivo == x) continue;
-                const std::int64_t e = textoEm(alvos[a], v);
-                if (e >= 0) ++quantos, unico = {{a, e}};
+            for (const auto& [base, alvos] : porBase) {
+                const std::int64_t o = std::int64_t{v} - base;
+                if (o < alvos.front().deslocamento || o > alvos.back().deslocamento) continue;
+                const auto [de, ate] = std::equal_range(alvos.begin(), alvos.end(), Alvo{o, 0, 0});
+                for (auto a = de; a != ate; ++a)
+                    if (a->arquivo != x) ++quantos, unico = {{{a->arquivo, base}, a->espaco}};
             }
-            if (quantos == 1)
-                porAlvo[unico->first].push_back({f, v, static_cast<std::uint32_t>(unico->second)});
+            if (quantos == 1) porAlvo[unico->first].push_back({f, v, unico->second});
         }
         for (const auto& [a, achados] : porAlvo) {
             std::vector<std::uint32_t> textos;
@@ -765,12 +766,12 @@ std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
             const auto confianca =
                 static_cast<int>(std::unique(textos.begin(), textos.end()) - textos.begin());
             if (confianca < kMinimoConhecida) continue;
-            const Tarefa& y = lista[alvos[a].arquivo];
+            const Tarefa& y = lista[a.first];
             for (const Achado& achado : achados)
                 saida.push_back({y.espacos[achado.espaco].offset,
                                  disco::posicaoBruta(*lista[x].arquivo, achado.deslocamento),
                                  lista[x].arquivo->caminho, achado.deslocamento, Forma::Le32,
-                                 alvos[a].base, confianca, bytesDoValor(Forma::Le32, achado.valor)});
+                                 a.second, confianca, bytesDoValor(Forma::Le32, achado.valor)});
         }
     }
     return saida;
