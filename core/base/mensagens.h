@@ -540,6 +540,10 @@ inline constexpr std::string_view kPonteiroGuardadoForaDosDados =
 // Control codes.
 inline constexpr std::string_view kCodigosDiferentes =
     "os códigos da tradução não são os do original: %s";
+inline constexpr std::string_view kTituloDosCodigos = "Códigos de Controle";
+inline constexpr std::string_view kCodigosNaGravacao =
+    "Gravado, mas %d tradução(ões) não têm os códigos de controle do original; o jogo pode não "
+    "mostrá-las direito:";
 inline constexpr std::string_view kFaltaCodigo = "falta %s";
 inline constexpr std::string_view kSobraCodigo = "sobra %s";
 inline constexpr std::string_view kCodigoNomeInvalido =

@@ -1195,6 +1195,13 @@ TEST_F(CliTest, CodigosNameTheGamesControlCodes) {
     EXPECT_EQ(linhas(executa("listar demo.bin").saida)[0],
               "0\t47064\t1\t24\tOI{espera}" + std::string(18, ' ') + "\t/MENU.BIN\t0");
     EXPECT_EQ(executa("verificar demo.bin").codigo, 0);
+    // The game's text there has no wait: written all the same, then warned about.
+    const Resultado gravado = executa("gravar demo.bin --sim");
+    EXPECT_EQ(gravado.codigo, 0);
+    EXPECT_EQ(gravado.erros,
+              "aviso: Gravado, mas 1 tradução(ões) não têm os códigos de controle do original; o "
+              "jogo pode não mostrá-las direito:\nLinha 0 (Offset 47064): os códigos da tradução "
+              "não são os do original: sobra {espera}\n");
 
     const std::pair<std::string, std::string> recusas[] = {
         {"codigos definir outro FF01 --tipo 1", "os bytes FF01 já são o código espera\n"},
