@@ -24,7 +24,8 @@ void md5DoArquivo(const std::filesystem::path& caminho) {
     md5_init(&md5);
     const int fd = ::open(caminho.c_str(), O_RDONLY);
     for (ssize_t n; (n = ::read(fd, bloco.data(), bloco.size())) > 0;)
-        md5_update(&md5, static_cast<std::size_t>(n), reinterpret_cast<std::uint8_t*>(bloco.data()));
+        md5_update(&md5, static_cast<std::size_t>(n),
+                   reinterpret_cast<std::uint8_t*>(bloco.data()));
     ::close(fd);
     std::uint8_t soma[MD5_DIGEST_SIZE];
     md5_digest(&md5, sizeof soma, soma);

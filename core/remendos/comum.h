@@ -104,8 +104,8 @@ private:
     std::unique_ptr<funcoes::ArquivoIso> proprio_;  // when it opened a file of its own
     const funcoes::ArquivoIso& arquivo_;
     mutable std::unique_ptr<somas::SomasEmParalelo> somas_;
-    mutable std::int64_t somadas_ = 0;    // bytes the sums have from the start
-    mutable std::int64_t pendentes_ = 0;  // of the last block, not yet given to them
+    mutable std::int64_t somadas_ = 0;       // bytes the sums have from the start
+    mutable std::int64_t pendentes_ = 0;     // of the last block, not yet given to them
     mutable funcoes::BufferAlinhado bloco_;  // for the blocks without sums
 };
 
@@ -169,8 +169,10 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
     somas::Crc32DaDiferenca diferenca;
     Trechos trechos(trecho);
     for (std::int64_t p = 0; p < std::max(a.tamanho(), b.tamanho()); p += kBloco) {
-        const auto nA = static_cast<std::size_t>(std::clamp<std::int64_t>(a.tamanho() - p, 0, kBloco));
-        const auto nB = static_cast<std::size_t>(std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco));
+        const auto nA =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(a.tamanho() - p, 0, kBloco));
+        const auto nB =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco));
         const char* deA = a.leBloco(p, static_cast<std::int64_t>(nA));
         const char* deB = b.leBloco(p, static_cast<std::int64_t>(nB));
         if (crc == Crc::Com) {
@@ -306,8 +308,7 @@ inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
 // application makes anyway where it can.
 using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho)>;
 SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
-                               const std::optional<arquivo::Destino>& saida,
-                               const FazAlvo& fazAlvo, std::optional<std::int64_t> tamanhoDoAlvo,
-                               bool somas);
+                               const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
+                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas);
 
 }  // namespace remendos

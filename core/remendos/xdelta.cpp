@@ -134,8 +134,7 @@ std::optional<std::string> xdelta3(std::vector<std::string> argumentos,
 // Applies `remendo` to `imagem` in place: xdelta3 writes the result to a pipe, compared with the
 // image as it comes, block by block; only the bytes that differ are kept, then written in one
 // pass. With `somas`, the sums of the image and of the result on the way.
-SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& remendo,
-                               bool somas) {
+SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& remendo, bool somas) {
     NoLugar passagem(imagem);
     const Imagem& base = passagem.imagem();
     if (somas) base.calculaSomas();
@@ -154,7 +153,8 @@ SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& rem
         for (bool fim = false; !fim;) {
             std::int64_t n = 0;
             while (n < kBloco) {
-                const ssize_t lidos = ::read(descritor, novos + n, static_cast<std::size_t>(kBloco - n));
+                const ssize_t lidos =
+                    ::read(descritor, novos + n, static_cast<std::size_t>(kBloco - n));
                 if (lidos < 0 && errno == EINTR) continue;
                 if (lidos < 0) throw funcoes::Erro(funcoes::mensagemDoSistema(errno));
                 if (lidos == 0) {
@@ -178,8 +178,8 @@ SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& rem
         base.fimDosBlocos();
         trechos.entrega();
     };
-    if (const auto dito = xdelta3({"-d", "-c", "-s", caminhoSeguro(imagem), caminhoSeguro(remendo)},
-                                  compara))
+    if (const auto dito =
+            xdelta3({"-d", "-c", "-s", caminhoSeguro(imagem), caminhoSeguro(remendo)}, compara))
         baseErrada(remendo, formata(mensagens::kXdeltaDiz, {*dito}));
     if (feitos != base.tamanho())
         throw funcoes::Erro(formata(mensagens::kTamanhoMuda,

@@ -1,8 +1,8 @@
 #include "trabalho/ponteiros.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -222,9 +222,9 @@ private:
         const std::int64_t bit = o & (kBitsDoFiltro - 1);
         if (!(filtro_[static_cast<std::size_t>(bit / 64)] >> (bit % 64) & 1)) return -1;
         const auto& espacos = tarefa_.espacos;
-        const auto achado = std::lower_bound(
-            espacos.begin(), espacos.end(), o,
-            [](const NoArquivo& e, std::int64_t x) { return e.deslocamento < x; });
+        const auto achado =
+            std::lower_bound(espacos.begin(), espacos.end(), o,
+                             [](const NoArquivo& e, std::int64_t x) { return e.deslocamento < x; });
         return achado == espacos.end() || achado->deslocamento != o
                    ? std::int64_t{-1}
                    : std::int64_t{achado - espacos.begin()};
@@ -306,8 +306,8 @@ private:
             // after it; no 16-bit word before a slot's start less the largest offset starts one.
             std::optional<Faixa> daTabela;
             if constexpr (kLargura == 2) {
-                daTabela = faixa(proximoInicio - (f + kBytesDoGrupo - kLargura), tamanho_ - f,
-                                 kLargura);
+                daTabela =
+                    faixa(proximoInicio - (f + kBytesDoGrupo - kLargura), tamanho_ - f, kLargura);
                 if (!daTabela && p.faixas.empty() && !tabelaAberta()) {
                     f = std::max(f + kBytesDoGrupo, (proximoInicio - 0xFFFF) / 2 * 2);
                     continue;
@@ -522,8 +522,7 @@ private:
             if (p.enderecos.empty() || espacos.empty() || doExe_) continue;
             std::vector<std::int64_t> amostras;
             const std::size_t m = std::min(
-                {kAmostras, espacos.size(),
-                 std::max(kMenosAmostras, kVotos / p.enderecos.size())});
+                {kAmostras, espacos.size(), std::max(kMenosAmostras, kVotos / p.enderecos.size())});
             for (std::size_t k = 0; k < m; ++k)
                 amostras.push_back(espacos[k * espacos.size() / m].deslocamento);
             // An address less a slot's offset: above 0, as addresses start at kInicioDaMemoria
@@ -700,7 +699,8 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
                                                  t.arquivo->caminho) != opcoes.arquivos.end();
         // A file with no slot is looked at when it is a PS-X EXE: it may point at the texts of
         // the others.
-        if (!pedido || (t.espacos.empty() && !(t.arquivo->tamanho > kInicioDoExe && ehExe(imagem, *t.arquivo))))
+        if (!pedido || (t.espacos.empty() &&
+                        !(t.arquivo->tamanho > kInicioDoExe && ehExe(imagem, *t.arquivo))))
             continue;
         std::sort(t.espacos.begin(), t.espacos.end(), [](const NoArquivo& a, const NoArquivo& b) {
             return a.deslocamento < b.deslocamento;

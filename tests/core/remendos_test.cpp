@@ -164,9 +164,9 @@ TEST_F(RemendosTest, TheSumsOfBothImagesComeWithThePatch) {
         EXPECT_EQ(le("c.bin"), b) << nome;
         // Not asked for, not taken.
         std::filesystem::remove(remendo);
-        EXPECT_FALSE(remendos::cria(caminho("s.bin"), caminho("m.bin"), remendo,
-                                    {c.formato, "", true})
-                         .somasDaOriginal)
+        EXPECT_FALSE(
+            remendos::cria(caminho("s.bin"), caminho("m.bin"), remendo, {c.formato, "", true})
+                .somasDaOriginal)
             << nome;
     }
 }
