@@ -47,6 +47,8 @@ constexpr std::int64_t kBitsDoFiltro = std::int64_t{1} << 20;
 // Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
 using Vetor32 = std::int32_t __attribute__((vector_size(16)));
 using Vetor16 = std::int16_t __attribute__((vector_size(16)));
+using VetorSemSinal32 = std::uint32_t __attribute__((vector_size(16)));
+using VetorSemSinal16 = std::uint16_t __attribute__((vector_size(16)));
 // The words the search's first look takes together.
 constexpr int kPalavrasDoGrupo = 32;
 
@@ -412,6 +414,7 @@ private:
         using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
         using Sinal = std::make_signed_t<Valor>;
         using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
+        using SemSinal = std::conditional_t<kLargura == 4, VetorSemSinal32, VetorSemSinal16>;
         constexpr int kPorVetor = 16 / kLargura;
         constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
         constexpr std::size_t kMaisFaixas = 8;  // more (bases given by hand) are not compared
@@ -420,25 +423,26 @@ private:
         // `v - inicio <= alem` unsigned is `(v - inicio) ^ metade <= alem ^ metade` signed,
         // and the first side is `v - (inicio + metade)`: one subtraction and one comparison.
         constexpr Valor kMetade = Valor{1} << (8 * kLargura - 1);
-        Vetor inicios[kMaisFaixas], alens[kMaisFaixas];
+        // (The subtraction wraps, unsigned; the comparison is signed.)
+        SemSinal inicios[kMaisFaixas];
+        Vetor alens[kMaisFaixas];
         for (std::size_t k = 0; k < n; ++k) {
             const Faixa& fx = k < p.faixas.size() ? p.faixas[k] : *daTabela;
-            inicios[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.inicio + kMetade));
+            inicios[k] = SemSinal{} + static_cast<Valor>(fx.inicio + kMetade);
             alens[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.alem ^ kMetade));
         }
         Vetor fora = Vetor{} - 1;  // of every range, lane by lane
         for (int k = 0; k < kVetores; ++k) {
-            Vetor v;
+            SemSinal v;
             if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
                           std::endian::native == std::endian::little) {
                 std::memcpy(&v, bytes + k * 16, sizeof v);
             } else {
                 for (int j = 0; j < kPorVetor; ++j)
-                    v[j] = static_cast<Sinal>(
-                        static_cast<Valor>(leValor(F, bytes + k * 16 + j * kLargura)));
+                    v[j] = static_cast<Valor>(leValor(F, bytes + k * 16 + j * kLargura));
             }
             for (std::size_t j = 0; j < n; ++j)
-                fora &= v - inicios[j] > alens[j];
+                fora &= reinterpret_cast<Vetor>(v - inicios[j]) > alens[j];
         }
         Sinal todas = -1;
         for (int k = 0; k < kPorVetor; ++k)
