@@ -7,10 +7,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <vector>
 
 #include "base/erro.h"
 #include "base/mensagens.h"
+#include "disco/alinhado.h"
 
 namespace somas {
 namespace {
@@ -97,10 +97,12 @@ Somas doArquivo(const std::string& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
     if (!entrada) throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
     Somador somador;
-    std::vector<char> bloco(1 << 20);
+    constexpr std::size_t kBloco = 1 << 20;
+    const funcoes::BufferAlinhado bloco = funcoes::bufferAlinhado(kBloco);
+    auto* bytes = reinterpret_cast<char*>(bloco.get());
     while (entrada) {
-        entrada.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
-        somador.acrescenta(bloco.data(), static_cast<std::size_t>(entrada.gcount()));
+        entrada.read(bytes, static_cast<std::streamsize>(kBloco));
+        somador.acrescenta(bytes, static_cast<std::size_t>(entrada.gcount()));
     }
     if (entrada.bad())
         throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
