@@ -422,8 +422,8 @@ std::vector<Caminho> disponiveis() {
         caminhos.push_back({pclmul ? "pclmul+ssse3" : "ssse3", crc, paridadesSsse3});
     if (__builtin_cpu_supports("avx2")) {
         caminhos.push_back({pclmul ? "pclmul+avx2" : "avx2", crc, paridadesAvx2});
-        if (pclmul && __builtin_cpu_supports("vpclmulqdq"))
-            caminhos.push_back({"vpclmulqdq+avx2", crcVpclmul, paridadesAvx2});
+        const bool vpclmul = pclmul && __builtin_cpu_supports("vpclmulqdq");
+        if (vpclmul) caminhos.push_back({"vpclmulqdq+avx2", crcVpclmul, paridadesAvx2});
     }
     return caminhos;
 }
