@@ -429,8 +429,7 @@ std::vector<Caminho> disponiveis() {
 }
 
 const Caminho& atual() {
-    // The last available is the fastest; chosen once, before any thread of a whole-image call
-    // starts (the first sector's check or recomputation comes first).
+    // The last available is the fastest; chosen at the first call (from any thread).
     static const Caminho melhor = disponiveis().back();
     return escolhido ? *escolhido : melhor;
 }
