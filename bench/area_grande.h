@@ -77,6 +77,7 @@ public:
     void cursorOcupado(bool) override {}
     std::optional<std::string> escolheImagem(const std::string&) override { return imagem; }
     bool confirma(const std::string&, const std::string&) override { return true; }
+    void avisa(const std::string&, const std::string&) override {}
 
 private:
     int selecionada_ = -1;
