@@ -114,11 +114,12 @@ void BM_aritmeticaEmTodosOsNucleos(benchmark::State& state) {
     std::vector<std::vector<unsigned char>> setores(equipe.tamanho());
     std::vector<Chao> chaos(equipe.tamanho());
     equipe.executa([&](std::size_t p) { setores[p] = setoresValidos(); });
-    const auto verifica = [&] { equipe.executa([&](std::size_t p) { verificaTodos(setores[p]); }); };
+    const auto verifica = [&] {
+        equipe.executa([&](std::size_t p) { verificaTodos(setores[p]); });
+    };
     bancada::compara(
         state, {kMeta},
-        [&] { equipe.executa([&](std::size_t p) { somaTodos(chaos[p], setores[p]); }); },
-        verifica);
+        [&] { equipe.executa([&](std::size_t p) { somaTodos(chaos[p], setores[p]); }); }, verifica);
     relata(state, equipe.tamanho());
 }
 

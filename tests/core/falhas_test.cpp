@@ -20,9 +20,9 @@
 #include "erros.h"
 #include "iso_teste.h"
 #include "remendos/remendos.h"
-#include "trabalho/arquivos_do_disco.h"
 #include "sessao_demo.h"
 #include "temporario.h"
+#include "trabalho/arquivos_do_disco.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ struct ImagemVencida {
         antes = teste::imagemBruta(dados, {3, 4, 17});
         for (std::size_t k = 0; k < 30; ++k) {
             auto* s = reinterpret_cast<unsigned char*>(antes.data() + k * 2352);
-            if (k >= 10 && k < 13) s[15] = 1;         // Mode 1
+            if (k >= 10 && k < 13) s[15] = 1;              // Mode 1
             if (k == 3 || k == 4 || k == 17) s[2348] = 1;  // Form 2, with an EDC
             edc::recalcula(s);
             s[100] ^= 0x5A;
@@ -264,16 +264,16 @@ TEST(FalhasTest, ACorrectionKeepsOnlyTheBytesItChangesAndWritesARunAtOnce) {
     struct stat info {};
     ASSERT_EQ(::stat(imagem.c_str(), &info), 0);
     diario::Conteudo conteudo;
-    ASSERT_EQ(diario::le(imagem.string(),
-                         {static_cast<std::int64_t>(info.st_size), info.st_dev, info.st_ino},
-                         conteudo),
-              diario::Estado::Pendente);
+    ASSERT_EQ(
+        diario::le(imagem.string(),
+                   {static_cast<std::int64_t>(info.st_size), info.st_dev, info.st_ino}, conteudo),
+        diario::Estado::Pendente);
     // Every changed byte kept as it was, and nothing kept before a sector's first EDC byte.
     std::vector<std::pair<std::int64_t, std::int64_t>> guardados;
     for (const diario::Trecho& t : conteudo.trechos) {
         const auto fim = t.posicao + static_cast<std::int64_t>(t.bytes.size());
-        EXPECT_TRUE(t.bytes == vencida.antes.substr(static_cast<std::size_t>(t.posicao),
-                                                    t.bytes.size()))
+        EXPECT_TRUE(t.bytes ==
+                    vencida.antes.substr(static_cast<std::size_t>(t.posicao), t.bytes.size()))
             << t.posicao;
         EXPECT_GE(t.posicao % 2352, 2064) << t.posicao;
         EXPECT_EQ(t.posicao / 2352, (fim - 1) / 2352) << t.posicao;
