@@ -449,8 +449,32 @@ inline constexpr std::string_view kNaoImportada = "não foi importada";
 inline constexpr std::string_view kSemByte =
     "os caracteres %s não existem em Windows-1252 e ficaram como '?'";
 inline constexpr std::string_view kConflito =
-    "a tradução mudou no catálogo (agora \"%s\") e no arquivo desde a exportação";
+    "a tradução mudou no catálogo e no arquivo desde a exportação (na exportação \"%s\", no "
+    "catálogo agora \"%s\", no arquivo \"%s\")";
+inline constexpr std::string_view kFicouADoCatalogo = "ficou a do catálogo";
+inline constexpr std::string_view kFicouADoArquivo = "gravada a do arquivo";
 inline constexpr std::string_view kInalteradas = " %d sem mudança desde a exportação.";
+inline constexpr std::string_view kIguaisNoCatalogo = " %d já igual(is) no catálogo.";
+inline constexpr std::string_view kConflitosContados = " %d conflito(s).";
+inline constexpr std::string_view kOutroOriginal =
+    "o original no arquivo (\"%s\") não é o do espaço desse Offset (\"%s\"): o arquivo não "
+    "é do Remendo e sua chave não é um Offset";
+inline constexpr std::string_view kSemOriginalParaConferir =
+    "o arquivo não é do Remendo e não traz o original para conferir que a chave é um Offset";
+inline constexpr std::string_view kExportacaoDesconhecida =
+    "o arquivo vem da exportação %s, que este catálogo não registra; vale o que o arquivo guarda "
+    "da exportação";
+inline constexpr std::string_view kExportacaoDeOutraTabela =
+    "o arquivo vem da exportação %s, da tabela %s, não da %s; vale o que o arquivo guarda da "
+    "exportação";
+inline constexpr std::string_view kArquivoPrevalece =
+    "o arquivo não traz o registro da sua exportação nem os textos exportados, então prevalece: "
+    "%d tradução(ões) do catálogo substituída(s) sem conferir se mudaram desde então";
+inline constexpr std::string_view kExportacaoNaoRegistrada =
+    "a exportação não ficou registrada no catálogo (%s); importar este arquivo não vai conferir "
+    "o que mudou no catálogo desde agora";
+inline constexpr std::string_view kAlgumaDeFora =
+    "%d entrada(s) do arquivo ficaram de fora.";
 inline constexpr std::string_view kProvisoria =
     "a tradução está marcada como provisória (fuzzy) no arquivo";
 inline constexpr std::string_view kNaoUtf8 =
@@ -485,10 +509,10 @@ inline constexpr std::string_view kDescartadosNaImportacao =
 inline constexpr std::string_view kNaLinha = "linha %d: ";
 inline constexpr std::string_view kSemCabecalho = "falta a linha de cabeçalho";
 inline constexpr std::string_view kFaltaColuna = "falta a coluna %s";
-inline constexpr std::string_view kCamposDoRegistro = "o registro %d tem %d campos, o cabeçalho %d";
-inline constexpr std::string_view kRegistroSemOffset = "o registro %d não tem um offset inteiro";
+inline constexpr std::string_view kCamposDoRegistro = "o registro da linha %d tem %d campos, o cabeçalho %d";
+inline constexpr std::string_view kRegistroSemOffset = "o registro da linha %d não tem um offset inteiro";
 inline constexpr std::string_view kMensagemSemOffset =
-    "a mensagem %d não tem um offset inteiro em msgctxt";
+    "a mensagem da linha %d não tem um offset inteiro em msgctxt";
 inline constexpr std::string_view kIlegivel = "ilegível";
 inline constexpr std::string_view kCsvMalformado =
     "aspas que não se fecham, ou texto logo depois de aspas";
@@ -679,6 +703,10 @@ inline constexpr std::string_view kAjudaArquivoImportar = "O arquivo a ler";
 inline constexpr std::string_view kAjudaCodificacao =
     "A codificação de um CSV que não está em UTF-8, como windows-1252 ou iso-8859-1 (um PO "
     "é lido na que o seu cabeçalho declara)";
+inline constexpr std::string_view kAjudaConflitos =
+    "O que faz uma entrada que mudou no catálogo e no arquivo desde a exportação: falha (não é "
+    "importada, e a saída é 1; o padrão), mantem (fica a do catálogo) ou arquivo (grava a do "
+    "arquivo)";
 inline constexpr std::string_view kAjudaEstrito =
     "Trata cada aviso como erro: havendo algum, nada é importado";
 inline constexpr std::string_view kExemploImportar =

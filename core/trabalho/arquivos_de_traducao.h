@@ -17,6 +17,9 @@
 // translations, every byte of them. A read gives the translations in
 // the file's order, what Windows-1252 lacks kept in Traducao::semByte.
 //
+// A file without this program's mark (another tool's) gives each entry's original, so that an
+// import takes an entry only where it is its slot's.
+//
 // On failure: funcoes::Erro naming the file. A file that cannot be written leaves the old one
 // as it was; a malformed file says where and why, and gives nothing. A fatal error of the PO
 // library, which must not return to it, ends the program with that message.
@@ -56,9 +59,12 @@ public:
     virtual bool usaMapa() const = 0;
 
     // Writes the entries into `destino`, where its rule allows; returns how many there were.
-    // `mapa` may be null.
+    // `mapa` may be null. `exportacao` is the id of the catalogue's record of this export,
+    // which the file carries (a PO header field, an XLIFF file attribute, a CSV column) and
+    // which marks it as this program's; empty for none.
     virtual std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                              const disco::Mapa* mapa) const = 0;
+                              const disco::Mapa* mapa,
+                              const std::string& exportacao = {}) const = 0;
     // The translations of `arquivo`; `codificacao` is any name iconv knows, or empty for
     // UTF-8.
     virtual std::vector<intercambio::Traducao> le(const std::string& arquivo,

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "base/mensagens.h"
@@ -85,17 +86,28 @@ protected:
     std::string programa_ = REMENDO_CLI;
 };
 
+// The warning of an import whose file has nothing to tell its changes from the catalogue's.
+std::string prevalece(int entradas) {
+    return "o arquivo não traz o registro da sua exportação nem os textos exportados, então "
+           "prevalece: " +
+           std::to_string(entradas) +
+           " tradução(ões) do catálogo substituída(s) sem conferir se mudaram desde então";
+}
+
 const std::string kNovoJogoKana = "ニュ-ゲ-ム" + std::string(12, ' ');
 
-// A translation file as a platform that drops the texts an export keeps would hand it back:
-// without the PO's previous texts and the XLIFF's export notes, its import takes every entry.
+// A translation file as a platform that drops what an export keeps would hand it back:
+// without the PO's previous texts and header field, the XLIFF's export notes and attribute,
+// its import takes every entry.
 std::string semExportadas(const std::string& texto) {
     std::istringstream linhas(texto);
     std::string saida;
     for (std::string l; std::getline(linhas, l);)
-        if (l.rfind("#| ", 0) != 0 && l.find("from=\"remendo:exportada\"") == std::string::npos)
+        if (l.rfind("#| ", 0) != 0 && l.find("from=\"remendo:exportada\"") == std::string::npos &&
+            l.find("X-Remendo-Exportacao") == std::string::npos)
             saida += l + "\n";
-    return saida;
+    return std::regex_replace(saida, std::regex(" xmlns:remendo=\"[^\"]*\" remendo:exportacao=\"[^\"]*\""),
+                              "");
 }
 
 TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
@@ -427,13 +439,16 @@ TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
          "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
          " <file original=\"demo\" source-language=\"ja\" datatype=\"plaintext\">\n"
          "  <body>\n"
-         "   <trans-unit id=\"51896\"><source>x</source><target>PRIMEIRO</target></trans-unit>\n"
-         "   <trans-unit id=\"47064\"><source>x</source><target>NOVO</target></trans-unit>\n"
-         "   <trans-unit id=\"51896\"><source>x</source><target>SEGUNDO</target></trans-unit>\n"
+         "   <trans-unit id=\"51896\"><source>PRESS START BUTTON</source>"
+         "<target>PRIMEIRO</target></trans-unit>\n"
+         "   <trans-unit id=\"47064\"><source>ニュ-ゲ-ム</source><target>NOVO</target></trans-unit>\n"
+         "   <trans-unit id=\"51896\"><source>PRESS START BUTTON</source>"
+         "<target>SEGUNDO</target></trans-unit>\n"
          "  </body>\n </file>\n</xliff>\n",
          5, 7},
     };
     for (const Caso& c : casos) {
+        executaSql("update port set Texto = 'NOVO JOGO' where Offset = 47064");
         teste::gravaArquivo(pasta_ / c.arquivo, c.texto);
         const std::string aviso = "linha " + std::to_string(c.primeira) +
                                   " (Offset 51896): o arquivo traz esse Offset de novo na linha " +
@@ -441,15 +456,16 @@ TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
         Resultado r = executa(std::string("importar ") + c.arquivo);
         EXPECT_EQ(r.codigo, 0) << c.arquivo << ": " << r.erros;
         EXPECT_EQ(r.saida, std::string("2 tradução(ões) importada(s) de ") + c.arquivo + ".\n");
-        EXPECT_EQ(r.erros, "aviso: " + aviso + "; não foi importada\n") << c.arquivo;
+        EXPECT_EQ(r.erros, "aviso: " + prevalece(2) + "\naviso: " + aviso + "; não foi importada\n")
+            << c.arquivo;
         EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUNDO") << c.arquivo;
         EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "NOVO") << c.arquivo;
 
         executaSql("update port set Texto = 'APERTE START' where Offset = 51896");
         r = executa(std::string("importar --estrito ") + c.arquivo);
         EXPECT_EQ(r.codigo, 1) << c.arquivo;
-        EXPECT_EQ(r.erros, aviso +
-                               "\nNada foi importado: 1 aviso(s), tratados como erro por "
+        EXPECT_EQ(r.erros, prevalece(1) + "\n" + aviso +
+                               "\nNada foi importado: 2 aviso(s), tratados como erro por "
                                "--estrito.\n")
             << c.arquivo;
         EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
@@ -464,22 +480,26 @@ TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida, "");
     EXPECT_EQ(r.erros,
+              prevalece(3) + "\n"
               "linha 2 (Offset 99): a tabela não tem esse Offset\n"
               "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
               "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
               "do jogo)\n"
-              "Nada foi importado: 3 aviso(s), tratados como erro por --estrito.\n");
+              "Nada foi importado: 4 aviso(s), tratados como erro por --estrito.\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
 
+    // An entry left out makes the exit 1; those stored all the same do not.
     r = executa("importar t.csv");
-    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_EQ(r.saida, "3 tradução(ões) importada(s) de t.csv.\n");
     EXPECT_EQ(r.erros,
+              "aviso: " + prevalece(3) + "\n"
               "aviso: linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada\n"
               "aviso: linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do "
               "espaço; gravada mesmo assim\n"
               "aviso: linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á "
-              "(sumiriam do jogo); gravada mesmo assim\n");
+              "(sumiriam do jogo); gravada mesmo assim\n"
+              "1 entrada(s) do arquivo ficaram de fora.\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUIR");
     EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "UM TEXTO LONGO DEMAIS");
 }
@@ -653,6 +673,8 @@ TEST_F(CliTest, EveryCommandThatWritesAFileKeepsToOneRule) {
         EXPECT_NE(substituto, "velho") << e.nome;
         EXPECT_NE(substituto, "") << e.nome;
         std::filesystem::remove_all(pasta_ / alvo);
+        // An export that was written is recorded in the catalogue; a refused one never is.
+        if (e.nome.starts_with("exportar")) antes["traduz.dat"] = teste::leArquivo(pasta_ / "traduz.dat");
         comoEra(e.nome);
     }
 }
@@ -661,7 +683,8 @@ TEST_F(CliTest, EveryCommandThatWritesAFileKeepsToOneRule) {
 // silence: each case's exit, the text stored at 47064 after it, and what it says.
 TEST_F(CliTest, ImportsSayWhatCannotBeStoredAsTyped) {
     const std::string poLatin1 =
-        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n"
+        "\"X-Generator: Remendo\\n\"\n\n"
         "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"A\xE7\xE3o\"\n";
     struct Caso {
         std::string arquivo, conteudo, opcoes;
@@ -680,11 +703,11 @@ TEST_F(CliTest, ImportsSayWhatCannotBeStoredAsTyped) {
          "aviso: linha 2 (Offset 47064): os caracteres ニ😀 não existem em Windows-1252 e ficaram "
          "como '?'; gravada mesmo assim"},
         {"kana.csv", "offset,traducao\r\n47064,ニ😀!\r\n", "--estrito", 1, "NOVO JOGO",
-         "Nada foi importado: 1 aviso(s)"},
+         "Nada foi importado: 2 aviso(s)"},
         {"latin1.po", poLatin1, "", 0, "Ação", ""},
-        {"fuzzy.po", "#, fuzzy\nmsgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"Talvez\"\n", "", 0,
-         "NOVO JOGO",
-         "aviso: linha 1 (Offset 47064): a tradução está marcada como provisória (fuzzy) no "
+        {"fuzzy.po", "#, fuzzy\nmsgctxt \"47064\"\nmsgid \"ニュ-ゲ-ム\"\nmsgstr \"Talvez\"\n", "",
+         1, "NOVO JOGO",
+         "aviso: linha 2 (Offset 47064): a tradução está marcada como provisória (fuzzy) no "
          "arquivo; não foi importada"},
     };
     for (const Caso& c : casos) {
@@ -1213,8 +1236,8 @@ TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
     ASSERT_EQ(executa("exportar --tabela port --formato po t.po --imagem demo.bin").codigo, 0);
     const std::string po = teste::leArquivo(pasta_ / "t.po");
     const std::pair<const char*, std::string> entradas[] = {
-        {"47064", "#. Original: " + kNovoJogoKana +
-                      "\n#. Tipo 1, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 0\n"
+        {"47064", "#. Original: ニュ-ゲ-ム"  // without the slot's padding
+                  "\n#. Tipo 1, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 0\n"
                       "#: /MENU.BIN:0\n#, max-length:12\n#| msgctxt \"47064\"\n"
                       "#| msgid \"NOVO JOGO\"\nmsgctxt \"47064\"\n"},
         {"51896",
@@ -1299,7 +1322,7 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
               0);
     const std::string xliff = teste::leArquivo(pasta_ / "t.xliff");
     EXPECT_NE(xliff.find("<trans-unit id=\"51896\" maxwidth=\"24\" size-unit=\"byte\">\n"
-                         "    <source>PRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00</source>\n"
+                         "    <source>PRESS START BUTTON</source>\n"
                          "    <target>APERTE START</target>\n"
                          "    <note>Tipo 0, 24 bytes</note>\n"
                          "    <note>Arquivo /MENU.BIN, deslocamento 4224</note>\n"
@@ -1347,12 +1370,13 @@ TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
         troca("FIM DE JOGO", "Fim");              // only the file changed
         teste::gravaArquivo(pasta_ / arquivo, texto);
         const Resultado r = executa(c + "importar --tabela port " + arquivo);
-        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_EQ(r.codigo, 1) << r.erros;  // the conflict was left out
         EXPECT_NE(r.saida.find("1 tradução(ões) importada(s)"), std::string::npos) << r.saida;
-        EXPECT_NE(
-            r.erros.find("(Offset 47128): a tradução mudou no catálogo (agora \"No catálogo\") "
-                         "e no arquivo desde a exportação; não foi importada"),
-            std::string::npos)
+        EXPECT_NE(r.saida.find(" 1 conflito(s)."), std::string::npos) << r.saida;
+        EXPECT_NE(r.erros.find("(Offset 47128): a tradução mudou no catálogo e no arquivo desde a "
+                               "exportação (na exportação \"NV.99 PV:120/120\", no catálogo agora "
+                               "\"No catálogo\", no arquivo \"No arquivo\"); não foi importada"),
+                  std::string::npos)
             << r.erros;
         EXPECT_EQ(banco.valor("select Texto from port where Offset = 47096"), "No catálogo");
         EXPECT_EQ(banco.valor("select Texto from port where Offset = 47128"), "No catálogo");

@@ -189,22 +189,22 @@ TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {
     };
     const Caso casos[] = {
         {csv,
-         {"\"offset\",\"tipo\",\"tamanho\",\"original\",\"traducao\"\r\n"
-          "\"47080\",\"1\",\"24\",\"あァ \\x01\\x00\\x00\",\"Sim\"\r\n"
-          "\"49424\",\"0\",\"10\",\"\",\"Outro\"\r\n"},
+         {"\"offset\",\"tipo\",\"tamanho\",\"original\",\"traducao\",\"exportacao\"\r\n"
+          "\"47080\",\"1\",\"24\",\"あァ \\x01\",\"Sim\",\"\"\r\n"
+          "\"49424\",\"0\",\"10\",\"\",\"Outro\",\"\"\r\n"},
          ""},
         {po,
-         {"#. Original: あァ \\x01\\x00\\x00\n#. Tipo 1, 24 bytes\n"
+         {"#. Original: あァ \\x01\n#. Tipo 1, 24 bytes\n"
           "#. Arquivo /MENU.BIN, deslocamento 16\n#: /MENU.BIN:16\n#, max-length:12\n"
           "#| msgctxt \"47080\"\n#| msgid \"Sim\"\nmsgctxt \"47080\"\n"
-          "msgid \"あァ \\\\x01\\\\x00\\\\x00\"\nmsgstr \"Sim\"\n",
+          "msgid \"あァ \\\\x01\"\nmsgstr \"Sim\"\n",
           // A slot without an original has its position as msgid: an empty one is the header's.
           "#. Arquivo /MENU.BIN, deslocamento 2056\n#: /MENU.BIN:2056\n#, max-length:10\n"
           "#| msgctxt \"49424\"\n#| msgid \"Outro\"\nmsgctxt \"49424\"\nmsgid \"[49424]\"\n"},
          "#. Tipo 0, 10 bytes\n#, max-length:10\n"},
         {xliff,
          {"<trans-unit id=\"47080\" maxwidth=\"24\" size-unit=\"byte\">\n"
-          "    <source>あァ \\x01\\x00\\x00</source>\n    <target>Sim</target>\n"
+          "    <source>あァ \\x01</source>\n    <target>Sim</target>\n"
           "    <note>Tipo 1, 24 bytes</note>\n"
           "    <note>Arquivo /MENU.BIN, deslocamento 16</note>\n"
           "    <note from=\"remendo:exportada\">Sim</note>\n   </trans-unit>",
@@ -316,7 +316,8 @@ TEST_F(ArquivosDeTraducaoTest, APoGivesOnlyTheTranslatedEntriesAndWhatTheyWere) 
     EXPECT_EQ(lidas[1].texto, "Em duas\npartes");
     EXPECT_FALSE(lidas[1].provisoria);
     EXPECT_EQ(lidas[1].exportada, "Antes");
-    EXPECT_EQ(lidas[1].linha, 5u) << "the message's number, the header first";
+    EXPECT_EQ(lidas[0].linha, 10u) << "the line of its msgctxt";
+    EXPECT_EQ(lidas[1].linha, 19u) << "past an obsolete entry and a previous text";
 }
 
 // An XLIFF from a translation tool: trans-units anywhere below the root, entities, character
@@ -425,17 +426,17 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
          "aspas que não se fecham, ou texto logo depois de aspas"},
         {csv, "offset,traducao\r\n47064,\"a\"b\r\n", "",
          "aspas que não se fecham, ou texto logo depois de aspas"},
-        {csv, "offset,traducao\r\n47064,a,b\r\n", "", "o registro 2 tem 3 campos, o cabeçalho 2"},
+        {csv, "offset,traducao\r\n47064,a,b\r\n", "", "o registro da linha 2 tem 3 campos, o cabeçalho 2"},
         {csv, "offset,traducao\r\n47064,a\r\n47096\r\n", "",
-         "o registro 3 tem 1 campos, o cabeçalho 2"},
+         "o registro da linha 3 tem 1 campos, o cabeçalho 2"},
         {csv, "offset,traducao\r\n47064,ok\r\nquatro,x\r\n", "",
-         "o registro 3 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n,x\r\n", "", "o registro 2 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n4-7,x\r\n", "", "o registro 2 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n-,x\r\n", "", "o registro 2 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n 47064,x\r\n", "", "o registro 2 não tem um offset inteiro"},
+         "o registro da linha 3 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n4-7,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n-,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n 47064,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
         {csv, "offset,traducao\r\n1234567890123456789,x\r\n", "",
-         "o registro 2 não tem um offset inteiro"},
+         "o registro da linha 2 não tem um offset inteiro"},
         {csv, "offset,traducao\r\n47096,ok\r\n47064,A\xE7\xE3o\r\n", "",
          "linha 3: o texto não está em UTF-8 (use --codificacao para ler outra codificação)"},
         {csv, "offset,traducao\r\n47064,\"um\r\ndois\"\r\n47096,\xE7\r\n", "",
@@ -447,9 +448,9 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
         {po,
          "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"ok\"\n\nmsgctxt \"x\"\nmsgid \"b\"\nmsgstr "
          "\"c\"\n",
-         "", "a mensagem 2 não tem um offset inteiro em msgctxt"},
+         "", "a mensagem da linha 5 não tem um offset inteiro em msgctxt"},
         {po, "msgid \"a\"\nmsgstr \"b\"\n", "",
-         "a mensagem 1 não tem um offset inteiro em msgctxt"},
+         "a mensagem da linha 1 não tem um offset inteiro em msgctxt"},
         {po,
          "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"c\"\n",
          "", "linha 6: mensagem repetida"},

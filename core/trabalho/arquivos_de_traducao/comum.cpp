@@ -14,7 +14,7 @@
 namespace arquivos_de_traducao::comum {
 
 std::string original(const intercambio::Linha& linha) {
-    return funcoes::legivel(kana::comKanaReal(linha.original));
+    return intercambio::originalLegivel(linha.original);
 }
 
 disco::Mapa::Lugar lugarDe(const intercambio::Linha& linha, const disco::Mapa* mapa) {

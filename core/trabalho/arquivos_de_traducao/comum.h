@@ -27,8 +27,8 @@ const Formato& xliff();
 
 namespace comum {
 
-// The game's text as `listar` shows it: real kana, control characters and the slots' zero
-// padding written as escapes; UTF-8.
+// The game's text as `listar` shows it, without the slot's padding: real kana, control
+// characters written as escapes; UTF-8.
 std::string original(const intercambio::Linha& linha);
 
 // Where the slot of `linha` lies in the disc's files; no file without a map.

@@ -13,6 +13,7 @@
 
 #include "base/cp1252.h"
 #include "base/erro.h"
+#include "base/hex.h"
 #include "base/mensagens.h"
 #include "disco/arquivo.h"
 #include "texto/kana.h"
@@ -32,6 +33,9 @@ struct Libera {
 
 // The note that keeps a trans-unit's translation as it was exported.
 constexpr const char* kNotaExportada = "remendo:exportada";
+// The namespace of the file element's attribute with the id of the catalogue's record of the
+// export, this program's mark.
+constexpr const char* kEspacoDoRemendo = "urn:x-remendo:exportacao";
 
 // The state of an empty target (XLIFF 1.2's own values): a slot not translated yet, or one
 // whose translation was erased on purpose, which the import keeps as the empty text.
@@ -96,7 +100,7 @@ public:
     bool usaMapa() const override { return true; }
 
     std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                      const disco::Mapa* mapa) const override {
+                      const disco::Mapa* mapa, const std::string& exportacao) const override {
         const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
@@ -156,6 +160,10 @@ public:
             atributo("original", "traduz.dat");
             atributo("source-language", "ja");
             atributo("datatype", "plaintext");
+            if (!exportacao.empty()) {
+                atributo("xmlns:remendo", kEspacoDoRemendo);
+                atributo("remendo:exportacao", exportacao);
+            }
             xmlTextWriterStartElement(w.get(), x("body"));
             escritas = entradas([&](const intercambio::Linha& l) {
                 xmlTextWriterStartElement(w.get(), x("trans-unit"));
@@ -164,8 +172,8 @@ public:
                 atributo("size-unit", "byte");
                 const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
                 elementoComCodigos("source",
-                                   comum::escapaControles(
-                                       cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))),
+                                   comum::escapaControles(cp1252::utf16ParaUtf8(
+                                       intercambio::originalSemPreenchimento(l.original))),
                                    codigos);
                 const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
                 if (l.traducao.empty()) {
@@ -211,9 +219,16 @@ public:
             return texto;
         };
         std::vector<intercambio::Traducao> traducoes;
+        // The file element's export id, this program's mark, for the units inside it.
+        std::string exportacao;
         const std::function<void(xmlNodePtr)> percorre = [&](xmlNodePtr no) {
             for (; no; no = no->next) {
                 if (no->type != XML_ELEMENT_NODE) continue;
+                if (xmlStrcmp(no->name, x("file")) == 0) {
+                    std::unique_ptr<xmlChar, Libera> id(
+                        xmlGetNsProp(no, x("exportacao"), x(kEspacoDoRemendo)));
+                    exportacao = id ? reinterpret_cast<const char*>(id.get()) : "";
+                }
                 if (xmlStrcmp(no->name, x("trans-unit")) != 0) {
                     percorre(no->children);
                     continue;
@@ -225,10 +240,13 @@ public:
                 if (!offset)
                     malformado(arquivo, mensagens::formata(mensagens::kUnidadeSemId,
                                                            {std::to_string(linha)}));
-                std::optional<std::string> alvo, exportada;
+                std::optional<std::string> alvo, exportada, fonte;
                 bool apagada = false;
                 for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
                     if (filho->type != XML_ELEMENT_NODE) continue;
+                    if (xmlStrcmp(filho->name, x("source")) == 0)
+                        fonte = funcoes::legivelUtf8(
+                            comum::desescapaControles(textoDe(filho, linha)));
                     if (xmlStrcmp(filho->name, x("target")) == 0) {
                         alvo = comum::desescapaControles(textoDe(filho, linha));
                         std::unique_ptr<xmlChar, Libera> estado(xmlGetProp(filho, x("state")));
@@ -242,7 +260,8 @@ public:
                 }
                 if (alvo)
                     traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha,
-                                         cp1252::semByte(*alvo), false, exportada, apagada});
+                                         cp1252::semByte(*alvo), false, exportada, apagada,
+                                         exportacao, fonte, !exportacao.empty() || exportada.has_value()});
             }
         };
         percorre(xmlDocGetRootElement(documento.get()));
