@@ -1386,6 +1386,91 @@ TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
     }
 }
 
+// Translator A's change reached the catalogue after translator B's export; B's file, in each
+// format and after gettext's own tools dropped the texts it was exported with, brings back B's
+// one change and undoes none of A's. Importing it again changes nothing.
+TEST_F(CliTest, AnotherTranslatorsFileNeverUndoesAChangeMadeSinceItsExport) {
+    const std::string fim = std::to_string(22 * 2352 + 24 + 64);
+    struct Caso {
+        std::string arquivo;
+        std::string antes;  // what a tool does to the file on its way back
+        std::string de, para;
+    };
+    const Caso casos[] = {
+        {"b.csv", "", "\"FIM DE JOGO\"", "\"Fim\""},
+        {"b.po", "msgmerge -q b.po b.po -o b.po && ", "msgstr \"FIM DE JOGO\"", "msgstr \"Fim\""},
+        {"b.po", "msgcat b.po -o b.po && ", "msgstr \"FIM DE JOGO\"", "msgstr \"Fim\""},
+        {"b.xliff", "", "<target>FIM DE JOGO</target>", "<target>Fim</target>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo + " " + c.antes);
+        executaSql("update port set Texto = 'Continuar' where Offset = 47096;"
+                   "update port set Texto = 'FIM DE JOGO' where Offset = " + fim);
+        ASSERT_EQ(executa("exportar --formato " + c.arquivo.substr(2) + " " + c.arquivo +
+                          " --sobrescrever")
+                      .codigo,
+                  0);
+        std::string texto = teste::leArquivo(pasta_ / c.arquivo);
+        const auto lugar = texto.find(c.de);
+        ASSERT_NE(lugar, std::string::npos) << texto;
+        texto.replace(lugar, c.de.size(), c.para);
+        teste::gravaArquivo(pasta_ / c.arquivo, texto);
+        executaSql("update port set Texto = 'Prosseguir' where Offset = 47096");  // A's change
+
+        Resultado r = executa("importar " + c.arquivo, c.antes);
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_EQ(r.erros, "");
+        EXPECT_EQ(r.saida, "1 tradução(ões) importada(s) de " + c.arquivo +
+                               ". 9 sem mudança desde a exportação.\n");
+        EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Prosseguir");
+        EXPECT_EQ(valor("select Texto from port where Offset = " + fim), "Fim");
+
+        r = executa("importar " + c.arquivo);
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_EQ(r.erros, "");
+        EXPECT_EQ(r.saida, "0 tradução(ões) importada(s) de " + c.arquivo +
+                               ". 9 sem mudança desde a exportação. 1 já igual(is) no catálogo.\n");
+    }
+}
+
+// A conflict names the three texts, and --conflitos chooses what it does; only a conflict left
+// out makes the exit 1.
+TEST_F(CliTest, ConflitosChoosesWhatAConflictDoes) {
+    struct Caso {
+        const char* opcao;
+        int codigo;
+        const char* fica;
+        const char* fim;
+    };
+    const Caso casos[] = {
+        {"", 1, "Prosseguir", "não foi importada"},
+        {"--conflitos falha", 1, "Prosseguir", "não foi importada"},
+        {"--conflitos mantem", 0, "Prosseguir", "ficou a do catálogo"},
+        {"--conflitos arquivo", 0, "Seguir", "gravada a do arquivo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.opcao);
+        executaSql("update port set Texto = 'Continuar' where Offset = 47096");
+        ASSERT_EQ(executa("exportar --formato csv b.csv --sobrescrever").codigo, 0);
+        std::string texto = teste::leArquivo(pasta_ / "b.csv");
+        texto.replace(texto.find("\"Continuar\""), 11, "\"Seguir\"");
+        teste::gravaArquivo(pasta_ / "b.csv", texto);
+        executaSql("update port set Texto = 'Prosseguir' where Offset = 47096");
+        const Resultado r = executa(std::string("importar b.csv ") + c.opcao);
+        EXPECT_EQ(r.codigo, c.codigo) << r.erros;
+        EXPECT_NE(r.saida.find("1 conflito(s)."), std::string::npos) << r.saida;
+        EXPECT_NE(r.erros.find("aviso: linha 3 (Offset 47096): a tradução mudou no catálogo e no "
+                               "arquivo desde a exportação (na exportação \"Continuar\", no "
+                               "catálogo agora \"Prosseguir\", no arquivo \"Seguir\"); " +
+                               std::string(c.fim) + "\n"),
+                  std::string::npos)
+            << r.erros;
+        EXPECT_EQ(valor("select Texto from port where Offset = 47096"), c.fica);
+    }
+    const Resultado r = executa("importar b.csv --conflitos talvez");
+    EXPECT_EQ(r.codigo, 2) << r.erros;
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},

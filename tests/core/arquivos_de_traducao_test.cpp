@@ -231,25 +231,35 @@ TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {
 // A CSV from a spreadsheet or an editor, RFC 4180: quoted or bare fields, doubled quotes, line
 // breaks inside quotes, LF or CRLF, columns in any order beside others, blanks kept.
 TEST_F(ArquivosDeTraducaoTest, ACsvIsReadAsRfc4180Has) {
-    const std::pair<std::string, std::vector<std::pair<std::int64_t, std::string>>> casos[] = {
-        {"offset,traducao\r\n47064,Sim\r\n-5,N\xC3\xA3o\r\n", {{47064, "Sim"}, {-5, "N\xE3o"}}},
+    struct Lida {
+        std::int64_t offset;
+        std::string texto;
+        std::size_t linha;  // of the file, where the record starts
+    };
+    const std::pair<std::string, std::vector<Lida>> casos[] = {
+        {"offset,traducao\r\n47064,Sim\r\n-5,N\xC3\xA3o\r\n", {{47064, "Sim", 2}, {-5, "N\xE3o", 3}}},
         {"offset,traducao\n47064,Sim\n47096,\n",  // LF line ends, an empty field last
-         {{47064, "Sim"}, {47096, ""}}},
+         {{47064, "Sim", 2}, {47096, "", 3}}},
         {"offset,traducao\r\n47064,\"a,b\"\r\n47096,\"\"\"c\"\" d\"",  // no break at the end
-         {{47064, "a,b"}, {47096, "\"c\" d"}}},
-        {"offset,traducao\r\n47064,\"linha 1\r\nlinha 2\nfim\"\r\n",
-         {{47064, "linha 1\r\nlinha 2\nfim"}}},
-        {"nota,traducao,offset,tipo\r\nx,  com brancos ,47064,1\r\n", {{47064, "  com brancos "}}},
+         {{47064, "a,b", 2}, {47096, "\"c\" d", 3}}},
+        {"offset,traducao\r\n47064,\"linha 1\r\nlinha 2\nfim\"\r\n47096,depois\r\n",
+         {{47064, "linha 1\r\nlinha 2\nfim", 2}, {47096, "depois", 5}}},
+        {"nota,traducao,offset,tipo\r\nx,  com brancos ,47064,1\r\n",
+         {{47064, "  com brancos ", 2}}},
         {"offset,traducao\r\n", {}},
+        // What a spreadsheet in Portuguese or Spanish saves: a byte order mark, ';' between
+        // fields, and ',' inside them.
+        {"\xEF\xBB\xBFoffset;traducao\r\n47064;\"Sim, claro\"\r\n47096;N\xC3\xA3o\r\n",
+         {{47064, "Sim, claro", 2}, {47096, "N\xE3o", 3}}},
     };
     for (const auto& [conteudo, esperadas] : casos) {
         SCOPED_TRACE(conteudo);
         const auto lidas = csv.le(arquivo("t.csv", conteudo), "");
         ASSERT_EQ(lidas.size(), esperadas.size());
         for (std::size_t k = 0; k < lidas.size(); ++k) {
-            EXPECT_EQ(lidas[k].offset, esperadas[k].first);
-            EXPECT_EQ(lidas[k].texto, esperadas[k].second);
-            EXPECT_EQ(lidas[k].linha, k + 2) << "the record's number, header first";
+            EXPECT_EQ(lidas[k].offset, esperadas[k].offset);
+            EXPECT_EQ(lidas[k].texto, esperadas[k].texto);
+            EXPECT_EQ(lidas[k].linha, esperadas[k].linha);
         }
     }
 }
