@@ -1471,6 +1471,63 @@ TEST_F(CliTest, ConflitosChoosesWhatAConflictDoes) {
     EXPECT_EQ(r.codigo, 2) << r.erros;
 }
 
+// A file from another tool, whose keys are its own numbers: an entry is taken only where its key
+// is a known Offset whose original is the one the entry translates; the rest is named and left
+// out. The original is compared without the slot's padding, which older exports kept.
+TEST_F(CliTest, AnotherToolsFileNeverLandsInTheWrongSlots) {
+    const std::string xliff =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+        " <file original=\"b.po\" source-language=\"ja\" datatype=\"po\">\n  <body>\n"
+        "   <trans-unit id=\"2\"><source>ニュ-ゲ-ム</source><target>JOGO NOVO</target></trans-unit>\n"
+        "   <trans-unit id=\"47096\"><source>ニュ-ゲ-ム</source><target>NOVO</target></trans-unit>\n"
+        "   <trans-unit id=\"47064\"><source>ニュ-ゲ-ム</source><target>Certo</target></trans-unit>\n"
+        "   <trans-unit id=\"51896\"><source>PRESS START BUTTON\\x00\\x00</source>"
+        "<target>APERTE</target></trans-unit>\n"
+        "  </body>\n </file>\n</xliff>\n";
+    struct Caso {
+        std::string arquivo, conteudo;
+        std::vector<std::string> avisos;
+    };
+    const Caso casos[] = {
+        {"outro.xliff", xliff,
+         {"linha 5 (Offset 2): a tabela não tem esse Offset; não foi importada",
+          "linha 6 (Offset 47096): o original no arquivo (\"ニュ-ゲ-ム\") não é o do espaço desse "
+          "Offset (\"つづきから\"): o arquivo não é do Remendo e sua chave não é um Offset; não "
+          "foi importada"}},
+        {"outro.po",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "msgctxt \"47096\"\nmsgid \"ニュ-ゲ-ム\"\nmsgstr \"NOVO\"\n\n"
+         "msgctxt \"47064\"\nmsgid \"ニュ-ゲ-ム            \"\nmsgstr \"Certo\"\n\n"
+         "msgctxt \"51896\"\nmsgid \"PRESS START BUTTON\"\nmsgstr \"APERTE\"\n",
+         {"linha 4 (Offset 47096): o original no arquivo (\"ニュ-ゲ-ム\") não é o do espaço desse "
+          "Offset (\"つづきから\"): o arquivo não é do Remendo e sua chave não é um Offset; não "
+          "foi importada"}},
+        {"outro.csv",
+         "offset,original,traducao\r\n47096,ニュ-ゲ-ム,NOVO\r\n47064,ニュ-ゲ-ム,Certo\r\n"
+         "51896,PRESS START BUTTON,APERTE\r\n",
+         {"linha 2 (Offset 47096): o original no arquivo (\"ニュ-ゲ-ム\") não é o do espaço desse "
+          "Offset (\"つづきから\"): o arquivo não é do Remendo e sua chave não é um Offset; não "
+          "foi importada"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        executaSql("update port set Texto = 'NOVO JOGO' where Offset = 47064;"
+                   "update port set Texto = 'APERTE START' where Offset = 51896");
+        teste::gravaArquivo(pasta_ / c.arquivo, c.conteudo);
+        const Resultado r = executa("importar " + c.arquivo);
+        EXPECT_EQ(r.codigo, 1);
+        std::string esperado = "aviso: " + prevalece(2) + "\n";
+        for (const std::string& aviso : c.avisos)
+            esperado += "aviso: " + aviso + "\n";
+        EXPECT_EQ(r.erros, esperado + std::to_string(c.avisos.size()) +
+                               " entrada(s) do arquivo ficaram de fora.\n");
+        EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Continuar");
+        EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "Certo");
+        EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE");
+    }
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},
