@@ -72,7 +72,8 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
         });
     };
     const std::size_t escritas =
-        formato.grava(saida, registrando, mapa ? &*mapa : nullptr, registro.id);
+        formato.grava(saida, registrando, mapa ? &*mapa : nullptr,
+                      {registro.id, arquivos_de_traducao::idiomaDaTabela(idioma)});
     try {
         exportacoes::grava(geral.catalogo, registro, exportadas);
     } catch (const funcoes::Erro& erro) {
@@ -110,6 +111,13 @@ int importar(const OpcoesImportar& o, const Geral& geral) {
         std::cout << formata(mensagens::kIguaisNoCatalogo, {std::to_string(importacao.iguais)});
     if (importacao.conflitos > 0)
         std::cout << formata(mensagens::kConflitosContados, {std::to_string(importacao.conflitos)});
+    // The file's limits count characters; the slot counts bytes, and this is where they are
+    // counted.
+    const auto acima = std::count_if(
+        importacao.problemas.begin(), importacao.problemas.end(), [](const intercambio::Problema& p) {
+            return p.tipo == intercambio::Problema::Tipo::ForaDoOrcamento;
+        });
+    if (acima > 0) std::cout << formata(mensagens::kAcimaDoEspaco, {std::to_string(acima)});
     std::cout << '\n';
     const auto deFora = std::count_if(importacao.problemas.begin(), importacao.problemas.end(),
                                       intercambio::deixaDeFora);

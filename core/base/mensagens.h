@@ -456,6 +456,7 @@ inline constexpr std::string_view kFicouADoArquivo = "gravada a do arquivo";
 inline constexpr std::string_view kInalteradas = " %d sem mudança desde a exportação.";
 inline constexpr std::string_view kIguaisNoCatalogo = " %d já igual(is) no catálogo.";
 inline constexpr std::string_view kConflitosContados = " %d conflito(s).";
+inline constexpr std::string_view kAcimaDoEspaco = " %d com mais bytes que o espaço.";
 inline constexpr std::string_view kOutroOriginal =
     "o original no arquivo (\"%s\") não é o do espaço desse Offset (\"%s\"): o arquivo não "
     "é do Remendo e sua chave não é um Offset";
@@ -475,6 +476,8 @@ inline constexpr std::string_view kExportacaoNaoRegistrada =
     "o que mudou no catálogo desde agora";
 inline constexpr std::string_view kAlgumaDeFora =
     "%d entrada(s) do arquivo ficaram de fora.";
+inline constexpr std::string_view kAlvoEsvaziado =
+    "o alvo está vazio, e o arquivo não diz se a tradução foi apagada de propósito";
 inline constexpr std::string_view kProvisoria =
     "a tradução está marcada como provisória (fuzzy) no arquivo";
 inline constexpr std::string_view kNaoUtf8 =
@@ -492,6 +495,9 @@ inline constexpr std::string_view kArquivoMalformado =
 inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o arquivo %s";
 inline constexpr std::string_view kArquivoNaoLidoPorque = "Não foi possível ler o arquivo %s (%s)";
 inline constexpr std::string_view kComentarioPo = "Original: %s\nTipo %s, %s bytes";
+inline constexpr std::string_view kRegraByteSimples = "cada caractere conta 1 byte; @ conta 2";
+inline constexpr std::string_view kRegraByteDuplo =
+    "cada caractere conta 2 bytes; espaço, # e * contam 1";
 inline constexpr std::string_view kComentarioPoArquivo = "Arquivo %s, deslocamento %d";
 inline constexpr std::string_view kXmlMalformado = "o XML está malformado na linha %d";
 inline constexpr std::string_view kXmlIlegivel = "não é um XML legível";

@@ -43,6 +43,19 @@ namespace arquivos_de_traducao {
 using Entradas =
     std::function<std::size_t(const std::function<void(const intercambio::Linha&)>& escreve)>;
 
+// What a file says of the export it comes from.
+struct Cabecalho {
+    // The id of the catalogue's record of the export, which the file carries (a PO header
+    // field, an XLIFF file attribute, a CSV column) and which marks it as this program's;
+    // empty for none.
+    std::string exportacao;
+    // The language of the translations, as platforms name it: "pt-BR" for port, "es" for Esp.
+    std::string idioma = "pt-BR";
+};
+
+// The language of a table's translations, as Cabecalho::idioma names it.
+std::string idiomaDaTabela(int idioma);
+
 class Formato {
 public:
     virtual ~Formato() = default;
@@ -59,12 +72,9 @@ public:
     virtual bool usaMapa() const = 0;
 
     // Writes the entries into `destino`, where its rule allows; returns how many there were.
-    // `mapa` may be null. `exportacao` is the id of the catalogue's record of this export,
-    // which the file carries (a PO header field, an XLIFF file attribute, a CSV column) and
-    // which marks it as this program's; empty for none.
+    // `mapa` may be null.
     virtual std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                              const disco::Mapa* mapa,
-                              const std::string& exportacao = {}) const = 0;
+                              const disco::Mapa* mapa, const Cabecalho& cabecalho = {}) const = 0;
     // The translations of `arquivo`; `codificacao` is any name iconv knows, or empty for
     // UTF-8.
     virtual std::vector<intercambio::Traducao> le(const std::string& arquivo,

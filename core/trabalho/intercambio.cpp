@@ -94,6 +94,8 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::OutroOriginal:
             return comDestino(formata(mensagens::kOutroOriginal, {p.noArquivo, p.caracteres}),
                               mensagens::kNaoImportada);
+        case Problema::Tipo::Esvaziada:
+            return comDestino(std::string(mensagens::kAlvoEsvaziado), mensagens::kNaoImportada);
         case Problema::Tipo::SemOriginal:
             return comDestino(std::string(mensagens::kSemOriginalParaConferir), mensagens::kNaoImportada);
         case Problema::Tipo::RepetidaNoArquivo:
@@ -286,6 +288,10 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         }
         if (t.provisoria) {
             problema(Tipo::Provisoria, t);
+            continue;
+        }
+        if (t.esvaziada) {
+            problema(Tipo::Esvaziada, t);
             continue;
         }
         const Espaco& espaco = achado->second;

@@ -61,6 +61,9 @@ struct Traducao {
     // Offset.
     std::optional<std::string> fonte = std::nullopt;
     bool marcada = true;
+    // An empty target that its file leaves unexplained (neither erased on purpose nor not
+    // translated yet): not stored.
+    bool esvaziada = false;
 };
 
 // The game's text of a slot as the translation files write it: real kana, control characters
@@ -86,6 +89,7 @@ struct Problema {
         RepetidaNoArquivo,  // its file has its Offset again further on, which wins: not stored
         OutroOriginal,      // its file's original is not its slot's (another tool's key)
         SemOriginal,        // an unmarked file gives no original to check its key by
+        Esvaziada,          // an emptied target that its file does not explain: not stored
     };
     Tipo tipo;
     std::size_t linha;         // of the translation in its file

@@ -491,7 +491,7 @@ TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
     // An entry left out makes the exit 1; those stored all the same do not.
     r = executa("importar t.csv");
     EXPECT_EQ(r.codigo, 1) << r.erros;
-    EXPECT_EQ(r.saida, "3 tradução(ões) importada(s) de t.csv.\n");
+    EXPECT_EQ(r.saida, "3 tradução(ões) importada(s) de t.csv. 1 com mais bytes que o espaço.\n");
     EXPECT_EQ(r.erros,
               "aviso: " + prevalece(3) + "\n"
               "aviso: linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada\n"
@@ -1237,11 +1237,13 @@ TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
     const std::string po = teste::leArquivo(pasta_ / "t.po");
     const std::pair<const char*, std::string> entradas[] = {
         {"47064", "#. Original: ニュ-ゲ-ム"  // without the slot's padding
-                  "\n#. Tipo 1, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 0\n"
+                  "\n#. Tipo 1, 24 bytes\n#. cada caractere conta 2 bytes; espaço, # e * contam 1\n"
+                  "#. Arquivo /MENU.BIN, deslocamento 0\n"
                       "#: /MENU.BIN:0\n#, max-length:12\n#| msgctxt \"47064\"\n"
                       "#| msgid \"NOVO JOGO\"\nmsgctxt \"47064\"\n"},
         {"51896",
-         "#. Tipo 0, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 4224\n"
+         "#. Tipo 0, 24 bytes\n#. cada caractere conta 1 byte; @ conta 2\n"
+         "#. Arquivo /MENU.BIN, deslocamento 4224\n"
          "#: /MENU.BIN:4224\n#, max-length:24\n#| msgctxt \"51896\"\n"},
     };
     for (const auto& [offset, texto] : entradas)
@@ -1321,10 +1323,12 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
     ASSERT_EQ(executa("exportar --tabela port --formato xliff t.xliff --imagem demo.bin").codigo,
               0);
     const std::string xliff = teste::leArquivo(pasta_ / "t.xliff");
-    EXPECT_NE(xliff.find("<trans-unit id=\"51896\" maxwidth=\"24\" size-unit=\"byte\">\n"
+    EXPECT_NE(xliff.find("<trans-unit id=\"51896\" maxbytes=\"24\" maxwidth=\"24\" "
+                         "size-unit=\"char\" xml:space=\"preserve\" approved=\"yes\">\n"
                          "    <source>PRESS START BUTTON</source>\n"
-                         "    <target>APERTE START</target>\n"
+                         "    <target state=\"translated\">APERTE START</target>\n"
                          "    <note>Tipo 0, 24 bytes</note>\n"
+                         "    <note>cada caractere conta 1 byte; @ conta 2</note>\n"
                          "    <note>Arquivo /MENU.BIN, deslocamento 4224</note>\n"
                          "    <note from=\"remendo:exportada\">APERTE START</note>"),
               std::string::npos)
@@ -1358,7 +1362,8 @@ TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
         teste::BancoDeTeste banco(pasta_ / ("d-" + formato) / "traduz.dat", false);
         banco.executa("update port set Texto = 'No catálogo' where Offset in (47096, 47128)");
         std::string texto = teste::leArquivo(pasta_ / arquivo);
-        const std::string alvo = formato == "po" ? "msgstr \"%s\"" : "<target>%s</target>";
+        const std::string alvo =
+            formato == "po" ? "msgstr \"%s\"" : "<target state=\"translated\">%s</target>";
         const auto troca = [&](const std::string& de, const std::string& para) {
             const std::string a = mensagens::formata(alvo, {de}),
                               b = mensagens::formata(alvo, {para});
@@ -1400,7 +1405,8 @@ TEST_F(CliTest, AnotherTranslatorsFileNeverUndoesAChangeMadeSinceItsExport) {
         {"b.csv", "", "\"FIM DE JOGO\"", "\"Fim\""},
         {"b.po", "msgmerge -q b.po b.po -o b.po && ", "msgstr \"FIM DE JOGO\"", "msgstr \"Fim\""},
         {"b.po", "msgcat b.po -o b.po && ", "msgstr \"FIM DE JOGO\"", "msgstr \"Fim\""},
-        {"b.xliff", "", "<target>FIM DE JOGO</target>", "<target>Fim</target>"},
+        {"b.xliff", "", "<target state=\"translated\">FIM DE JOGO</target>",
+         "<target state=\"translated\">Fim</target>"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo + " " + c.antes);

@@ -142,7 +142,7 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffKeepsControlCodesAsPlaceholders) {
     EXPECT_NE(texto.find("<source>OI<ph id=\"1\">{espera}</ph><ph id=\"2\">{nome}</ph></source>"),
               std::string::npos)
         << texto;
-    EXPECT_NE(texto.find("<target>Olá <ph id=\"2\">{nome}</ph><ph id=\"1\">{espera}</ph>!</target>"),
+    EXPECT_NE(texto.find("<target state=\"translated\">Olá <ph id=\"2\">{nome}</ph><ph id=\"1\">{espera}</ph>!</target>"),
               std::string::npos)
         << texto;
     const auto lidas = xliff.le(arquivo, "");
@@ -162,7 +162,7 @@ TEST_F(ArquivosDeTraducaoTest, UntranslatedAndErasedEntriesStayApart) {
         std::vector<std::tuple<std::int64_t, std::string, bool>> lidas;  // offset, text, erased
     } casos[] = {
         {&po, {{47096, "", true}, {47128, "Sim", false}}},
-        {&xliff, {{47064, "", false}, {47096, "", true}, {47128, "Sim", false}}},
+        {&xliff, {{47096, "", true}, {47128, "Sim", false}}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.formato->nome());
@@ -195,22 +195,27 @@ TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {
          ""},
         {po,
          {"#. Original: あァ \\x01\n#. Tipo 1, 24 bytes\n"
+          "#. cada caractere conta 2 bytes; espaço, # e * contam 1\n"
           "#. Arquivo /MENU.BIN, deslocamento 16\n#: /MENU.BIN:16\n#, max-length:12\n"
           "#| msgctxt \"47080\"\n#| msgid \"Sim\"\nmsgctxt \"47080\"\n"
           "msgid \"あァ \\\\x01\"\nmsgstr \"Sim\"\n",
           // A slot without an original has its position as msgid: an empty one is the header's.
           "#. Arquivo /MENU.BIN, deslocamento 2056\n#: /MENU.BIN:2056\n#, max-length:10\n"
           "#| msgctxt \"49424\"\n#| msgid \"Outro\"\nmsgctxt \"49424\"\nmsgid \"[49424]\"\n"},
-         "#. Tipo 0, 10 bytes\n#, max-length:10\n"},
+         "#. Tipo 0, 10 bytes\n#. cada caractere conta 1 byte; @ conta 2\n#, max-length:10\n"},
         {xliff,
-         {"<trans-unit id=\"47080\" maxwidth=\"24\" size-unit=\"byte\">\n"
-          "    <source>あァ \\x01</source>\n    <target>Sim</target>\n"
+         {"<trans-unit id=\"47080\" maxbytes=\"24\" maxwidth=\"12\" size-unit=\"char\" "
+          "xml:space=\"preserve\" approved=\"yes\">\n"
+          "    <source>あァ \\x01</source>\n    <target state=\"translated\">Sim</target>\n"
           "    <note>Tipo 1, 24 bytes</note>\n"
+          "    <note>cada caractere conta 2 bytes; espaço, # e * contam 1</note>\n"
           "    <note>Arquivo /MENU.BIN, deslocamento 16</note>\n"
           "    <note from=\"remendo:exportada\">Sim</note>\n   </trans-unit>",
-          "<trans-unit id=\"49424\" maxwidth=\"10\" size-unit=\"byte\">\n"
+          "<trans-unit id=\"49424\" maxbytes=\"10\" maxwidth=\"10\" size-unit=\"char\" "
+          "xml:space=\"preserve\" approved=\"yes\">\n"
           "    <source></source>"},
-         "<note>Tipo 0, 10 bytes</note>\n    <note from=\"remendo:exportada\">Outro</note>"},
+         "<note>Tipo 0, 10 bytes</note>\n    <note>cada caractere conta 1 byte; @ conta 2</note>\n"
+         "    <note from=\"remendo:exportada\">Outro</note>"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.formato.nome());
@@ -328,6 +333,32 @@ TEST_F(ArquivosDeTraducaoTest, APoGivesOnlyTheTranslatedEntriesAndWhatTheyWere) 
     EXPECT_EQ(lidas[1].exportada, "Antes");
     EXPECT_EQ(lidas[0].linha, 10u) << "the line of its msgctxt";
     EXPECT_EQ(lidas[1].linha, 19u) << "past an obsolete entry and a previous text";
+}
+
+// An XLIFF's states are read as a PO's flags: a unit to review is not final, an empty target
+// not translated yet is no translation, and one emptied without a word is told apart.
+TEST_F(ArquivosDeTraducaoTest, AnXliffsStatesAreReadAsAPosFlags) {
+    const std::string conteudo =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+        " <file original=\"x\" source-language=\"ja\" datatype=\"plaintext\"><body>\n"
+        "  <trans-unit id=\"1\"><source>a</source><target state=\"needs-review-translation\">"
+        "Talvez</target></trans-unit>\n"
+        "  <trans-unit id=\"2\"><source>b</source><target state=\"needs-translation\"/></trans-unit>\n"
+        "  <trans-unit id=\"3\"><source>c</source><target state=\"new\"></target></trans-unit>\n"
+        "  <trans-unit id=\"4\"><source>d</source><target/></trans-unit>\n"
+        "  <trans-unit id=\"5\"><source>e</source><target state=\"final\">Sim</target></trans-unit>\n"
+        " </body></file>\n</xliff>\n";
+    const auto lidas = xliff.le(arquivo("t.xliff", conteudo), "");
+    std::vector<std::tuple<std::int64_t, std::string, bool, bool>> vistas;  // offset, text,
+                                                                            // fuzzy, emptied
+    for (const auto& t : lidas)
+        vistas.emplace_back(t.offset, t.texto, t.provisoria, t.esvaziada);
+    const std::vector<std::tuple<std::int64_t, std::string, bool, bool>> esperadas = {
+        {1, "Talvez", true, false}, {4, "", false, true}, {5, "Sim", false, false}};
+    EXPECT_EQ(vistas, esperadas);
+    ASSERT_EQ(lidas.size(), 3u);
+    EXPECT_EQ(lidas[1].linha, 7u);
 }
 
 // An XLIFF from a translation tool: trans-units anywhere below the root, entities, character

@@ -21,9 +21,15 @@ disco::Mapa::Lugar lugarDe(const intercambio::Linha& linha, const disco::Mapa* m
     return mapa ? mapa->doEspaco(linha.offset) : disco::Mapa::Lugar{nullptr, 0};
 }
 
+std::int32_t caracteresQueCabem(const intercambio::Linha& linha) {
+    return linha.tipo == "0" ? linha.tamanho : linha.tamanho / 2;
+}
+
 std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar& lugar) {
     std::string c = mensagens::formata(
         mensagens::kComentarioPo, {original(linha), linha.tipo, std::to_string(linha.tamanho)});
+    c += "\n";
+    c += linha.tipo == "0" ? mensagens::kRegraByteSimples : mensagens::kRegraByteDuplo;
     if (lugar.arquivo)
         c += "\n" + mensagens::formata(mensagens::kComentarioPoArquivo,
                                        {funcoes::legivelUtf8(lugar.arquivo->caminho),

@@ -75,7 +75,7 @@ public:
     bool usaMapa() const override { return false; }
 
     std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                      const disco::Mapa*, const std::string& exportacao) const override {
+                      const disco::Mapa*, const Cabecalho& cabecalho) const override {
         const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
@@ -98,7 +98,7 @@ public:
             escritas = entradas([&](const intercambio::Linha& l) {
                 campos({std::to_string(l.offset), cp1252::paraUtf8(l.tipo),
                         std::to_string(l.tamanho), comum::original(l),
-                        cp1252::paraUtf8(l.traducao), exportacao});
+                        cp1252::paraUtf8(l.traducao), cabecalho.exportacao});
             });
             // Every error of the writes shows at the flush or at the close.
             const bool bom = std::fflush(saida.get()) == 0 && !std::ferror(saida.get());

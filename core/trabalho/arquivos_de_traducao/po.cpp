@@ -41,11 +41,6 @@ std::string motivo(std::string_view texto) {
     return std::string(mensagens::kPoSintaxe);
 }
 
-// The characters a slot holds in its kind: most count two bytes in the double-byte kind.
-std::int32_t caracteresDoEspaco(const intercambio::Linha& linha) {
-    return linha.tipo == "0" ? linha.tamanho : linha.tamanho / 2;
-}
-
 struct Erros {
     static thread_local std::string primeiro;
     static void xerror(int severidade, po_message_t, const char*, size_t linha, size_t, int,
@@ -167,7 +162,7 @@ public:
     bool usaMapa() const override { return true; }
 
     std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                      const disco::Mapa* mapa, const std::string& exportacao) const override {
+                      const disco::Mapa* mapa, const Cabecalho& cabecalho) const override {
         const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         // Written here, in the order and spelling of gettext's own writer (which writes only
@@ -180,8 +175,8 @@ public:
                 "\"Content-Transfer-Encoding: 8bit\\n\"\n\"X-Generator: " + std::string(kGerador) +
                 "\\n\"\n";
             // gettext's tools keep a header field they do not know, so the id survives them.
-            if (!exportacao.empty())
-                s += "\"" + std::string(kCampoExportacao) + ": " + exportacao + "\\n\"\n";
+            if (!cabecalho.exportacao.empty())
+                s += "\"" + std::string(kCampoExportacao) + ": " + cabecalho.exportacao + "\\n\"\n";
             escritas = entradas([&](const intercambio::Linha& l) {
                 const std::string contexto = std::to_string(l.offset);
                 // An empty msgid is the header's: a slot without an original gets its
@@ -200,7 +195,7 @@ public:
                 if (lugar.arquivo)
                     s += "#: " + funcoes::legivelUtf8(lugar.arquivo->caminho) + ':' +
                          std::to_string(lugar.deslocamento) + '\n';
-                s += "#, max-length:" + std::to_string(caracteresDoEspaco(l));
+                s += "#, max-length:" + std::to_string(comum::caracteresQueCabem(l));
                 // The control codes as the placeholders that platforms check are kept.
                 const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
                 if (!codigos.empty()) {
