@@ -1,5 +1,6 @@
 // The translation files: exportar and importar, in the formats of the core's registry.
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <map>
 
@@ -25,6 +26,7 @@ struct OpcoesExportar {
     std::optional<Tabela> tabela;
     std::string formato;
     std::string arquivo;
+    std::string pasta;  // a team's folder: the template and one PO per language
     bool sobrescreve = false;
     std::string imagem;  // for the file of each slot, when given
 };
@@ -33,17 +35,68 @@ struct OpcoesImportar {
     std::optional<Tabela> tabela;
     std::string formato;  // from the file's extension when not given
     std::string arquivo;
+    std::string pasta;
     std::string codificacao;  // of a CSV; UTF-8 when not given
     bool estrito = false;
     intercambio::Conflitos conflitos = intercambio::Conflitos::Falha;
 };
 
-int exportar(const OpcoesExportar& o, const Geral& geral) {
+// The files of a team's folder: the template, and the PO of each table's language.
+constexpr const char* kModelo = "remendo.pot";
+struct ArquivoDaPasta {
+    const char* nome;
+    int idioma;
+};
+constexpr ArquivoDaPasta kArquivosDaPasta[] = {{"pt_BR.po", 0}, {"es.po", 1}};
+
+// Writes one table (or, for a template, its originals) into `caminho`; the exit of the export.
+int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
+                   const arquivos_de_traducao::Formato& formato, int idioma,
+                   const std::string& caminho, const disco::Mapa* mapa, bool modelo) {
     std::vector<arquivo::Entrada> lidas;
     if (!o.imagem.empty()) lidas.push_back({o.imagem, mensagens::kEhUmaImagem});
-    const arquivo::Destino saida = destino(geral, o.arquivo, o.sobrescreve, std::move(lidas));
-    const arquivos_de_traducao::Formato& formato = arquivos_de_traducao::formatoChamado(o.formato);
-    const int idioma = idiomaDe(o.tabela);
+    const arquivo::Destino saida = destino(geral, caminho, o.sobrescreve, std::move(lidas));
+    // An entry that cannot be used is left out of the file, and named once the file is written.
+    std::vector<tabelas::Defeito> defeitos;
+    std::vector<std::int64_t> repetidos;
+    // Each entry as it went out, for the catalogue's record of this export, whose id the file
+    // carries; a template has no translations to record.
+    const exportacoes::Registro registro{modelo ? std::string() : exportacoes::novoId(), {},
+                                         tabelas::deTraducao(idioma),
+                                         std::string(formato.nome())};
+    std::vector<exportacoes::Exportada> exportadas;
+    const auto entradas = [&](const auto& cada) {
+        intercambio::Exportacao exportacao =
+            intercambio::exporta(geral.catalogo, idioma, [&](const intercambio::Linha& l) {
+                if (!modelo)
+                    exportadas.push_back({l.offset, l.semTraducao ? std::nullopt
+                                                                  : std::optional<std::string>(
+                                                                        l.traducao)});
+                cada(l);
+            });
+        defeitos = std::move(exportacao.defeitos);
+        repetidos = std::move(exportacao.repetidos);
+        return exportacao.entradas;
+    };
+    const std::size_t escritas = formato.grava(
+        saida, entradas, mapa,
+        {registro.id, arquivos_de_traducao::idiomaDaTabela(idioma), modelo});
+    if (!modelo) try {
+            exportacoes::grava(geral.catalogo, registro, exportadas);
+        } catch (const funcoes::Erro& erro) {
+            // The file is good; only the record that would tell later changes apart is missing.
+            avisa(formata(mensagens::kExportacaoNaoRegistrada, {erro.what()}));
+        }
+    std::cout << formata(mensagens::kExportadas, {std::to_string(escritas), caminho}) << '\n';
+    for (const std::int64_t offset : repetidos)
+        avisa(formata(mensagens::kOffsetRepetidoNaExportacao, {std::to_string(offset)}));
+    return std::max(relataDefeitos(defeitos, mensagens::kNaoExportada),
+                    repetidos.empty() ? kSucesso : kFalha);
+}
+
+int exportar(const OpcoesExportar& o, const Geral& geral) {
+    const arquivos_de_traducao::Formato& formato =
+        arquivos_de_traducao::formatoChamado(o.pasta.empty() ? o.formato : "po");
     std::optional<disco::Mapa> mapa;
     if (!o.imagem.empty()) {
         funcoes::ArquivoIso imagem;
@@ -52,46 +105,29 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
         imagem.fecha();
         if (formato.usaMapa()) mapa = disco::mapaDe(o.imagem, avisa);
     }
-    // An entry that cannot be used is left out of the file, and named once the file is written.
-    std::vector<tabelas::Defeito> defeitos;
-    const auto entradas = [&](const auto& cada) {
-        intercambio::Exportacao exportacao = intercambio::exporta(geral.catalogo, idioma, cada);
-        defeitos = std::move(exportacao.defeitos);
-        return exportacao.entradas;
-    };
-    // Each entry as it went out, for the catalogue's record of this export, whose id the file
-    // carries.
-    const exportacoes::Registro registro{exportacoes::novoId(), {}, tabelas::deTraducao(idioma),
-                                         std::string(formato.nome())};
-    std::vector<exportacoes::Exportada> exportadas;
-    const auto registrando = [&](const auto& cada) {
-        return entradas([&](const intercambio::Linha& l) {
-            exportadas.push_back(
-                {l.offset, l.semTraducao ? std::nullopt : std::optional<std::string>(l.traducao)});
-            cada(l);
-        });
-    };
-    const std::size_t escritas =
-        formato.grava(saida, registrando, mapa ? &*mapa : nullptr,
-                      {registro.id, arquivos_de_traducao::idiomaDaTabela(idioma)});
-    try {
-        exportacoes::grava(geral.catalogo, registro, exportadas);
-    } catch (const funcoes::Erro& erro) {
-        // The file is good; only the record that would tell later changes apart is missing.
-        avisa(formata(mensagens::kExportacaoNaoRegistrada, {erro.what()}));
-    }
-    std::cout << formata(mensagens::kExportadas, {std::to_string(escritas), o.arquivo}) << '\n';
-    return relataDefeitos(defeitos, mensagens::kNaoExportada);
+    const disco::Mapa* doMapa = mapa ? &*mapa : nullptr;
+    if (o.pasta.empty())
+        return exportaArquivo(geral, o, formato, idiomaDe(o.tabela), o.arquivo, doMapa, false);
+    std::error_code erro;
+    std::filesystem::create_directories(o.pasta, erro);
+    if (erro)
+        throw funcoes::Erro(formata(mensagens::kPastaNaoCriada,
+                                    {o.pasta, funcoes::mensagemDoSistema(erro.value())}));
+    const std::filesystem::path pasta(o.pasta);
+    int codigo = exportaArquivo(geral, o, formato, 0, (pasta / kModelo).string(), doMapa, true);
+    for (const ArquivoDaPasta& a : kArquivosDaPasta)
+        codigo = std::max(codigo, exportaArquivo(geral, o, formato, a.idioma,
+                                                 (pasta / a.nome).string(), doMapa, false));
+    return codigo;
 }
 
-// Every translation that can be stored is; what could not be stored as it is becomes a
-// warning, or with --estrito an error that stores nothing. The exit is 1 when any entry of the
-// file was left out.
-int importar(const OpcoesImportar& o, const Geral& geral) {
+// Imports one file into one table; the exit of the import.
+int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::string& caminho,
+                   const std::string& nomeDoFormato, int idioma) {
     const auto traducoes =
-        arquivos_de_traducao::formatoDeLeitura(o.formato, o.arquivo).le(o.arquivo, o.codificacao);
-    const intercambio::Importacao importacao = intercambio::importa(
-        geral.catalogo, idiomaDe(o.tabela), traducoes, o.estrito, o.conflitos);
+        arquivos_de_traducao::formatoDeLeitura(nomeDoFormato, caminho).le(caminho, o.codificacao);
+    const intercambio::Importacao importacao =
+        intercambio::importa(geral.catalogo, idioma, traducoes, o.estrito, o.conflitos);
     const auto relata = [&](const std::string& texto) {
         std::cerr << (o.estrito ? texto : formata(mensagens::kAviso, {texto})) << '\n';
     };
@@ -104,7 +140,7 @@ int importar(const OpcoesImportar& o, const Geral& geral) {
         std::cerr << formata(mensagens::kNadaImportadoEstrito, {std::to_string(avisos)}) << '\n';
         return kFalha;
     }
-    std::cout << formata(mensagens::kImportadas, {std::to_string(importacao.gravadas), o.arquivo});
+    std::cout << formata(mensagens::kImportadas, {std::to_string(importacao.gravadas), caminho});
     if (importacao.inalteradas > 0)
         std::cout << formata(mensagens::kInalteradas, {std::to_string(importacao.inalteradas)});
     if (importacao.iguais > 0)
@@ -126,6 +162,40 @@ int importar(const OpcoesImportar& o, const Geral& geral) {
     return kFalha;
 }
 
+// Every translation that can be stored is; what could not be stored as it is becomes a
+// warning, or with --estrito an error that stores nothing. The exit is 1 when any entry of the
+// file was left out. A team's folder gives each language's PO to its table.
+int importar(const OpcoesImportar& o, const Geral& geral) {
+    if (o.pasta.empty())
+        return importaArquivo(geral, o, o.arquivo, o.formato, idiomaDe(o.tabela));
+    int codigo = kSucesso;
+    bool algum = false;
+    for (const ArquivoDaPasta& a : kArquivosDaPasta) {
+        const std::filesystem::path caminho = std::filesystem::path(o.pasta) / a.nome;
+        if (!std::filesystem::exists(caminho)) continue;
+        algum = true;
+        codigo = std::max(codigo, importaArquivo(geral, o, caminho.string(), "po", a.idioma));
+    }
+    if (!algum) throw funcoes::Erro(formata(mensagens::kPastaSemPo, {o.pasta}));
+    return codigo;
+}
+
+// ARQUIVO (and, for exportar, --formato) or --pasta: one of the two, as the parser would say.
+void exigeArquivoOuPasta(const std::string& arquivo, const std::string& pasta,
+                         const std::string* formato) {
+    if (!pasta.empty() && !arquivo.empty())
+        throw CLI::ValidationError(std::string(mensagens::kArquivoOuPasta));
+    if (!pasta.empty()) return;
+    if (formato && formato->empty()) throw CLI::RequiredError("--formato");
+    if (arquivo.empty()) throw CLI::RequiredError("ARQUIVO");
+}
+void validaExportar(const OpcoesExportar& o) {
+    exigeArquivoOuPasta(o.arquivo, o.pasta, &o.formato);
+}
+void validaImportar(const OpcoesImportar& o) {
+    exigeArquivoOuPasta(o.arquivo, o.pasta, nullptr);
+}
+
 }  // namespace
 
 void registraTraducoes(Programa& programa) {
@@ -134,10 +204,15 @@ void registraTraducoes(Programa& programa) {
     auto exportacao = std::make_shared<OpcoesExportar>();
     CLI::App* cExportar =
         comando(programa, "exportar", mensagens::kAjudaExportar,
-                nota + std::string(mensagens::kExemploExportar), exportacao, exportar);
+                nota + std::string(mensagens::kExemploExportar), exportacao, exportar,
+                validaExportar);
     opcaoTabela(cExportar, exportacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
-    opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar)->required();
-    opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar);
+    opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar);
+    opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar)
+        ->required(false)
+        ->option_text(std::string(mensagens::kObrigatorioSemPasta));
+    cExportar->add_option("--pasta", exportacao->pasta, std::string(mensagens::kAjudaPastaExportar))
+        ->option_text("PASTA");
     cExportar->add_option("--imagem", exportacao->imagem, std::string(mensagens::kAjudaImagemDoPo))
         ->option_text("IMAGEM");
     opcaoSobrescrever(cExportar, exportacao->sobrescreve);
@@ -145,12 +220,18 @@ void registraTraducoes(Programa& programa) {
     auto importacao = std::make_shared<OpcoesImportar>();
     CLI::App* cImportar =
         comando(programa, "importar", mensagens::kAjudaImportar,
-                nota + std::string(mensagens::kExemploImportar), importacao, importar);
+                nota + std::string(mensagens::kExemploImportar), importacao, importar,
+                validaImportar);
     opcaoTabela(cImportar, importacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
     opcaoFormato(
         cImportar, importacao->formato,
         formata(mensagens::kAjudaFormatoImportar, {arquivos_de_traducao::formatoPadraoDescrito()}));
-    opcaoArquivo(cImportar, "ARQUIVO", importacao->arquivo, mensagens::kAjudaArquivoImportar, true);
+    opcaoArquivo(cImportar, "ARQUIVO", importacao->arquivo, mensagens::kAjudaArquivoImportar, true)
+        ->required(false)
+        ->option_text(std::string(mensagens::kObrigatorioSemPasta));
+    cImportar->add_option("--pasta", importacao->pasta, std::string(mensagens::kAjudaPastaImportar))
+        ->option_text("PASTA")
+        ->check(CLI::ExistingDirectory);
     cImportar->add_flag("--estrito", importacao->estrito, std::string(mensagens::kAjudaEstrito));
     const std::map<std::string, intercambio::Conflitos> conflitos = {
         {"falha", intercambio::Conflitos::Falha},

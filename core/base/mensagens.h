@@ -476,6 +476,8 @@ inline constexpr std::string_view kExportacaoNaoRegistrada =
     "o que mudou no catálogo desde agora";
 inline constexpr std::string_view kAlgumaDeFora =
     "%d entrada(s) do arquivo ficaram de fora.";
+inline constexpr std::string_view kEntradaPlural =
+    "a entrada tem formas de plural (msgid_plural), e um espaço guarda um só texto";
 inline constexpr std::string_view kAlvoEsvaziado =
     "o alvo está vazio, e o arquivo não diz se a tradução foi apagada de propósito";
 inline constexpr std::string_view kProvisoria =
@@ -598,6 +600,8 @@ inline constexpr std::string_view kProvisorioRemovido =
     "removido o arquivo provisório %s, deixado por um comando interrompido";
 inline constexpr std::string_view kExportadas = "%d entrada(s) exportada(s) para %s.";
 inline constexpr std::string_view kNaoExportada = "não exportada";
+inline constexpr std::string_view kOffsetRepetidoNaExportacao =
+    "Offset %d: a tabela tem mais de uma entrada com esse Offset; só a primeira foi exportada";
 // A pass's summary: what it wrote and, with --corrigir-edc, the sectors it fixed.
 inline constexpr std::string_view kGravados = "%d espaço(s) gravado(s) em %s%s.";
 inline constexpr std::string_view kMantidosSemTraducao = "; %d sem tradução, mantido(s)";
@@ -709,6 +713,16 @@ inline constexpr std::string_view kAjudaArquivoImportar = "O arquivo a ler";
 inline constexpr std::string_view kAjudaCodificacao =
     "A codificação de um CSV que não está em UTF-8, como windows-1252 ou iso-8859-1 (um PO "
     "é lido na que o seu cabeçalho declara)";
+inline constexpr std::string_view kObrigatorioSemPasta = "(obrigatório sem --pasta)";
+inline constexpr std::string_view kAjudaPastaExportar =
+    "Grava, para uma plataforma de tradução ou um repositório da equipe, a pasta com remendo.pot "
+    "(o modelo, só com os originais), pt_BR.po (a tabela port) e es.po (a tabela Esp); "
+    "dispensa ARQUIVO e --formato";
+inline constexpr std::string_view kAjudaPastaImportar =
+    "Importa de uma pasta feita por exportar --pasta: pt_BR.po para a tabela port e es.po para a "
+    "Esp (os que houver); dispensa ARQUIVO";
+inline constexpr std::string_view kArquivoOuPasta = "Use ARQUIVO ou --pasta, não os dois";
+inline constexpr std::string_view kPastaSemPo = "A pasta %s não tem pt_BR.po nem es.po";
 inline constexpr std::string_view kAjudaConflitos =
     "O que faz uma entrada que mudou no catálogo e no arquivo desde a exportação: falha (não é "
     "importada, e a saída é 1; o padrão), mantem (fica a do catálogo) ou arquivo (grava a do "

@@ -51,6 +51,9 @@ struct Cabecalho {
     std::string exportacao;
     // The language of the translations, as platforms name it: "pt-BR" for port, "es" for Esp.
     std::string idioma = "pt-BR";
+    // A template: the originals only, for a platform to make each language's file from (a PO
+    // .pot); no translations, no language, no id.
+    bool modelo = false;
 };
 
 // The language of a table's translations, as Cabecalho::idioma names it.

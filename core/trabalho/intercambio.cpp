@@ -36,6 +36,7 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     Exportacao exportacao;
+    std::optional<std::int64_t> ultimo;
     std::size_t indice = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
         tabelas::Entrada entrada = tabelas::entradaDoRegistro(tabela, indice);
@@ -44,6 +45,12 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
                                        entrada.defeitos.end());
             continue;
         }
+        if (ultimo && *ultimo == *entrada.offset) {  // Offset order puts its others next
+            if (exportacao.repetidos.empty() || exportacao.repetidos.back() != *ultimo)
+                exportacao.repetidos.push_back(*ultimo);
+            continue;
+        }
+        ultimo = entrada.offset;
         Linha linha{static_cast<std::int32_t>(*entrada.offset),
                     std::move(entrada.tipo),
                     static_cast<std::int32_t>(*entrada.tamanho),
@@ -94,6 +101,8 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::OutroOriginal:
             return comDestino(formata(mensagens::kOutroOriginal, {p.noArquivo, p.caracteres}),
                               mensagens::kNaoImportada);
+        case Problema::Tipo::Plural:
+            return comDestino(std::string(mensagens::kEntradaPlural), mensagens::kNaoImportada);
         case Problema::Tipo::Esvaziada:
             return comDestino(std::string(mensagens::kAlvoEsvaziado), mensagens::kNaoImportada);
         case Problema::Tipo::SemOriginal:
@@ -272,6 +281,10 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             problema(Tipo::OffsetDesconhecido, t);
             continue;
         }
+        if (t.esvaziada || t.plural) {
+            problema(t.plural ? Tipo::Plural : Tipo::Esvaziada, t);
+            continue;
+        }
         if (!t.marcada) {  // another tool's key is an Offset only when the original agrees
             const auto original = originais.find(t.offset);
             if (!t.fonte) {
@@ -288,10 +301,6 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         }
         if (t.provisoria) {
             problema(Tipo::Provisoria, t);
-            continue;
-        }
-        if (t.esvaziada) {
-            problema(Tipo::Esvaziada, t);
             continue;
         }
         const Espaco& espaco = achado->second;

@@ -30,6 +30,8 @@ struct Exportacao {
     std::size_t entradas = 0;  // handed out
     // The entries left out, whose Offset, Tamanho or Tipo cannot be used as stored.
     std::vector<tabelas::Defeito> defeitos;
+    // The Offsets that the table has more than once: a file has one entry per Offset, the first.
+    std::vector<std::int64_t> repetidos;
 };
 
 // Hands `cada` the entries of the text table of `idioma` (0 port, 1 Esp) in Offset order, one at
@@ -64,6 +66,8 @@ struct Traducao {
     // An empty target that its file leaves unexplained (neither erased on purpose nor not
     // translated yet): not stored.
     bool esvaziada = false;
+    // An entry with plural forms, which no slot can hold: not stored.
+    bool plural = false;
 };
 
 // The game's text of a slot as the translation files write it: real kana, control characters
@@ -90,6 +94,7 @@ struct Problema {
         OutroOriginal,      // its file's original is not its slot's (another tool's key)
         SemOriginal,        // an unmarked file gives no original to check its key by
         Esvaziada,          // an emptied target that its file does not explain: not stored
+        Plural,             // an entry with plural forms: not stored
     };
     Tipo tipo;
     std::size_t linha;         // of the translation in its file

@@ -1534,6 +1534,86 @@ TEST_F(CliTest, AnotherToolsFileNeverLandsInTheWrongSlots) {
     }
 }
 
+// A team's folder: the template and one PO per language, with the headers editors and
+// platforms read, that gettext's own checker passes and its merge fills from the template; an
+// import of the folder takes each language's file into its table.
+TEST_F(CliTest, AFolderHoldsTheTemplateAndOnePoPerLanguage) {
+    Resultado r = executa("exportar --pasta equipe");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida,
+              "10 entrada(s) exportada(s) para equipe/remendo.pot.\n"
+              "10 entrada(s) exportada(s) para equipe/pt_BR.po.\n"
+              "10 entrada(s) exportada(s) para equipe/es.po.\n");
+    const std::string modelo = teste::leArquivo(pasta_ / "equipe/remendo.pot");
+    EXPECT_EQ(modelo.find("X-Remendo-Exportacao"), std::string::npos);
+    EXPECT_EQ(modelo.find("NOVO JOGO"), std::string::npos) << "a template has no translations";
+    for (const auto& [arquivo, idioma, plurais, traducao] :
+         {std::tuple{"pt_BR.po", "pt_BR", "(n > 1)", "NOVO JOGO"},
+          std::tuple{"es.po", "es", "(n != 1)", "NUEVO JUEGO"}}) {
+        SCOPED_TRACE(arquivo);
+        const std::string po = teste::leArquivo(pasta_ / (std::string("equipe/") + arquivo));
+        for (const std::string campo :
+             {std::string("\"Language: ") + idioma + "\\n\"",
+              std::string("\"Content-Type: text/plain; charset=UTF-8\\n\""),
+              std::string("\"Plural-Forms: nplurals=2; plural=") + plurais + ";\\n\"",
+              std::string("\"X-Generator: Remendo\\n\""), std::string("\"X-Remendo-Exportacao: ")})
+            EXPECT_NE(po.find(campo), std::string::npos) << campo << "\n" << po.substr(0, 400);
+        EXPECT_NE(po.find(std::string("msgstr \"") + traducao + "\""), std::string::npos);
+        r = executa(std::string("--version"),
+                    std::string("msgfmt -c -o /dev/null equipe/") + arquivo + " && msgmerge -q equipe/" +
+                        arquivo + " equipe/remendo.pot -o equipe/" + arquivo + " && ");
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+    }
+    std::string pt = teste::leArquivo(pasta_ / "equipe/pt_BR.po"), es = teste::leArquivo(pasta_ / "equipe/es.po");
+    pt.replace(pt.find("msgstr \"Continuar\""), 18, "msgstr \"Seguir\"");
+    es.replace(es.find("msgstr \"Continuar\""), 18, "msgstr \"Seguir\"");
+    es.replace(es.find("msgstr \"NUEVO JUEGO\""), 20, "msgstr \"JUEGO NUEVO\"");
+    teste::gravaArquivo(pasta_ / "equipe/pt_BR.po", pt);
+    teste::gravaArquivo(pasta_ / "equipe/es.po", es);
+    r = executa("importar --pasta equipe");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida,
+              "1 tradução(ões) importada(s) de equipe/pt_BR.po. 9 sem mudança desde a exportação.\n"
+              "2 tradução(ões) importada(s) de equipe/es.po. 8 sem mudança desde a exportação.\n");
+    EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Seguir");
+    EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "NOVO JOGO");
+    EXPECT_EQ(valor("select Texto from Esp where Offset = 47096"), "Seguir");
+    EXPECT_EQ(valor("select Texto from Esp where Offset = 47064"), "JUEGO NUEVO");
+
+    for (const auto& [comando, dito] :
+         {std::pair{"exportar --pasta equipe x.po", "Use ARQUIVO ou --pasta, não os dois"},
+          std::pair{"importar --pasta falta", "falta"}}) {
+        r = executa(comando);
+        EXPECT_EQ(r.codigo, 2) << comando << ": " << r.erros;
+        EXPECT_NE(r.erros.find(dito), std::string::npos) << comando << ": " << r.erros;
+    }
+}
+
+// A slot holds one text: a PO entry with plural forms is refused; and a table with an Offset
+// twice gives a file with one entry for it, which gettext's checker passes.
+TEST_F(CliTest, OneEntryPerOffsetAndNoPlurals) {
+    teste::gravaArquivo(pasta_ / "plural.po",
+                        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                        "\"X-Generator: Remendo\\n\"\n\n"
+                        "msgctxt \"47064\"\nmsgid \"um\"\nmsgid_plural \"uns\"\n"
+                        "msgstr[0] \"Um\"\nmsgstr[1] \"Uns\"\n");
+    Resultado r = executa("importar plural.po");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("aviso: linha 5 (Offset 47064): a entrada tem formas de plural "
+                           "(msgid_plural), e um espaço guarda um só texto; não foi importada"),
+              std::string::npos)
+        << r.erros;
+    EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "NOVO JOGO");
+
+    executaSql("insert into port values (47096, '1', 20, 'Outra')");
+    r = executa("exportar --formato po d.po", "");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.saida, "10 entrada(s) exportada(s) para d.po.\n");
+    EXPECT_EQ(r.erros, "aviso: Offset 47096: a tabela tem mais de uma entrada com esse Offset; só "
+                       "a primeira foi exportada\n");
+    EXPECT_EQ(executa("--version", "msgfmt -c -o /dev/null d.po && ").codigo, 0);
+}
+
 TEST_F(CliTest, AMalformedFileChangesNothing) {
     const std::pair<std::string, std::string> arquivos[] = {
         {"aspas.csv", "offset,traducao\r\n47064,\"sem fim\r\n"},

@@ -5,6 +5,7 @@
 // previous text. Written here; read by gettext's library, in the charset its header declares.
 #include <gettext-po.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -105,6 +106,34 @@ std::vector<std::size_t> linhasDasMensagens(const std::string& arquivo) {
     return linhas;
 }
 
+// The header of a PO file, with the fields that editors and platforms look for, in gettext's
+// order; a template's has no language. gettext's tools keep a field they do not know, so the
+// export's id survives them.
+std::string cabecalhoDoPo(const Cabecalho& cabecalho) {
+    std::string idioma = cabecalho.modelo ? std::string() : cabecalho.idioma;
+    std::replace(idioma.begin(), idioma.end(), '-', '_');  // gettext's spelling: pt_BR
+    const std::string plurais = cabecalho.modelo      ? "nplurals=INTEGER; plural=EXPRESSION;"
+                                : idioma == "pt_BR" ? "nplurals=2; plural=(n > 1);"
+                                                    : "nplurals=2; plural=(n != 1);";
+    std::string s = "msgid \"\"\nmsgstr \"\"\n";
+    const auto campo = [&](std::string_view nome, const std::string& valor) {
+        s += "\"" + std::string(nome) + ": " + valor + "\\n\"\n";
+    };
+    campo("Project-Id-Version", "traduz.dat");
+    // Who translates is the team's to say: the fields are there, empty, for their editors.
+    campo("PO-Revision-Date", "");
+    campo("Last-Translator", "");
+    campo("Language-Team", "");
+    campo("Language", idioma);
+    campo("MIME-Version", "1.0");
+    campo("Content-Type", "text/plain; charset=UTF-8");
+    campo("Content-Transfer-Encoding", "8bit");
+    campo("Plural-Forms", plurais);
+    campo("X-Generator", std::string(kGerador));
+    if (!cabecalho.exportacao.empty()) campo(kCampoExportacao, cabecalho.exportacao);
+    return s;
+}
+
 // The charset that a PO file's header declares ("charset=..." in its Content-Type).
 std::string codificacaoDoPo(po_file_t po) {
     const std::string texto = campoDoCabecalho(po, "Content-Type");
@@ -170,13 +199,7 @@ public:
         // read back by gettext's library.
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
             std::ofstream saida(nome, std::ios::binary);
-            std::string s =
-                "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                "\"Content-Transfer-Encoding: 8bit\\n\"\n\"X-Generator: " + std::string(kGerador) +
-                "\\n\"\n";
-            // gettext's tools keep a header field they do not know, so the id survives them.
-            if (!cabecalho.exportacao.empty())
-                s += "\"" + std::string(kCampoExportacao) + ": " + cabecalho.exportacao + "\\n\"\n";
+            std::string s = cabecalhoDoPo(cabecalho);
             escritas = entradas([&](const intercambio::Linha& l) {
                 const std::string contexto = std::to_string(l.offset);
                 // An empty msgid is the header's: a slot without an original gets its
@@ -188,7 +211,8 @@ public:
                 s += '\n';
                 // An empty msgstr is an untranslated entry to gettext's tools: one erased on
                 // purpose says so in a translator's comment, which they keep.
-                if (l.traducao.empty() && !l.semTraducao) s += kComentarioApagada;
+                if (l.traducao.empty() && !l.semTraducao && !cabecalho.modelo)
+                    s += kComentarioApagada;
                 std::istringstream notas(comum::comentario(l, lugar));
                 for (std::string nota; std::getline(notas, nota);)
                     s += "#. " + nota + '\n';
@@ -206,12 +230,15 @@ public:
                 s += '\n';
                 // The translation as exported, as the entry's previous text: the import
                 // then takes only what a translator changed since.
-                s += "#| msgctxt \"" + contexto + "\"\n#| msgid ";
-                acrescentaCadeia(s, traducao);
-                s += "\nmsgctxt \"" + contexto + "\"\nmsgid ";
+                if (!cabecalho.modelo) {
+                    s += "#| msgctxt \"" + contexto + "\"\n#| msgid ";
+                    acrescentaCadeia(s, traducao);
+                    s += '\n';
+                }
+                s += "msgctxt \"" + contexto + "\"\nmsgid ";
                 acrescentaCadeia(s, id);
                 s += "\nmsgstr ";
-                acrescentaCadeia(s, traducao);
+                acrescentaCadeia(s, cabecalho.modelo ? std::string() : traducao);
                 s += '\n';
                 if (s.size() > (1 << 20)) {
                     saida.write(s.data(), static_cast<std::streamsize>(s.size()));
@@ -255,6 +282,13 @@ public:
                                                        {std::to_string(numero <= linhas.size()
                                                                            ? linhas[numero - 1]
                                                                            : numero)}));
+            const std::size_t linha = numero <= linhas.size() ? linhas[numero - 1] : numero;
+            if (po_message_msgid_plural(m)) {  // a slot holds one text: no plural forms
+                intercambio::Traducao& t = traducoes.emplace_back(
+                    intercambio::Traducao{*offset, {}, linha});
+                t.plural = true;
+                continue;
+            }
             std::string traducao = po_message_msgstr(m);
             const bool apagada = traducao.empty() && marcadaApagada(m);
             if (traducao.empty() && !apagada) continue;  // untranslated: the catalogue keeps its text
@@ -265,7 +299,6 @@ public:
             std::optional<std::string> exportada;
             if (const char* anterior = po_message_prev_msgid(m))
                 exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(anterior)));
-            const std::size_t linha = numero <= linhas.size() ? linhas[numero - 1] : numero;
             traducoes.push_back({*offset, cp1252::deUtf8(traducao), linha,
                                  cp1252::semByte(traducao), po_message_is_fuzzy(m) != 0,
                                  exportada, apagada, exportacao,
