@@ -732,8 +732,9 @@ inline constexpr std::string_view kAjudaEstrito =
 inline constexpr std::string_view kExemploImportar =
     "Exemplo: remendo-cli importar --tabela esp traducao.csv --estrito";
 inline constexpr std::string_view kNotaCsv =
-    "O CSV tem uma linha de cabeçalho (offset,tipo,tamanho,original,traducao), em UTF-8, com as "
-    "linhas terminadas em CRLF (RFC 4180); na leitura, CRLF e LF são aceitos.";
+    "O CSV tem uma linha de cabeçalho (offset,tipo,tamanho,original,traducao,exportacao), em "
+    "UTF-8, com as linhas terminadas em CRLF (RFC 4180); na leitura, CRLF e LF são aceitos, e "
+    "também a marca UTF-8 e o ; entre os campos de uma planilha.";
 inline constexpr std::string_view kAjudaArquivos =
     "Lista os arquivos do volume ISO 9660 da imagem, com seus setores e posições brutas";
 inline constexpr std::string_view kExemploArquivos =
