@@ -113,27 +113,27 @@ int criar(const OpcoesCriar& o, const Geral& geral) {
     opcoes.descricao = o.descricao;
     opcoes.desfazer = !o.semDesfazer;
     if (!o.diz.empty()) opcoes.diz = arquivo::conteudo(o.diz);
+    opcoes.somas = true;
     const remendos::Resumo r = remendos::cria(o.original, o.modificada, saida, opcoes);
     std::cout << formata(mensagens::kRemendoCriado,
                          {remendos::nomeDoFormato(r.formato), o.saida, contagem(r)})
               << '\n';
-    escreveSomas(mensagens::kRotuloBase, o.original);
-    escreveSomas(mensagens::kRotuloResultado, o.modificada);
+    escreveSomas(mensagens::kRotuloBase, o.original, r.somasDaOriginal);
+    escreveSomas(mensagens::kRotuloResultado, o.modificada, r.somasDaModificada);
     return kSucesso;
 }
 
 // Applied or taken off: the sums of the image before, and of what came of it.
 int aplicaOuDesfaz(const OpcoesAplicar& o, const Geral& geral, bool desfazendo) {
     const auto saida = saidaAplicada(o, geral);
-    const somas::Somas antes = somas::doArquivo(o.imagem);
-    const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo)
-                                          : remendos::aplica(o.imagem, o.remendo, saida);
+    const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo, true)
+                                          : remendos::aplica(o.imagem, o.remendo, saida, true);
     const std::string resultado = o.saida.value_or(o.imagem);
     std::cout << formata(desfazendo ? mensagens::kRemendoDesfeito : mensagens::kRemendoAplicado,
                          {o.remendo, resultado, contagem(r)})
               << '\n';
-    escreveSomas(mensagens::kRotuloBase, o.imagem, antes);
-    escreveSomas(mensagens::kRotuloResultado, resultado);
+    escreveSomas(mensagens::kRotuloBase, o.imagem, r.somasDaOriginal);
+    escreveSomas(mensagens::kRotuloResultado, resultado, r.somasDaModificada);
     return kSucesso;
 }
 

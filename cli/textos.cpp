@@ -297,7 +297,7 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
     if (!alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
-    operacoes::Gravadas gravados{1, 0};
+    operacoes::Gravadas gravados{1, 0, {}};
     if (o.linha < 0) {
         gravados = sessao.operacoes.gravaTodas();
     } else {

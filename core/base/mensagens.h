@@ -572,6 +572,10 @@ inline constexpr std::string_view kPonteiroGuardadoForaDosDados =
 // Control codes.
 inline constexpr std::string_view kCodigosDiferentes =
     "os códigos da tradução não são os do original: %s";
+inline constexpr std::string_view kTituloDosCodigos = "Códigos de Controle";
+inline constexpr std::string_view kCodigosNaGravacao =
+    "Gravado, mas %d tradução(ões) não têm os códigos de controle do original; o jogo pode não "
+    "mostrá-las direito:";
 inline constexpr std::string_view kFaltaCodigo = "falta %s";
 inline constexpr std::string_view kSobraCodigo = "sobra %s";
 inline constexpr std::string_view kCodigoNomeInvalido =
@@ -838,7 +842,12 @@ inline constexpr std::string_view kAjudaMinimo =
 inline constexpr std::string_view kAjudaArquivoProcurado =
     "Procura só neste arquivo do disco (pode repetir)";
 inline constexpr std::string_view kAjudaGravarDescobertos =
-    "Acrescenta os espaços encontrados a port, Esp e Orig, numa só transação";
+    "Acrescenta os espaços encontrados a port, Esp e Orig, numa só transação (sem os "
+    "improváveis, a menos que se use --tudo)";
+inline constexpr std::string_view kAjudaTudoDescoberto =
+    "Com --gravar, acrescenta também os textos improváveis: mensagens para o programador "
+    "(formatos de depuração, caminhos, nomes de arquivos de código) e o que fica na área do "
+    "sistema do disco (o texto da licença)";
 inline constexpr std::string_view kExemploDescobrir =
     "Exemplo: remendo-cli descobrir jogo.bin --arquivo /DADOS/TEXTO.BIN --gravar\n"
     "O tamanho proposto é o texto, os espaços depois dele e, dos zeros, só o zero final e os "
@@ -850,6 +859,11 @@ inline constexpr std::string_view kProcurandoTextos = "Procurando textos";
 inline constexpr std::string_view kDescobertos =
     "%d texto(s) encontrado(s); %d ignorado(s) por já estarem no catálogo ou se sobreporem a "
     "um espaço dele.";
+inline constexpr std::string_view kDescobertosImprovaveis =
+    "%d deles são improváveis (\"provavel\": false em --json): mensagens para o programador ou "
+    "a área do sistema do disco.";
+inline constexpr std::string_view kImprovaveisNaoGravados =
+    "%d texto(s) improvável(is) não acrescentado(s); use --tudo para acrescentá-los.";
 inline constexpr std::string_view kDescobertosGravados =
     "%d espaço(s) acrescentado(s) a port, Esp e Orig em %s; %d ignorado(s) por já estarem no "
     "catálogo ou se sobreporem a um espaço dele.";

@@ -96,6 +96,18 @@ public:
     // next opening to finish, and the message says that instead. `abandonaPassagem`, after any
     // other failure, does the same rollback without raising.
     void iniciaPassagem();
+    // Writes runs whose new bytes differ from what the file holds only in known places, as a
+    // recomputation that changes a few bytes of every sector does: each run's `novos` goes over
+    // [posicao, posicao + novos.size()) in one call, and in a running pass only its `mudancas`
+    // (pieces of the run, each with the bytes the file holds there now) are kept in the journal
+    // and said ahead, all with one sync before the first write. Outside its `mudancas` a run's
+    // `novos` must hold what the file holds (bytes written as they were need no keeping).
+    struct Reescrita {
+        std::int64_t posicao;
+        std::string_view novos;
+        std::vector<diario::Trecho> mudancas;
+    };
+    void reescreve(const std::vector<Reescrita>& reescritas);
     void guarda(std::int64_t posicao, std::int64_t n);
     void guarda(std::int64_t posicao, std::string_view novos);
     void sincronizaDiario();
@@ -130,7 +142,9 @@ private:
     std::int64_t limiteGuardado() const { return tamanhoAntes_ >= 0 ? tamanhoAntes_ : tamanho_; }
     void escreveNaPassagem(std::int64_t posicao, const char* origem, std::int64_t n);
     void escreveSemPassagem(std::int64_t posicao, const char* origem, std::int64_t n);
-    void guardaSemAnuncio(std::int64_t posicao, std::int64_t n);
+    // Keeps what is not kept yet of [posicao, posicao + n), whose bytes `atuais` gives when the
+    // caller has them (read from the file otherwise).
+    void guardaSemAnuncio(std::int64_t posicao, std::int64_t n, const char* atuais = nullptr);
     diario::Identidade identidade() const { return {tamanho_, dispositivo_, inode_}; }
     void exigeAberto() const;
     // Opens with `modo`, or with `semPermissao` when the file may not be opened so.

@@ -919,6 +919,35 @@ TEST_F(CliTest, DescobrirGoesOnAcrossTheCataloguesCodes) {
     EXPECT_EQ(r.saida, "124\t0\t19\tHello{espera}world{nome}again\n");
 }
 
+// Unlikely finds (a debug format, the system area's licence) are listed and marked, and added
+// only with --tudo.
+TEST_F(CliTest, DescobrirAddsUnlikelyFindsOnlyWhenAskedTo) {
+    const std::string z(1, '\0');
+    std::string dados(4 * 2048, '\x01');
+    dados += "Licensed by Company" + z;  // in the system area
+    dados.resize(20 * 2048, '\x01');
+    dados += "%s(%d): assertion failed" + z + "\x01\x01\x01\x01Press START." + z;
+    teste::gravaArquivo(pasta_ / "d.bin", teste::imagemBruta(dados + std::string(100, '\x01')));
+    ASSERT_EQ(executa("novo c.dat").codigo, 0);
+    const std::string c = "--catalogo c.dat ";
+    const Resultado lista = executa(c + "descobrir d.bin --json");
+    ASSERT_EQ(lista.codigo, 0) << lista.erros;
+    std::vector<bool> provaveis;
+    for (const std::string& linha : linhas(lista.saida))
+        provaveis.push_back(nlohmann::json::parse(linha).at("provavel").get<bool>());
+    EXPECT_EQ(provaveis, (std::vector<bool>{false, false, true})) << lista.saida;
+    EXPECT_NE(lista.erros.find("2 deles são improváveis"), std::string::npos) << lista.erros;
+
+    const Resultado gravado = executa(c + "descobrir d.bin --gravar");
+    EXPECT_NE(gravado.erros.find("1 espaço(s) acrescentado(s)"), std::string::npos) << gravado.erros;
+    EXPECT_NE(gravado.erros.find("2 texto(s) improvável(is) não acrescentado(s); use --tudo"),
+              std::string::npos)
+        << gravado.erros;
+    const Resultado tudo = executa(c + "descobrir d.bin --gravar --tudo");
+    EXPECT_NE(tudo.erros.find("2 espaço(s) acrescentado(s)"), std::string::npos) << tudo.erros;
+    EXPECT_EQ(teste::BancoDeTeste(pasta_ / "c.dat", false).valor("select count(*) from Orig"), "3");
+}
+
 // The texts of a real disc image proposed as slots, added once, and the options refused.
 TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
     teste::gravaArquivo(
@@ -933,7 +962,8 @@ TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
     ASSERT_EQ(json.size(), 5u) << lista.saida;
     EXPECT_EQ(nlohmann::json::parse(json[0]),
               nlohmann::json::parse(R"({"offset":54120,"tipo":"0","tamanho":11,
-                  "texto":"HELLO WORLD","arquivo":"/TEXT.TXT","deslocamento":0})"));
+                  "texto":"HELLO WORLD","provavel":true,"arquivo":"/TEXT.TXT",
+                  "deslocamento":0})"));
     EXPECT_EQ(nlohmann::json::parse(json[1]).value("offset", 0), 54133);
     EXPECT_EQ(lista.erros,
               "5 texto(s) encontrado(s); 0 ignorado(s) por já estarem no catálogo ou se "
@@ -994,6 +1024,9 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     const somas::Somas daBase = somas::doArquivo((pasta_ / "copia.bin").string());
     EXPECT_EQ(l[1], "Base (copia.bin): CRC32 " + somas::hex32(daBase.crc32) + ", MD5 " +
                         daBase.md5 + ", SHA-1 " + daBase.sha1);
+    const somas::Somas doResultado = somas::doArquivo((pasta_ / "demo.bin").string());
+    EXPECT_EQ(l[2], "Resultado (demo.bin): CRC32 " + somas::hex32(doResultado.crc32) + ", MD5 " +
+                        doResultado.md5 + ", SHA-1 " + doResultado.sha1);
     EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"),
               std::string::npos);
 
@@ -1001,6 +1034,11 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     r = executa("remendo aplicar copia.bin t.ppf");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), traduzida);
+    const auto aplicado = linhas(r.saida);
+    ASSERT_EQ(aplicado.size(), 3u) << r.saida;
+    EXPECT_EQ(aplicado[1], l[1]);
+    EXPECT_EQ(aplicado[2], "Resultado (copia.bin): CRC32 " + somas::hex32(doResultado.crc32) +
+                               ", MD5 " + doResultado.md5 + ", SHA-1 " + doResultado.sha1);
     r = executa("remendo aplicar copia.bin t.ppf");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_NE(r.erros.find("não é para esta imagem"), std::string::npos) << r.erros;
@@ -1210,6 +1248,13 @@ TEST_F(CliTest, CodigosNameTheGamesControlCodes) {
     EXPECT_EQ(linhas(executa("listar demo.bin").saida)[0],
               "0\t47064\t1\t24\tOI{espera}" + std::string(18, ' ') + "\t/MENU.BIN\t0");
     EXPECT_EQ(executa("verificar demo.bin").codigo, 0);
+    // The game's text there has no wait: written all the same, then warned about.
+    const Resultado gravado = executa("gravar demo.bin --sim");
+    EXPECT_EQ(gravado.codigo, 0);
+    EXPECT_EQ(gravado.erros,
+              "aviso: Gravado, mas 1 tradução(ões) não têm os códigos de controle do original; o "
+              "jogo pode não mostrá-las direito:\nLinha 0 (Offset 47064): os códigos da tradução "
+              "não são os do original: sobra {espera}\n");
 
     const std::pair<std::string, std::string> recusas[] = {
         {"codigos definir outro FF01 --tipo 1", "os bytes FF01 já são o código espera\n"},

@@ -3,6 +3,8 @@
 // image is byte for byte as it was before the pass and the journal is gone; or, where putting
 // the image back failed too, the journal stays, the message says so, and the next opening puts
 // the image back.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "base/erro.h"
 #include "disco/chamadas.h"
 #include "disco/diario.h"
+#include "disco/edc.h"
 #include "disco/imagem.h"
 #include "erros.h"
 #include "iso_teste.h"
@@ -178,6 +181,91 @@ TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
     const std::string depois = teste::leArquivo(imagem);
     ASSERT_EQ(depois.size(), antes.size() + 5 * 2352);
     cadaFalha(imagem, antes, depois, substitui);
+}
+
+// An image whose every sector has its EDC and ECC out of date (a data byte changed after they
+// were computed), of all three kinds, and the same image with them recomputed.
+struct ImagemVencida {
+    std::string antes, depois;
+    ImagemVencida() {
+        std::mt19937 gerador(7);
+        std::string dados(30 * 2048, '\0');
+        for (char& c : dados)
+            c = static_cast<char>(gerador());
+        antes = teste::imagemBruta(dados, {3, 4, 17});
+        for (std::size_t k = 0; k < 30; ++k) {
+            auto* s = reinterpret_cast<unsigned char*>(antes.data() + k * 2352);
+            if (k >= 10 && k < 13) s[15] = 1;         // Mode 1
+            if (k == 3 || k == 4 || k == 17) s[2348] = 1;  // Form 2, with an EDC
+            edc::recalcula(s);
+            s[100] ^= 0x5A;
+        }
+        depois = antes;
+        for (std::size_t k = 0; k < 30; ++k)
+            edc::recalcula(reinterpret_cast<unsigned char*>(depois.data() + k * 2352));
+    }
+};
+
+void corrige(const std::filesystem::path& imagem) {
+    funcoes::ArquivoIso iso;
+    iso.atribui(imagem.string());
+    iso.abre();
+    edc::corrigeFaixa(iso, 0, 1000);
+}
+
+TEST(FalhasTest, EveryFailureOfACorrectionLeavesTheImageAsItWas) {
+    teste::PastaTemporaria pasta;
+    const ImagemVencida vencida;
+    const auto imagem = pasta / "a.bin";
+    cadaFalha(imagem, vencida.antes, vencida.depois, [&] { corrige(imagem); });
+    const std::string fixturas = REMENDO_FIXTURES "/edc/";
+    cadaFalha(imagem, teste::leArquivo(fixturas + "patched-stale.bin"),
+              teste::leArquivo(fixturas + "patched-fixed.bin"), [&] { corrige(imagem); });
+}
+
+// A correction keeps in its journal exactly the bytes it changes, as they were, and writes a
+// run of changed sectors in one call.
+TEST(FalhasTest, ACorrectionKeepsOnlyTheBytesItChangesAndWritesARunAtOnce) {
+    teste::PastaTemporaria pasta;
+    const ImagemVencida vencida;
+    const auto imagem = pasta / "a.bin";
+
+    teste::gravaArquivo(imagem, vencida.antes);
+    chamadas::defineFalha({Alvo::Imagem, Chamada::Escrita, 2, EIO});
+    EXPECT_EQ(mensagemDe([&] { corrige(imagem); }), "sem erro");
+    EXPECT_FALSE(chamadas::falhou());
+    chamadas::semFalha();
+    EXPECT_TRUE(teste::leArquivo(imagem) == vencida.depois);
+
+    // The image stops syncing, so the rollback cannot end either: the journal stays, as after a
+    // kill.
+    teste::gravaArquivo(imagem, vencida.antes);
+    chamadas::defineFalha({Alvo::Imagem, Chamada::Sincronia, 1, EIO, false, true});
+    mensagemDe([&] { corrige(imagem); });
+    chamadas::semFalha();
+    struct stat info {};
+    ASSERT_EQ(::stat(imagem.c_str(), &info), 0);
+    diario::Conteudo conteudo;
+    ASSERT_EQ(diario::le(imagem.string(),
+                         {static_cast<std::int64_t>(info.st_size), info.st_dev, info.st_ino},
+                         conteudo),
+              diario::Estado::Pendente);
+    // Every changed byte kept as it was, and nothing kept before a sector's first EDC byte.
+    std::vector<std::pair<std::int64_t, std::int64_t>> guardados;
+    for (const diario::Trecho& t : conteudo.trechos) {
+        const auto fim = t.posicao + static_cast<std::int64_t>(t.bytes.size());
+        EXPECT_TRUE(t.bytes == vencida.antes.substr(static_cast<std::size_t>(t.posicao),
+                                                    t.bytes.size()))
+            << t.posicao;
+        EXPECT_GE(t.posicao % 2352, 2064) << t.posicao;
+        EXPECT_EQ(t.posicao / 2352, (fim - 1) / 2352) << t.posicao;
+        guardados.emplace_back(t.posicao, fim);
+    }
+    EXPECT_TRUE(diario::cobertos(diario::diferencas(0, vencida.antes, vencida.depois), guardados));
+    funcoes::ArquivoIso seguinte;
+    seguinte.atribui(imagem.string());
+    mensagemDe([&] { seguinte.abre(); });
+    EXPECT_TRUE(teste::leArquivo(imagem) == vencida.antes);
 }
 
 }  // namespace
