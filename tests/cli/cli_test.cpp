@@ -1597,7 +1597,7 @@ TEST_F(CliTest, AFolderHoldsTheTemplateAndOnePoPerLanguage) {
           std::tuple{"es.po", "es", "(n != 1)", "NUEVO JUEGO"}}) {
         SCOPED_TRACE(arquivo);
         const std::string po = teste::leArquivo(pasta_ / (std::string("equipe/") + arquivo));
-        for (const std::string campo :
+        for (const std::string& campo :
              {std::string("\"Language: ") + idioma + "\\n\"",
               std::string("\"Content-Type: text/plain; charset=UTF-8\\n\""),
               std::string("\"Plural-Forms: nplurals=2; plural=") + plurais + ";\\n\"",
