@@ -386,6 +386,8 @@ inline constexpr std::string_view kAjudaTblDeCodigos = "A tabela .tbl";
 // Spelling.
 inline constexpr std::string_view kSemDicionario =
     "O dicionário %s não está instalado; instale-o (apt install %s) para verificar a ortografia";
+inline constexpr std::string_view kBotaoNaPalavra = "'%s': %s vira o botão %s no jogo";
+inline constexpr std::string_view kBotaoNoOffset = "ortografia: Offset %d: %s";
 inline constexpr std::string_view kPalavraDesconhecida = "ortografia: Offset %d: \"%s\"%s";
 inline constexpr std::string_view kSugestoes = " (sugestões: %s)";
 inline constexpr std::string_view kEDesconhecidas = ", %d palavra(s) desconhecida(s)";

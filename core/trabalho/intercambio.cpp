@@ -12,6 +12,7 @@
 #include "catalogo/tabelas.h"
 #include "texto/codec.h"
 #include "texto/kana.h"
+#include "trabalho/ortografia.h"
 #include "trabalho/verificacao.h"
 
 namespace intercambio {
@@ -101,6 +102,8 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::OutroOriginal:
             return comDestino(formata(mensagens::kOutroOriginal, {p.noArquivo, p.caracteres}),
                               mensagens::kNaoImportada);
+        case Problema::Tipo::BotaoNaPalavra:
+            return comDestino(p.caracteres, mensagens::kGravadaMesmoAssim);
         case Problema::Tipo::Plural:
             return comDestino(std::string(mensagens::kEntradaPlural), mensagens::kNaoImportada);
         case Problema::Tipo::Esvaziada:
@@ -225,6 +228,7 @@ bool deixaDeFora(const Problema& p) {
         case Tipo::ForaDoOrcamento:
         case Tipo::CaracteresDescartados:
         case Tipo::SemByte:
+        case Tipo::BotaoNaPalavra:
         case Tipo::RepetidaNoArquivo:  // its Offset takes the file's later entry
             return false;
         case Tipo::Conflito:
@@ -344,10 +348,13 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             p.bytes = conta;
             p.tamanho = static_cast<int>(espaco.tamanho);
         }
-        if (espaco.tipo == "1")
+        if (espaco.tipo == "1") {
             if (const std::string fora = verificacao::caracteresDescartados(t.texto, doCodec);
                 !fora.empty())
                 problema(Tipo::CaracteresDescartados, t).caracteres = cp1252::paraUtf8(fora);
+            for (std::string& aviso : ortografia::botoesEmPalavras(t.texto))
+                problema(Tipo::BotaoNaPalavra, t).caracteres = std::move(aviso);
+        }
         atualiza.reinicia();
         if (!noArquivo)
             atualiza.ligaNulo(1);  // no translation yet

@@ -95,6 +95,8 @@ struct Problema {
         SemOriginal,        // an unmarked file gives no original to check its key by
         Esvaziada,          // an emptied target that its file does not explain: not stored
         Plural,             // an entry with plural forms: not stored
+        BotaoNaPalavra,     // a word holds a letter the double-byte kind shows as a button:
+                            // stored (`caracteres` says which)
     };
     Tipo tipo;
     std::size_t linha;         // of the translation in its file

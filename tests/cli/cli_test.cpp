@@ -1320,6 +1320,22 @@ TEST_F(CliTest, VerificarChecksTheSpellingWhenAsked) {
     r = executa("verificar demo.bin --ortografia");
     EXPECT_EQ(r.saida.find("\"Xurumelo\""), std::string::npos) << r.saida;
     EXPECT_EQ(executa("verificar demo.bin").saida.find("ortografia"), std::string::npos);
+
+    // Á É Ó Ç are letters in the single-byte kind, and buttons in the double-byte kind, where a
+    // word that holds one is named, by verificar and by importar alike.
+    executaSql("update port set Texto = 'ATENÇÃO, Obrigado!' where Offset = 56156;"
+               "update port set Texto = 'Éter' where Offset = 47096");
+    r = executa("verificar demo.bin --ortografia");
+    EXPECT_EQ(r.saida.find("ATEN"), std::string::npos) << r.saida;
+    EXPECT_NE(r.saida.find("ortografia: Offset 47096: 'Éter': É vira o botão ✕ no jogo\n"),
+              std::string::npos)
+        << r.saida;
+    teste::gravaArquivo(pasta_ / "b.csv", "offset,traducao\r\n47128,Água\r\n");
+    r = executa("importar b.csv");
+    EXPECT_NE(r.erros.find("aviso: linha 2 (Offset 47128): 'Água': Á vira o botão △ no jogo; "
+                           "gravada mesmo assim\n"),
+              std::string::npos)
+        << r.erros;
 }
 
 // The progress report as text, and as a page that a real browser renders with its bars.
