@@ -148,7 +148,6 @@ inline constexpr std::string_view kPassagemRecusada =
     "Nada foi gravado: %d entrada(s) com problema.";
 inline constexpr std::string_view kMaisProblemas = "... e mais %d.";
 inline constexpr std::string_view kNaPosicao = "Offset %d";
-inline constexpr std::string_view kNaEntrada = "Entrada %d";
 inline constexpr std::string_view kVazio = "vazio";
 inline constexpr std::string_view kCampoInvalido = "%s inválido (%s)";
 inline constexpr std::string_view kTraducaoLongaNaLista =

@@ -137,15 +137,17 @@ TEST_F(CliTest, EveryCommandReportsABrokenEntryOnceInTheSameWordsAndGoesOn) {
         offsets.push_back(nlohmann::json::parse(l)["offset"].get<std::int64_t>());
     ASSERT_EQ(offsets.size(), 10u);
     const std::string catalogo = teste::leArquivo(pasta_ / "traduz.dat");
+    // An entry without a usable Offset is named by its row, the number `listar` shows it at.
     const struct {
         const char* quebra;  // of the entry at Offset 47096
         std::string mensagem;
+        int linha;  // where listar shows it
     } casos[] = {
-        {"Offset = 'abc'", "Entrada 10: Offset inválido ('abc')"},  // a text sorts last
-        {"Tamanho = 'x'", "Offset 47096: Tamanho inválido ('x')"},
-        {"Tamanho = 99999", "Offset 47096: Tamanho inválido ('99999')"},  // past 16 bits
-        {"Offset = null", "Entrada 1: Offset inválido (vazio)"},          // NULL sorts first
-        {"Tipo = '2'", "Offset 47096: Tipo '2' não é \"0\" nem \"1\""},
+        {"Offset = 'abc'", "Linha 9: Offset inválido ('abc')", 9},  // a text sorts last
+        {"Tamanho = 'x'", "Offset 47096: Tamanho inválido ('x')", 1},
+        {"Tamanho = 99999", "Offset 47096: Tamanho inválido ('99999')", 1},  // past 16 bits
+        {"Offset = null", "Linha 0: Offset inválido (vazio)", 0},           // NULL sorts first
+        {"Tipo = '2'", "Offset 47096: Tipo '2' não é \"0\" nem \"1\"", 1},
     };
     const auto vezes = [](const std::string& texto, const std::string& trecho) {
         std::size_t n = 0;
@@ -189,6 +191,7 @@ TEST_F(CliTest, EveryCommandReportsABrokenEntryOnceInTheSameWordsAndGoesOn) {
                     if (j.contains("erro")) {
                         ++comErro;
                         EXPECT_EQ(j["erro"], c.mensagem) << onde;
+                        EXPECT_EQ(j["linha"], c.linha) << onde;
                         EXPECT_FALSE(j.contains("texto")) << onde;
                     } else {
                         comTexto += j["texto"].is_string() && j["offset"].is_number() &&
