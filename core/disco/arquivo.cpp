@@ -110,6 +110,11 @@ bool ehProvisorio(const std::string& nome) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+AvisoDeRemocao& receptorDasRemocoes() {
+    static AvisoDeRemocao receptor;
+    return receptor;
+}
+
 bool mesmoQue(int fd, const std::string& caminho) {
     struct stat aberto {};
     struct stat ali {};
@@ -135,18 +140,21 @@ std::vector<std::string> removeProvisoriosAbandonados(const std::string& pasta) 
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && mesmoQue(fd, caminho) &&
             ::unlink(caminho.c_str()) == 0) {
             removidos.push_back(caminho);
-            const std::string aviso = mensagens::formata(
-                mensagens::kAviso, {mensagens::formata(mensagens::kProvisorioRemovido, {caminho})});
-            std::fprintf(stderr, "%s\n", aviso.c_str());
         }
         ::close(fd);
     }
     return removidos;
 }
 
+void avisaRemocoes(AvisoDeRemocao aviso) {
+    receptorDasRemocoes() = std::move(aviso);
+}
+
 Temporario::Temporario(const std::string& vizinho) {
     const std::string pasta = pastaDe(vizinho);
-    removeProvisoriosAbandonados(pasta);
+    for (const std::string& removido : removeProvisoriosAbandonados(pasta))
+        if (receptorDasRemocoes())
+            receptorDasRemocoes()(mensagens::formata(mensagens::kProvisorioRemovido, {removido}));
     const std::string modelo =
         (std::filesystem::path(pasta) /
          ("." + std::filesystem::path(vizinho).filename().string() + ".remendo-XXXXXX"))

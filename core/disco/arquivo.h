@@ -63,7 +63,7 @@ private:
 // object holds a lock on it (flock, on a descriptor no child inherits), which says it is in
 // use. A kill leaves one behind, as large as what was being written: making a new one first
 // removes, from the same folder, every temporary file of that form that no lock holds, and
-// says so on stderr. Failures name `vizinho`.
+// tells the receiver of avisaRemocoes of each. Failures name `vizinho`.
 class Temporario {
 public:
     explicit Temporario(const std::string& vizinho);
@@ -82,8 +82,15 @@ private:
 };
 
 // Removes from `pasta` the temporary files that Temporario makes and that no lock holds (left
-// by a command that was killed), each with a warning on stderr; returns their names.
+// by a command that was killed); returns their names.
 std::vector<std::string> removeProvisoriosAbandonados(const std::string& pasta);
+
+// Where a new Temporario tells of each abandoned file it removed: the message, in UTF-8
+// (mensagens::kProvisorioRemovido). The program sets it once, before any file is written (the
+// command line prints a warning); without one, nothing is said. It is called in the thread
+// that makes the temporary file.
+using AvisoDeRemocao = std::function<void(const std::string& mensagem)>;
+void avisaRemocoes(AvisoDeRemocao aviso);
 
 // A new, empty temporary file beside the destination, for a writer that takes more than one
 // call: `publica` makes it the destination; without that it is removed.

@@ -530,6 +530,19 @@ TEST_F(CliTest, AnExportIsWholeOrNothingAndNeverOverwritesTheCatalogueOrAnImage)
     EXPECT_NE(teste::leArquivo(pasta_ / "velho.csv").find("\"47064\""), std::string::npos);
 }
 
+// A temporary file that a killed command left beside the file written goes, and the command
+// says so on standard error, once, and succeeds.
+TEST_F(CliTest, AFileLeftByAKilledCommandGoesWithAWarning) {
+    teste::gravaArquivo(pasta_ / ".saida.csv.remendo-AbC123", "restos de um comando");
+    const Resultado r = executa("exportar --formato csv saida.csv");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros,
+              "aviso: removido o arquivo provisório ./.saida.csv.remendo-AbC123, deixado por um "
+              "comando interrompido\n");
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / ".saida.csv.remendo-AbC123"));
+    EXPECT_TRUE(std::filesystem::exists(pasta_ / "saida.csv"));
+}
+
 // Every command that writes a file, against every destination it must never write over, even
 // with --sobrescrever: exit 1 with the rule's message naming the file, which stays byte for byte
 // as it was, and nothing else written. Then what each may write: a new file, and an existing
