@@ -219,6 +219,51 @@ void gravaInteiro(const Destino& destino,
     provisorio.publica();
 }
 
+void gravaInteiro(const Destino& destino, std::string_view bytes) {
+    gravaInteiro(destino, [&](const std::string& temporario) {
+        Escrita escrita(temporario, destino.caminho());
+        escrita.escreve(bytes);
+        escrita.fecha();
+    });
+}
+
+Escrita::Escrita(const std::string& temporario, std::string destino)
+    : fd_(::open(temporario.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)),
+      destino_(std::move(destino)) {
+    if (fd_ < 0) falha(destino_, errno);
+}
+
+Escrita::~Escrita() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool Escrita::tenta(std::string_view bytes) noexcept {
+    while (erro_ == 0 && !bytes.empty()) {
+        const ssize_t escritos = ::write(fd_, bytes.data(), bytes.size());
+        if (escritos < 0 && errno == EINTR) continue;
+        // A write that takes less than it was given leaves errno as it was: the next one says
+        // why, and one that takes nothing means a full disk.
+        if (escritos <= 0)
+            erro_ = escritos < 0 ? errno : ENOSPC;
+        else
+            bytes.remove_prefix(static_cast<std::size_t>(escritos));
+    }
+    return erro_ == 0;
+}
+
+void Escrita::escreve(std::string_view bytes) {
+    if (!tenta(bytes)) falha(destino_, erro_);
+}
+
+void Escrita::fecha() {
+    if (fd_ >= 0) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && erro_ == 0) erro_ = errno;
+    }
+    if (erro_ != 0) falha(destino_, erro_);
+}
+
 std::string conteudo(const std::string& caminho) {
     std::ifstream entrada(caminho, std::ios::binary);
     if (!entrada) throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));

@@ -115,6 +115,31 @@ private:
 // returns, the file becomes `destino`.
 void gravaInteiro(const Destino& destino,
                   const std::function<void(const std::string& temporario)>& escreve);
+// The same for a file of `bytes`.
+void gravaInteiro(const Destino& destino, std::string_view bytes);
+
+// The writes into the temporary file of a destination, in the order given: a failure names
+// the destination, which is the file the user knows, with the system's reason (the temporary
+// file is removed by its owner).
+class Escrita {
+public:
+    Escrita(const std::string& temporario, std::string destino);
+    ~Escrita();
+    Escrita(const Escrita&) = delete;
+    Escrita& operator=(const Escrita&) = delete;
+
+    void escreve(std::string_view bytes);
+    // For a library's write callback, which must not raise: false when the bytes could not all
+    // be written; the reason waits for `fecha`.
+    bool tenta(std::string_view bytes) noexcept;
+    // Closes the file; raises the first failure of the writes or of the close.
+    void fecha();
+
+private:
+    int fd_;
+    std::string destino_;
+    int erro_ = 0;  // of the first write that failed
+};
 
 // The whole content of a file. On failure: funcoes::Erro naming it.
 std::string conteudo(const std::string& caminho);

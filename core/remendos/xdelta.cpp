@@ -151,7 +151,7 @@ public:
                   const std::optional<arquivo::Destino>& saida, bool somas) const override {
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
-            [&](const Imagem& base, const std::string& caminho) {
+            [&](const Imagem& base, const std::string& caminho, const std::string&) {
                 // The base's sums, when asked for, meanwhile: xdelta3 reads it on its own.
                 auto soma = std::async(std::launch::async, [&] { base.completaSomas(); });
                 const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),

@@ -25,6 +25,7 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "disco/somas.h"
+#include "filho.h"
 #include "iso_teste.h"
 #include "temporario.h"
 #include "usuario.h"
@@ -541,6 +542,58 @@ TEST_F(CliTest, AFileLeftByAKilledCommandGoesWithAWarning) {
               "comando interrompido\n");
     EXPECT_FALSE(std::filesystem::exists(pasta_ / ".saida.csv.remendo-AbC123"));
     EXPECT_TRUE(std::filesystem::exists(pasta_ / "saida.csv"));
+}
+
+// Every command that writes a file, on a disk with no room left (a small file system of its
+// own): it fails naming the file asked for, never the hidden file it writes first, with the
+// system's reason, and leaves nothing there.
+TEST_F(CliTest, AWriterOnAFullDiskNamesItsFileAndWhy) {
+    ASSERT_EQ(executa("gravar demo.bin --remendo p.ppf").codigo, 0);
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    std::filesystem::create_directory(pasta_ / "cheio");
+    const struct {
+        const char* comando;  // with %s for the file it writes
+        const char* arquivo;
+        std::string_view modelo = mensagens::kArquivoNaoGravadoPorque;
+        const char* motivo = "Disco cheio";
+    } escritores[] = {
+        {"exportar --formato csv %s", "t.csv"},
+        {"exportar --formato po %s", "t.po"},
+        {"exportar --formato xliff %s", "t.xlf"},
+        {"relatorio demo.bin --html %s", "r.html"},
+        {"acentos exportar %s", "a.tbl"},
+        {"codigos exportar %s", "c.tbl"},
+        {"remendo criar copia.bin demo.bin -o %s --formato ppf", "r.ppf"},
+        {"remendo criar copia.bin demo.bin -o %s --formato bps", "r.bps"},
+        {"remendo aplicar copia.bin p.ppf -o %s", "a.bin"},
+        {"gravar demo.bin --remendo %s", "g.ppf"},
+        {"novo %s", "n.dat", mensagens::kCatalogoNaoCriado, "disco cheio"},  // SQLite's words
+        {"arquivo extrair demo.bin /MENU.BIN %s", "m.bin"},
+    };
+    const auto resposta = teste::numDiscoPequeno(pasta_ / "cheio", "64k", [&]() -> std::string {
+        {
+            std::ofstream enche(pasta_ / "cheio" / "enche", std::ios::binary);
+            const std::string bloco(4096, 'x');
+            while (enche.write(bloco.data(), static_cast<std::streamsize>(bloco.size()))) {
+            }
+        }
+        std::string dito;
+        for (const auto& e : escritores) {
+            const Resultado r =
+                executa(mensagens::formata(e.comando, {std::string("cheio/") + e.arquivo}));
+            dito += std::to_string(r.codigo) + " " + r.erros;
+        }
+        for (const auto& entrada : std::filesystem::directory_iterator(pasta_ / "cheio"))
+            if (entrada.path().filename() != "enche") dito += "ficou " + entrada.path().string();
+        return dito;
+    });
+    if (!resposta) GTEST_SKIP() << "this machine mounts no file system for a test";
+    std::string esperado;
+    for (const auto& e : escritores)
+        esperado +=
+            "1 " + mensagens::formata(e.modelo, {std::string("cheio/") + e.arquivo, e.motivo}) +
+            "\n";
+    EXPECT_EQ(*resposta, esperado);
 }
 
 // Every command that writes a file, against every destination it must never write over, even

@@ -147,7 +147,7 @@ public:
         // the flags it knows, and converts each string on its way, at many times the cost);
         // read back by gettext's library.
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
-            std::ofstream saida(nome, std::ios::binary);
+            arquivo::Escrita saida(nome, arquivo);
             std::string s =
                 "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
                 "\"Content-Transfer-Encoding: 8bit\\n\"\n";
@@ -188,13 +188,12 @@ public:
                 acrescentaCadeia(s, traducao);
                 s += '\n';
                 if (s.size() > (1 << 20)) {
-                    saida.write(s.data(), static_cast<std::streamsize>(s.size()));
+                    saida.escreve(s);
                     s.clear();
                 }
             });
-            saida.write(s.data(), static_cast<std::streamsize>(s.size()));
-            if (!saida.flush())
-                throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+            saida.escreve(s);
+            saida.fecha();
         });
         return escritas;
     }
