@@ -556,6 +556,7 @@ TEST_F(CliTest, AWriterOnAFullDiskNamesItsFileAndWhy) {
         const char* arquivo;
         std::string_view modelo = mensagens::kArquivoNaoGravadoPorque;
         const char* motivo = "Disco cheio";
+        const char* nomeado = "";  // the file named, inside the one written
     } escritores[] = {
         {"exportar --formato csv %s", "t.csv"},
         {"exportar --formato po %s", "t.po"},
@@ -565,6 +566,10 @@ TEST_F(CliTest, AWriterOnAFullDiskNamesItsFileAndWhy) {
         {"codigos exportar %s", "c.tbl"},
         {"remendo criar copia.bin demo.bin -o %s --formato ppf", "r.ppf"},
         {"remendo criar copia.bin demo.bin -o %s --formato bps", "r.bps"},
+        // xdelta3's own words, but of the file asked for.
+        {"remendo criar copia.bin demo.bin -o %s --formato xdelta", "r.xdelta",
+         mensagens::kXdeltaFalhou, "write failed: cheio/r.xdelta: No space left on device"},
+        {"demo %s", "d", mensagens::kCatalogoNaoCriado, "disco cheio", "/traduz.dat"},
         {"remendo aplicar copia.bin p.ppf -o %s", "a.bin"},
         {"gravar demo.bin --remendo %s", "g.ppf"},
         {"novo %s", "n.dat", mensagens::kCatalogoNaoCriado, "disco cheio"},  // SQLite's words
@@ -583,16 +588,18 @@ TEST_F(CliTest, AWriterOnAFullDiskNamesItsFileAndWhy) {
                 executa(mensagens::formata(e.comando, {std::string("cheio/") + e.arquivo}));
             dito += std::to_string(r.codigo) + " " + r.erros;
         }
-        for (const auto& entrada : std::filesystem::directory_iterator(pasta_ / "cheio"))
-            if (entrada.path().filename() != "enche") dito += "ficou " + entrada.path().string();
+        for (const auto& entrada : std::filesystem::recursive_directory_iterator(pasta_ / "cheio"))
+            if (entrada.is_regular_file() && entrada.path().filename() != "enche")
+                dito += "ficou " + entrada.path().string();
         return dito;
     });
     if (!resposta) GTEST_SKIP() << "this machine mounts no file system for a test";
     std::string esperado;
     for (const auto& e : escritores)
-        esperado +=
-            "1 " + mensagens::formata(e.modelo, {std::string("cheio/") + e.arquivo, e.motivo}) +
-            "\n";
+        esperado += "1 " +
+                    mensagens::formata(e.modelo,
+                                       {std::string("cheio/") + e.arquivo + e.nomeado, e.motivo}) +
+                    "\n";
     EXPECT_EQ(*resposta, esperado);
 }
 
