@@ -9,10 +9,14 @@
 
 namespace cli {
 
-void Saida::numero(std::int64_t n) {
+void acrescentaNumero(std::string& saida, std::int64_t n) {
     char bloco[24];
     const auto fim = std::to_chars(bloco, bloco + sizeof bloco, n).ptr;
-    texto_.append(bloco, fim);
+    saida.append(bloco, fim);
+}
+
+void Saida::numero(std::int64_t n) {
+    acrescentaNumero(texto_, n);
 }
 
 void avisa(const std::string& texto) {

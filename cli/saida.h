@@ -29,6 +29,9 @@ private:
     std::string texto_;
 };
 
+// Appends the decimal digits of `n`.
+void acrescentaNumero(std::string& saida, std::int64_t n);
+
 // Display text for a terminal line, in UTF-8, its control characters written as escapes
 // (\x00); the core writes the originals of translation files so too.
 using funcoes::acrescentaEscapeHex;

@@ -184,6 +184,23 @@ void ArquivoIso::cortaPara(std::int64_t tamanho) {
     tamanho_ = tamanho;
 }
 
+void ArquivoIso::encolhe(std::int64_t novoTamanho) {
+    exigeAberto();
+    if (novoTamanho >= tamanho_) return;
+    if (passagens_ > 0) throw Erro(std::string(mensagens::kEncolherForaDaPassagem));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) throw Erro(std::string(mensagens::kIsoOcupada));
+        falhaDoSistema(errno);
+    }
+    try {
+        cortaPara(novoTamanho);
+    } catch (...) {
+        ::flock(fd_, LOCK_UN);
+        throw;
+    }
+    ::flock(fd_, LOCK_UN);
+}
+
 void ArquivoIso::cresce(std::int64_t novoTamanho) {
     exigeAberto();
     if (passagens_ == 0 || simulando_) throw Erro(std::string(mensagens::kCrescerSoNaPassagem));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/erro.h"
+#include "catalogo_teste.h"
 #include "disco/chamadas.h"
 #include "disco/diario.h"
 #include "disco/edc.h"
@@ -20,9 +21,9 @@
 #include "erros.h"
 #include "iso_teste.h"
 #include "remendos/remendos.h"
-#include "trabalho/arquivos_do_disco.h"
 #include "sessao_demo.h"
 #include "temporario.h"
+#include "trabalho/arquivos_do_disco.h"
 
 namespace {
 
@@ -181,6 +182,88 @@ TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
     const std::string depois = teste::leArquivo(imagem);
     ASSERT_EQ(depois.size(), antes.size() + 5 * 2352);
     cadaFalha(imagem, antes, depois, substitui);
+}
+
+// An undoing of a replacement that sees a failure: in its pass, the image stays as the
+// replacement left it; after the pass (the cut, the catalogue), the image holds its old sectors
+// and the message says to run it again. Either way, the next run ends with the image as it was
+// before the replacement and the slot back at its Offset.
+TEST(FalhasTest, AnUndoingThatFailsIsFinishedByTheNextRun) {
+    teste::PastaTemporaria pasta;
+    std::filesystem::create_directories(pasta / "raiz");
+    teste::gravaArquivo(pasta / "raiz" / "DADOS.BIN", std::string(3000, 'd'));
+    const auto imagem = pasta / "a.bin";
+    teste::criaImagemComVolume(pasta / "raiz", imagem);
+    const std::string catalogo = (pasta / "c.dat").string();
+    const auto lista = disco::arquivos(imagem.string());
+    ASSERT_TRUE(lista && !lista->empty());
+    const std::string offset = std::to_string(disco::posicaoBruta(lista->front(), 100));
+    {
+        teste::BancoDeTeste banco(catalogo);
+        for (const char* t : {"port", "Esp", "Orig"})
+            banco.entrada(t, std::stol(offset), "0", 8, "X");
+    }
+    const std::string original = teste::leArquivo(imagem);
+    const std::string novo(4 * 2048 + 7, 'n');
+    {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        const auto plano = arquivos_do_disco::planeja(iso, "dados.bin", novo, catalogo);
+        arquivos_do_disco::substitui(iso, plano, novo, catalogo);
+    }
+    const std::string substituida = teste::leArquivo(imagem);
+    const std::string comRegistro = teste::leArquivo(catalogo);
+    ASSERT_GT(substituida.size(), original.size());
+    const auto desfaz = [&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        arquivos_do_disco::desfaz(
+            iso, arquivos_do_disco::planejaDesfazer(iso, "/DADOS.BIN", catalogo), catalogo);
+    };
+    const auto offsetNoCatalogo = [&] {
+        return teste::BancoDeTeste(catalogo, false).valor("select Offset from Esp");
+    };
+    const std::filesystem::path diario = diario::caminhoDo(imagem.string());
+    bool depoisDaPassagem = false;  // some failure came after the pass, in the cut
+    for (const Modo& modo : kModos) {
+        for (long n = 1;; ++n) {
+            const std::string caso = std::string(modo.nome) + ", chamada " + std::to_string(n);
+            teste::gravaArquivo(imagem, substituida);
+            teste::gravaArquivo(catalogo, comRegistro);
+            chamadas::Falha falha = modo.falha;
+            falha.n = n;
+            chamadas::defineFalha(falha);
+            const std::string dito = mensagemDe(desfaz);
+            const bool falhou = chamadas::falhou();
+            chamadas::semFalha();
+            if (!falhou) {
+                EXPECT_EQ(dito, "sem erro") << caso;
+                EXPECT_EQ(teste::leArquivo(imagem), original) << caso;
+                EXPECT_EQ(offsetNoCatalogo(), offset) << caso;
+                break;
+            }
+            EXPECT_NE(dito.find(funcoes::mensagemDoSistema(modo.falha.erro)), std::string::npos)
+                << caso << ": " << dito;
+            if (std::filesystem::exists(diario)) {
+                funcoes::ArquivoIso seguinte;
+                seguinte.atribui(imagem.string());
+                mensagemDe([&] { seguinte.abre(); });
+            }
+            if (teste::leArquivo(imagem) != substituida) {
+                depoisDaPassagem = true;
+                EXPECT_NE(dito.find("execute arquivo desfazer de novo para concluir"),
+                          std::string::npos)
+                    << caso << ": " << dito;
+            }
+            EXPECT_EQ(mensagemDe(desfaz), "sem erro") << caso << ", after: " << dito;
+            EXPECT_EQ(teste::leArquivo(imagem), original) << caso << ": " << dito;
+            EXPECT_EQ(offsetNoCatalogo(), offset) << caso;
+            if (::testing::Test::HasFailure()) return;  // one case's report is enough
+        }
+    }
+    EXPECT_TRUE(depoisDaPassagem);
 }
 
 // An image whose every sector has its EDC and ECC out of date (a data byte changed after they
