@@ -278,7 +278,7 @@ struct ImagemVencida {
         antes = teste::imagemBruta(dados, {3, 4, 17});
         for (std::size_t k = 0; k < 30; ++k) {
             auto* s = reinterpret_cast<unsigned char*>(antes.data() + k * 2352);
-            if (k >= 10 && k < 13) s[15] = 1;         // Mode 1
+            if (k >= 10 && k < 13) s[15] = 1;              // Mode 1
             if (k == 3 || k == 4 || k == 17) s[2348] = 1;  // Form 2, with an EDC
             edc::recalcula(s);
             s[100] ^= 0x5A;
@@ -306,6 +306,24 @@ TEST(FalhasTest, EveryFailureOfACorrectionLeavesTheImageAsItWas) {
               teste::leArquivo(fixturas + "patched-fixed.bin"), [&] { corrige(imagem); });
 }
 
+// A pass that writes nothing (a correction of an image whose every sector is valid) has
+// nothing to make durable: it syncs neither the image nor a journal at its end.
+TEST(FalhasTest, APassThatWritesNothingSyncsNothingAtItsEnd) {
+    teste::PastaTemporaria pasta;
+    const ImagemVencida vencida;
+    const auto imagem = pasta / "a.bin";
+    for (const Alvo alvo : {Alvo::Imagem, Alvo::Diario}) {
+        teste::gravaArquivo(imagem, vencida.depois);
+        // The journal's first sync is its creation's: the one after it would be the end's.
+        chamadas::defineFalha({alvo, Chamada::Sincronia, alvo == Alvo::Diario ? 2 : 1, EIO});
+        EXPECT_EQ(mensagemDe([&] { corrige(imagem); }), "sem erro");
+        EXPECT_FALSE(chamadas::falhou());
+        chamadas::semFalha();
+        EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string())));
+        EXPECT_TRUE(teste::leArquivo(imagem) == vencida.depois);
+    }
+}
+
 // A correction keeps in its journal exactly the bytes it changes, as they were, and writes a
 // run of changed sectors in one call.
 TEST(FalhasTest, ACorrectionKeepsOnlyTheBytesItChangesAndWritesARunAtOnce) {
@@ -329,16 +347,16 @@ TEST(FalhasTest, ACorrectionKeepsOnlyTheBytesItChangesAndWritesARunAtOnce) {
     struct stat info {};
     ASSERT_EQ(::stat(imagem.c_str(), &info), 0);
     diario::Conteudo conteudo;
-    ASSERT_EQ(diario::le(imagem.string(),
-                         {static_cast<std::int64_t>(info.st_size), info.st_dev, info.st_ino},
-                         conteudo),
-              diario::Estado::Pendente);
+    ASSERT_EQ(
+        diario::le(imagem.string(),
+                   {static_cast<std::int64_t>(info.st_size), info.st_dev, info.st_ino}, conteudo),
+        diario::Estado::Pendente);
     // Every changed byte kept as it was, and nothing kept before a sector's first EDC byte.
     std::vector<std::pair<std::int64_t, std::int64_t>> guardados;
     for (const diario::Trecho& t : conteudo.trechos) {
         const auto fim = t.posicao + static_cast<std::int64_t>(t.bytes.size());
-        EXPECT_TRUE(t.bytes == vencida.antes.substr(static_cast<std::size_t>(t.posicao),
-                                                    t.bytes.size()))
+        EXPECT_TRUE(t.bytes ==
+                    vencida.antes.substr(static_cast<std::size_t>(t.posicao), t.bytes.size()))
             << t.posicao;
         EXPECT_GE(t.posicao % 2352, 2064) << t.posicao;
         EXPECT_EQ(t.posicao / 2352, (fim - 1) / 2352) << t.posicao;
