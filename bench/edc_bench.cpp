@@ -185,8 +185,8 @@ void BM_corrigirTudoVencido(benchmark::State& state) {
         ::close(para);
         ::close(de);
     }
-    const auto copiaDuravel = [](const std::filesystem::path& de_, const std::filesystem::path& para_,
-                                 bool sincroniza) {
+    const auto copiaDuravel = [](const std::filesystem::path& de_,
+                                 const std::filesystem::path& para_, bool sincroniza) {
         const int de = ::open(de_.c_str(), O_RDONLY);
         const int para = ::open(para_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<char> bloco(1 << 20);

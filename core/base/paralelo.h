@@ -36,8 +36,8 @@ private:
     std::mutex trava_;
     std::condition_variable haRodada_, rodadaAcabou_;
     const std::function<void(std::size_t)>* parte_ = nullptr;
-    unsigned long rodada_ = 0;   // rounds started
-    std::size_t faltam_ = 0;     // parts of this round still running on the team
+    unsigned long rodada_ = 0;  // rounds started
+    std::size_t faltam_ = 0;    // parts of this round still running on the team
     bool encerrando_ = false;
     std::vector<std::exception_ptr> falhas_;  // of this round, by part
     std::vector<std::thread> threads_;

@@ -163,7 +163,8 @@ std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
     // shared but the read-only tables and the file, which positioned reads leave alone.
     paralelo::Equipe equipe(partesPara(setores));
     std::vector<funcoes::BufferAlinhado> buffers(equipe.tamanho());
-    const auto pedacos = static_cast<std::size_t>((setores + kSetoresPorLeitura - 1) / kSetoresPorLeitura);
+    const auto pedacos =
+        static_cast<std::size_t>((setores + kSetoresPorLeitura - 1) / kSetoresPorLeitura);
     std::vector<std::vector<SetorComProblema>> porPedaco(pedacos);
     repartePedacos(equipe, pedacos, [&](std::size_t parte, std::size_t pedaco) {
         if (!buffers[parte]) buffers[parte] = funcoes::bufferAlinhado(kBytesPorLeitura);
@@ -245,8 +246,9 @@ public:
                 }
                 fim = k + 1;
                 auto& r = reescritas.back();
-                r.novos = std::string_view(reinterpret_cast<const char*>(bytes_.get()) + inicio * kSetor,
-                                           (fim - inicio) * kSetor);
+                r.novos =
+                    std::string_view(reinterpret_cast<const char*>(bytes_.get()) + inicio * kSetor,
+                                     (fim - inicio) * kSetor);
                 r.mudancas.push_back(std::move(mudado.trecho));
             }
         imagem_.reescreve(reescritas);

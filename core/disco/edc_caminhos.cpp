@@ -61,8 +61,8 @@ constexpr std::array<unsigned char, 256> kDivide = [] {
 // from 86k on, side by side; Q has 52 vectors of 43 words along the diagonals (a step of 44
 // words, wrapping at 1118 words), whose places at each step come from a table.
 constexpr std::size_t kVetoresP = 86, kPassosP = 24, kVetoresQ = 52, kPassosQ = 43;
-constexpr std::size_t kInicioP = kVetoresP * kPassosP;              // 2064
-constexpr std::size_t kInicioQ = kInicioP + 2 * kVetoresP;          // 2236
+constexpr std::size_t kInicioP = kVetoresP * kPassosP;      // 2064
+constexpr std::size_t kInicioQ = kInicioP + 2 * kVetoresP;  // 2236
 constexpr auto kIndicesQ = [] {
     std::array<std::array<std::uint16_t, kVetoresQ>, kPassosQ> t{};
     for (std::size_t m = 0; m < kVetoresQ; ++m) {
@@ -216,7 +216,7 @@ __attribute__((target("pclmul,sse2"))) inline __m128i dobra(__m128i h, __m128i k
 }
 
 __attribute__((target("pclmul,sse2"))) std::uint32_t crcPclmul(const unsigned char* dados,
-                                                                std::size_t n) {
+                                                               std::size_t n) {
     if (n < 64) return crcEscalar(dados, n);
     const auto carrega = [](const unsigned char* p) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -293,8 +293,8 @@ __attribute__((target("vpclmulqdq,avx2,pclmul"))) std::uint32_t crcVpclmul(
         _mm_xor_si128(_mm256_castsi256_si128(junto), _mm256_extracti128_si256(junto, 1)),
         _mm_xor_si128(dobra(_mm256_castsi256_si128(x[3]), k16), _mm256_extracti128_si256(x[3], 1)));
     for (; p + 16 <= n; p += 16)
-        resto = _mm_xor_si128(
-            dobra(resto, k16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(dados + p)));
+        resto = _mm_xor_si128(dobra(resto, k16),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(dados + p)));
     unsigned char fim[32];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(fim), resto);
     std::memcpy(fim + 16, dados + p, n - p);
@@ -320,7 +320,8 @@ alignas(16) constexpr auto kDivideNibbles = [] {
 }();
 
 __attribute__((target("ssse3"))) inline __m128i divide16(__m128i t) {
-    const __m128i baixa = _mm_load_si128(reinterpret_cast<const __m128i*>(kDivideNibbles[0].data()));
+    const __m128i baixa =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kDivideNibbles[0].data()));
     const __m128i alta = _mm_load_si128(reinterpret_cast<const __m128i*>(kDivideNibbles[1].data()));
     const __m128i nibble = _mm_set1_epi8(0x0F);
     return _mm_xor_si128(_mm_shuffle_epi8(baixa, _mm_and_si128(t, nibble)),
@@ -422,15 +423,14 @@ std::vector<Caminho> disponiveis() {
         caminhos.push_back({pclmul ? "pclmul+ssse3" : "ssse3", crc, paridadesSsse3});
     if (__builtin_cpu_supports("avx2")) {
         caminhos.push_back({pclmul ? "pclmul+avx2" : "avx2", crc, paridadesAvx2});
-        if (pclmul && __builtin_cpu_supports("vpclmulqdq"))
-            caminhos.push_back({"vpclmulqdq+avx2", crcVpclmul, paridadesAvx2});
+        const bool vpclmul = pclmul && __builtin_cpu_supports("vpclmulqdq");
+        if (vpclmul) caminhos.push_back({"vpclmulqdq+avx2", crcVpclmul, paridadesAvx2});
     }
     return caminhos;
 }
 
 const Caminho& atual() {
-    // The last available is the fastest; chosen once, before any thread of a whole-image call
-    // starts (the first sector's check or recomputation comes first).
+    // The last available is the fastest; chosen at the first call (from any thread).
     static const Caminho melhor = disponiveis().back();
     return escolhido ? *escolhido : melhor;
 }

@@ -184,6 +184,23 @@ void ArquivoIso::cortaPara(std::int64_t tamanho) {
     tamanho_ = tamanho;
 }
 
+void ArquivoIso::encolhe(std::int64_t novoTamanho) {
+    exigeAberto();
+    if (novoTamanho >= tamanho_) return;
+    if (passagens_ > 0) throw Erro(std::string(mensagens::kEncolherForaDaPassagem));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) throw Erro(std::string(mensagens::kIsoOcupada));
+        falhaDoSistema(errno);
+    }
+    try {
+        cortaPara(novoTamanho);
+    } catch (...) {
+        ::flock(fd_, LOCK_UN);
+        throw;
+    }
+    ::flock(fd_, LOCK_UN);
+}
+
 void ArquivoIso::cresce(std::int64_t novoTamanho) {
     exigeAberto();
     if (passagens_ == 0 || simulando_) throw Erro(std::string(mensagens::kCrescerSoNaPassagem));
@@ -316,7 +333,9 @@ void ArquivoIso::guarda(std::int64_t posicao, std::string_view novos) {
 
 void ArquivoIso::reescreve(const std::vector<Reescrita>& reescritas) {
     exigeAberto();
-    const auto tamanhoDe = [](const Reescrita& r) { return static_cast<std::int64_t>(r.novos.size()); };
+    const auto tamanhoDe = [](const Reescrita& r) {
+        return static_cast<std::int64_t>(r.novos.size());
+    };
     if (passagens_ == 0 || simulando_) {
         for (const Reescrita& r : reescritas)
             escreve(r.posicao, r.novos.data(), tamanhoDe(r));
@@ -327,13 +346,13 @@ void ArquivoIso::reescreve(const std::vector<Reescrita>& reescritas) {
         for (const Reescrita& r : reescritas)
             for (const diario::Trecho& m : r.mudancas) {
                 // What lies past the size before the pass grew the image: the rollback cuts it.
-                const std::int64_t n = std::min(static_cast<std::int64_t>(m.bytes.size()),
-                                                limite - m.posicao);
+                const std::int64_t n =
+                    std::min(static_cast<std::int64_t>(m.bytes.size()), limite - m.posicao);
                 if (n <= 0) continue;
                 guardaSemAnuncio(m.posicao, n, m.bytes.data());
-                diario_->anuncia(m.posicao, r.novos.substr(static_cast<std::size_t>(
-                                                               m.posicao - r.posicao),
-                                                           static_cast<std::size_t>(n)));
+                diario_->anuncia(m.posicao,
+                                 r.novos.substr(static_cast<std::size_t>(m.posicao - r.posicao),
+                                                static_cast<std::size_t>(n)));
             }
         diario_->sincroniza();
         for (const Reescrita& r : reescritas)
@@ -354,8 +373,8 @@ void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n, const ch
     std::string bytes;
     const auto mantem = [&](std::int64_t de, std::int64_t ate) {
         if (atuais && de >= pedido && ate <= pedido + n)
-            return diario_->acrescenta(de, std::string_view(atuais + (de - pedido),
-                                                            static_cast<std::size_t>(ate - de)));
+            return diario_->acrescenta(
+                de, std::string_view(atuais + (de - pedido), static_cast<std::size_t>(ate - de)));
         bytes.resize(static_cast<std::size_t>(ate - de));
         leEmOrdem(de, bytes.data(), ate - de);
         diario_->acrescenta(de, bytes);
@@ -415,6 +434,9 @@ void ArquivoIso::concluiPassagem() {
     if (passagens_ == 0) return;  // ended already, by a failure
     if (simulando_) return terminaPassagem();
     naPassagem([&] {
+        // Every write of a pass follows a synced batch (or grows the image): without either,
+        // nothing was written and there is nothing to make durable.
+        if (!diario_->temLotes() && tamanhoAntes_ < 0) return diario_->descarta();
         if (chamadas::fdatasync(Alvo::Imagem, fd_) != 0) falhaDoSistema(errno);
         diario_->conclui();
     });

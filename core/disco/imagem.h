@@ -2,7 +2,7 @@
 // nothing (diario.h), and the routines that read and write a slot's run of data bytes.
 //
 // Needs: an existing image file; it is never created, and only a pass that grew it (cresce)
-// ever shortens it, back to the size it had. On failure: funcoes::Erro
+// ever shortens it, back to the size it had, or `encolhe` when asked. On failure: funcoes::Erro
 // with the exact message; nothing here catches.
 #pragma once
 
@@ -44,7 +44,7 @@ public:
     void abreParaLer();
     bool aberto() const { return fd_ >= 0; }
     // The size at the opening; the program's own writes never change it, and only `cresce`
-    // does.
+    // and `encolhe` do.
     std::int64_t tamanho() const;
     void fecha();
 
@@ -120,6 +120,11 @@ public:
     // it after putting back the rest. Writes past that size need nothing kept, and are made
     // without a sync of the journal: the pass's end syncs them with the rest.
     void cresce(std::int64_t novoTamanho);
+    // Outside a pass, makes the image `novoTamanho` bytes long when it is longer, and syncs it,
+    // under the lock a pass takes (refused at once while another pass runs). For the sectors at
+    // the end that nothing points at any more, once the pass that made it so has ended: no
+    // journal keeps what a cut takes away.
+    void encolhe(std::int64_t novoTamanho);
     // Ends the running pass after `falha`, seen by its caller, as a failure of the pass's own
     // ends it (above), and raises the error with what became of the image. Outside a pass (or
     // after the pass already ended), raises `falha` as it is.

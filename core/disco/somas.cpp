@@ -136,9 +136,8 @@ SomasEmParalelo::~SomasEmParalelo() {
 char* SomasEmParalelo::bloco() {
     Estado& e = *estado_;
     std::unique_lock trava(e.mutex);
-    e.mudou.wait(trava, [&] {
-        return e.entregues - std::min(e.feitos[0], e.feitos[1]) < Estado::kBlocos;
-    });
+    e.mudou.wait(
+        trava, [&] { return e.entregues - std::min(e.feitos[0], e.feitos[1]) < Estado::kBlocos; });
     return reinterpret_cast<char*>(e.blocos[e.entregues % Estado::kBlocos].get());
 }
 

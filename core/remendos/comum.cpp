@@ -107,16 +107,17 @@ void comTrechos(const Imagem& imagem, const std::vector<Trecho>& trechos,
     std::sort(porPosicao.begin(), porPosicao.end(), [&](std::size_t a, std::size_t b) {
         return trechos[a].posicao < trechos[b].posicao;
     });
-    const funcoes::BufferAlinhado depois = funcoes::bufferAlinhado(static_cast<std::size_t>(kBloco));
+    const funcoes::BufferAlinhado depois =
+        funcoes::bufferAlinhado(static_cast<std::size_t>(kBloco));
     char* d = reinterpret_cast<char*>(depois.get());
     std::vector<std::size_t> sobre;
     for (std::int64_t p = 0; p < imagem.tamanho(); p += kBloco) {
         const std::int64_t n = std::min(kBloco, imagem.tamanho() - p);
         std::memcpy(d, imagem.leBloco(p, n), static_cast<std::size_t>(n));
         // Those that start no earlier than the longest before the block and before its end.
-        auto k = std::lower_bound(porPosicao.begin(), porPosicao.end(),
-                                  p - static_cast<std::int64_t>(maior),
-                                  [&](std::size_t i, std::int64_t x) { return trechos[i].posicao < x; });
+        auto k = std::lower_bound(
+            porPosicao.begin(), porPosicao.end(), p - static_cast<std::int64_t>(maior),
+            [&](std::size_t i, std::int64_t x) { return trechos[i].posicao < x; });
         sobre.clear();
         for (; k != porPosicao.end() && trechos[*k].posicao < p + n; ++k)
             sobre.push_back(*k);
@@ -257,9 +258,8 @@ NoLugar::NoLugar(const std::string& imagem)
     : passagem_(atribuido(arquivo_, imagem)), imagem_(arquivo_) {}
 
 SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
-                               const std::optional<arquivo::Destino>& saida,
-                               const FazAlvo& fazAlvo, std::optional<std::int64_t> tamanhoDoAlvo,
-                               bool somas) {
+                               const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
+                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas) {
     if (saida) {
         arquivo::Provisorio provisorio(*saida);
         if (tamanhoDoAlvo) cabe(provisorio.caminho(), *tamanhoDoAlvo);

@@ -104,8 +104,8 @@ private:
     std::unique_ptr<funcoes::ArquivoIso> proprio_;  // when it opened a file of its own
     const funcoes::ArquivoIso& arquivo_;
     mutable std::unique_ptr<somas::SomasEmParalelo> somas_;
-    mutable std::int64_t somadas_ = 0;    // bytes the sums have from the start
-    mutable std::int64_t pendentes_ = 0;  // of the last block, not yet given to them
+    mutable std::int64_t somadas_ = 0;       // bytes the sums have from the start
+    mutable std::int64_t pendentes_ = 0;     // of the last block, not yet given to them
     mutable funcoes::BufferAlinhado bloco_;  // for the blocks without sums
 };
 
@@ -136,6 +136,23 @@ private:
     std::int64_t inicio_ = -1;
 };
 
+// Calls difere(j) for each j below `n` where a[j] and b[j] differ, in order. Equal stretches
+// pass a page, then 64 bytes, at a time; only those that differ are looked into byte by byte.
+template <typename Difere>
+void paraCadaDiferenca(const char* a, const char* b, std::size_t n, Difere&& difere) {
+    constexpr std::size_t kPagina = 4096, kPasso = 64;
+    for (std::size_t pagina = 0; pagina < n; pagina += kPagina) {
+        const std::size_t fimDaPagina = std::min(n, pagina + kPagina);
+        if (std::memcmp(a + pagina, b + pagina, fimDaPagina - pagina) == 0) continue;
+        for (std::size_t k = pagina; k < fimDaPagina; k += kPasso) {
+            const std::size_t m = std::min(kPasso, fimDaPagina - k);
+            if (std::memcmp(a + k, b + k, m) == 0) continue;
+            for (std::size_t j = k; j < k + m; ++j)
+                if (a[j] != b[j]) difere(j);
+        }
+    }
+}
+
 // Calls trecho(posicao, novos, antigos) for each run of bytes where `b` differs from `a`, in
 // order, in pieces of at most kBloco bytes; the bytes of `b` past the end of `a` are one
 // such run with no old bytes. Both images are read once, in order (their sums taken on the way,
@@ -152,33 +169,23 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
     somas::Crc32DaDiferenca diferenca;
     Trechos trechos(trecho);
     for (std::int64_t p = 0; p < std::max(a.tamanho(), b.tamanho()); p += kBloco) {
-        const auto nA = static_cast<std::size_t>(std::clamp<std::int64_t>(a.tamanho() - p, 0, kBloco));
-        const auto nB = static_cast<std::size_t>(std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco));
+        const auto nA =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(a.tamanho() - p, 0, kBloco));
+        const auto nB =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco));
         const char* deA = a.leBloco(p, static_cast<std::int64_t>(nA));
         const char* deB = b.leBloco(p, static_cast<std::int64_t>(nB));
         if (crc == Crc::Com) {
             crcA = somas::crc32(crcA, deA, nA);
             if (!mesmoTamanho) crcB = somas::crc32(crcB, deB, nB);
         }
-        // Equal stretches pass a page, then 64 bytes, at a time; only those that differ are
-        // looked into byte by byte.
-        constexpr std::size_t kPagina = 4096, kPasso = 64;
         const std::size_t comum = std::min(nA, nB);
-        for (std::size_t pagina = 0; pagina < comum; pagina += kPagina) {
-            const std::size_t fimDaPagina = std::min(comum, pagina + kPagina);
-            if (std::memcmp(deA + pagina, deB + pagina, fimDaPagina - pagina) == 0) continue;
-            for (std::size_t k = pagina; k < fimDaPagina; k += kPasso) {
-                const std::size_t m = std::min(kPasso, fimDaPagina - k);
-                if (std::memcmp(deA + k, deB + k, m) == 0) continue;
-                for (std::size_t j = k; j < k + m; ++j) {
-                    if (deA[j] == deB[j]) continue;
-                    const std::int64_t posicao = p + static_cast<std::int64_t>(j);
-                    trechos.muda(posicao, deB[j], &deA[j]);
-                    if (crc == Crc::Com && mesmoTamanho)
-                        diferenca.difere(posicao, static_cast<unsigned char>(deA[j] ^ deB[j]));
-                }
-            }
-        }
+        paraCadaDiferenca(deA, deB, comum, [&](std::size_t j) {
+            const std::int64_t posicao = p + static_cast<std::int64_t>(j);
+            trechos.muda(posicao, deB[j], &deA[j]);
+            if (crc == Crc::Com && mesmoTamanho)
+                diferenca.difere(posicao, static_cast<unsigned char>(deA[j] ^ deB[j]));
+        });
         for (std::size_t k = comum; k < nB; ++k)  // past the end of `a`
             trechos.muda(p + static_cast<std::int64_t>(k), deB[k], nullptr);
     }
@@ -301,8 +308,7 @@ inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
 // application makes anyway where it can.
 using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho)>;
 SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
-                               const std::optional<arquivo::Destino>& saida,
-                               const FazAlvo& fazAlvo, std::optional<std::int64_t> tamanhoDoAlvo,
-                               bool somas);
+                               const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
+                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas);
 
 }  // namespace remendos

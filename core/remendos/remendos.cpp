@@ -55,6 +55,16 @@ Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std
     if (!feito) throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemSoPpf, {saida.caminho()}));
     const arquivo::Destino destino = saida.lendo({{imagem, mensagens::kEhUmaImagem}});
     const Imagem base(imagem);
+    // A pass that grows the image is shared whole, from the image before and after.
+    if (!setores.empty()) {
+        const auto& [ultimo, bytes] = *setores.rbegin();
+        const std::int64_t fim =
+            ultimo * funcoes::kTamanhoSetor + static_cast<std::int64_t>(bytes.size());
+        if (fim > base.tamanho())
+            throw funcoes::Erro(
+                formata(mensagens::kRemendoDaPassagemCresce,
+                        {imagem, std::to_string(base.tamanho()), std::to_string(fim)}));
+    }
     return de(opcoes.formato, feito->criaDeSetores(base, setores, destino, opcoes));
 }
 

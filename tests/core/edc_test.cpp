@@ -147,10 +147,10 @@ TEST(Edc, EveryVectorPathGivesThePlainPathsBytes) {
         SCOPED_TRACE(caminho.nome);
         for (std::size_t k = 0; k < setores.size(); ++k) {
             const auto* bytes = reinterpret_cast<const unsigned char*>(setores[k].data());
-            for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{15},
-                                        std::size_t{63}, std::size_t{64}, std::size_t{79},
-                                        std::size_t{2056}, std::size_t{2064}, std::size_t{2332},
-                                        std::size_t{kSetor}, k % kSetor})
+            for (const std::size_t n :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{63}, std::size_t{64},
+                  std::size_t{79}, std::size_t{2056}, std::size_t{2064}, std::size_t{2332},
+                  std::size_t{kSetor}, k % kSetor})
                 ASSERT_EQ(caminho.crc(bytes, n), escalar.crc(bytes, n)) << k << ", " << n;
             std::string plano = setores[k], vetorial = setores[k];
             escalar.paridades(reinterpret_cast<unsigned char*>(plano.data() + 12));
@@ -162,7 +162,8 @@ TEST(Edc, EveryVectorPathGivesThePlainPathsBytes) {
         for (std::size_t k = 0; k < setores.size(); ++k) {
             std::string plano = setores[k], vetorial = setores[k];
             edc::caminhos::usa(escalar);
-            const edc::Verificacao v = edc::verifica(reinterpret_cast<unsigned char*>(plano.data()));
+            const edc::Verificacao v =
+                edc::verifica(reinterpret_cast<unsigned char*>(plano.data()));
             const bool r = edc::recalcula(reinterpret_cast<unsigned char*>(plano.data()));
             edc::caminhos::usa(caminho);
             const edc::Verificacao w =

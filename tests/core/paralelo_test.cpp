@@ -36,7 +36,8 @@ TEST(EquipeTest, TheLowestFailingPartsErrorIsRaisedAfterAllEndedAndTheTeamGoesOn
     std::atomic<int> terminadas{0};
     try {
         equipe.executa([&](std::size_t parte) {
-            if (parte == 3 || parte == 1) throw std::runtime_error("parte " + std::to_string(parte));
+            if (parte == 3 || parte == 1)
+                throw std::runtime_error("parte " + std::to_string(parte));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ++terminadas;
         });

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -164,9 +165,9 @@ TEST_F(RemendosTest, TheSumsOfBothImagesComeWithThePatch) {
         EXPECT_EQ(le("c.bin"), b) << nome;
         // Not asked for, not taken.
         std::filesystem::remove(remendo);
-        EXPECT_FALSE(remendos::cria(caminho("s.bin"), caminho("m.bin"), remendo,
-                                    {c.formato, "", true})
-                         .somasDaOriginal)
+        EXPECT_FALSE(
+            remendos::cria(caminho("s.bin"), caminho("m.bin"), remendo, {c.formato, "", true})
+                .somasDaOriginal)
             << nome;
     }
 }
@@ -355,7 +356,51 @@ TEST_F(RemendosTest, BpsChangesTheSizeIntoACopyOnly) {
               "cópia, com -o");
     EXPECT_EQ(teste::mensagemDe([&] { cria("b.bin", "r.ppf", Formato::Ppf); }),
               "Um PPF não muda o tamanho de uma imagem: " + caminho("a.bin") +
-                  " tem 94080 bytes, e " + caminho("b.bin") + ", 96432; use --formato bps");
+                  " tem 94080 bytes, e " + caminho("b.bin") +
+                  ", 96432; use --formato bps ou --formato xdelta");
+}
+
+// The patch of a pass is made from the sectors it wrote: one that reaches past the image's end
+// (a pass that grew it) is refused, saying which formats carry it, and nothing is written.
+TEST_F(RemendosTest, APassPatchOfAGrownImageIsRefusedAndNamesTheFormatsThatCarryIt) {
+    const std::string setor(2352, 'N');
+    for (const std::int64_t numero : {39, 40, 45}) {
+        const std::map<std::int64_t, std::string> setores = {{3, setor}, {numero, setor}};
+        const std::string dito = teste::mensagemDe([&] {
+            remendos::criaDeSetores(caminho("a.bin"), setores, caminho("r.ppf"),
+                                    {Formato::Ppf, "", true});
+        });
+        if (numero == 39) {
+            EXPECT_EQ(dito, "sem erro");
+            std::filesystem::remove(pasta_ / "r.ppf");
+            continue;
+        }
+        EXPECT_EQ(dito, "A gravação faria a imagem " + caminho("a.bin") +
+                            " crescer (de 94080 para " + std::to_string((numero + 1) * 2352) +
+                            " bytes), o que um PPF não guarda; faça a mudança numa cópia e crie o "
+                            "remendo com remendo criar entre as duas imagens, em BPS ou xdelta; "
+                            "nada foi gravado")
+            << numero;
+        EXPECT_FALSE(std::filesystem::exists(pasta_ / "r.ppf")) << numero;
+    }
+}
+
+// An xdelta result taken in place from xdelta3's output as it comes: one of another size,
+// longer or shorter, is refused with both sizes, the image untouched.
+TEST_F(RemendosTest, XdeltaInPlaceRefusesAResultOfAnotherSize) {
+    for (const std::string& outra :
+         {original_ + std::string(2352, 'E'), original_.substr(0, 2352 * 30)}) {
+        grava("b.bin", outra);
+        std::filesystem::remove(pasta_ / "r.xdelta");
+        cria("b.bin", "r.xdelta", Formato::Xdelta);
+        EXPECT_EQ(teste::mensagemDe([&] {
+                      remendos::aplica(caminho("a.bin"), caminho("r.xdelta"), std::nullopt);
+                  }),
+                  "O remendo muda o tamanho da imagem (de 94080 para " +
+                      std::to_string(outra.size()) + " bytes); aplique-o numa cópia, com -o");
+        EXPECT_EQ(le("a.bin"), original_);
+        EXPECT_FALSE(std::filesystem::exists(caminho("a.bin.remendo-diario")));
+    }
 }
 
 // BPS numbers as the format spells them, for patches made by hand.

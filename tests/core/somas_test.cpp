@@ -31,9 +31,8 @@ TEST(SomasTest, EachHashOnItsThreadSumsEveryBlockOnceInOrder) {
     constexpr std::size_t kBloco = somas::SomasEmParalelo::kTamanhoDoBloco;
     teste::PastaTemporaria pasta;
     std::mt19937_64 sorteio(7);
-    for (const std::size_t tamanho :
-         {std::size_t{0}, std::size_t{1}, std::size_t{63}, kBloco - 1, kBloco, kBloco + 1,
-          9 * kBloco + 13, 17 * kBloco}) {
+    for (const std::size_t tamanho : {std::size_t{0}, std::size_t{1}, std::size_t{63}, kBloco - 1,
+                                      kBloco, kBloco + 1, 9 * kBloco + 13, 17 * kBloco}) {
         std::string bytes(tamanho, '\0');
         for (char& c : bytes)
             c = static_cast<char>(sorteio());
