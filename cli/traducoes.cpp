@@ -32,11 +32,24 @@ struct OpcoesImportar {
     bool estrito = false;
 };
 
+// The format a file is written in: the one named, or the one its name ends in.
+const arquivos_de_traducao::Formato& formatoDeEscrita(const OpcoesExportar& o) {
+    if (!o.formato.empty()) return arquivos_de_traducao::formatoChamado(o.formato);
+    if (const auto* formato = arquivos_de_traducao::formatoDaTerminacao(o.arquivo)) return *formato;
+    std::vector<std::string> nomes, terminacoes;
+    for (const arquivos_de_traducao::Formato* f : arquivos_de_traducao::formatos()) {
+        nomes.emplace_back(f->nome());
+        terminacoes.insert(terminacoes.end(), f->terminacoes().begin(), f->terminacoes().end());
+    }
+    throw funcoes::Erro(formata(mensagens::kFormatoDoNome, {o.arquivo, mensagens::enumera(nomes),
+                                                            mensagens::enumera(terminacoes)}));
+}
+
 int exportar(const OpcoesExportar& o, const Geral& geral) {
     std::vector<arquivo::Entrada> lidas;
     if (!o.imagem.empty()) lidas.push_back({o.imagem, mensagens::kEhUmaImagem});
     const arquivo::Destino saida = destino(geral, o.arquivo, o.sobrescreve, std::move(lidas));
-    const arquivos_de_traducao::Formato& formato = arquivos_de_traducao::formatoChamado(o.formato);
+    const arquivos_de_traducao::Formato& formato = formatoDeEscrita(o);
     const int idioma = idiomaDe(o.tabela);
     std::optional<disco::Mapa> mapa;
     if (!o.imagem.empty()) {
@@ -92,7 +105,7 @@ void registraTraducoes(Programa& programa) {
         comando(programa, "exportar", mensagens::kAjudaExportar,
                 nota + std::string(mensagens::kExemploExportar), exportacao, exportar);
     opcaoTabela(cExportar, exportacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
-    opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar)->required();
+    opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar);
     opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar);
     cExportar->add_option("--imagem", exportacao->imagem, std::string(mensagens::kAjudaImagemDoPo))
         ->option_text("IMAGEM");

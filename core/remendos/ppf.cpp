@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp1252.h"
 #include "base/erro.h"
 #include "base/mensagens.h"
 #include "disco/setores.h"
@@ -43,13 +44,9 @@ struct Ppf {
 std::string cabecalhoPpf(const std::string& descricao, bool comBloco, bool desfazer) {
     std::string s(kPpf);
     s += '\x02';  // method 2: PPF 3.0
-    // Cut at 50 bytes, but never inside a UTF-8 character.
-    std::size_t corte = std::min<std::size_t>(descricao.size(), 50);
-    while (corte < descricao.size() && corte > 0 &&
-           (static_cast<unsigned char>(descricao[corte]) & 0xC0) == 0x80)
-        --corte;
-    std::string d = descricao.substr(0, corte);
-    d.resize(50, ' ');
+    // In Windows-1252, as the patchers that show the description read it; one byte a letter.
+    std::string d = cp1252::deUtf8(descricao).substr(0, kDescricaoDoPpf);
+    d.resize(kDescricaoDoPpf, ' ');
     s += d;
     s += '\0';  // image type: BIN
     s += comBloco ? '\x01' : '\0';
@@ -63,10 +60,10 @@ Ppf lePpf(const std::string& nome) {
     Ppf ppf;
     if (bytes.size() < kCabecalhoPpf || bytes.compare(0, kPpf.size(), kPpf) != 0 || bytes[5] != 2)
         throw funcoes::Erro(formata(mensagens::kNaoEhRemendo, {nome, std::string(kNome)}));
-    std::string descricao = bytes.substr(6, 50);
+    std::string descricao = bytes.substr(6, kDescricaoDoPpf);
     while (!descricao.empty() && (descricao.back() == ' ' || descricao.back() == '\0'))
         descricao.pop_back();
-    ppf.resumo.descricao = descricao;
+    ppf.resumo.descricao = cp1252::paraUtf8(descricao);
     if (bytes[56] != 0) throw funcoes::Erro(formata(mensagens::kPpfNaoBin, {nome}));
     ppf.resumo.verificacaoDeBloco = bytes[57] != 0;
     ppf.resumo.desfazer = bytes[58] != 0;

@@ -222,11 +222,13 @@ TEST_F(CliTest, EveryCommandReportsABrokenEntryOnceInTheSameWordsAndGoesOn) {
 TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
     const std::tuple<std::string, int, std::string> casos[] = {
         {"", 2, "Uso incorreto (falta o comando). Veja remendo-cli --help.\n"},
-        {"listar", 2, "Uso incorreto (falta IMAGEM). Veja remendo-cli --help.\n"},
-        {"exportar x.csv", 2, "Uso incorreto (falta --formato). Veja remendo-cli --help.\n"},
+        {"listar", 2, "Uso incorreto (falta IMAGEM). Veja remendo-cli listar --help.\n"},
+        {"exportar x.txt", 1,
+         "Não sei o formato de x.txt: use --formato csv, po ou xliff, ou um nome terminado em "
+         ".csv, .po, .xliff ou .xlf\n"},
         {"listar demo.bin --tabela fra", 2,
          "Uso incorreto (--tabela: 'fra' não é um valor válido (use port|esp|orig)). Veja "
-         "remendo-cli --help.\n"},
+         "remendo-cli listar --help.\n"},
         {"gravar demo.bin --tabela orig", 2, "'orig' não é um valor válido (use port|esp)"},
         {"gravar demo.bin --linha -1", 2, "--linha: '-1' não é um número inteiro de 0 em diante"},
         {"gravar demo.bin --linha tres", 2,
@@ -242,10 +244,11 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
         {"edc demo.bin --corrigir --setores 22-20", 2,
          "--setores: Faixa de setores inválida: 22-20 (use A-B)"},
         {"voar", 2, "Comando desconhecido: 'voar'"},
-        {"listar falta.bin", 1, "Arquivo não encontrado\n"},
+        {"listar falta.bin", 1, "Arquivo não encontrado: falta.bin\n"},
         {"--catalogo falta.dat listar demo.bin", 1,
-         "ADOQuery2: o catálogo falta.dat não foi encontrado na pasta "},
-        {"gravar demo.bin --linha 99 --sim", 1, "A lista não tem a linha 99; nada foi gravado\n"},
+         "O catálogo falta.dat não foi encontrado na pasta "},
+        {"gravar demo.bin --linha 99 --sim", 1,
+         "A lista não tem a linha 99 (as linhas vão de 0 a 9); nada foi gravado\n"},
         {"novo traduz.dat", 1, "traduz.dat é o catálogo em uso; nada foi gravado\n"},
         {"demo demo.bin/x", 1, "Não foi possível criar a pasta demo.bin/x: "},
     };
@@ -723,7 +726,7 @@ TEST_F(CliTest, ReadingCommandsWorkOnAReadOnlyImageAndMarkWhatTheyCannotRead) {
               "problema(s).\n"
               "edc demo.bin --verificar -> 0\n"
               "gravar demo.bin --sim -> 1\n"
-              "Acesso ao arquivo negado\n");
+              "Acesso ao arquivo negado: demo.bin\n");
 }
 
 TEST_F(CliTest, EveryByteOfATranslationSurvivesAPoRoundTrip) {
@@ -861,9 +864,9 @@ TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
          2, "use --offset, ou --arquivo com --deslocamento"},
         {"acrescentar disco.bin --offset 54133 --tamanho 6 --tipo 2", 2,
          "'2' não é um valor válido (use 0|1)"},
-        {"remover --offset 54120", 0,
+        {"remover --offset 54120 --sim", 0,
          "Espaço de Offset 54120 removido: 3 entrada(s) de port, Esp e Orig.\n"},
-        {"remover --offset 54120", 1,
+        {"remover --offset 54120 --sim", 1,
          "O catálogo não tem espaço de Offset 54120; nada foi removido\n"},
     };
     for (const auto& [argumentos, codigo, dito] : casos) {
@@ -975,13 +978,13 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
               std::string::npos);
 
     // A player's copy, then the same copy again: the second time the base is wrong.
-    r = executa("remendo aplicar copia.bin t.ppf");
+    r = executa("remendo aplicar copia.bin t.ppf --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), traduzida);
-    r = executa("remendo aplicar copia.bin t.ppf");
+    r = executa("remendo aplicar copia.bin t.ppf --sim");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_NE(r.erros.find("não é para esta imagem"), std::string::npos) << r.erros;
-    EXPECT_EQ(executa("remendo desfazer copia.bin t.ppf").codigo, 0);
+    EXPECT_EQ(executa("remendo desfazer copia.bin t.ppf --sim").codigo, 0);
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), original);
 
     // BPS into a new file; the image itself is never the output.
@@ -1077,7 +1080,7 @@ TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndItsTemporaryFileGoesN
         const int nulo = ::open("/dev/null", O_WRONLY);
         ::dup2(nulo, STDOUT_FILENO), ::dup2(nulo, STDERR_FILENO);
         ::execl(programa_.c_str(), programa_.c_str(), "remendo", "aplicar", "copia.bin", "t.xdelta",
-                static_cast<char*>(nullptr));
+                "--sim", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ASSERT_GT(remendo, 0);
@@ -1099,7 +1102,7 @@ TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndItsTemporaryFileGoesN
     if (!parou) ::kill(xdelta, SIGKILL);
     EXPECT_TRUE(parou) << "xdelta3 went on after Remendo was killed";
 
-    const Resultado r = executa("remendo aplicar copia.bin t.xdelta");
+    const Resultado r = executa("remendo aplicar copia.bin t.xdelta --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_NE(
         r.erros.find("aviso: removido o arquivo provisório ./.copia.bin.remendo-alvo.remendo-"),
@@ -1128,7 +1131,7 @@ TEST_F(CliTest, APassCanBecomeAPatchInsteadOfWriting) {
 
     // Restoring, as a patch: it takes the translation back off.
     ASSERT_EQ(executa("restaurar demo.bin --corrigir-edc --remendo volta.ppf").codigo, 0);
-    ASSERT_EQ(executa("remendo aplicar demo.bin volta.ppf").codigo, 0);
+    ASSERT_EQ(executa("remendo aplicar demo.bin volta.ppf --sim").codigo, 0);
     EXPECT_EQ(imagem(), antes);
 
     executaSql("update port set Texto = '" + std::string(80, 'X') + "' where Offset = 51896");
@@ -1400,7 +1403,7 @@ TEST_F(CliTest, EdcListsTheFailingSectorsAndFixesThemAsTheReference) {
     EXPECT_EQ(r.saida,
               "setor 23: Modo 2 Forma 1: EDC, ECC P, ECC Q\nsetor 24: Modo 2 Forma 1: EDC, ECC P, "
               "ECC Q\n");
-    r = executa("edc x.bin --corrigir --setores 23-24");
+    r = executa("edc x.bin --corrigir --setores 23-24 --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
     EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
