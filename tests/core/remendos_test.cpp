@@ -126,10 +126,13 @@ TEST_F(RemendosTest, PpfRecordsHoldAtMost255BytesAndItsUndoTakesThePatchOff) {
     EXPECT_TRUE(r.verificacaoDeBloco);
     const remendos::Resumo lido = remendos::le(caminho("r.ppf"));
     EXPECT_EQ(lido.descricao, "Tradução de teste");
-    // A description is cut at 50 bytes, never inside a character.
+    // In the file, in Windows-1252 as the patchers that show it read it, padded with spaces.
+    EXPECT_EQ(teste::leArquivo(pasta_ / "r.ppf").substr(6, 50),
+              "Tradu\xE7\xE3o de teste" + std::string(33, ' '));
+    // A description is cut at 50 bytes, one a letter.
     remendos::cria(caminho("a.bin"), caminho("b.bin"), caminho("longa.ppf"),
                    {Formato::Ppf, std::string(49, 'x') + "ção", true});
-    EXPECT_EQ(remendos::le(caminho("longa.ppf")).descricao, std::string(49, 'x'));
+    EXPECT_EQ(remendos::le(caminho("longa.ppf")).descricao, std::string(49, 'x') + "ç");
     EXPECT_EQ(lido.registros, 3);
     EXPECT_TRUE(lido.desfazer);
     EXPECT_EQ(std::filesystem::file_size(pasta_ / "r.ppf"), 60u + 1024 + 3 * 9 + 2 * 600);
