@@ -56,6 +56,20 @@ protected:
         return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, saida, teste::leArquivo(errosEm)};
     }
 
+    // What remendo-cli with `argumentos` shows on a terminal (a pseudo-terminal of script(1)):
+    // standard output and standard error as one, with the terminal's line ends.
+    std::string noTerminal(const std::string& argumentos) {
+        const std::string comando = "cd '" + pasta_.caminho().string() + "' && script -qec \"'" +
+                                    programa_ + "' " + argumentos + "\" /dev/null";
+        FILE* canal = ::popen(comando.c_str(), "r");
+        std::string saida;
+        char bloco[4096];
+        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
+            saida.append(bloco, n);
+        ::pclose(canal);
+        return saida;
+    }
+
     std::vector<std::string> linhas(const std::string& texto) {
         std::vector<std::string> saida;
         std::istringstream entrada(texto);
@@ -2008,4 +2022,297 @@ TEST_F(CliTest, BashCompletionOffersCommandsOptionsAndValues) {
         }
     }
     EXPECT_GT(vistos, 10u);
+}
+
+// Each command that writes the image (or deletes translations) in place shows what it would do
+// and changes nothing without --sim; with it, it does what it showed.
+TEST_F(CliTest, EveryWriteInPlaceWaitsForSim) {
+    const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("gravar demo.bin --remendo t.ppf").codigo, 0);
+    const std::string catalogo = (pasta_ / "traduz.dat").string();
+    const std::string copia = (pasta_ / "copia.bin").string();
+    const std::string x = (pasta_ / "x.bin").string();
+    const struct {
+        std::string comando;
+        std::string mostrado;  // without --sim
+        std::string arquivo;   // the file it would change
+        std::string feito;     // the start of the output with --sim
+    } casos[] = {
+        {"edc x.bin --corrigir",
+         "recalcularia o EDC/ECC de todos os setores de x.bin; 2 deles não confere(m) hoje\n", x,
+         "2 setor(es) com EDC/ECC recalculado em x.bin."},
+        {"remendo aplicar copia.bin t.ppf", "aplicaria o remendo t.ppf em copia.bin: ", copia,
+         "Remendo t.ppf aplicado em copia.bin: "},
+        {"remendo desfazer copia.bin t.ppf", "desfaria o remendo t.ppf em copia.bin: ", copia,
+         "Remendo t.ppf desfeito em copia.bin: "},
+        {"remover --offset 47064",
+         "removeria o espaço de Offset 47064 e suas traduções: 3 entrada(s) de port, Esp e Orig\n",
+         catalogo, "Espaço de Offset 47064 removido: 3 entrada(s) de port, Esp e Orig."},
+    };
+    for (const auto& c : casos) {
+        const std::string antes = teste::leArquivo(c.arquivo);
+        Resultado r = executa(c.comando);
+        EXPECT_EQ(r.codigo, 1) << c.comando;
+        EXPECT_EQ(r.saida.rfind(c.mostrado, 0), 0u) << c.comando << ": " << r.saida;
+        EXPECT_EQ(r.erros, "Nada foi gravado: use --sim para confirmar.\n") << c.comando;
+        EXPECT_EQ(teste::leArquivo(c.arquivo), antes) << c.comando;
+        r = executa(c.comando + " --sim");
+        EXPECT_EQ(r.codigo, 0) << c.comando << ": " << r.erros;
+        EXPECT_EQ(r.saida.rfind(c.feito, 0), 0u) << c.comando << ": " << r.saida;
+        EXPECT_NE(teste::leArquivo(c.arquivo), antes) << c.comando;
+    }
+    EXPECT_EQ(teste::leArquivo(x), teste::leArquivo(fixtures / "patched-fixed.bin"));
+    EXPECT_EQ(teste::leArquivo(copia), imagem());  // applied, then taken off
+    EXPECT_EQ(valor("select count(*) from Esp where Offset = 47064"), "0");
+    // Into a new file, an application needs no --sim: the image stays as it is.
+    EXPECT_EQ(executa("remendo aplicar copia.bin t.ppf -o nova.bin").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(copia), imagem());
+}
+
+// A slot's position as a hex editor shows it, or in decimal: the same slot either way.
+TEST_F(CliTest, APositionIsTypedInDecimalOrInHex) {
+    executaSql("update port set Texto = 'OI' where Offset = 51896");
+    const std::string antes = imagem();
+    Resultado r = executa("gravar demo.bin --offset 0xcab8");
+    EXPECT_EQ(r.saida, "gravaria em 51896 (24 bytes): OI\n");
+    EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida, r.saida);
+    EXPECT_EQ(executa("gravar demo.bin --linha 7").saida, r.saida);
+    r = executa("gravar demo.bin --offset 0xCAB8 --sim");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida, "1 espaço(s) gravado(s) em demo.bin.\n");
+    EXPECT_NE(imagem(), antes);
+    EXPECT_EQ(
+        executa("remover --offset 0xB7D8").saida.rfind("removeria o espaço de Offset 47064", 0),
+        0u);
+
+    const std::pair<std::string, std::string> recusas[] = {
+        {"gravar demo.bin --offset 0x", "--offset: '0x' não é uma posição"},
+        {"gravar demo.bin --offset 0xZZ", "--offset: '0xZZ' não é uma posição"},
+        {"gravar demo.bin --offset -1", "--offset: '-1' não é uma posição"},
+        {"gravar demo.bin --offset 12a", "--offset: '12a' não é uma posição"},
+        {"remover --offset b7d8", "--offset: 'b7d8' não é uma posição"},
+        {"ponteiros listar --offset 0x-1", "--offset: '0x-1' não é uma posição"},
+        {"acrescentar demo.bin --offset 1.5 --tamanho 4 --tipo 0", "'1.5' não é uma posição"},
+        {"gravar demo.bin --offset 1 --linha 1", "--linha não pode ser usado com --offset"},
+    };
+    for (const auto& [comando, dito] : recusas) {
+        r = executa(comando);
+        EXPECT_EQ(r.codigo, 2) << comando;
+        EXPECT_NE(r.erros.find(dito), std::string::npos) << comando << ": " << r.erros;
+    }
+    r = executa("gravar demo.bin --offset 0x10 --sim");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros,
+              "A lista não tem espaço de Offset 16; nada foi gravado (veja remendo-cli listar)\n");
+}
+
+// Every listing and report gives one JSON object a line, each line whole, with the values the
+// text shows.
+TEST_F(CliTest, EveryListingAndReportSpeaksJsonLines) {
+    const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("gravar demo.bin --sim").codigo, 0);
+    ASSERT_EQ(executa("remendo criar copia.bin demo.bin -o t.ppf --descricao 'PT 1'").codigo, 0);
+    ASSERT_EQ(executa("acentos definir á 8540").codigo, 0);
+    ASSERT_EQ(executa("codigos definir FIM FF00 --tipo 0").codigo, 0);
+    executaSql("update port set Texto = '" + std::string(30, 'X') + "' where Offset = 51896");
+
+    const struct {
+        std::string comando;
+        int codigo;
+        std::vector<nlohmann::json> primeiras;  // the first lines, whole
+        std::size_t linhas;
+    } casos[] = {
+        {"verificar demo.bin --json",
+         1,
+         {{{"nivel", "problema"},
+           {"entrada", 7},
+           {"offset", 51896},
+           {"descricao", "a tradução tem 30 bytes, 6 a mais que os 24 do espaço"}}},
+         3},
+        {"edc x.bin --verificar --json",
+         1,
+         {{{"setor", 23}, {"tipo", "Modo 2 Forma 1"}, {"falhas", {"EDC", "ECC P", "ECC Q"}}},
+          {{"setor", 24}, {"tipo", "Modo 2 Forma 1"}, {"falhas", {"EDC", "ECC P", "ECC Q"}}}},
+         2},
+        {"remendo info t.ppf --json",
+         0,
+         {{{"formato", "PPF 3.0"},
+           {"descricao", "PT 1"},
+           {"registros", 33},
+           {"bytes", 254},
+           {"verificacao_de_bloco", true},
+           {"desfazer", true},
+           {"diz", ""}}},
+         1},
+        {"acentos listar --json", 0, {{{"caractere", "á"}, {"bytes", "8540"}}}, 1},
+        {"codigos listar --json", 0, {{{"nome", "FIM"}, {"bytes", "FF00"}, {"tipos", "0"}}}, 1},
+        {"relatorio --json",
+         0,
+         {{{"tabela", "port"},
+           {"espacos", 10},
+           {"traduzidos", 10},
+           {"vazios", 0},
+           {"apagados", 0},
+           {"longos", 1},
+           {"com_descartados", 0},
+           {"bytes_usados", 261},
+           {"bytes_disponiveis", 294}}},
+         2},
+    };
+    for (const auto& c : casos) {
+        const Resultado r = executa(c.comando);
+        EXPECT_EQ(r.codigo, c.codigo) << c.comando << ": " << r.erros;
+        const auto l = linhas(r.saida);
+        ASSERT_EQ(l.size(), c.linhas) << c.comando << ":\n" << r.saida;
+        for (std::size_t k = 0; k < c.primeiras.size(); ++k)
+            EXPECT_EQ(nlohmann::json::parse(l[k]), c.primeiras[k]) << c.comando;
+        for (const std::string& linha : l)
+            EXPECT_TRUE(nlohmann::json::accept(linha)) << c.comando << ": " << linha;
+    }
+    // The check's last line is its summary, as the text's.
+    const auto verificacao = linhas(executa("verificar demo.bin --json").saida);
+    EXPECT_EQ(nlohmann::json::parse(verificacao.back()), (nlohmann::json{{"entradas", 10},
+                                                                         {"originais", 0},
+                                                                         {"traduzidos", 9},
+                                                                         {"alterados", 1},
+                                                                         {"problemas", 2},
+                                                                         {"avisos", 0},
+                                                                         {"sem_traducao", 0},
+                                                                         {"apagados", 0}}));
+    // With the image, the report also counts what each file's slots hold now.
+    const auto comImagem = linhas(executa("relatorio demo.bin --json").saida);
+    ASSERT_EQ(comImagem.size(), 6u);
+    const auto porArquivo = nlohmann::json::parse(comImagem[1]);
+    EXPECT_EQ(porArquivo["arquivo"], "/MENU.BIN");
+    EXPECT_EQ(porArquivo["com_traducao"], 8);
+    EXPECT_EQ(executa("edc demo.bin --corrigir --json").codigo, 2);
+}
+
+// Column names head a listing on a terminal; a pipe gets the rows alone. Long work shows how
+// far it has gone on a terminal, and nothing of it in a pipe.
+TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
+    ASSERT_EQ(executa("acentos definir á 8540").codigo, 0);
+    ASSERT_EQ(executa("codigos definir FIM FF00").codigo, 0);
+    const std::pair<std::string, std::string> listagens[] = {
+        {"listar demo.bin", "linha\toffset\ttipo\ttamanho\ttexto\tarquivo\tdeslocamento"},
+        {"arquivos demo.bin", "caminho\tlba\ttamanho\tinicio\tfim\tforma"},
+        {"acentos listar", "caractere\tbytes"},
+        {"codigos listar", "nome\tbytes\ttipos"},
+        {"ponteiros listar", "offset\tposicao\tforma\tbase\toriginal"},
+    };
+    for (const auto& [comando, cabecalho] : listagens) {
+        const std::string terminal = noTerminal(comando);
+        EXPECT_EQ(terminal.rfind(cabecalho + "\r\n", 0), 0u) << comando << ":\n" << terminal;
+        const Resultado r = executa(comando);
+        EXPECT_EQ(r.codigo, 0) << comando << ": " << r.erros;
+        EXPECT_EQ(r.saida.find(cabecalho), std::string::npos) << comando;
+        // The rows are the same, after the header.
+        std::string semCabecalho = terminal.substr(cabecalho.size() + 2);
+        for (std::size_t k; (k = semCabecalho.find("\r\n")) != std::string::npos;)
+            semCabecalho.replace(k, 2, "\n");
+        EXPECT_EQ(semCabecalho, r.saida) << comando;
+    }
+
+    const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    const std::string terminal = noTerminal("edc x.bin --corrigir --sim");
+    EXPECT_NE(terminal.find("\rRecalculando o EDC/ECC: "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("Recalculando o EDC/ECC: 100%"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("2 setor(es) com EDC/ECC recalculado em x.bin."), std::string::npos);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    const Resultado r = executa("edc x.bin --corrigir --sim");
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.erros, "");
+    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
+    EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
+}
+
+// A description is kept where the format has a place for it, in the bytes its readers expect,
+// and a cut or a refusal is told.
+TEST_F(CliTest, APatchsDescriptionGoesWhereItsFormatKeepsIt) {
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("gravar demo.bin --sim").codigo, 0);
+    Resultado r = executa("remendo criar copia.bin demo.bin -o t.ppf --descricao 'Tradução 1.0'");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros, "");
+    EXPECT_EQ(teste::leArquivo(pasta_ / "t.ppf").substr(6, 50),
+              "Tradu\xE7\xE3o 1.0" + std::string(38, ' '));
+    EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: Tradução 1.0\n"),
+              std::string::npos);
+
+    const std::string longa = "Tradução para o português, versão 1.0 de dezembro!!";  // 51 bytes
+    r = executa("remendo criar copia.bin demo.bin -o longa.ppf --descricao '" + longa + "'");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros,
+              "aviso: a descrição tem 51 bytes em Windows-1252 e o PPF guarda só os primeiros 50: "
+              "'Tradução para o português, versão 1.0 de dezembro!'\n");
+
+    r = executa("remendo criar copia.bin demo.bin -o t.xdelta --descricao 'Tradução'");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros,
+              "O formato xdelta (VCDIFF) não guarda descrição; nada foi gravado (tire --descricao, "
+              "ou use PPF ou BPS)\n");
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / "t.xdelta"));
+    r = executa("remendo criar copia.bin demo.bin -o t.bps --descricao 'Tradução'");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros, "");
+}
+
+// The patch of a pass tells the sums of the image before and after it, as remendo criar does:
+// those of the image that applying it makes.
+TEST_F(CliTest, APassAsAPatchTellsTheSumsBeforeAndAfter) {
+    const somas::Somas antes = somas::doArquivo((pasta_ / "demo.bin").string());
+    const Resultado r = executa("gravar demo.bin --corrigir-edc --remendo p.ppf");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("remendo aplicar copia.bin p.ppf --sim").codigo, 0);
+    const somas::Somas depois = somas::doArquivo((pasta_ / "copia.bin").string());
+    const auto descritas = [](const std::string& rotulo, const somas::Somas& s) {
+        return rotulo + ": CRC32 " + somas::hex32(s.crc32) + ", MD5 " + s.md5 + ", SHA-1 " + s.sha1;
+    };
+    const auto l = linhas(r.saida);
+    ASSERT_EQ(l.size(), 3u) << r.saida;
+    EXPECT_EQ(l[1], descritas("Base (demo.bin)", antes));
+    EXPECT_EQ(l[2], descritas("Resultado (demo.bin com p.ppf)", depois));
+    EXPECT_NE(antes.sha1, depois.sha1);
+}
+
+// An export's format comes from its name as an import's does; --formato overrides it.
+TEST_F(CliTest, AnExportTakesItsFormatFromTheFileName) {
+    const std::pair<std::string, std::string> casos[] = {
+        {"x.po", "msgid \"\""}, {"x.xliff", "<?xml"}, {"x.xlf", "<?xml"}, {"x.csv", "\"offset\""}};
+    for (const auto& [arquivo, comeco] : casos) {
+        const Resultado r = executa("exportar " + arquivo);
+        EXPECT_EQ(r.codigo, 0) << arquivo << ": " << r.erros;
+        EXPECT_EQ(teste::leArquivo(pasta_ / arquivo).rfind(comeco, 0), 0u) << arquivo;
+        EXPECT_EQ(executa("importar " + arquivo).codigo, 0) << arquivo;
+    }
+    ASSERT_EQ(executa("exportar outro.po --formato csv").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "outro.po").rfind("\"offset\"", 0), 0u);
+}
+
+// A failure names its file, and a usage error the help of the command it was in.
+TEST_F(CliTest, FailuresNameTheFileAndTheHelpToSee) {
+    std::filesystem::create_directory(pasta_ / "pasta.bin");
+    const std::pair<std::string, std::string> casos[] = {
+        {"listar pasta.bin", "pasta.bin é uma pasta, não uma imagem\n"},
+        {"verificar falta.bin", "Arquivo não encontrado: falta.bin\n"},
+        {"edc falta.bin --verificar", "Arquivo não encontrado: falta.bin\n"},
+        {"--catalogo falta.dat verificar demo.bin", "O catálogo falta.dat não foi encontrado"},
+        {"remendo criar demo.bin", "Veja remendo-cli remendo criar --help.\n"},
+        {"ponteiros listar --offset x", "Veja remendo-cli ponteiros listar --help.\n"},
+        {"gravar demo.bin --linha 10 --sim",
+         "A lista não tem a linha 10 (as linhas vão de 0 a 9); nada foi gravado\n"},
+    };
+    for (const auto& [comando, dito] : casos) {
+        const Resultado r = executa(comando);
+        EXPECT_NE(r.codigo, 0) << comando;
+        EXPECT_NE(r.erros.find(dito), std::string::npos) << comando << ": " << r.erros;
+        EXPECT_EQ(r.erros.find("ADOQuery"), std::string::npos) << comando << ": " << r.erros;
+    }
 }
