@@ -217,7 +217,14 @@ inline constexpr std::string_view kSemXdelta3 =
     "xdelta";
 inline constexpr std::string_view kXdeltaFalhou =
     "O remendo %s não foi criado: o xdelta3 diz \"%s\"";
-inline constexpr std::string_view kXdeltaDiz = "o xdelta3 diz \"%s\"";
+inline constexpr std::string_view kXdeltaCortado = "o xdelta3 não achou nele o que aplicar";
+inline constexpr std::string_view kXdeltaInvalido = "o xdelta3 achou nele dados inválidos";
+inline constexpr std::string_view kXdeltaSomaDifere =
+    "o resultado não confere com a verificação que o remendo guarda";
+inline constexpr std::string_view kXdeltaBaseCurta =
+    "a imagem é menor que a original de que o remendo foi feito";
+inline constexpr std::string_view kXdeltaNaoAplicou =
+    "O remendo %s não foi aplicado: o xdelta3 diz \"%s\"; nada foi gravado";
 inline constexpr std::string_view kXdeltaVazio =
     "O remendo %s não foi criado: o xdelta3 terminou sem gravar remendo algum";
 inline constexpr std::string_view kPpfNaoBin =
@@ -245,6 +252,9 @@ inline constexpr std::string_view kBlocoDifere =
     "os 1024 bytes em 0x9320 (a verificação de bloco do PPF) são outros";
 inline constexpr std::string_view kBytesDiferem =
     "os bytes na posição %d não são os que o remendo substitui";
+inline constexpr std::string_view kPpfJaAplicado =
+    "O remendo %s parece já ter sido aplicado a esta imagem (os bytes dele já estão nela); "
+    "nada foi gravado";
 inline constexpr std::string_view kNaoAplicado =
     "ele não está aplicado nela (os bytes na posição %d não são os dele)";
 inline constexpr std::string_view kRegistroAlemDaImagem =

@@ -161,25 +161,39 @@ Resumo escrevePpf(const Imagem& base, const arquivo::Destino& saida, const Opcoe
     return resumo;
 }
 
-// Checks that `imagem` is the base of `ppf` (or, `aplicado`, that the patch is on it).
+// Whether every byte `ppf` writes is in `imagem` already, as after it was applied.
+bool jaAplicado(const Ppf& ppf, const Imagem& imagem) {
+    for (const Registro& r : ppf.registros) {
+        const auto n = static_cast<std::int64_t>(r.novos.size());
+        if (r.posicao > imagem.tamanho() - n || imagem.le(r.posicao, n) != r.novos) return false;
+    }
+    return !ppf.registros.empty();
+}
+
+// Checks that `imagem` is the base of `ppf` (or, `aplicado`, that the patch is on it). A base
+// that holds the patch's bytes already is told as such: the patch was applied to it before.
 void verificaPpf(const Ppf& ppf, const Imagem& imagem, const std::string& nome, bool aplicado) {
+    const auto recusa = [&](const std::string& porque) {
+        if (!aplicado && jaAplicado(ppf, imagem))
+            throw funcoes::Erro(formata(mensagens::kPpfJaAplicado, {nome}));
+        baseErrada(nome, porque);
+    };
     if (ppf.resumo.verificacaoDeBloco && !aplicado) {
         if (imagem.tamanho() < kPosicaoDoBloco + kTamanhoDoBloco ||
             imagem.le(kPosicaoDoBloco, kTamanhoDoBloco) != ppf.bloco)
-            baseErrada(nome, std::string(mensagens::kBlocoDifere));
+            recusa(std::string(mensagens::kBlocoDifere));
     }
     for (const Registro& r : ppf.registros) {
         const auto n = static_cast<std::int64_t>(r.novos.size());
         if (r.posicao > imagem.tamanho() - n)  // never r.posicao + n: it may not fit 64 bits
-            baseErrada(nome,
-                       formata(mensagens::kRegistroAlemDaImagem,
-                               {std::to_string(r.posicao), std::to_string(imagem.tamanho())}));
+            recusa(formata(mensagens::kRegistroAlemDaImagem,
+                           {std::to_string(r.posicao), std::to_string(imagem.tamanho())}));
         // With undo data, the bytes each record replaces are known: the base must have them
         // (or, to take it off, the patch's own).
         const std::string& esperados = aplicado ? r.novos : r.antigos;
         if (!esperados.empty() && imagem.le(r.posicao, n) != esperados)
-            baseErrada(nome, formata(aplicado ? mensagens::kNaoAplicado : mensagens::kBytesDiferem,
-                                     {std::to_string(r.posicao)}));
+            recusa(formata(aplicado ? mensagens::kNaoAplicado : mensagens::kBytesDiferem,
+                           {std::to_string(r.posicao)}));
     }
 }
 

@@ -105,6 +105,30 @@ bool ehVcdiff(const std::string& caminho) {
     return lido && std::string_view(inicio, sizeof inicio) == kVcdiff;
 }
 
+// What xdelta3 said when it refused to apply a patch, by its kind, in our words: a patch cut
+// short or damaged, one for another image, or (a kind not foreseen) its own words.
+[[noreturn]] void recusaAplicacao(const std::string& remendo, const std::string& dito) {
+    struct Tipo {
+        std::string_view trecho;  // of xdelta3's message
+        bool doRemendo;           // the patch itself is at fault
+        std::string_view porque;
+    };
+    static constexpr Tipo tipos[] = {
+        {"nothing to output", true, mensagens::kXdeltaCortado},
+        {"checksum mismatch", false, mensagens::kXdeltaSomaDifere},
+        {"source file too short", false, mensagens::kXdeltaBaseCurta},
+        {"XD3_INVALID_INPUT", true, mensagens::kXdeltaInvalido},
+    };
+    for (const Tipo& t : tipos)
+        if (dito.find(t.trecho) != std::string::npos) {
+            if (t.doRemendo)
+                throw funcoes::Erro(
+                    formata(mensagens::kRemendoCorrompido, {remendo, std::string(t.porque)}));
+            baseErrada(remendo, std::string(t.porque));
+        }
+    throw funcoes::Erro(formata(mensagens::kXdeltaNaoAplicou, {remendo, dito}));
+}
+
 Resumo resumoDoXdelta(const std::string& remendo) {
     Resumo r;
     r.bytes = static_cast<std::int64_t>(std::filesystem::file_size(remendo));
@@ -139,7 +163,7 @@ public:
         aplicaComAlvo(imagem, saida, [&](const Imagem&, const std::string& caminho) {
             if (const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
                                            caminhoSeguro(remendo), caminhoSeguro(caminho)}))
-                baseErrada(remendo, formata(mensagens::kXdeltaDiz, {*dito}));
+                recusaAplicacao(remendo, *dito);
         });
         return resumoDoXdelta(remendo);
     }

@@ -991,13 +991,15 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"),
               std::string::npos);
 
-    // A player's copy, then the same copy again: the second time the base is wrong.
+    // A player's copy, then the same copy again: the second time it is told it is on already.
     r = executa("remendo aplicar copia.bin t.ppf --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), traduzida);
     r = executa("remendo aplicar copia.bin t.ppf --sim");
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_NE(r.erros.find("não é para esta imagem"), std::string::npos) << r.erros;
+    EXPECT_EQ(r.erros,
+              "O remendo t.ppf parece já ter sido aplicado a esta imagem (os bytes dele já estão "
+              "nela); nada foi gravado\n");
     EXPECT_EQ(executa("remendo desfazer copia.bin t.ppf --sim").codigo, 0);
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), original);
 
