@@ -430,17 +430,23 @@ void resumoJson(const verificacao::Relatorio& r, std::optional<std::size_t> desc
     std::cout << "{\"entradas\":" << r.entradas << ",\"originais\":" << r.originais
               << ",\"traduzidos\":" << r.traduzidos << ",\"alterados\":" << r.alterados
               << ",\"problemas\":" << r.problemas.size() << ",\"avisos\":" << r.avisos.size()
-              << ",\"sem_traducao\":" << r.semTraducao << ",\"apagados\":" << r.apagados;
+              << ",\"sem_traducao\":" << r.semTraducao << ",\"apagados\":" << r.apagados
+              << ",\"da_outra_lingua\":" << r.daOutraLingua;
     if (desconhecidas) std::cout << ",\"desconhecidas\":" << *desconhecidas;
     std::cout << "}\n";
+}
+
+// The language of the table checked: the one asked for, or the settings'.
+int idiomaVerificado(const Sessao& sessao) {
+    return sessao.configuracoes.idioma() == 1 ? 1 : 0;
 }
 
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
     const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem, avisa);
-    const verificacao::Relatorio relatorio =
-        verificacao::verifica(sessao.catalogo, funcoes::arqiso, mapa ? &*mapa : nullptr);
+    const verificacao::Relatorio relatorio = verificacao::verifica(
+        sessao.catalogo, funcoes::arqiso, mapa ? &*mapa : nullptr, 1 - idiomaVerificado(sessao));
     funcoes::arqiso.fecha();
     if (o.json) {
         for (const auto& p : relatorio.problemas)
@@ -465,6 +471,10 @@ int verificar(const OpcoesVerificar& o, const Geral& geral) {
         avisos += formata(mensagens::kESemTraducao, {std::to_string(relatorio.semTraducao)});
     if (relatorio.apagados > 0)
         avisos += formata(mensagens::kEApagados, {std::to_string(relatorio.apagados)});
+    if (relatorio.daOutraLingua > 0)
+        avisos += formata(mensagens::kEDaOutraLingua,
+                          {std::to_string(relatorio.daOutraLingua),
+                           idiomaVerificado(sessao) == 1 ? tabelas::kPort : tabelas::kEsp});
     if (o.ortografia)
         avisos += formata(
             mensagens::kEDesconhecidas,

@@ -587,6 +587,7 @@ inline constexpr std::string_view kCabecalhoTblCodigos = "# Códigos de controle
 inline constexpr std::string_view kEAvisos = ", %d aviso(s)";
 inline constexpr std::string_view kESemTraducao = ", %d sem tradução";
 inline constexpr std::string_view kEApagados = ", %d apagado(s) de propósito";
+inline constexpr std::string_view kEDaOutraLingua = ", %d com a tradução de %s";
 inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s) de %s.";
 inline constexpr std::string_view kNadaImportadoEstrito =
     "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";

@@ -187,10 +187,20 @@ Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int
     return doJogo ? Estado::Alterado : Estado::Desconhecido;
 }
 
+// Whether the slot holds the translation `texto` as a pass writes it.
+bool temATraducao(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
+                  const std::string& texto, std::uint8_t kind, const funcoes::TabelasDoCodec& t) {
+    std::string hex;
+    funcoes::codifica(texto, kind, hex, t);
+    return estadoNaImagem(imagem, offset, tamanho, hex, std::nullopt) == Estado::Traduzido;
+}
+
 Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
-                   const disco::Mapa* arquivos) {
+                   const disco::Mapa* arquivos, std::optional<int> outraLingua) {
     using Tipo = Problema::Tipo;
     catalogo::OriginaisEmOrdem originais(catalogo.ADOQuery1().arquivo());
+    std::optional<catalogo::TraducoesEmOrdem> daOutra;
+    if (outraLingua) daOutra.emplace(catalogo.ADOQuery1().arquivo(), *outraLingua);
 
     Relatorio relatorio;
     std::vector<Problema>& problemas = relatorio.problemas;
@@ -303,6 +313,11 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
                 ++relatorio.traduzidos;
                 break;
             case Estado::Alterado:
+                if (const auto outra = daOutra ? daOutra->de(*offset) : std::nullopt;
+                    outra && temATraducao(imagem, o, t, *outra, kind, catalogo.tabelas())) {
+                    ++relatorio.daOutraLingua;
+                    break;
+                }
                 ++relatorio.alterados;
                 problema(so(Tipo::JaAlterado));
                 break;

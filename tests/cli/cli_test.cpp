@@ -2177,14 +2177,10 @@ TEST_F(CliTest, EveryListingAndReportSpeaksJsonLines) {
     }
     // The check's last line is its summary, as the text's.
     const auto verificacao = linhas(executa("verificar demo.bin --json").saida);
-    EXPECT_EQ(nlohmann::json::parse(verificacao.back()), (nlohmann::json{{"entradas", 10},
-                                                                         {"originais", 0},
-                                                                         {"traduzidos", 9},
-                                                                         {"alterados", 1},
-                                                                         {"problemas", 2},
-                                                                         {"avisos", 0},
-                                                                         {"sem_traducao", 0},
-                                                                         {"apagados", 0}}));
+    const nlohmann::json resumo = {{"entradas", 10},    {"originais", 0}, {"traduzidos", 9},
+                                   {"alterados", 1},    {"problemas", 2}, {"avisos", 0},
+                                   {"sem_traducao", 0}, {"apagados", 0},  {"da_outra_lingua", 0}};
+    EXPECT_EQ(nlohmann::json::parse(verificacao.back()), resumo);
     // With the image, the report also counts what each file's slots hold now.
     const auto comImagem = linhas(executa("relatorio demo.bin --json").saida);
     ASSERT_EQ(comImagem.size(), 6u);
@@ -2317,4 +2313,32 @@ TEST_F(CliTest, FailuresNameTheFileAndTheHelpToSee) {
         EXPECT_NE(r.erros.find(dito), std::string::npos) << comando << ": " << r.erros;
         EXPECT_EQ(r.erros.find("ADOQuery"), std::string::npos) << comando << ": " << r.erros;
     }
+}
+
+// A slot that holds the other language's translation, as its pass left it, is neither changed
+// by something else nor a problem: it has its own count. Anything else is still a problem.
+TEST_F(CliTest, VerificarTellsTheOtherLanguagesTranslationApart) {
+    ASSERT_EQ(executa("gravar demo.bin --sim").codigo, 0);
+    Resultado r = executa("verificar demo.bin --tabela esp");
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+    EXPECT_EQ(r.saida,
+              "10 espaço(s): 0 original(is), 2 traduzido(s), 0 alterado(s) por outro; 0 "
+              "problema(s), 8 com a tradução de port.\n");
+    const auto json = linhas(executa("verificar demo.bin --tabela esp --json").saida);
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(nlohmann::json::parse(json.back())["da_outra_lingua"], 8);
+
+    std::string bytes = imagem();
+    bytes.replace(47070, 4, "ZZZZ");  // inside the slot at 47064
+    teste::gravaArquivo(pasta_ / "demo.bin", bytes);
+    r = executa("verificar demo.bin --tabela esp");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(linhas(r.saida).back(),
+              "10 espaço(s): 0 original(is), 2 traduzido(s), 1 alterado(s) por outro; 1 "
+              "problema(s), 7 com a tradução de port.");
+
+    ASSERT_EQ(executa("gravar demo.bin --tabela esp --sim").codigo, 0);
+    EXPECT_EQ(executa("verificar demo.bin --tabela port").saida,
+              "10 espaço(s): 0 original(is), 2 traduzido(s), 0 alterado(s) por outro; 0 "
+              "problema(s), 8 com a tradução de Esp.\n");
 }
