@@ -2,6 +2,8 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+# The benchmarks run on a build of their own, made as users' builds are (Release).
+BENCH_BUILD ?= build-bench
 # Seconds each fuzz target runs for in `make fuzz`.
 FUZZ_TEMPO ?= 30
 JOBS       ?= $(shell nproc)
@@ -54,10 +56,12 @@ fuzz: deps
 	[ -z "$$falharam" ] || { echo "make fuzz: falhas em$$falharam (entradas em $(FUZZ_BUILD)/achados/)"; exit 1; }
 
 # Both programs run; each ends with the list of the targets it missed, and a miss fails the run.
-bench: build
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@falhou=0; \
-	$(BUILD)/bench/remendo_bench || falhou=1; \
-	$(BUILD)/bench/remendo_bench_ui || falhou=1; \
+	$(BENCH_BUILD)/bench/remendo_bench || falhou=1; \
+	$(BENCH_BUILD)/bench/remendo_bench_ui || falhou=1; \
 	exit $$falhou
 
 # The program on the demo workspace, which is made once and then kept with your edits.
@@ -82,4 +86,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) compile_commands.json
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) compile_commands.json

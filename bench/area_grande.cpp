@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -85,24 +84,7 @@ void percorre(const AreaGrande& a, const char* sql, Toque toque) {
 
 Execucao executaCli(const std::filesystem::path& pasta,
                     const std::vector<std::string>& argumentos) {
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        const int nada = ::open("/dev/null", O_WRONLY);
-        ::dup2(nada, 1);
-        ::dup2(nada, 2);
-        if (::chdir(pasta.c_str()) != 0) ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(REMENDO_CLI)};
-        for (const std::string& a : argumentos)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(REMENDO_CLI, argv.data());
-        ::_exit(127);
-    }
-    int estado = 0;
-    rusage uso{};
-    ::wait4(filho, &estado, 0, &uso);
-    return {WIFEXITED(estado) && WEXITSTATUS(estado) == 0,
-            static_cast<double>(uso.ru_maxrss) / 1024.0};
+    return executaMedindo(pasta, REMENDO_CLI, argumentos);
 }
 
 double picoDeMemoriaMB() {

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "pico.h"
 #include "trabalho/operations.h"
 
 namespace bancada {
@@ -41,11 +42,7 @@ double picoDeMemoriaMB();
 enum class Toque { Le, Grava, Nada };
 void percorre(const AreaGrande& area, const char* sql, Toque toque);
 
-// A run of remendo-cli in the area's folder, its output thrown away.
-struct Execucao {
-    bool sucesso;
-    double picoMB;  // the process's peak resident memory
-};
+// A run of remendo-cli in the area's folder, its output thrown away (pico.h).
 Execucao executaCli(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos);
 inline Execucao executaCli(const AreaGrande& area, const std::vector<std::string>& argumentos) {
     return executaCli(area.pasta, argumentos);
@@ -80,6 +77,7 @@ public:
     void cursorOcupado(bool) override {}
     std::optional<std::string> escolheImagem(const std::string&) override { return imagem; }
     bool confirma(const std::string&, const std::string&) override { return true; }
+    void avisa(const std::string&, const std::string&) override {}
 
 private:
     int selecionada_ = -1;

@@ -1,5 +1,6 @@
 #include "comparacao.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,11 +21,28 @@ public:
 
 }  // namespace
 
+double mediana(std::vector<double> valores) {
+    std::sort(valores.begin(), valores.end());
+    const std::size_t meio = valores.size() / 2;
+    return valores.size() % 2 ? valores[meio] : (valores[meio - 1] + valores[meio]) / 2;
+}
+
+double dispersao(const std::vector<double>& valores) {
+    const auto [menor, maior] = std::minmax_element(valores.begin(), valores.end());
+    return (*maior - *menor) / mediana(valores);
+}
+
 void exigeNoMaximo(benchmark::State& state, const char* contador, double limite) {
     const double valor = state.counters[contador];
     if (valor <= limite) return;
-    char texto[160];
-    std::snprintf(texto, sizeof texto, "%s = %.3g, acima da meta de %.3g", contador, valor, limite);
+    char texto[200];
+    const int n = std::snprintf(texto, sizeof texto, "%s = %.3g, acima da meta de %.3g", contador,
+                                valor, limite);
+    // The spread of the alternations, when there were several: whether the miss is the machine's.
+    if (const auto d = state.counters.find("dispersao"); d != state.counters.end() && n > 0)
+        std::snprintf(texto + n, sizeof texto - static_cast<std::size_t>(n),
+                      " (mediana de %.0f alternações, dispersão %.2f)",
+                      state.counters["alternacoes"].value, d->second.value);
     state.SkipWithError(texto);
 }
 

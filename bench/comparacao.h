@@ -1,14 +1,16 @@
 // Measures a piece of work against its floor in the same run and holds it to its target: both
 // are run once untimed to warm up, then each iteration times one pass of each, the order
-// alternating, so that both see the same machine. Reports the mean seconds of each and the
-// median of the iterations' ratios `razao` (work / floor) as counters; a benchmark that misses
-// its target is marked as an error, and `executaComMetas` lists every miss at the end.
+// alternating, so that both see the same machine. Reports the mean seconds of each, the median
+// of the alternations' ratios `razao` (work / floor) and their spread as counters; a benchmark
+// whose median misses its target is marked as an error, and `executaComMetas` lists every miss
+// at the end.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace bancada {
@@ -34,33 +36,62 @@ struct Meta {
     double vezesPorPassagem = 1;
 };
 
-template <typename Chao, typename Trabalho>
-void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalho) {
+// The median of `valores` (not empty), and their spread: (largest - smallest) / median.
+double mediana(std::vector<double> valores);
+double dispersao(const std::vector<double>& valores);
+
+// More alternations than the benchmark's iterations, run when the ratios spread wider than
+// kDispersaoLarga and their median misses the target: on a loaded machine one side of an
+// alternation can stall, and only the median of many says whether the target holds.
+constexpr int kAlternacoesExtras = 8;
+constexpr double kDispersaoLarga = 0.25;
+
+// `prepara`, when given, runs before each pass of the work, untimed (putting back what the work
+// changed).
+template <typename Chao, typename Trabalho, typename Prepara>
+void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalho,
+             Prepara&& prepara) {
     // Both sides once first, untimed, so that neither alone pays for a cold page cache.
     chao();
+    prepara();
     trabalho();
     double totalChao = 0;
     double totalTrabalho = 0;
     std::vector<double> razoes;
-    for (auto _ : state) {
+    const auto alterna = [&] {
         // Which side goes first alternates, so that neither always follows the other.
+        prepara();
         const bool chaoPrimeiro = razoes.size() % 2 == 0;
         const double a = segundos([&] { chaoPrimeiro ? chao() : trabalho(); });
+        if (!chaoPrimeiro) prepara();
         const double b = segundos([&] { chaoPrimeiro ? trabalho() : chao(); });
         const double doChao = chaoPrimeiro ? a : b;
         const double doTrabalho = chaoPrimeiro ? b : a;
         totalChao += doChao;
         totalTrabalho += doTrabalho;
         razoes.push_back(doTrabalho / doChao);
-    }
-    const auto n = static_cast<double>(state.iterations());
+    };
+    for (auto _ : state)
+        alterna();
+    // A side that failed in the warm-up has ended the benchmark with its error: nothing ran.
+    if (razoes.empty()) return;
+    for (int extra = 0; extra < kAlternacoesExtras && !state.error_occurred() &&
+                        dispersao(razoes) > kDispersaoLarga &&
+                        mediana(razoes) / meta.vezesPorPassagem > meta.razaoMaxima;
+         ++extra)
+        alterna();
+    const auto n = static_cast<double>(razoes.size());
     state.counters["chao_s"] = totalChao / n;
     state.counters["trabalho_s"] = totalTrabalho / n;
-    std::sort(razoes.begin(), razoes.end());
-    const std::size_t meio = razoes.size() / 2;
-    const double mediana = razoes.size() % 2 ? razoes[meio] : (razoes[meio - 1] + razoes[meio]) / 2;
-    state.counters["razao"] = mediana / meta.vezesPorPassagem;
+    state.counters["alternacoes"] = n;
+    state.counters["dispersao"] = dispersao(razoes);
+    state.counters["razao"] = mediana(razoes) / meta.vezesPorPassagem;
     exigeNoMaximo(state, "razao", meta.razaoMaxima);
+}
+
+template <typename Chao, typename Trabalho>
+void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalho) {
+    compara(state, meta, std::forward<Chao>(chao), std::forward<Trabalho>(trabalho), [] {});
 }
 
 }  // namespace bancada

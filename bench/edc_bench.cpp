@@ -132,8 +132,8 @@ void BM_memoriaDaCorrecao(benchmark::State& state) {
         ::close(fd);
     }
     const auto pasta = std::filesystem::temp_directory_path();
-    bancada::comparaPicos(state, pasta, {"edc", c.imagem.caminho.string(), "--corrigir"},
-                          {"edc", pequena.string(), "--corrigir"}, 2);
+    bancada::comparaPicos(state, pasta, {"edc", c.imagem.caminho.string(), "--corrigir", "--sim"},
+                          {"edc", pequena.string(), "--corrigir", "--sim"}, 2);
     std::filesystem::remove(pequena);
 }
 
@@ -157,16 +157,62 @@ void BM_corrigirContraCopia(benchmark::State& state) {
         },
         [&] {
             if (!bancada::executaCli(c.imagem.caminho.parent_path(),
-                                     {"edc", c.imagem.caminho.string(), "--corrigir"})
+                                     {"edc", c.imagem.caminho.string(), "--corrigir", "--sim"})
                      .sucesso)
                 state.SkipWithError("falhou");
         });
     std::filesystem::remove(copia);
 }
 
+// `remendo-cli edc IMAGEM --corrigir` over a 700 MB image whose every sector needs it (a data
+// byte changed after its EDC and ECC were computed), against a durable copy of the image (a
+// copy in 1 MB blocks, synced), as the correction's pass must leave it durable too. The image is
+// put back before each run, untimed. Target: at most twice the copy.
+void BM_corrigirTudoVencido(benchmark::State& state) {
+    Cenario& c = cenario();
+    const std::filesystem::path vencida = c.imagem.caminho.string() + ".vencida";
+    const std::filesystem::path trabalho = c.imagem.caminho.string() + ".corrigida";
+    const std::filesystem::path copia = c.imagem.caminho.string() + ".copia";
+    {
+        const int de = ::open(c.imagem.caminho.c_str(), O_RDONLY);
+        const int para = ::open(vencida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char> bloco(256 * funcoes::kTamanhoSetor);
+        for (ssize_t n; (n = ::read(de, bloco.data(), bloco.size())) > 0;) {
+            for (ssize_t k = 0; k + 100 < n; k += funcoes::kTamanhoSetor)
+                bloco[static_cast<std::size_t>(k) + 100] ^= 0x5A;
+            if (::write(para, bloco.data(), static_cast<std::size_t>(n)) != n) std::abort();
+        }
+        ::close(para);
+        ::close(de);
+    }
+    const auto copiaDuravel = [](const std::filesystem::path& de_,
+                                 const std::filesystem::path& para_, bool sincroniza) {
+        const int de = ::open(de_.c_str(), O_RDONLY);
+        const int para = ::open(para_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char> bloco(1 << 20);
+        for (ssize_t n; (n = ::read(de, bloco.data(), bloco.size())) > 0;)
+            benchmark::DoNotOptimize(::write(para, bloco.data(), static_cast<std::size_t>(n)));
+        if (sincroniza) ::fdatasync(para);
+        ::close(para);
+        ::close(de);
+    };
+    bancada::compara(
+        state, {2}, [&] { copiaDuravel(vencida, copia, true); },
+        [&] {
+            if (!bancada::executaCli(c.imagem.caminho.parent_path(),
+                                     {"edc", trabalho.string(), "--corrigir", "--sim"})
+                     .sucesso)
+                state.SkipWithError("falhou");
+        },
+        [&] { copiaDuravel(vencida, trabalho, true); });
+    for (const auto& caminho : {vencida, trabalho, copia})
+        std::filesystem::remove(caminho);
+}
+
 BENCHMARK(BM_verificaTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_corrigeTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_corrigirContraCopia)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_corrigirTudoVencido)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_memoriaDaCorrecao)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

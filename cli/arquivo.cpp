@@ -1,4 +1,5 @@
-// Whole files of the disc: arquivo extrair, arquivo substituir.
+// Whole files of the disc: arquivo extrair, arquivo substituir, arquivo desfazer.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -30,6 +31,11 @@ struct OpcoesSubstituir {
     std::int64_t limite = add::Opcoes{}.limiteDasReferencias;
 };
 
+struct OpcoesDesfazer {
+    std::string imagem, caminho;
+    bool sim = false;
+};
+
 // "1,3,4" as indexes from 0; nothing for a list that is not one.
 std::optional<std::vector<std::size_t>> numeros(const std::string& lista) {
     std::vector<std::size_t> saida;
@@ -44,6 +50,15 @@ std::optional<std::vector<std::size_t>> numeros(const std::string& lista) {
         p = fim + 1;
     }
     return saida;
+}
+
+// The image, open to be written with --sim, and only to be read without it.
+void abre(funcoes::ArquivoIso& imagem, const std::string& caminho, bool sim) {
+    imagem.atribui(caminho);
+    if (sim)
+        imagem.abre();
+    else
+        imagem.abreParaLer();
 }
 
 void validaSubstituir(const OpcoesSubstituir& o) {
@@ -75,11 +90,7 @@ int extrair(const OpcoesExtrair& o, const Geral& geral) {
 int substituir(const OpcoesSubstituir& o, const Geral& geral) {
     const std::string novo = arquivo::conteudo(o.novo);
     funcoes::ArquivoIso imagem;
-    imagem.atribui(o.imagem);
-    if (o.sim)
-        imagem.abre();
-    else
-        imagem.abreParaLer();
+    abre(imagem, o.imagem, o.sim);
     add::Opcoes opcoes;
     opcoes.limpar = o.limpar;
     opcoes.limiteDasReferencias = o.limite;
@@ -145,6 +156,7 @@ int substituir(const OpcoesSubstituir& o, const Geral& geral) {
                                         : std::string()})
                   << '\n';
     }
+    if (!plano.registra) avisa(formata(mensagens::kSemRegistroDaSubstituicao, {geral.catalogo}));
     if (!o.sim) {
         std::cerr << mensagens::kUseSim << '\n';
         return kFalha;
@@ -154,6 +166,32 @@ int substituir(const OpcoesSubstituir& o, const Geral& geral) {
     imagem.fecha();
     std::cout << formata(mensagens::kArquivoSubstituido,
                          {caminho, o.imagem, std::to_string(setores)})
+              << '\n';
+    if (plano.move) std::cout << mensagens::kImagemCresceu << '\n';
+    return kSucesso;
+}
+
+int desfazer(const OpcoesDesfazer& o, const Geral& geral) {
+    funcoes::ArquivoIso imagem;
+    abre(imagem, o.imagem, o.sim);
+    const add::Desfazimento d = add::planejaDesfazer(imagem, o.caminho, geral.catalogo);
+    const substituicoes::Registro& r = d.registro;
+    const std::string caminho = legivelUtf8(r.caminho);
+    std::cout << formata(mensagens::kDesfariaSubstituicao,
+                         {caminho, std::to_string(d.voltam.size()), std::to_string(r.lba),
+                          std::to_string(r.tamanho), std::to_string(r.tamanhoDaImagem),
+                          std::to_string(r.deslocamento != 0 ? r.espacos.size() : 0)})
+              << '\n';
+    if (d.jaVoltou) std::cout << mensagens::kJaVoltou << '\n';
+    if (!o.sim) {
+        std::cerr << mensagens::kUseSim << '\n';
+        return kFalha;
+    }
+    add::desfaz(imagem, d, geral.catalogo);
+    imagem.fecha();
+    std::cout << formata(mensagens::kSubstituicaoDesfeita,
+                         {caminho, o.imagem, std::to_string(d.voltam.size()),
+                          std::to_string(std::filesystem::file_size(o.imagem))})
               << '\n';
     return kSucesso;
 }
@@ -189,6 +227,13 @@ void registraArquivo(Programa& programa) {
                    std::string(mensagens::kAjudaLimiteReferencias))
         ->check(CLI::NonNegativeNumber)
         ->option_text("BYTES");
+
+    auto d = std::make_shared<OpcoesDesfazer>();
+    CLI::App* cd = comando(programa, g, "desfazer", mensagens::kAjudaDesfazerArquivo,
+                           mensagens::kExemploDesfazerArquivo, d, desfazer);
+    opcaoImagem(cd, d->imagem);
+    opcaoArquivo(cd, "CAMINHO", d->caminho, mensagens::kAjudaCaminhoNoDisco);
+    opcaoSim(cd, d->sim, mensagens::kAjudaSimDesfazerArquivo);
 }
 
 }  // namespace cli

@@ -9,3 +9,7 @@ bool JanelaDeConsole::confirma(const std::string& titulo, const std::string& tex
     std::cerr << mensagens::formata(mensagens::kPerguntaSemSim, {titulo, texto}) << '\n';
     return false;
 }
+
+void JanelaDeConsole::avisa(const std::string&, const std::string& texto) {
+    std::cerr << mensagens::formata(mensagens::kAviso, {texto}) << '\n';
+}

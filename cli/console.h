@@ -26,6 +26,8 @@ public:
     void cursorOcupado(bool) override {}
     std::optional<std::string> escolheImagem(const std::string&) override { return imagem_; }
     bool confirma(const std::string& titulo, const std::string& texto) override;
+    // On stderr, as every warning of the command line.
+    void avisa(const std::string& titulo, const std::string& texto) override;
 
 private:
     std::string imagem_;

@@ -28,38 +28,41 @@ struct OpcoesDescobrir {
     std::vector<std::string> arquivos;
     bool json = false;
     bool gravar = false;
+    bool tudo = false;  // with --gravar, the unlikely finds too
 };
 
 // One find as a line: the keys of listar, its text read through the catalogue's `tabelas`.
-void escreve(Saida& saida, const descoberta::Achado& a, const std::optional<disco::Mapa>& mapa,
-             const funcoes::TabelasDoCodec& tabelas, bool json) {
+// Written on the scanning threads: it only reads what it is given.
+std::string linha(const descoberta::Achado& a, const std::optional<disco::Mapa>& mapa,
+                  const funcoes::TabelasDoCodec& tabelas, bool json) {
     std::u16string lido;
     funcoes::decodifica(a.bytes.substr(0, a.bytesDoTexto), a.tipo, lido, tabelas);
     const std::u16string texto = kana::comKanaReal(lido);
     const disco::Mapa::Lugar lugar = mapa ? mapa->doEspaco(a.offset) : disco::Mapa::Lugar{};
-    std::string& s = saida.texto();
+    std::string s;
     if (json) {
-        s += "{\"offset\":", saida.numero(a.offset);
+        s += "{\"offset\":", acrescentaNumero(s, a.offset);
         s += ",\"tipo\":\"", s += a.tipo == 1 ? '1' : '0', s += '"';
-        s += ",\"tamanho\":", saida.numero(a.tamanho);
+        s += ",\"tamanho\":", acrescentaNumero(s, a.tamanho);
         s += ",\"texto\":", acrescentaJson(s, cp1252::utf16ParaUtf8(texto));
+        s += a.provavel ? ",\"provavel\":true" : ",\"provavel\":false";
         if (lugar.arquivo) {
             s += ",\"arquivo\":", acrescentaJson(s, legivelUtf8(lugar.arquivo->caminho));
-            s += ",\"deslocamento\":", saida.numero(lugar.deslocamento);
+            s += ",\"deslocamento\":", acrescentaNumero(s, lugar.deslocamento);
         }
         s += "}\n";
     } else {
-        saida.numero(a.offset), s += '\t';
+        acrescentaNumero(s, a.offset), s += '\t';
         s += a.tipo == 1 ? '1' : '0', s += '\t';
-        saida.numero(a.tamanho), s += '\t';
+        acrescentaNumero(s, a.tamanho), s += '\t';
         s += legivel(texto);
         if (lugar.arquivo) {
             s += '\t', s += legivelUtf8(lugar.arquivo->caminho), s += '\t';
-            saida.numero(lugar.deslocamento);
+            acrescentaNumero(s, lugar.deslocamento);
         }
         s += '\n';
     }
-    saida.linhaConcluida();
+    return s;
 }
 
 // The scan, each find not yet in the catalogue printed as it comes and, with --gravar, added
@@ -86,8 +89,9 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
     opcoes.minimo = o.minimo;
     opcoes.arquivos = o.arquivos;
     opcoes.codigos = tabelas.codigos;
+    opcoes.formata = [&](const descoberta::Achado& a) { return linha(a, mapa, tabelas, o.json); };
     std::vector<espacos::Acrescimo> novos;
-    std::size_t encontrados = 0, ignorados = 0;
+    std::size_t encontrados = 0, ignorados = 0, improvaveis = 0;
     {
         Saida saida;
         Progresso progresso(mensagens::kProcurandoTextos);
@@ -99,8 +103,10 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                     return;
                 }
                 ++encontrados;
-                escreve(saida, a, mapa, tabelas, o.json);
-                if (o.gravar)
+                improvaveis += !a.provavel;
+                saida.texto() += a.linha;
+                saida.linhaConcluida();
+                if (o.gravar && (a.provavel || o.tudo))
                     novos.push_back(
                         {{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0", a.tamanho},
                          a.bytes});
@@ -114,10 +120,16 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                              {std::to_string(r.acrescentados), geral.catalogo,
                               std::to_string(ignorados + r.ignorados)})
                   << '\n';
+        if (improvaveis > 0 && !o.tudo)
+            std::cerr << formata(mensagens::kImprovaveisNaoGravados, {std::to_string(improvaveis)})
+                      << '\n';
     } else {
         std::cerr << formata(mensagens::kDescobertos,
                              {std::to_string(encontrados), std::to_string(ignorados)})
                   << '\n';
+        if (improvaveis > 0)
+            std::cerr << formata(mensagens::kDescobertosImprovaveis, {std::to_string(improvaveis)})
+                      << '\n';
     }
     return kSucesso;
 }
@@ -141,6 +153,7 @@ void registraDescoberta(Programa& programa) {
         ->option_text("CAMINHO");
     opcaoJson(c, o->json);
     c->add_flag("--gravar", o->gravar, std::string(mensagens::kAjudaGravarDescobertos));
+    c->add_flag("--tudo", o->tudo, std::string(mensagens::kAjudaTudoDescoberto));
 }
 
 }  // namespace cli

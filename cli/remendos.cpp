@@ -59,11 +59,6 @@ struct OpcoesInfo {
     bool json = false;
 };
 
-// The sums players and patch pages compare, of one image as it is now.
-void escreveSomas(std::string_view rotulo, const std::string& imagem) {
-    cli::escreveSomas(rotulo, imagem, somas::doArquivo(imagem));
-}
-
 std::string contagem(const remendos::Resumo& r) {
     return remendos::formato(r.formato).contagem(r);
 }
@@ -128,12 +123,13 @@ int criar(const OpcoesCriar& o, const Geral& geral) {
     opcoes.descricao = o.descricao;
     opcoes.desfazer = !o.semDesfazer;
     if (!o.diz.empty()) opcoes.diz = arquivo::conteudo(o.diz);
+    opcoes.somas = true;
     const remendos::Resumo r = remendos::cria(o.original, o.modificada, saida, opcoes);
     std::cout << formata(mensagens::kRemendoCriado,
                          {remendos::nomeDoFormato(r.formato), o.saida, contagem(r)})
               << '\n';
-    escreveSomas(mensagens::kRotuloBase, o.original);
-    escreveSomas(mensagens::kRotuloResultado, o.modificada);
+    escreveSomas(mensagens::kRotuloBase, o.original, r.somasDaOriginal);
+    escreveSomas(mensagens::kRotuloResultado, o.modificada, r.somasDaModificada);
     return kSucesso;
 }
 
@@ -148,15 +144,14 @@ int aplicaOuDesfaz(const OpcoesAplicar& o, const Geral& geral, bool desfazendo) 
         std::cerr << mensagens::kUseSim << '\n';
         return kFalha;
     }
-    const somas::Somas antes = somas::doArquivo(o.imagem);
-    const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo)
-                                          : remendos::aplica(o.imagem, o.remendo, saida);
+    const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo, true)
+                                          : remendos::aplica(o.imagem, o.remendo, saida, true);
     const std::string resultado = o.saida.value_or(o.imagem);
     std::cout << formata(desfazendo ? mensagens::kRemendoDesfeito : mensagens::kRemendoAplicado,
                          {o.remendo, resultado, contagem(r)})
               << '\n';
-    cli::escreveSomas(mensagens::kRotuloBase, o.imagem, antes);
-    escreveSomas(mensagens::kRotuloResultado, resultado);
+    escreveSomas(mensagens::kRotuloBase, o.imagem, r.somasDaOriginal);
+    escreveSomas(mensagens::kRotuloResultado, resultado, r.somasDaModificada);
     return kSucesso;
 }
 

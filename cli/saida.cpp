@@ -11,10 +11,14 @@
 
 namespace cli {
 
-void Saida::numero(std::int64_t n) {
+void acrescentaNumero(std::string& saida, std::int64_t n) {
     char bloco[24];
     const auto fim = std::to_chars(bloco, bloco + sizeof bloco, n).ptr;
-    texto_.append(bloco, fim);
+    saida.append(bloco, fim);
+}
+
+void Saida::numero(std::int64_t n) {
+    acrescentaNumero(texto_, n);
 }
 
 void avisa(const std::string& texto) {
@@ -28,7 +32,9 @@ void Saida::cabecalho(std::initializer_list<std::string_view> colunas) {
     if (colunas.size() > 0) texto_.back() = '\n';
 }
 
-void escreveSomas(std::string_view rotulo, const std::string& nome, const somas::Somas& s) {
+void escreveSomas(std::string_view rotulo, const std::string& nome,
+                  const std::optional<somas::Somas>& dadas) {
+    const somas::Somas s = dadas ? *dadas : somas::doArquivo(nome);
     std::cout << mensagens::formata(mensagens::kSomas, {std::string(rotulo), nome,
                                                         somas::hex32(s.crc32), s.md5, s.sha1})
               << '\n';

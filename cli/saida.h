@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ private:
     std::string texto_;
 };
 
+// Appends the decimal digits of `n`.
+void acrescentaNumero(std::string& saida, std::int64_t n);
+
 // Display text for a terminal line, in UTF-8, its control characters written as escapes
 // (\x00); the core writes the originals of translation files so too.
 using funcoes::acrescentaEscapeHex;
@@ -45,8 +49,9 @@ using funcoes::legivelUtf8;
 void avisa(const std::string& texto);
 
 // The sums that players and patch pages compare, of the image `nome`, on one line after
-// `rotulo` ("Base", "Resultado").
-void escreveSomas(std::string_view rotulo, const std::string& nome, const somas::Somas& s);
+// `rotulo` ("Base", "Resultado"): those given, or those of the file as it is now.
+void escreveSomas(std::string_view rotulo, const std::string& nome,
+                  const std::optional<somas::Somas>& dadas = std::nullopt);
 
 // Appends `utf8` as a JSON string. Slot texts are full of zero bytes, which a JSON library
 // escapes through snprintf one by one; this does the same escapes at a fraction of the cost.

@@ -1,5 +1,6 @@
 // The texts in the image: listar, gravar, restaurar and verificar.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -284,20 +285,33 @@ Alvo simulaSePedido(const Alvo& alvo, const std::string& remendo) {
     return simulado;
 }
 
-// The sums of the image as it is, and as the patch of `setores` would leave it; read once.
+// The sums of the image as it is, and as the patch of `setores` would leave it; read once, a
+// block at a time, the sectors of the patch laid over the second copy of each block.
 std::pair<somas::Somas, somas::Somas> somasAntesEDepois(
     const std::string& imagem, const std::map<std::int64_t, std::string>& setores) {
     std::ifstream entrada(imagem, std::ios::binary);
-    somas::Somador antes, depois;
-    std::string setor(static_cast<std::size_t>(funcoes::kTamanhoSetor), '\0');
-    for (std::int64_t numero = 0;; ++numero) {
-        entrada.read(setor.data(), static_cast<std::streamsize>(setor.size()));
-        const auto lidos = static_cast<std::size_t>(entrada.gcount());
+    somas::SomasEmParalelo antes, depois;
+    constexpr auto kSetor = funcoes::kTamanhoSetor;
+    for (std::int64_t inicio = 0;;) {
+        char* bloco = antes.bloco();
+        entrada.read(bloco, static_cast<std::streamsize>(somas::SomasEmParalelo::kTamanhoDoBloco));
+        const auto lidos = static_cast<std::int64_t>(entrada.gcount());
         if (lidos == 0) break;
-        antes.acrescenta(setor.data(), lidos);
-        const auto gravado = setores.find(numero);
-        const std::string& novo = gravado == setores.end() ? setor : gravado->second;
-        depois.acrescenta(novo.data(), std::min(lidos, novo.size()));
+        char* mudado = depois.bloco();
+        std::memcpy(mudado, bloco, static_cast<std::size_t>(lidos));
+        const std::int64_t fim = inicio + lidos;
+        for (auto s = setores.lower_bound(inicio / kSetor);
+             s != setores.end() && s->first * kSetor < fim; ++s) {
+            const std::int64_t de = std::max(inicio, s->first * kSetor);
+            const std::int64_t ate =
+                std::min({fim, s->first * kSetor + static_cast<std::int64_t>(s->second.size())});
+            if (ate > de)
+                std::memcpy(mudado + (de - inicio), s->second.data() + (de - s->first * kSetor),
+                            static_cast<std::size_t>(ate - de));
+        }
+        antes.entrega(static_cast<std::size_t>(lidos));
+        depois.entrega(static_cast<std::size_t>(lidos));
+        inicio = fim;
     }
     if (entrada.bad())
         throw funcoes::Erro(formata(mensagens::kFalhaNoArquivo,
@@ -345,7 +359,7 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
     if (!alvo.sim) return semSim(sessao, linha, mensagens::kGravaria, traducaoMostrada);
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
-    operacoes::Gravadas gravados{1, 0};
+    operacoes::Gravadas gravados{1, 0, {}};
     if (linha < 0) {
         gravados = sessao.operacoes.gravaTodas();
     } else {

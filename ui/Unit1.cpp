@@ -33,7 +33,6 @@ namespace {
 constexpr int kIntervaloDaConclusao = 1500;  // ms the completion notice stays
 const QString kArquivoDaFonte = QStringLiteral("kofana.let");
 const QString kFaceDaLista = QStringLiteral("Zembra Font");
-constexpr int kPontosDaLista = 14;
 
 QFont fonteDosTitulos() {
     return aplicacao::fonte(QStringLiteral("Tahoma"), 13, true);
@@ -114,6 +113,8 @@ void TForm1::constroiListaEEdicao() {
     lista->setAccessibleName(QStringLiteral("Textos da ISO"));
     lista->setAccessibleDescription(QStringLiteral("O texto que cada espaço da ISO guarda agora"));
     lista->setModel(modelo_);
+    lista->setItemDelegate(
+        new DesenhoDasLinhas(aplicacao::fonte(QStringLiteral("MS Sans Serif"), 11), lista));
     modelo_->dica = [this](int linha) { return dicaDaLinha(linha); };
     lista->setUniformItemSizes(true);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -469,9 +470,7 @@ void TForm1::selecionaLinha(int linha) {
 
 void TForm1::preparaLista() {
     lista->setEnabled(true);
-    QFont fonte(kFaceDaLista);
-    fonte.setPointSize(kPontosDaLista);
-    lista->setFont(fonte);
+    lista->setFont(DesenhoDasLinhas::fonteQueCabe(kFaceDaLista));
 }
 
 std::string TForm1::textoDaEdicao() const {
@@ -507,6 +506,10 @@ std::optional<std::string> TForm1::escolheImagem(const std::string& filtro) {
         aplicacao::dialogos().escolheArquivo(this, aplicacao::deUtf8(filtro));
     if (!nome) return std::nullopt;
     return QFile::encodeName(*nome).toStdString();
+}
+
+void TForm1::avisa(const std::string& titulo, const std::string& texto) {
+    aplicacao::dialogos().avisa(this, aplicacao::deUtf8(titulo), aplicacao::deUtf8(texto));
 }
 
 bool TForm1::confirma(const std::string& titulo, const std::string& texto) {

@@ -80,6 +80,7 @@ public:
     void cursorOcupado(bool ocupado) override;
     std::optional<std::string> escolheImagem(const std::string& filtro) override;
     bool confirma(const std::string& titulo, const std::string& texto) override;
+    void avisa(const std::string& titulo, const std::string& texto) override;
 
 protected:
     bool event(QEvent* evento) override;

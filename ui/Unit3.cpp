@@ -100,6 +100,14 @@ TForm3::TForm3(catalogo::Catalogo& catalogo, catalogo::Edicao& edicao, QWidget* 
     RadioButton2 = marcavel<QRadioButton>(preenchimento, QStringLiteral("RadioButton2"),
                                           QStringLiteral("Preencher Espaços Restantes com Zeros"),
                                           QRect(24, 64, 305, 17), false);
+    // The two padding buttons are one stop of the keyboard focus, at the chosen one, as a radio
+    // group is; the arrow keys move the choice between them.
+    const auto umaParada = [this] {
+        for (QRadioButton* botao : {RadioButton1, RadioButton2})
+            botao->setFocusPolicy(botao->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    connect(RadioButton1, &QRadioButton::toggled, this, umaParada);
+    umaParada();
 
     QGroupBox* geral =
         grupo(QStringLiteral("GroupBox3"), QStringLiteral("Geral"), QRect(8, 328, 361, 65));

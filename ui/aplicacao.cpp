@@ -57,6 +57,12 @@ bool perguntaReal(QWidget* pai, const QString& titulo, const QString& texto) {
     return caixa.clickedButton() == sim;
 }
 
+void avisaReal(QWidget* pai, const QString& titulo, const QString& texto) {
+    QMessageBox caixa(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, pai);
+    visual::centraSobre(&caixa, pai);
+    caixa.exec();
+}
+
 void carregaFonteSeExiste(const QString& caminho) {
     if (QFile::exists(caminho)) QFontDatabase::addApplicationFont(caminho);
 }
@@ -108,7 +114,7 @@ QFont fonte(const QString& face, int pixels, bool negrito) {
 }
 
 Dialogos& dialogos() {
-    static Dialogos d{mostraErroReal, escolheArquivoReal, perguntaReal,
+    static Dialogos d{mostraErroReal, escolheArquivoReal, perguntaReal, avisaReal,
                       [](QDialog* dialogo) { dialogo->exec(); }};
     return d;
 }

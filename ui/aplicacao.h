@@ -38,6 +38,7 @@ struct Dialogos {
     std::function<void(QWidget* pai, const QString& mensagem)> mostraErro;
     std::function<std::optional<QString>(QWidget* pai, const QString& filtro)> escolheArquivo;
     std::function<bool(QWidget* pai, const QString& titulo, const QString& texto)> pergunta;
+    std::function<void(QWidget* pai, const QString& titulo, const QString& texto)> avisa;
     std::function<void(QDialog* dialogo)> exibeModal;
 };
 Dialogos& dialogos();

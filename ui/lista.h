@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFont>
+#include <QHash>
 #include <QListView>
+#include <QStyledItemDelegate>
 
 #include <cstdint>
 #include <functional>
@@ -52,4 +55,37 @@ public:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex& indice, const QEvent* evento = nullptr) const override;
+};
+
+// How the entry list draws a row: 13 pixels high, in the list's font, and the chosen row in the
+// window's default face at 11 pixels, in the highlight-text colour. That face has no kana: the
+// chosen row's kana stay in the list's font, so that they read as kana and not as the Latin
+// letters that share their code points.
+class DesenhoDasLinhas : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kAltura = 13;
+
+    explicit DesenhoDasLinhas(const QFont& daLinhaEscolhida, QObject* pai = nullptr);
+
+    // The display face at the largest size whose every character fits a row: the 14 points a
+    // list of larger rows would take cut off the kana's tops and the letters' tails here.
+    static QFont fonteQueCabe(const QString& face);
+
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
+               const QModelIndex& indice) const override;
+    QSize sizeHint(const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override;
+
+private:
+    // Each run of `texto` with the font it is drawn in.
+    struct Trecho {
+        QString texto;
+        QFont fonte;
+    };
+    std::vector<Trecho> trechos(const QString& texto, const QFont& daLista, bool escolhida) const;
+    // The ink of every character a row can show in `fonte`, about its baseline, measured once.
+    QRect tinta(const QFont& fonte) const;
+
+    QFont escolhida_;
+    mutable QHash<QString, QRect> tintas_;  // by the font's key
 };

@@ -26,6 +26,8 @@ inline constexpr std::string_view kGravacaoAlemDoFim =
 inline constexpr std::string_view kIsoOcupada = "A ISO está sendo gravada por outro processo";
 inline constexpr std::string_view kCrescerSoNaPassagem =
     "A ISO só cresce dentro de uma passagem que grava nela";
+inline constexpr std::string_view kEncolherForaDaPassagem =
+    "A ISO só encolhe depois da passagem que grava nela";
 inline constexpr std::string_view kDiarioNaoGravado = "Não foi possível gravar o diário %s (%s)";
 // After the message of a failure that ended a pass: what became of the image.
 inline constexpr std::string_view kIsoComoEstava = "; a ISO ficou como estava";
@@ -275,15 +277,21 @@ inline constexpr std::string_view kSaidaEhAImagem =
 inline constexpr std::string_view kRemendoSobreImagem =
     "O remendo não pode ser gravado em %s, que é uma das imagens";
 inline constexpr std::string_view kPpfDeTamanhosDiferentes =
-    "Um PPF não muda o tamanho de uma imagem: %s tem %d bytes, e %s, %d; use --formato bps";
+    "Um PPF não muda o tamanho de uma imagem: %s tem %d bytes, e %s, %d; use --formato bps ou "
+    "--formato xdelta";
 inline constexpr std::string_view kRemendoDaPassagemSoPpf =
     "O remendo de uma gravação é sempre PPF (%s não termina em .ppf): os outros formatos "
     "precisam da imagem inteira; use remendo criar com a imagem antes e depois";
+inline constexpr std::string_view kRemendoDaPassagemCresce =
+    "A gravação faria a imagem %s crescer (de %s para %s bytes), o que um PPF não guarda; faça a "
+    "mudança numa cópia e crie o remendo com remendo criar entre as duas imagens, em BPS ou "
+    "xdelta; nada foi gravado";
 inline constexpr std::string_view kRemendoDaPassagem =
     "Remendo %s criado em %s: %s; a imagem %s não foi alterada.";
 inline constexpr std::string_view kAjudaRemendoDaPassagem =
     "Em vez de gravar, cria o remendo PPF do que seria gravado (com --corrigir-edc, também o "
-    "EDC/ECC); a imagem não muda";
+    "EDC/ECC); a imagem não muda. Uma mudança que faz a imagem crescer (arquivo substituir de "
+    "um arquivo maior) se compartilha com remendo criar, em BPS ou xdelta";
 inline constexpr std::string_view kDizGrandeDemais =
     "O FILE_ID.DIZ tem %d bytes; um PPF guarda até 65535";
 inline constexpr std::string_view kAjudaDiz =
@@ -567,6 +575,10 @@ inline constexpr std::string_view kPonteiroGuardadoForaDosDados =
 // Control codes.
 inline constexpr std::string_view kCodigosDiferentes =
     "os códigos da tradução não são os do original: %s";
+inline constexpr std::string_view kTituloDosCodigos = "Códigos de Controle";
+inline constexpr std::string_view kCodigosNaGravacao =
+    "Gravado, mas %d tradução(ões) não têm os códigos de controle do original; o jogo pode não "
+    "mostrá-las direito:";
 inline constexpr std::string_view kFaltaCodigo = "falta %s";
 inline constexpr std::string_view kSobraCodigo = "sobra %s";
 inline constexpr std::string_view kCodigoNomeInvalido =
@@ -729,7 +741,7 @@ inline constexpr std::string_view kAjudaArquivos =
 inline constexpr std::string_view kExemploArquivos =
     "Exemplo: remendo-cli arquivos jogo.bin --json";
 inline constexpr std::string_view kAjudaGrupoArquivo =
-    "Tira um arquivo do volume da imagem e põe de volta o arquivo mudado";
+    "Tira um arquivo do volume da imagem, põe de volta o arquivo mudado ou desfaz a troca";
 inline constexpr std::string_view kExemploGrupoArquivo =
     "Exemplo: remendo-cli arquivo substituir jogo.bin /DADOS/FONTE.TIM fonte.tim --sim";
 inline constexpr std::string_view kAjudaExtrair =
@@ -794,6 +806,38 @@ inline constexpr std::string_view kSemReferencias =
     "Nenhuma referência ao lugar antigo foi encontrada";
 inline constexpr std::string_view kArquivoSubstituido =
     "%s substituído na imagem %s: %s setor(es) gravado(s) com a correção de erros refeita";
+inline constexpr std::string_view kNadaADesfazer =
+    "O catálogo %s não guarda nenhuma substituição de %s a desfazer; nada foi feito";
+inline constexpr std::string_view kDesfazerAntes =
+    "A substituição mais recente guardada no catálogo é a de %s: desfaça-a antes de desfazer a "
+    "de %s (as substituições se desfazem da última para a primeira)";
+inline constexpr std::string_view kImagemNaoEstaComoFicou =
+    "A imagem %s não está como a substituição de %s a deixou (o arquivo no setor %s com %s "
+    "bytes, a imagem com %s bytes), nem como era antes dela; nada foi desfeito";
+inline constexpr std::string_view kDesfazerPelaMetade =
+    "%s; a imagem %s já tem de volta os setores de antes da substituição de %s: execute arquivo "
+    "desfazer de novo para concluir";
+inline constexpr std::string_view kDesfariaSubstituicao =
+    "%s: a substituição volta atrás: %s setor(es) voltam a ser como eram, o arquivo volta ao "
+    "setor %s com %s bytes, a imagem volta a ter %s bytes, %s espaço(s) do catálogo voltam ao "
+    "Offset de antes";
+inline constexpr std::string_view kJaVoltou =
+    "A imagem já tem os setores de antes: falta só o corte e o catálogo, de uma vez anterior que "
+    "parou no meio";
+inline constexpr std::string_view kSubstituicaoDesfeita =
+    "Substituição de %s desfeita na imagem %s: %s setor(es) regravado(s); a imagem tem %s bytes";
+inline constexpr std::string_view kSemRegistroDaSubstituicao =
+    "sem o catálogo %s, esta substituição não poderá ser desfeita com arquivo desfazer";
+inline constexpr std::string_view kImagemCresceu =
+    "A imagem cresceu: para compartilhar a mudança, crie o remendo com remendo criar entre a "
+    "imagem de antes e a de agora, em BPS ou xdelta (um PPF não muda o tamanho de uma imagem)";
+inline constexpr std::string_view kAjudaDesfazerArquivo =
+    "Desfaz a última substituição de um arquivo do volume, guardada no catálogo: os bytes que "
+    "ela gravou por cima, o tamanho da imagem e os Offsets dos espaços voltam ao que eram";
+inline constexpr std::string_view kExemploDesfazerArquivo =
+    "Exemplo: remendo-cli arquivo desfazer jogo.bin /DADOS/FONTE.TIM --sim";
+inline constexpr std::string_view kAjudaSimDesfazerArquivo =
+    "Confirma; sem ela, só mostra o que seria desfeito";
 inline constexpr std::string_view kSemVolume =
     "A imagem %s não tem um volume ISO 9660; os outros comandos funcionam nela, sem os nomes dos "
     "arquivos.";
@@ -827,7 +871,12 @@ inline constexpr std::string_view kAjudaMinimo =
 inline constexpr std::string_view kAjudaArquivoProcurado =
     "Procura só neste arquivo do disco (pode repetir)";
 inline constexpr std::string_view kAjudaGravarDescobertos =
-    "Acrescenta os espaços encontrados a port, Esp e Orig, numa só transação";
+    "Acrescenta os espaços encontrados a port, Esp e Orig, numa só transação (sem os "
+    "improváveis, a menos que se use --tudo)";
+inline constexpr std::string_view kAjudaTudoDescoberto =
+    "Com --gravar, acrescenta também os textos improváveis: mensagens para o programador "
+    "(formatos de depuração, caminhos, nomes de arquivos de código) e o que fica na área do "
+    "sistema do disco (o texto da licença)";
 inline constexpr std::string_view kExemploDescobrir =
     "Exemplo: remendo-cli descobrir jogo.bin --arquivo /DADOS/TEXTO.BIN --gravar\n"
     "O tamanho proposto é o texto, os espaços depois dele e, dos zeros, só o zero final e os "
@@ -839,6 +888,11 @@ inline constexpr std::string_view kProcurandoTextos = "Procurando textos";
 inline constexpr std::string_view kDescobertos =
     "%d texto(s) encontrado(s); %d ignorado(s) por já estarem no catálogo ou se sobreporem a "
     "um espaço dele.";
+inline constexpr std::string_view kDescobertosImprovaveis =
+    "%d deles são improváveis (\"provavel\": false em --json): mensagens para o programador ou "
+    "a área do sistema do disco.";
+inline constexpr std::string_view kImprovaveisNaoGravados =
+    "%d texto(s) improvável(is) não acrescentado(s); use --tudo para acrescentá-los.";
 inline constexpr std::string_view kDescobertosGravados =
     "%d espaço(s) acrescentado(s) a port, Esp e Orig em %s; %d ignorado(s) por já estarem no "
     "catálogo ou se sobreporem a um espaço dele.";

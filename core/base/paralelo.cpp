@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace paralelo {
 
@@ -12,6 +11,62 @@ std::size_t nucleos() {
     if (sched_getaffinity(0, sizeof permitidos, &permitidos) == 0)
         return static_cast<std::size_t>(std::max(1, CPU_COUNT(&permitidos)));
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+Equipe::Equipe(std::size_t tamanho) : falhas_(std::max<std::size_t>(tamanho, 1)) {
+    for (std::size_t k = 1; k < falhas_.size(); ++k)
+        threads_.emplace_back([this, k] { trabalha(k); });
+}
+
+Equipe::~Equipe() {
+    {
+        std::lock_guard trava(trava_);
+        encerrando_ = true;
+    }
+    haRodada_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void Equipe::rodaParte(std::size_t parte) {
+    try {
+        (*parte_)(parte);
+    } catch (...) {
+        falhas_[parte] = std::current_exception();
+    }
+}
+
+void Equipe::trabalha(std::size_t parte) {
+    unsigned long vista = 0;
+    for (;;) {
+        {
+            std::unique_lock trava(trava_);
+            haRodada_.wait(trava, [&] { return encerrando_ || rodada_ != vista; });
+            if (encerrando_) return;
+            vista = rodada_;
+        }
+        rodaParte(parte);
+        std::lock_guard trava(trava_);
+        if (--faltam_ == 0) rodadaAcabou_.notify_one();
+    }
+}
+
+void Equipe::executa(const std::function<void(std::size_t)>& parte) {
+    std::fill(falhas_.begin(), falhas_.end(), nullptr);
+    {
+        std::lock_guard trava(trava_);
+        parte_ = &parte;
+        faltam_ = threads_.size();
+        ++rodada_;
+    }
+    haRodada_.notify_all();
+    rodaParte(0);
+    {
+        std::unique_lock trava(trava_);
+        rodadaAcabou_.wait(trava, [&] { return faltam_ == 0; });
+    }
+    for (const std::exception_ptr& falha : falhas_)
+        if (falha) std::rethrow_exception(falha);
 }
 
 }  // namespace paralelo

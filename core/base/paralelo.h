@@ -1,12 +1,46 @@
-// How much whole-image work may run at once.
+// How much whole-image work may run at once, and a team of threads to run it on.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace paralelo {
 
 // One thread per core that this process may run on (its CPU affinity, as taskset or a
 // container sets it), at least one.
 std::size_t nucleos();
+
+// Threads kept for the length of a job made of many rounds, so that no round pays for starting
+// them: each `executa` runs parte(0), ..., parte(tamanho() - 1) at once, one on the calling
+// thread, and returns when all have ended. When parts raise, the lowest one's error is raised,
+// after all have ended. One thread at a time may call `executa`.
+class Equipe {
+public:
+    explicit Equipe(std::size_t tamanho = nucleos());
+    ~Equipe();
+    Equipe(const Equipe&) = delete;
+    Equipe& operator=(const Equipe&) = delete;
+
+    std::size_t tamanho() const { return falhas_.size(); }
+    void executa(const std::function<void(std::size_t parte)>& parte);
+
+private:
+    void trabalha(std::size_t parte);
+    void rodaParte(std::size_t parte);
+
+    std::mutex trava_;
+    std::condition_variable haRodada_, rodadaAcabou_;
+    const std::function<void(std::size_t)>* parte_ = nullptr;
+    unsigned long rodada_ = 0;  // rounds started
+    std::size_t faltam_ = 0;    // parts of this round still running on the team
+    bool encerrando_ = false;
+    std::vector<std::exception_ptr> falhas_;  // of this round, by part
+    std::vector<std::thread> threads_;
+};
 
 }  // namespace paralelo

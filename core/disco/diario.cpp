@@ -14,6 +14,7 @@
 #include "base/erro.h"
 #include "base/mensagens.h"
 #include "disco/chamadas.h"
+#include "disco/somas.h"
 
 namespace diario {
 namespace {
@@ -154,8 +155,7 @@ void leLotes(std::string_view dados, std::size_t p, std::int64_t tamanho, int ve
 }  // namespace
 
 std::uint32_t crc(std::string_view bytes) {
-    return static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return somas::crc32(0, bytes.data(), bytes.size());
 }
 
 std::string caminhoDo(const std::string& imagem) {
@@ -231,7 +231,7 @@ void Escritor::comecaLote() {
     emLote_ = true;
     inicioDoLote_ = fim_;
     gravadosDoLote_ = 0;
-    crcDoResto_ = crc32(0, nullptr, 0);
+    crcDoResto_ = 0;
     lote_.append(kLote, 4);
     acrescentaInteiro(lote_, kContaProvisoria, 4);
 }
@@ -265,8 +265,7 @@ void Escritor::despeja() {
     // The sum of everything after the count, which is known only at the end.
     const std::string_view resto =
         std::string_view(lote_).substr(gravadosDoLote_ == 0 ? kCabecalhoDoLote : 0);
-    crcDoResto_ = crc32(crcDoResto_, reinterpret_cast<const Bytef*>(resto.data()),
-                        static_cast<uInt>(resto.size()));
+    crcDoResto_ = somas::crc32(static_cast<std::uint32_t>(crcDoResto_), resto.data(), resto.size());
     gravadosDoLote_ += static_cast<std::int64_t>(lote_.size());
     lote_.clear();
 }

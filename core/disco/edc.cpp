@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
-#include <memory>
-#include <thread>
+#include <numeric>
 
 #include "base/mensagens.h"
 #include "base/paralelo.h"
+#include "disco/alinhado.h"
+#include "disco/diario.h"
+#include "disco/edc_caminhos.h"
 
 namespace edc {
 namespace {
@@ -28,40 +31,13 @@ constexpr std::size_t kBytesP = 172, kBytesQ = 104;
 constexpr unsigned char kSincronismo[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
-// The EDC's CRC: polynomial x^32 + x^31 + x^16 + x^15 + x^4 + x^3 + x + 1, least significant
-// bit first, eight bytes a step ("slicing by 8": table k gives the effect of a byte k places on).
-constexpr std::array<std::array<std::uint32_t, 256>, 8> kTabelasEdc = [] {
-    std::array<std::array<std::uint32_t, 256>, 8> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t r = i;
-        for (int k = 0; k < 8; ++k)
-            r = (r >> 1) ^ ((r & 1) ? 0xD8018001u : 0);
-        t[0][i] = r;
-    }
-    for (std::size_t k = 1; k < 8; ++k)
-        for (std::size_t i = 0; i < 256; ++i)
-            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-}();
-
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
 
 std::uint32_t crc(const unsigned char* dados, std::size_t n) {
-    const auto& t = kTabelasEdc;
-    std::uint32_t r = 0;
-    for (; n >= 8; dados += 8, n -= 8) {
-        const std::uint32_t baixo = r ^ le32(dados);
-        const std::uint32_t alto = le32(dados + 4);
-        r = t[7][baixo & 0xFF] ^ t[6][(baixo >> 8) & 0xFF] ^ t[5][(baixo >> 16) & 0xFF] ^
-            t[4][baixo >> 24] ^ t[3][alto & 0xFF] ^ t[2][(alto >> 8) & 0xFF] ^
-            t[1][(alto >> 16) & 0xFF] ^ t[0][alto >> 24];
-    }
-    for (; n > 0; ++dados, --n)
-        r = (r >> 8) ^ t[0][(r ^ *dados) & 0xFF];
-    return r;
+    return caminhos::atual().crc(dados, n);
 }
 
 std::uint32_t leEdc(const unsigned char* p) {
@@ -73,84 +49,13 @@ void gravaEdc(unsigned char* p, std::uint32_t v) {
         p[k] = static_cast<unsigned char>(v >> (8 * k));
 }
 
-// GF(2^8) with the primitive polynomial x^8 + x^4 + x^3 + x^2 + 1: multiplication by alpha,
-// and the inverse of multiplying by 1 + alpha.
-constexpr unsigned char vezesAlfa(unsigned char x) {
-    return static_cast<unsigned char>((x << 1) ^ ((x >> 7) * 0x1D));
-}
-constexpr std::array<unsigned char, 256> kDivide = [] {
-    std::array<unsigned char, 256> t{};
-    for (unsigned i = 0; i < 256; ++i)
-        t[i ^ vezesAlfa(static_cast<unsigned char>(i))] = static_cast<unsigned char>(i);
-    return t;
-}();
-
-// The product code works on the 2340 bytes from the header on as 1170 two-byte words. P has
-// 86 vectors of 24 words, one every 43 words, so at step k the 86 vectors read the 86 bytes
-// from 86k on, side by side; Q has 52 vectors of 43 words along the diagonals (a step of 44
-// words, wrapping at 1118 words), whose places at each step come from a table.
-constexpr std::size_t kVetoresP = 86, kPassosP = 24, kVetoresQ = 52, kPassosQ = 43;
-constexpr auto kIndicesQ = [] {
-    std::array<std::array<std::uint16_t, kVetoresQ>, kPassosQ> t{};
-    for (std::size_t m = 0; m < kVetoresQ; ++m) {
-        std::size_t i = (m >> 1) * 86 + (m & 1);
-        for (std::size_t k = 0; k < kPassosQ; ++k) {
-            t[k][m] = static_cast<std::uint16_t>(i);
-            i = (i + 88) % (kVetoresQ * kPassosQ);
-        }
-    }
-    return t;
-}();
-
-// The two check bytes of each vector from its running sums: `a` weighted by powers of alpha, `b`
-// plain.
-template <std::size_t N>
-void conclui(const std::array<unsigned char, N>& a, const std::array<unsigned char, N>& b,
-             unsigned char* destino) {
-    for (std::size_t m = 0; m < N; ++m) {
-        const unsigned char c = kDivide[vezesAlfa(a[m]) ^ b[m]];
-        destino[m] = c;
-        destino[m + N] = c ^ b[m];
-    }
-}
-
-void paridadeP(const unsigned char* origem, unsigned char* destino) {
-    std::array<unsigned char, kVetoresP> a{}, b{};
-    for (std::size_t k = 0; k < kPassosP; ++k) {
-        const unsigned char* linha = origem + kVetoresP * k;
-        for (std::size_t m = 0; m < kVetoresP; ++m) {
-            a[m] = vezesAlfa(a[m] ^ linha[m]);
-            b[m] ^= linha[m];
-        }
-    }
-    conclui(a, b, destino);
-}
-
-void paridadeQ(const unsigned char* origem, unsigned char* destino) {
-    // Every step's bytes gathered first, a word (the two bytes of a vector pair) at a time, and
-    // only then summed: summing each step's bytes straight after gathering them stalls the
-    // vector loads on the byte stores just made.
-    std::array<std::array<unsigned char, kVetoresQ>, kPassosQ> linhas;
-    for (std::size_t k = 0; k < kPassosQ; ++k)
-        for (std::size_t m = 0; m < kVetoresQ; m += 2)
-            std::memcpy(&linhas[k][m], origem + kIndicesQ[k][m], 2);
-    std::array<unsigned char, kVetoresQ> a{}, b{};
-    for (const auto& linha : linhas)
-        for (std::size_t m = 0; m < kVetoresQ; ++m) {
-            a[m] = vezesAlfa(a[m] ^ linha[m]);
-            b[m] ^= linha[m];
-        }
-    conclui(a, b, destino);
-}
-
 // The P and Q parity that `setor` should carry; Mode 2 takes its header as zero.
 void calculaEcc(const unsigned char* setor, bool cabecalhoZero, unsigned char* p,
                 unsigned char* q) {
     unsigned char copia[kSetor];
     std::memcpy(copia, setor, kParidadeP);
     if (cabecalhoZero) std::memset(copia + kCabecalho, 0, 4);
-    paridadeP(copia + kCabecalho, copia + kParidadeP);
-    paridadeQ(copia + kCabecalho, copia + kParidadeQ);
+    caminhos::atual().paridades(copia + kCabecalho);
     std::memcpy(p, copia + kParidadeP, kBytesP);
     std::memcpy(q, copia + kParidadeQ, kBytesQ);
 }
@@ -219,172 +124,204 @@ bool recalcula(unsigned char* setor) {
 namespace {
 
 constexpr std::int64_t kSetoresPorLeitura = 512;  // 1.2 MB
+constexpr std::size_t kBytesPorLeitura = kSetoresPorLeitura * kSetor;
+constexpr auto kSetorBruto = static_cast<std::int64_t>(kSetor);
 
-// Splits [0, n) into one contiguous part per core and runs parte(inicio, fim) for each at once:
-// each part reads and sums its own sectors, and nothing is shared but the read-only tables
-// and the file, which positioned reads leave alone.
-std::int64_t nucleos() {
-    return static_cast<std::int64_t>(paralelo::nucleos());
+// One part per core, each with whole reads to do: fewer for a small image.
+std::size_t partesPara(std::int64_t setores) {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(
+        setores / kSetoresPorLeitura, 1, static_cast<std::int64_t>(paralelo::nucleos())));
 }
 
-template <typename Funcao>
-void emParalelo(std::int64_t n, Funcao&& parte) {
-    const std::int64_t partes = std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos());
-    std::vector<std::thread> trabalhadores;
-    for (std::int64_t p = 1; p < partes; ++p)
-        trabalhadores.emplace_back([&, p] { parte(p, p * n / partes, (p + 1) * n / partes); });
-    parte(0, 0, n / partes);
-    for (auto& t : trabalhadores)
-        t.join();
-}
-
-std::int64_t partesPara(std::int64_t n) {
-    return std::clamp<std::int64_t>(n / kSetoresPorLeitura, 1, nucleos());
+// Runs pedaco(0), ..., pedaco(n - 1) on the team, each taken by the first thread free, so that
+// a thread the system holds back (a loaded machine) delays the others by one piece at most.
+// After a failure no piece is started; of the failed ones, the lowest's error is raised.
+template <typename Pedaco>
+void repartePedacos(paralelo::Equipe& equipe, std::size_t n, Pedaco&& pedaco) {
+    std::atomic<std::size_t> proximo{0};
+    std::atomic<bool> falhou{false};
+    std::vector<std::exception_ptr> falhas(n);
+    equipe.executa([&](std::size_t parte) {
+        for (std::size_t p; !falhou && (p = proximo.fetch_add(1)) < n;) {
+            try {
+                pedaco(parte, p);
+            } catch (...) {
+                falhas[p] = std::current_exception();
+                falhou = true;
+            }
+        }
+    });
+    for (const std::exception_ptr& falha : falhas)
+        if (falha) std::rethrow_exception(falha);
 }
 
 }  // namespace
 
 std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
-    const std::int64_t setores = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
-    std::vector<std::vector<SetorComProblema>> porParte(
-        static_cast<std::size_t>(partesPara(setores)));
-    std::vector<std::exception_ptr> falhas(porParte.size());
-    emParalelo(setores, [&](std::int64_t parte, std::int64_t de, std::int64_t ate) {
-        try {
-            std::vector<unsigned char> bloco(kSetoresPorLeitura * kSetor);
-            for (std::int64_t primeiro = de; primeiro < ate; primeiro += kSetoresPorLeitura) {
-                const std::int64_t n = std::min(kSetoresPorLeitura, ate - primeiro);
-                imagem.le(primeiro * static_cast<std::int64_t>(kSetor),
-                          reinterpret_cast<char*>(bloco.data()),
-                          n * static_cast<std::int64_t>(kSetor));
-                for (std::int64_t k = 0; k < n; ++k)
-                    if (const Verificacao v = verifica(bloco.data() + k * kSetor); !v.valida())
-                        porParte[parte].push_back({primeiro + k, v});
-            }
-        } catch (...) {
-            falhas[parte] = std::current_exception();
-        }
+    const std::int64_t setores = imagem.tamanho() / kSetorBruto;
+    // A read of sectors at a time per piece, each thread with a buffer of its own: nothing is
+    // shared but the read-only tables and the file, which positioned reads leave alone.
+    paralelo::Equipe equipe(partesPara(setores));
+    std::vector<funcoes::BufferAlinhado> buffers(equipe.tamanho());
+    const auto pedacos =
+        static_cast<std::size_t>((setores + kSetoresPorLeitura - 1) / kSetoresPorLeitura);
+    std::vector<std::vector<SetorComProblema>> porPedaco(pedacos);
+    repartePedacos(equipe, pedacos, [&](std::size_t parte, std::size_t pedaco) {
+        if (!buffers[parte]) buffers[parte] = funcoes::bufferAlinhado(kBytesPorLeitura);
+        unsigned char* bloco = buffers[parte].get();
+        const std::int64_t primeiro = static_cast<std::int64_t>(pedaco) * kSetoresPorLeitura;
+        const std::int64_t n = std::min(kSetoresPorLeitura, setores - primeiro);
+        imagem.le(primeiro * kSetorBruto, reinterpret_cast<char*>(bloco), n * kSetorBruto);
+        for (std::int64_t k = 0; k < n; ++k)
+            if (const Verificacao v = verifica(bloco + k * kSetor); !v.valida())
+                porPedaco[pedaco].push_back({primeiro + k, v});
     });
-    for (const auto& falha : falhas)
-        if (falha) std::rethrow_exception(falha);
     std::vector<SetorComProblema> problemas;
-    for (auto& parte : porParte)
-        problemas.insert(problemas.end(), parte.begin(), parte.end());
+    for (auto& pedaco : porPedaco)
+        problemas.insert(problemas.end(), pedaco.begin(), pedaco.end());
     return problemas;
 }
 
 namespace {
 
-// One sector recomputed, to be written.
-struct Novo {
-    std::int64_t setor;
-    std::vector<unsigned char> bytes;
+// Where a recomputation may change a sector: from the first byte of a Mode 1 EDC on (the
+// guarantee above), so the bytes before it are never compared.
+constexpr std::size_t kInicioDerivado = kEdcModo1;
+
+// The span of a sector's derived bytes (n from raw position `posicao`) from the first that
+// `agora` changes to the last, with its bytes from `antes`: one run, whatever lies between, so
+// that the pass's record of what it kept holds one entry per changed sector.
+diario::Trecho trechoMudado(std::int64_t posicao, const unsigned char* antes,
+                            const unsigned char* agora, std::size_t n) {
+    std::size_t de = 0, ate = n;
+    while (antes[de] == agora[de])
+        ++de;
+    while (antes[ate - 1] == agora[ate - 1])
+        --ate;
+    return {posicao + static_cast<std::int64_t>(de),
+            std::string(reinterpret_cast<const char*>(antes + de), ate - de)};
+}
+
+// A changed sector of a block: its place in the block, and the bytes it had where it changed.
+struct Mudado {
+    std::size_t indice;
+    diario::Trecho trecho;
 };
 
-// The sectors of `lista` whose recomputed bytes differ, found one part per core.
-std::vector<Novo> recalculados(const funcoes::ArquivoIso& imagem,
-                               const std::vector<std::int64_t>& lista) {
-    const auto n = static_cast<std::int64_t>(lista.size());
-    std::vector<std::vector<Novo>> porParte(static_cast<std::size_t>(partesPara(n)));
-    std::vector<std::exception_ptr> falhas(porParte.size());
-    emParalelo(n, [&](std::int64_t parte, std::int64_t de, std::int64_t ate) {
+// A correction's work, a block of sectors at a time so that memory does not grow with the
+// image: the team recomputes the block's sectors a piece at a time, in place in one buffer,
+// then the changed bytes go to the journal, synced, and each run of consecutive changed sectors
+// over the old ones in one write.
+class Correcao {
+public:
+    Correcao(funcoes::ArquivoIso& imagem, std::int64_t setores)
+        : imagem_(imagem),
+          equipe_(partesPara(setores)),
+          porBloco_(equipe_.tamanho() * kSetoresPorLeitura),
+          bytes_(funcoes::bufferAlinhado(porBloco_ * kSetor)) {}
+
+    std::size_t setoresPorBloco() const { return porBloco_; }
+
+    // The block's sectors (ascending, each once, at most setoresPorBloco()); how many were
+    // rewritten. A failure to read ends the pass, which puts back the blocks before it.
+    std::size_t corrige(const std::vector<std::int64_t>& bloco) {
+        const std::size_t pedacos = (bloco.size() + kSetoresPorPedaco - 1) / kSetoresPorPedaco;
+        porPedaco_.assign(pedacos, {});
         try {
-            // Read into before it is looked at: no need to clear it first.
-            const auto bloco = std::make_unique_for_overwrite<unsigned char[]>(
-                static_cast<std::size_t>(kSetoresPorLeitura) * kSetor);
-            for (std::int64_t i = de; i < ate;) {
-                std::int64_t j = i + 1;  // a run of consecutive sectors, read at once
-                while (j < ate && lista[j] == lista[j - 1] + 1 && j - i < kSetoresPorLeitura)
-                    ++j;
-                imagem.le(lista[i] * static_cast<std::int64_t>(kSetor),
-                          reinterpret_cast<char*>(bloco.get()),
-                          (j - i) * static_cast<std::int64_t>(kSetor));
-                for (std::int64_t k = 0; k < j - i; ++k) {
-                    unsigned char* s = bloco.get() + k * kSetor;
-                    unsigned char antes[kSetor];
-                    std::memcpy(antes, s, kSetor);
-                    if (recalcula(s) && std::memcmp(antes, s, kSetor) != 0)
-                        porParte[parte].push_back(
-                            {lista[i + k], std::vector<unsigned char>(s, s + kSetor)});
-                }
-                i = j;
-            }
+            repartePedacos(equipe_, pedacos,
+                           [&](std::size_t, std::size_t p) { recalculaPedaco(bloco, p); });
         } catch (...) {
-            falhas[parte] = std::current_exception();
+            imagem_.falhaNaPassagem(std::current_exception());
         }
-    });
-    for (const auto& falha : falhas)
-        if (falha) std::rethrow_exception(falha);
-    std::vector<Novo> todos;
-    for (auto& parte : porParte)
-        for (Novo& novo : parte)
-            todos.push_back(std::move(novo));
-    return todos;
-}
-
-}  // namespace
-
-namespace {
-
-// The sectors of one block recomputed: the changed ones go to the journal first, with their new
-// bytes, then the new bytes over them; how many were rewritten. A failure to read the block
-// ends the pass, which puts back the blocks before it.
-std::size_t corrigeBloco(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& bloco) {
-    std::vector<Novo> novos;
-    try {
-        novos = recalculados(imagem, bloco);
-    } catch (...) {
-        imagem.falhaNaPassagem(std::current_exception());
+        std::vector<funcoes::ArquivoIso::Reescrita> reescritas;
+        std::size_t reescritos = 0;
+        std::size_t inicio = 0, fim = 0;  // the block's sectors of the run being made
+        for (auto& pedaco : porPedaco_)
+            for (Mudado& mudado : pedaco) {
+                ++reescritos;
+                const std::size_t k = mudado.indice;
+                if (reescritas.empty() || fim != k || bloco[k] != bloco[k - 1] + 1) {
+                    reescritas.push_back({bloco[k] * kSetorBruto, {}, {}});
+                    inicio = k;
+                }
+                fim = k + 1;
+                auto& r = reescritas.back();
+                r.novos =
+                    std::string_view(reinterpret_cast<const char*>(bytes_.get()) + inicio * kSetor,
+                                     (fim - inicio) * kSetor);
+                r.mudancas.push_back(std::move(mudado.trecho));
+            }
+        imagem_.reescreve(reescritas);
+        return reescritos;
     }
-    for (const Novo& novo : novos)
-        imagem.guarda(novo.setor * static_cast<std::int64_t>(kSetor),
-                      std::string_view(reinterpret_cast<const char*>(novo.bytes.data()), kSetor));
-    imagem.sincronizaDiario();
-    for (const Novo& novo : novos)
-        imagem.escreve(novo.setor * static_cast<std::int64_t>(kSetor),
-                       reinterpret_cast<const char*>(novo.bytes.data()), kSetor);
-    return novos.size();
-}
 
-std::size_t setoresPorBloco() {
-    return static_cast<std::size_t>(kSetoresPorLeitura * nucleos());
-}
+private:
+    static constexpr std::size_t kSetoresPorPedaco = 64;
+
+    void recalculaPedaco(const std::vector<std::int64_t>& bloco, std::size_t pedaco) {
+        const std::size_t de = pedaco * kSetoresPorPedaco;
+        const std::size_t ate = std::min(bloco.size(), de + kSetoresPorPedaco);
+        for (std::size_t i = de; i < ate;) {
+            std::size_t j = i + 1;  // a run of consecutive sectors, read at once
+            while (j < ate && bloco[j] == bloco[j - 1] + 1)
+                ++j;
+            imagem_.le(bloco[i] * kSetorBruto, reinterpret_cast<char*>(bytes_.get() + i * kSetor),
+                       static_cast<std::int64_t>(j - i) * kSetorBruto);
+            i = j;
+        }
+        for (std::size_t k = de; k < ate; ++k) {
+            unsigned char* s = bytes_.get() + k * kSetor;
+            unsigned char antes[kSetor - kInicioDerivado];
+            std::memcpy(antes, s + kInicioDerivado, sizeof antes);
+            if (recalcula(s) && std::memcmp(antes, s + kInicioDerivado, sizeof antes) != 0)
+                porPedaco_[pedaco].push_back(
+                    {k, trechoMudado(bloco[k] * kSetorBruto + kInicioDerivado, antes,
+                                     s + kInicioDerivado, sizeof antes)});
+        }
+    }
+
+    funcoes::ArquivoIso& imagem_;
+    paralelo::Equipe equipe_;
+    std::size_t porBloco_;
+    funcoes::BufferAlinhado bytes_;
+    std::vector<std::vector<Mudado>> porPedaco_;
+};
 
 }  // namespace
 
 std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& setores) {
-    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    const std::int64_t total = imagem.tamanho() / kSetorBruto;
     std::vector<std::int64_t> lista;
     for (std::int64_t s : setores)
         if (s >= 0 && s < total) lista.push_back(s);
     std::sort(lista.begin(), lista.end());
     lista.erase(std::unique(lista.begin(), lista.end()), lista.end());
 
-    // One pass, a block of sectors at a time so that memory does not grow with the image.
     funcoes::Passagem passagem(imagem);
+    Correcao correcao(imagem, static_cast<std::int64_t>(lista.size()));
     std::size_t reescritos = 0;
-    for (std::size_t inicio = 0; inicio < lista.size(); inicio += setoresPorBloco())
-        reescritos +=
-            corrigeBloco(imagem, {lista.begin() + static_cast<std::ptrdiff_t>(inicio),
-                                  lista.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                      lista.size(), inicio + setoresPorBloco()))});
+    for (std::size_t inicio = 0; inicio < lista.size(); inicio += correcao.setoresPorBloco()) {
+        const std::size_t fim = std::min(lista.size(), inicio + correcao.setoresPorBloco());
+        reescritos += correcao.corrige({lista.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                        lista.begin() + static_cast<std::ptrdiff_t>(fim)});
+    }
     passagem.conclui();
     return reescritos;
 }
 
 std::size_t corrigeFaixa(funcoes::ArquivoIso& imagem, std::int64_t primeiro, std::int64_t ultimo) {
-    const std::int64_t total = imagem.tamanho() / static_cast<std::int64_t>(kSetor);
+    const std::int64_t total = imagem.tamanho() / kSetorBruto;
+    primeiro = std::max<std::int64_t>(primeiro, 0);
     ultimo = std::min(ultimo, total - 1);
     funcoes::Passagem passagem(imagem);
+    Correcao correcao(imagem, std::max<std::int64_t>(0, ultimo - primeiro + 1));
+    const auto porBloco = static_cast<std::int64_t>(correcao.setoresPorBloco());
     std::size_t reescritos = 0;
     std::vector<std::int64_t> bloco;
-    for (std::int64_t inicio = std::max<std::int64_t>(primeiro, 0); inicio <= ultimo;
-         inicio += static_cast<std::int64_t>(setoresPorBloco())) {
-        bloco.clear();
-        for (std::int64_t s = inicio;
-             s <= ultimo && s < inicio + static_cast<std::int64_t>(setoresPorBloco()); ++s)
-            bloco.push_back(s);
-        reescritos += corrigeBloco(imagem, bloco);
+    for (std::int64_t inicio = primeiro; inicio <= ultimo; inicio += porBloco) {
+        bloco.resize(static_cast<std::size_t>(std::min(porBloco, ultimo - inicio + 1)));
+        std::iota(bloco.begin(), bloco.end(), inicio);
+        reescritos += correcao.corrige(bloco);
     }
     passagem.conclui();
     return reescritos;

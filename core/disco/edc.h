@@ -14,17 +14,17 @@
 // Guarantees: a sector is only ever changed in its EDC and its parity (Mode 1: bytes
 // 2064..2067 and 2076..2351; Mode 2 Form 1: 2072..2351; Form 2: 2348..2351): the sync, header,
 // subheader, user data and Mode 1's reserved bytes keep their values, so no failure can change
-// the data the disc holds. Correcting writes only the sectors whose recomputed bytes differ,
-// each whole, each kept in the pass's journal and synced before it is overwritten. The
+// the data the disc holds. Correcting writes only the sectors whose recomputed bytes differ, a
+// run of consecutive ones in one call, after each one's changed span (from its first changed
+// byte to its last, within those fields) is kept in the pass's journal and synced. The
 // one-sector functions touch nothing but their buffer and may run on any thread.
 //
 // On failure: funcoes::Erro with the message of what failed (kArquivoFechado for an image that
 // is not open, the system's for a read or a write, imagem.h's for a pass refused); when several
 // threads fail, the one with the lowest sectors is the one raised. Checking writes nothing
-// either way. A correction that fails midway ends its pass abandoned: the sectors already
-// rewritten stay rewritten (valid, but one whose write the system cut short) and the journal
-// is removed; only a process killed midway leaves the journal, and the next opening of the
-// image then puts back every sector as it was before the call.
+// either way. A correction that fails midway ends its pass, which puts back every sector as it
+// was before the call; only a process killed midway (or a rollback that fails too) leaves the
+// journal, and the next opening of the image then does it.
 #pragma once
 
 #include <cstdint>
@@ -58,9 +58,10 @@ struct SetorComProblema {
     Verificacao verificacao;
 };
 
-// Concurrency: the whole-image calls run one thread per core, each on its own range of sectors
-// of the shared file through positioned reads and writes; nothing else may write the image
-// while they run, and no other thread may use the same ArquivoIso meanwhile.
+// Concurrency: the whole-image calls run one thread per core (a team kept for the call), each
+// on its own range of sectors of the shared file through positioned reads and writes; nothing
+// else may write the image while they run, and no other thread may use the same ArquivoIso
+// meanwhile.
 
 // Every sector of the open image whose checks fail, in sector order; it writes nothing.
 std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem);

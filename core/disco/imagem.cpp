@@ -184,6 +184,23 @@ void ArquivoIso::cortaPara(std::int64_t tamanho) {
     tamanho_ = tamanho;
 }
 
+void ArquivoIso::encolhe(std::int64_t novoTamanho) {
+    exigeAberto();
+    if (novoTamanho >= tamanho_) return;
+    if (passagens_ > 0) throw Erro(std::string(mensagens::kEncolherForaDaPassagem));
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) throw Erro(std::string(mensagens::kIsoOcupada));
+        falhaDoSistema(errno);
+    }
+    try {
+        cortaPara(novoTamanho);
+    } catch (...) {
+        ::flock(fd_, LOCK_UN);
+        throw;
+    }
+    ::flock(fd_, LOCK_UN);
+}
+
 void ArquivoIso::cresce(std::int64_t novoTamanho) {
     exigeAberto();
     if (passagens_ == 0 || simulando_) throw Erro(std::string(mensagens::kCrescerSoNaPassagem));
@@ -314,7 +331,37 @@ void ArquivoIso::guarda(std::int64_t posicao, std::string_view novos) {
     });
 }
 
-void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n) {
+void ArquivoIso::reescreve(const std::vector<Reescrita>& reescritas) {
+    exigeAberto();
+    const auto tamanhoDe = [](const Reescrita& r) {
+        return static_cast<std::int64_t>(r.novos.size());
+    };
+    if (passagens_ == 0 || simulando_) {
+        for (const Reescrita& r : reescritas)
+            escreve(r.posicao, r.novos.data(), tamanhoDe(r));
+        return;
+    }
+    naPassagem([&] {
+        const std::int64_t limite = limiteGuardado();
+        for (const Reescrita& r : reescritas)
+            for (const diario::Trecho& m : r.mudancas) {
+                // What lies past the size before the pass grew the image: the rollback cuts it.
+                const std::int64_t n =
+                    std::min(static_cast<std::int64_t>(m.bytes.size()), limite - m.posicao);
+                if (n <= 0) continue;
+                guardaSemAnuncio(m.posicao, n, m.bytes.data());
+                diario_->anuncia(m.posicao,
+                                 r.novos.substr(static_cast<std::size_t>(m.posicao - r.posicao),
+                                                static_cast<std::size_t>(n)));
+            }
+        diario_->sincroniza();
+        for (const Reescrita& r : reescritas)
+            escreveSemPassagem(r.posicao, r.novos.data(), tamanhoDe(r));
+    });
+}
+
+void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n, const char* atuais) {
+    const std::int64_t pedido = posicao;
     std::int64_t fim = posicao + n;
     const std::int64_t limite = limiteGuardado();
     if (registrando_) {  // the sectors' error correction will be rewritten too
@@ -325,6 +372,9 @@ void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n) {
     // The bytes a run holds now.
     std::string bytes;
     const auto mantem = [&](std::int64_t de, std::int64_t ate) {
+        if (atuais && de >= pedido && ate <= pedido + n)
+            return diario_->acrescenta(
+                de, std::string_view(atuais + (de - pedido), static_cast<std::size_t>(ate - de)));
         bytes.resize(static_cast<std::size_t>(ate - de));
         leEmOrdem(de, bytes.data(), ate - de);
         diario_->acrescenta(de, bytes);

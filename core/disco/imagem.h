@@ -2,7 +2,7 @@
 // nothing (diario.h), and the routines that read and write a slot's run of data bytes.
 //
 // Needs: an existing image file; it is never created, and only a pass that grew it (cresce)
-// ever shortens it, back to the size it had. On failure: funcoes::Erro
+// ever shortens it, back to the size it had, or `encolhe` when asked. On failure: funcoes::Erro
 // with the exact message; nothing here catches.
 #pragma once
 
@@ -44,7 +44,7 @@ public:
     void abreParaLer();
     bool aberto() const { return fd_ >= 0; }
     // The size at the opening; the program's own writes never change it, and only `cresce`
-    // does.
+    // and `encolhe` do.
     std::int64_t tamanho() const;
     void fecha();
 
@@ -96,6 +96,18 @@ public:
     // next opening to finish, and the message says that instead. `abandonaPassagem`, after any
     // other failure, does the same rollback without raising.
     void iniciaPassagem();
+    // Writes runs whose new bytes differ from what the file holds only in known places, as a
+    // recomputation that changes a few bytes of every sector does: each run's `novos` goes over
+    // [posicao, posicao + novos.size()) in one call, and in a running pass only its `mudancas`
+    // (pieces of the run, each with the bytes the file holds there now) are kept in the journal
+    // and said ahead, all with one sync before the first write. Outside its `mudancas` a run's
+    // `novos` must hold what the file holds (bytes written as they were need no keeping).
+    struct Reescrita {
+        std::int64_t posicao;
+        std::string_view novos;
+        std::vector<diario::Trecho> mudancas;
+    };
+    void reescreve(const std::vector<Reescrita>& reescritas);
     void guarda(std::int64_t posicao, std::int64_t n);
     void guarda(std::int64_t posicao, std::string_view novos);
     void sincronizaDiario();
@@ -108,6 +120,11 @@ public:
     // it after putting back the rest. Writes past that size need nothing kept, and are made
     // without a sync of the journal: the pass's end syncs them with the rest.
     void cresce(std::int64_t novoTamanho);
+    // Outside a pass, makes the image `novoTamanho` bytes long when it is longer, and syncs it,
+    // under the lock a pass takes (refused at once while another pass runs). For the sectors at
+    // the end that nothing points at any more, once the pass that made it so has ended: no
+    // journal keeps what a cut takes away.
+    void encolhe(std::int64_t novoTamanho);
     // Ends the running pass after `falha`, seen by its caller, as a failure of the pass's own
     // ends it (above), and raises the error with what became of the image. Outside a pass (or
     // after the pass already ended), raises `falha` as it is.
@@ -130,7 +147,9 @@ private:
     std::int64_t limiteGuardado() const { return tamanhoAntes_ >= 0 ? tamanhoAntes_ : tamanho_; }
     void escreveNaPassagem(std::int64_t posicao, const char* origem, std::int64_t n);
     void escreveSemPassagem(std::int64_t posicao, const char* origem, std::int64_t n);
-    void guardaSemAnuncio(std::int64_t posicao, std::int64_t n);
+    // Keeps what is not kept yet of [posicao, posicao + n), whose bytes `atuais` gives when the
+    // caller has them (read from the file otherwise).
+    void guardaSemAnuncio(std::int64_t posicao, std::int64_t n, const char* atuais = nullptr);
     diario::Identidade identidade() const { return {tamanho_, dispositivo_, inode_}; }
     void exigeAberto() const;
     // Opens with `modo`, or with `semPermissao` when the file may not be opened so.

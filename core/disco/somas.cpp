@@ -5,12 +5,20 @@
 #include <nettle/sha1.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
-#include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/erro.h"
 #include "base/mensagens.h"
+#include "disco/alinhado.h"
 
 namespace somas {
 namespace {
@@ -66,45 +74,110 @@ void Crc32DaDiferenca::soma() {
     pendentes_.clear();
 }
 
-struct Somador::Estado {
+struct SomasEmParalelo::Estado {
+    static constexpr std::size_t kBlocos = 8;
+    std::vector<funcoes::BufferAlinhado> blocos;
+    std::size_t tamanhos[kBlocos] = {};
+    std::mutex mutex;
+    std::condition_variable mudou;
+    std::uint64_t entregues = 0;
+    std::uint64_t feitos[2] = {};  // by each hash
+    bool fim = false;
     std::uint32_t crc = 0;
     md5_ctx md5;
     sha1_ctx sha1;
+    std::thread hashes[2];
+
+    // Hash `k` over every block handed over, in order, until the end is said.
+    void soma(int k) {
+        for (;;) {
+            std::unique_lock trava(mutex);
+            mudou.wait(trava, [&] { return feitos[k] < entregues || fim; });
+            if (feitos[k] == entregues) return;
+            const std::size_t lugar = feitos[k] % kBlocos;
+            const auto* bytes = blocos[lugar].get();
+            const std::size_t n = tamanhos[lugar];
+            trava.unlock();
+            if (k == 0) {
+                md5_update(&md5, n, bytes);
+            } else {
+                sha1_update(&sha1, n, bytes);
+                crc = crc32(crc, reinterpret_cast<const char*>(bytes), n);
+            }
+            trava.lock();
+            ++feitos[k];
+            mudou.notify_all();
+        }
+    }
+    void para() {
+        {
+            std::lock_guard trava(mutex);
+            fim = true;
+        }
+        mudou.notify_all();
+        for (std::thread& t : hashes)
+            if (t.joinable()) t.join();
+    }
 };
 
-Somador::Somador() : estado_(std::make_unique<Estado>()) {
+SomasEmParalelo::SomasEmParalelo() : estado_(std::make_unique<Estado>()) {
+    for (std::size_t k = 0; k < Estado::kBlocos; ++k)
+        estado_->blocos.push_back(funcoes::bufferAlinhado(kTamanhoDoBloco));
     md5_init(&estado_->md5);
     sha1_init(&estado_->sha1);
+    for (int k = 0; k < 2; ++k)
+        estado_->hashes[k] = std::thread([this, k] { estado_->soma(k); });
 }
 
-Somador::~Somador() = default;
-
-void Somador::acrescenta(const char* bytes, std::size_t n) {
-    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes);
-    estado_->crc = crc32(estado_->crc, bytes, n);
-    md5_update(&estado_->md5, n, b);
-    sha1_update(&estado_->sha1, n, b);
+SomasEmParalelo::~SomasEmParalelo() {
+    estado_->para();
 }
 
-Somas Somador::conclui() {
+char* SomasEmParalelo::bloco() {
+    Estado& e = *estado_;
+    std::unique_lock trava(e.mutex);
+    e.mudou.wait(
+        trava, [&] { return e.entregues - std::min(e.feitos[0], e.feitos[1]) < Estado::kBlocos; });
+    return reinterpret_cast<char*>(e.blocos[e.entregues % Estado::kBlocos].get());
+}
+
+void SomasEmParalelo::entrega(std::size_t n) {
+    Estado& e = *estado_;
+    {
+        std::lock_guard trava(e.mutex);
+        e.tamanhos[e.entregues % Estado::kBlocos] = n;
+        ++e.entregues;
+    }
+    e.mudou.notify_all();
+}
+
+Somas SomasEmParalelo::conclui() {
+    Estado& e = *estado_;
+    e.para();
     std::uint8_t md5[MD5_DIGEST_SIZE], sha1[SHA1_DIGEST_SIZE];
-    md5_digest(&estado_->md5, sizeof md5, md5);
-    sha1_digest(&estado_->sha1, sizeof sha1, sha1);
-    return {estado_->crc, hex(md5, sizeof md5), hex(sha1, sizeof sha1)};
+    md5_digest(&e.md5, sizeof md5, md5);
+    sha1_digest(&e.sha1, sizeof sha1, sha1);
+    return {e.crc, hex(md5, sizeof md5), hex(sha1, sizeof sha1)};
 }
 
 Somas doArquivo(const std::string& caminho) {
-    std::ifstream entrada(caminho, std::ios::binary);
-    if (!entrada) throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
-    Somador somador;
-    std::vector<char> bloco(1 << 20);
-    while (entrada) {
-        entrada.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
-        somador.acrescenta(bloco.data(), static_cast<std::size_t>(entrada.gcount()));
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
+    SomasEmParalelo somas;
+    for (;;) {
+        char* bloco = somas.bloco();
+        ssize_t n;
+        while ((n = ::read(fd, bloco, SomasEmParalelo::kTamanhoDoBloco)) < 0 && errno == EINTR) {
+        }
+        if (n < 0) {
+            ::close(fd);
+            throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
+        }
+        if (n == 0) break;
+        somas.entrega(static_cast<std::size_t>(n));
     }
-    if (entrada.bad())
-        throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {caminho}));
-    return somador.conclui();
+    ::close(fd);
+    return somas.conclui();
 }
 
 }  // namespace somas

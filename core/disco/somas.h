@@ -15,15 +15,24 @@ struct Somas {
     std::string sha1;  // hex, small letters
 };
 
-// The three sums over bytes handed in pieces.
-class Somador {
+// The three sums over bytes read in blocks, each hash on a thread of its own (MD5 on one,
+// SHA-1 and the CRC32 on the other): a hash of a whole image costs more than its read. The
+// caller reads into the block that bloco() gives and hands it over with entrega(); the hashes
+// take the blocks in order, the reader at most a few blocks ahead of the slower one.
+class SomasEmParalelo {
 public:
-    Somador();
-    ~Somador();
-    Somador(const Somador&) = delete;
-    Somador& operator=(const Somador&) = delete;
+    static constexpr std::size_t kTamanhoDoBloco = std::size_t{1} << 20;
 
-    void acrescenta(const char* bytes, std::size_t n);
+    SomasEmParalelo();
+    ~SomasEmParalelo();  // the threads stopped, also when the sums were never taken
+    SomasEmParalelo(const SomasEmParalelo&) = delete;
+    SomasEmParalelo& operator=(const SomasEmParalelo&) = delete;
+
+    // The next block to read into, kTamanhoDoBloco bytes from the start of a page: waits while
+    // the hashes are behind. It is the caller's until entrega().
+    char* bloco();
+    // The first `n` bytes of that block are the next ones to sum.
+    void entrega(std::size_t n);
     Somas conclui();
 
 private:
@@ -31,7 +40,8 @@ private:
     std::unique_ptr<Estado> estado_;
 };
 
-// The sums of a whole file. On failure: funcoes::Erro naming it.
+// The sums of a whole file, each hash on a thread of its own. On failure: funcoes::Erro
+// naming it.
 Somas doArquivo(const std::string& caminho);
 
 // A CRC32 as patch pages write it: eight capital hex digits.

@@ -171,9 +171,10 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
                                                                std::to_string(base.tamanho())}));
     std::uint32_t crc = 0;
     for (std::int64_t p = 0; p < base.tamanho(); p += kBloco) {
-        const std::string bytes = base.le(p, std::min(kBloco, base.tamanho() - p));
-        crc = somas::crc32(crc, bytes.data(), bytes.size());
+        const std::int64_t n = std::min(kBloco, base.tamanho() - p);
+        crc = somas::crc32(crc, base.leBloco(p, n), static_cast<std::size_t>(n));
     }
+    base.fimDosBlocos();
     if (crc != r.crcOrigem)
         baseErrada(
             nome, formata(mensagens::kCrcDaOrigem, {somas::hex32(crc), somas::hex32(r.crcOrigem)}));
@@ -232,7 +233,7 @@ public:
     }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<arquivo::Destino>& saida) const override {
+                  const std::optional<arquivo::Destino>& saida, bool somas) const override {
         const Bps bps = leBps(remendo);
         const Resumo resumo = resumoDoBps(bps, remendo);  // the whole patch checked first
         if (!saida && resumo.tamanhoDestino != resumo.tamanhoOrigem)
@@ -243,13 +244,13 @@ public:
             throw funcoes::Erro(formata(
                 mensagens::kAlvoGrandeDemais,
                 {remendo, std::to_string(resumo.tamanhoDestino), std::to_string(kMaiorAlvo)}));
-        aplicaComAlvo(
+        const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
             [&](const Imagem& base, const std::string& caminho) {
                 fazAlvo(bps, base, remendo, caminho);
             },
-            resumo.tamanhoDestino);
-        return resumo;
+            resumo.tamanhoDestino, somas);
+        return comSomas(resumo, s);
     }
 
     std::string detalhes(const Resumo& r) const override {

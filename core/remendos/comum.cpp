@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -53,6 +54,97 @@ std::unique_ptr<funcoes::ArquivoIso> abreParaLer(const std::string& nome) {
 }  // namespace
 
 Imagem::Imagem(const std::string& nome) : proprio_(abreParaLer(nome)), arquivo_(*proprio_) {}
+
+Imagem::~Imagem() = default;
+
+void Imagem::calculaSomas() const {
+    if (!somas_) somas_ = std::make_unique<somas::SomasEmParalelo>();
+}
+
+const char* Imagem::leBloco(std::int64_t posicao, std::int64_t n) const {
+    fimDosBlocos();
+    char* destino;
+    if (somas_ && posicao == somadas_) {
+        destino = somas_->bloco();
+        if (n > 0) arquivo_.le(posicao, destino, n);
+        pendentes_ = n;
+        return destino;
+    }
+    if (!bloco_) bloco_ = funcoes::bufferAlinhado(static_cast<std::size_t>(kBloco));
+    destino = reinterpret_cast<char*>(bloco_.get());
+    if (n > 0) arquivo_.le(posicao, destino, n);
+    return destino;
+}
+
+void Imagem::fimDosBlocos() const {
+    if (pendentes_ > 0) somas_->entrega(static_cast<std::size_t>(pendentes_));
+    somadas_ += pendentes_;
+    pendentes_ = 0;
+}
+
+void Imagem::completaSomas() const {
+    if (!somas_) return;
+    for (std::int64_t p = somadas_; p < tamanho(); p += kBloco)
+        leBloco(p, std::min(kBloco, tamanho() - p));
+    fimDosBlocos();
+}
+
+std::optional<somas::Somas> Imagem::somas() const {
+    if (!somas_) return std::nullopt;
+    completaSomas();
+    const somas::Somas s = somas_->conclui();
+    somas_.reset();
+    return s;
+}
+
+void comTrechos(const Imagem& imagem, const std::vector<Trecho>& trechos,
+                const std::function<void(const char*, std::size_t)>& bloco) {
+    // The pieces by position, to find those over each block; written in their own order.
+    std::vector<std::size_t> porPosicao(trechos.size());
+    std::size_t maior = 0;
+    for (std::size_t k = 0; k < trechos.size(); ++k)
+        porPosicao[k] = k, maior = std::max(maior, trechos[k].bytes.size());
+    std::sort(porPosicao.begin(), porPosicao.end(), [&](std::size_t a, std::size_t b) {
+        return trechos[a].posicao < trechos[b].posicao;
+    });
+    const funcoes::BufferAlinhado depois =
+        funcoes::bufferAlinhado(static_cast<std::size_t>(kBloco));
+    char* d = reinterpret_cast<char*>(depois.get());
+    std::vector<std::size_t> sobre;
+    for (std::int64_t p = 0; p < imagem.tamanho(); p += kBloco) {
+        const std::int64_t n = std::min(kBloco, imagem.tamanho() - p);
+        std::memcpy(d, imagem.leBloco(p, n), static_cast<std::size_t>(n));
+        // Those that start no earlier than the longest before the block and before its end.
+        auto k = std::lower_bound(
+            porPosicao.begin(), porPosicao.end(), p - static_cast<std::int64_t>(maior),
+            [&](std::size_t i, std::int64_t x) { return trechos[i].posicao < x; });
+        sobre.clear();
+        for (; k != porPosicao.end() && trechos[*k].posicao < p + n; ++k)
+            sobre.push_back(*k);
+        std::sort(sobre.begin(), sobre.end());
+        for (const std::size_t i : sobre) {
+            const Trecho& t = trechos[i];
+            const std::int64_t de = std::max(p, t.posicao);
+            const std::int64_t ate =
+                std::min(p + n, t.posicao + static_cast<std::int64_t>(t.bytes.size()));
+            if (de < ate)
+                std::memcpy(d + (de - p), t.bytes.data() + (de - t.posicao),
+                            static_cast<std::size_t>(ate - de));
+        }
+        bloco(d, static_cast<std::size_t>(n));
+    }
+    imagem.fimDosBlocos();
+}
+
+SomasDaAplicacao somasComTrechos(const Imagem& imagem, const std::vector<Trecho>& trechos) {
+    imagem.calculaSomas();
+    somas::SomasEmParalelo depois;
+    comTrechos(imagem, trechos, [&](const char* bytes, std::size_t n) {
+        std::memcpy(depois.bloco(), bytes, n);
+        depois.entrega(n);
+    });
+    return {imagem.somas(), depois.conclui()};
+}
 
 ArquivoNovo::ArquivoNovo(const std::string& caminho)
     : fd_(::open(caminho.c_str(), O_RDWR | O_CLOEXEC)), nome_(caminho) {
@@ -165,32 +257,46 @@ void cabe(const std::string& caminho, std::int64_t tamanho) {
 NoLugar::NoLugar(const std::string& imagem)
     : passagem_(atribuido(arquivo_, imagem)), imagem_(arquivo_) {}
 
-void aplicaComAlvo(const std::string& imagem, const std::optional<arquivo::Destino>& saida,
-                   const FazAlvo& fazAlvo, std::optional<std::int64_t> tamanhoDoAlvo) {
+SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
+                               const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
+                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas) {
     if (saida) {
         arquivo::Provisorio provisorio(*saida);
         if (tamanhoDoAlvo) cabe(provisorio.caminho(), *tamanhoDoAlvo);
-        fazAlvo(Imagem(imagem), provisorio.caminho());
+        const Imagem base(imagem);
+        if (somas) base.calculaSomas();
+        fazAlvo(base, provisorio.caminho());
+        SomasDaAplicacao resultado;
+        if (somas) {
+            const Imagem feito(provisorio.caminho());
+            feito.calculaSomas();
+            resultado = {base.somas(), feito.somas()};
+        }
         provisorio.publica();
-        return;
+        return resultado;
     }
     NoLugar passagem(imagem);
     const Imagem& base = passagem.imagem();
     const arquivo::Temporario alvo(imagem + ".remendo-alvo");
     cabe(alvo.caminho(), tamanhoDoAlvo.value_or(base.tamanho()));
+    if (somas) base.calculaSomas();
     fazAlvo(base, alvo.caminho());
     const Imagem feito(alvo.caminho());
     if (feito.tamanho() != base.tamanho())
         throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(base.tamanho()),
                                                               std::to_string(feito.tamanho())}));
+    // The result is the image as it will be: its sums are those of the image after the pass.
+    if (somas) feito.calculaSomas();
     std::vector<std::pair<std::int64_t, std::string>> trechos;
     compara(base, feito, [&](std::int64_t p, const std::string& novos, const std::string&) {
         trechos.emplace_back(p, novos);
     });
+    const SomasDaAplicacao resultado{base.somas(), feito.somas()};
     passagem.grava([&](auto&& grava) {
         for (const auto& [p, bytes] : trechos)
             grava(p, bytes);
     });
+    return resultado;
 }
 
 }  // namespace remendos

@@ -20,14 +20,18 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "disco/alinhado.h"
 #include "disco/arquivo.h"
 #include "disco/imagem.h"
 #include "disco/somas.h"
+#include "remendos/remendos.h"
 
 namespace remendos {
 
 inline constexpr std::int64_t kBloco = 1 << 20;  // bytes read or written at a time
+static_assert(kBloco == somas::SomasEmParalelo::kTamanhoDoBloco);
 
 // ---- Bytes of a patch file ---------------------------------------------------------------
 
@@ -57,13 +61,31 @@ private:
 // ---- Images ------------------------------------------------------------------------------
 
 // An image a patch reads: a file of its own, opened for reading, or the file of a pass in
-// place, read through it.
+// place, read through it. It can take its sums (CRC32, MD5, SHA-1) in the read that goes
+// through it block by block, in order (leBloco, as compara reads), so that they cost no read of
+// their own.
 class Imagem {
 public:
     explicit Imagem(const std::string& nome);
     explicit Imagem(const funcoes::ArquivoIso& aberto) : arquivo_(aberto) {}
+    ~Imagem();
     Imagem(const Imagem&) = delete;
     Imagem& operator=(const Imagem&) = delete;
+
+    // From now on, the blocks read in order from the start go to the image's sums as well.
+    void calculaSomas() const;
+    // Reads into the sums what the reads in order left out (all of it when there was none);
+    // nothing without calculaSomas(). Safe on a thread of its own while nothing else reads
+    // this image.
+    void completaSomas() const;
+    // The sums of the whole image, once; nothing without calculaSomas().
+    std::optional<somas::Somas> somas() const;
+
+    // `n` (at most kBloco) bytes at `posicao`, in a buffer that stays until the next call: the
+    // blocks of a read of the whole image in order, each given to the sums when it goes on.
+    const char* leBloco(std::int64_t posicao, std::int64_t n) const;
+    // The last block read is done with.
+    void fimDosBlocos() const;
 
     const std::string& nome() const { return arquivo_.nome(); }
     std::int64_t tamanho() const { return arquivo_.tamanho(); }
@@ -81,6 +103,10 @@ public:
 private:
     std::unique_ptr<funcoes::ArquivoIso> proprio_;  // when it opened a file of its own
     const funcoes::ArquivoIso& arquivo_;
+    mutable std::unique_ptr<somas::SomasEmParalelo> somas_;
+    mutable std::int64_t somadas_ = 0;       // bytes the sums have from the start
+    mutable std::int64_t pendentes_ = 0;     // of the last block, not yet given to them
+    mutable funcoes::BufferAlinhado bloco_;  // for the blocks without sums
 };
 
 // Gathers runs of changed bytes, handed byte by byte in order of position, into pieces of at
@@ -112,7 +138,8 @@ private:
 
 // Calls trecho(posicao, novos, antigos) for each run of bytes where `b` differs from `a`, in
 // order, in pieces of at most kBloco bytes; the bytes of `b` past the end of `a` are one
-// such run with no old bytes. Both images are read once, in order; returns their CRC32s when
+// such run with no old bytes. Both images are read once, in order (their sums taken on the way,
+// when they take them: Imagem::calculaSomas); returns their CRC32s when
 // asked for (zeros otherwise). For images of one size, the second's comes from the first's
 // and the bytes that differ, so only one is summed whole. (Reading them on other threads
 // measured slower: the buffers then leave the comparing core's cache.)
@@ -124,25 +151,27 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
     std::uint32_t crcA = 0, crcB = 0;
     somas::Crc32DaDiferenca diferenca;
     Trechos trechos(trecho);
-    std::string deA, deB;
     for (std::int64_t p = 0; p < std::max(a.tamanho(), b.tamanho()); p += kBloco) {
-        a.le(p, std::clamp<std::int64_t>(a.tamanho() - p, 0, kBloco), deA);
-        b.le(p, std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco), deB);
+        const auto nA =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(a.tamanho() - p, 0, kBloco));
+        const auto nB =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(b.tamanho() - p, 0, kBloco));
+        const char* deA = a.leBloco(p, static_cast<std::int64_t>(nA));
+        const char* deB = b.leBloco(p, static_cast<std::int64_t>(nB));
         if (crc == Crc::Com) {
-            crcA = somas::crc32(crcA, deA.data(), deA.size());
-            if (!mesmoTamanho) crcB = somas::crc32(crcB, deB.data(), deB.size());
+            crcA = somas::crc32(crcA, deA, nA);
+            if (!mesmoTamanho) crcB = somas::crc32(crcB, deB, nB);
         }
         // Equal stretches pass a page, then 64 bytes, at a time; only those that differ are
         // looked into byte by byte.
         constexpr std::size_t kPagina = 4096, kPasso = 64;
-        const std::size_t comum = std::min(deA.size(), deB.size());
+        const std::size_t comum = std::min(nA, nB);
         for (std::size_t pagina = 0; pagina < comum; pagina += kPagina) {
             const std::size_t fimDaPagina = std::min(comum, pagina + kPagina);
-            if (std::memcmp(deA.data() + pagina, deB.data() + pagina, fimDaPagina - pagina) == 0)
-                continue;
+            if (std::memcmp(deA + pagina, deB + pagina, fimDaPagina - pagina) == 0) continue;
             for (std::size_t k = pagina; k < fimDaPagina; k += kPasso) {
                 const std::size_t m = std::min(kPasso, fimDaPagina - k);
-                if (std::memcmp(deA.data() + k, deB.data() + k, m) == 0) continue;
+                if (std::memcmp(deA + k, deB + k, m) == 0) continue;
                 for (std::size_t j = k; j < k + m; ++j) {
                     if (deA[j] == deB[j]) continue;
                     const std::int64_t posicao = p + static_cast<std::int64_t>(j);
@@ -152,13 +181,44 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
                 }
             }
         }
-        for (std::size_t k = comum; k < deB.size(); ++k)  // past the end of `a`
+        for (std::size_t k = comum; k < nB; ++k)  // past the end of `a`
             trechos.muda(p + static_cast<std::int64_t>(k), deB[k], nullptr);
     }
+    a.fimDosBlocos();
+    b.fimDosBlocos();
     trechos.entrega();
     if (crc == Crc::Com && mesmoTamanho) crcB = diferenca.daSegunda(crcA, a.tamanho());
     return {crcA, crcB};
 }
+
+// Bytes to write over an image at a position, in the order they are written (a later one over
+// an earlier one where they overlap).
+struct Trecho {
+    std::int64_t posicao;
+    std::string_view bytes;
+};
+
+// `imagem` read once, in order, block by block, each block handed to `bloco(bytes, n)` as it is
+// with `trechos` written over it: a copy with the changes, the sums of what the image becomes.
+// The blocks as they are go to the image's own sums, when it takes them.
+void comTrechos(const Imagem& imagem, const std::vector<Trecho>& trechos,
+                const std::function<void(const char*, std::size_t)>& bloco);
+
+// The sums of an image before and after an application, when asked for.
+struct SomasDaAplicacao {
+    std::optional<somas::Somas> antes;
+    std::optional<somas::Somas> depois;
+};
+
+// `resumo` with the sums of an application: of the image before and of the result.
+inline Resumo comSomas(Resumo resumo, const SomasDaAplicacao& somas) {
+    resumo.somasDaOriginal = somas.antes;
+    resumo.somasDaModificada = somas.depois;
+    return resumo;
+}
+
+// The sums of `imagem` as it is and as it is with `trechos` written over it, in one read of it.
+SomasDaAplicacao somasComTrechos(const Imagem& imagem, const std::vector<Trecho>& trechos);
 
 // ---- Files made -------------------------------------------------------------------------
 
@@ -239,9 +299,11 @@ inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
 // stays untouched until the whole result is made and checked, then only the bytes that differ
 // are written, in one pass. A result of `tamanhoDoAlvo` bytes (in place, the image's size) that
 // the free space of the destination's file system cannot hold is refused before it is begun.
+// With `somas`, the sums of the image before and of the result, taken in the reads the
+// application makes anyway where it can.
 using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho)>;
-void aplicaComAlvo(const std::string& imagem, const std::optional<arquivo::Destino>& saida,
-                   const FazAlvo& fazAlvo,
-                   std::optional<std::int64_t> tamanhoDoAlvo = std::nullopt);
+SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
+                               const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
+                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas);
 
 }  // namespace remendos

@@ -5,6 +5,7 @@
 // with undo data); and optionally a FILE_ID.DIZ trailer. It never changes an image's size; it is
 // the one format made from a pass's sectors, and the one that can be taken back off.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -197,34 +198,51 @@ void verificaPpf(const Ppf& ppf, const Imagem& imagem, const std::string& nome, 
     }
 }
 
-// Copies `imagem` into the new file `alvo`.
-void copia(const Imagem& imagem, ArquivoNovo& alvo) {
-    for (std::int64_t p = 0; p < imagem.tamanho(); p += kBloco)
-        alvo.acrescenta(imagem.le(p, std::min(kBloco, imagem.tamanho() - p)));
-    alvo.esvazia();
+// The records as the bytes they write (to take the patch off, the bytes they replaced).
+std::vector<Trecho> trechosDe(const Ppf& ppf, bool desfazendo) {
+    std::vector<Trecho> trechos;
+    for (const Registro& r : ppf.registros)
+        trechos.push_back({r.posicao, desfazendo ? r.antigos : r.novos});
+    return trechos;
 }
 
-void aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nome,
-               const std::optional<arquivo::Destino>& saida, bool desfazendo) {
+SomasDaAplicacao aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nome,
+                           const std::optional<arquivo::Destino>& saida, bool desfazendo,
+                           bool somas) {
+    const std::vector<Trecho> trechos = trechosDe(ppf, desfazendo);
+    SomasDaAplicacao resultado;
     if (!saida) {
         NoLugar passagem(imagem);
         verificaPpf(ppf, passagem.imagem(), nome, desfazendo);
+        // Before it is written: the image as it is and as it will be, in one read.
+        if (somas) resultado = somasComTrechos(passagem.imagem(), trechos);
         passagem.grava([&](auto&& grava) {
-            for (const Registro& r : ppf.registros)
-                grava(r.posicao, desfazendo ? r.antigos : r.novos);
+            for (const Trecho& t : trechos)
+                grava(t.posicao, std::string(t.bytes));
         });
-        return;
+        return resultado;
     }
     const Imagem base(imagem);
     verificaPpf(ppf, base, nome, desfazendo);
     arquivo::Provisorio provisorio(*saida);
     {
+        // The copy made with the records in it, in one read of the base (its sums on the way).
+        if (somas) base.calculaSomas();
+        std::optional<somas::SomasEmParalelo> depois;
+        if (somas) depois.emplace();
         ArquivoNovo alvo(provisorio.caminho());
-        copia(base, alvo);
-        for (const Registro& r : ppf.registros)
-            alvo.reescreve(r.posicao, r.novos);
+        comTrechos(base, trechos, [&](const char* bytes, std::size_t n) {
+            alvo.acrescenta(std::string_view(bytes, n));
+            if (depois) {
+                std::memcpy(depois->bloco(), bytes, n);
+                depois->entrega(n);
+            }
+        });
+        alvo.esvazia();
+        if (somas) resultado = {base.somas(), depois->conclui()};
     }
     provisorio.publica();
+    return resultado;
 }
 
 class FormatoPpf final : public FormatoDeRemendo, public FeitoDeSetores, public Desfazivel {
@@ -259,17 +277,16 @@ public:
     Resumo le(const std::string& remendo) const override { return lePpf(remendo).resumo; }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<arquivo::Destino>& saida) const override {
+                  const std::optional<arquivo::Destino>& saida, bool somas) const override {
         const Ppf ppf = lePpf(remendo);
-        aplicaPpf(ppf, imagem, remendo, saida, false);
-        return ppf.resumo;
+        return comSomas(ppf.resumo, aplicaPpf(ppf, imagem, remendo, saida, false, somas));
     }
 
-    Resumo desfaz(const std::string& imagem, const std::string& remendo) const override {
+    Resumo desfaz(const std::string& imagem, const std::string& remendo,
+                  bool somas) const override {
         const Ppf ppf = lePpf(remendo);
         if (!ppf.resumo.desfazer) throw funcoes::Erro(formata(mensagens::kSemDesfazer, {remendo}));
-        aplicaPpf(ppf, imagem, remendo, std::nullopt, true);
-        return ppf.resumo;
+        return comSomas(ppf.resumo, aplicaPpf(ppf, imagem, remendo, std::nullopt, true, somas));
     }
 
     std::string detalhes(const Resumo& r) const override {

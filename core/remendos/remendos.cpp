@@ -41,8 +41,12 @@ Resumo cria(const std::string& original, const std::string& modificada,
             const arquivo::Destino& saida, const OpcoesDeCriacao& opcoes) {
     const arquivo::Destino destino = saida.lendo(
         {{original, mensagens::kRemendoSobreImagem}, {modificada, mensagens::kRemendoSobreImagem}});
-    const Imagem a(original), b(modificada);
-    return de(opcoes.formato, formato(opcoes.formato).cria(a, b, destino, opcoes));
+    Imagem a(original), b(modificada);
+    if (opcoes.somas) a.calculaSomas(), b.calculaSomas();
+    Resumo resumo = de(opcoes.formato, formato(opcoes.formato).cria(a, b, destino, opcoes));
+    resumo.somasDaOriginal = a.somas();
+    resumo.somasDaModificada = b.somas();
+    return resumo;
 }
 
 Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std::string>& setores,
@@ -51,6 +55,16 @@ Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std
     if (!feito) throw funcoes::Erro(formata(mensagens::kRemendoDaPassagemSoPpf, {saida.caminho()}));
     const arquivo::Destino destino = saida.lendo({{imagem, mensagens::kEhUmaImagem}});
     const Imagem base(imagem);
+    // A pass that grows the image is shared whole, from the image before and after.
+    if (!setores.empty()) {
+        const auto& [ultimo, bytes] = *setores.rbegin();
+        const std::int64_t fim =
+            ultimo * funcoes::kTamanhoSetor + static_cast<std::int64_t>(bytes.size());
+        if (fim > base.tamanho())
+            throw funcoes::Erro(
+                formata(mensagens::kRemendoDaPassagemCresce,
+                        {imagem, std::to_string(base.tamanho()), std::to_string(fim)}));
+    }
     return de(opcoes.formato, feito->criaDeSetores(base, setores, destino, opcoes));
 }
 
@@ -60,20 +74,20 @@ Resumo le(const std::string& remendo) {
 }
 
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<arquivo::Destino>& saida) {
+              const std::optional<arquivo::Destino>& saida, bool somas) {
     const auto destino = saida ? std::optional(saida->lendo({{imagem, mensagens::kSaidaEhAImagem},
                                                              arquivo::entrada(remendo)}))
                                : std::nullopt;
     const Formato f = doConteudo(remendo);
-    return de(f, formato(f).aplica(imagem, remendo, destino));
+    return de(f, formato(f).aplica(imagem, remendo, destino, somas));
 }
 
-Resumo desfaz(const std::string& imagem, const std::string& remendo) {
+Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas) {
     const auto f = formatoDoConteudo(remendo);
     const Desfazivel* desfazivel = f ? formato(*f).desfazivel() : nullptr;
     if (!desfazivel)
         naoEhRemendo(remendo, [](const FormatoDeRemendo& o) { return o.desfazivel() != nullptr; });
-    return de(*f, desfazivel->desfaz(imagem, remendo));
+    return de(*f, desfazivel->desfaz(imagem, remendo, somas));
 }
 
 }  // namespace remendos

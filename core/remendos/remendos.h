@@ -18,6 +18,7 @@
 #include <string>
 
 #include "disco/arquivo.h"
+#include "disco/somas.h"
 
 namespace remendos {
 
@@ -38,6 +39,7 @@ struct OpcoesDeCriacao {
     std::string descricao;  // in UTF-8. PPF: the first 50 bytes; BPS: the metadata
     bool desfazer = true;   // PPF: the original bytes too, so that the patch can be taken off
     std::string diz = {};   // PPF: a FILE_ID.DIZ text after the records, when not empty
+    bool somas = false;     // the sums of both images too, in the same read as the patch
 };
 
 // What a patch holds.
@@ -55,6 +57,10 @@ struct Resumo {
     std::int64_t tamanhoDestino = 0;
     std::uint32_t crcOrigem = 0;
     std::uint32_t crcDestino = 0;
+    // Of a patch made with OpcoesDeCriacao::somas: the sums of the original and the modified
+    // image; of an application that asked for them: of the image before and of the result.
+    std::optional<somas::Somas> somasDaOriginal;
+    std::optional<somas::Somas> somasDaModificada;
 };
 
 // The patch from `original` to `modificada` into `saida` (where its rule allows, and never
@@ -74,11 +80,13 @@ Resumo criaDeSetores(const std::string& imagem, const std::map<std::int64_t, std
 Resumo le(const std::string& remendo);
 
 // Applies `remendo` to `imagem`: into `saida` (where its rule allows, and never over the image
-// or the patch), or in place when there is none.
+// or the patch), or in place when there is none. With `somas`, the sums of the image before
+// (somasDaOriginal) and of the result (somasDaModificada), in the reads it makes anyway where
+// it can.
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<arquivo::Destino>& saida);
+              const std::optional<arquivo::Destino>& saida, bool somas = false);
 
-// Takes a patch with undo data (PPF's) back off `imagem`, in place.
-Resumo desfaz(const std::string& imagem, const std::string& remendo);
+// Takes a patch with undo data (PPF's) back off `imagem`, in place; `somas` as for aplica.
+Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas = false);
 
 }  // namespace remendos

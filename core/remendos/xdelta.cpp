@@ -1,6 +1,7 @@
 // xdelta (VCDIFF, RFC 3284), made and applied by Debian's xdelta3 program: without secondary
-// compression, so that every applier reads it, and with a source window as large as the image
-// (as xdelta3 allows: up to 2 GiB), so that a patch is not as large as the disc. What a patch
+// compression, so that every applier reads it, and, between images of different sizes (where
+// bytes move), with a source window as large as the image (as xdelta3 allows: up to 2 GiB), so
+// that a patch is not as large as the disc. What a patch
 // holds is xdelta3's to read: Remendo knows only its size, and xdelta3 checks the result.
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string_view>
 #include <vector>
 
@@ -144,12 +146,23 @@ public:
     Resumo cria(const Imagem& a, const Imagem& b, const arquivo::Destino& saida,
                 const OpcoesDeCriacao&) const override {
         arquivo::Provisorio provisorio(saida);
-        const std::int64_t janela =
-            std::clamp(std::max(a.tamanho(), b.tamanho()), kMenorJanela, kMaiorJanela);
-        if (const auto dito = xdelta3({"-e", "-f", "-S", "none", "-A", "-B", std::to_string(janela),
-                                       "-s", caminhoSeguro(a.nome()), caminhoSeguro(b.nome()),
-                                       caminhoSeguro(provisorio.caminho())}))
-            throw funcoes::Erro(formata(mensagens::kXdeltaFalhou, {saida.caminho(), *dito}));
+        std::vector<std::string> argumentos = {"-e", "-f", "-S", "none", "-A"};
+        // Where the images are of one size, a change stays where it was and xdelta3's own
+        // window finds it; a whole-image window is for bytes that moved (and costs its memory).
+        if (a.tamanho() != b.tamanho()) {
+            const std::int64_t janela =
+                std::clamp(std::max(a.tamanho(), b.tamanho()), kMenorJanela, kMaiorJanela);
+            argumentos.insert(argumentos.end(), {"-B", std::to_string(janela)});
+        }
+        argumentos.insert(argumentos.end(), {"-s", caminhoSeguro(a.nome()), caminhoSeguro(b.nome()),
+                                             caminhoSeguro(provisorio.caminho())});
+        // The images' sums, when asked for, are taken meanwhile: xdelta3 reads them on its own.
+        auto somaA = std::async(std::launch::async, [&] { a.completaSomas(); });
+        auto somaB = std::async(std::launch::async, [&] { b.completaSomas(); });
+        const auto dito = xdelta3(std::move(argumentos));
+        somaA.get();
+        somaB.get();
+        if (dito) throw funcoes::Erro(formata(mensagens::kXdeltaFalhou, {saida.caminho(), *dito}));
         if (!ehVcdiff(provisorio.caminho()))
             throw funcoes::Erro(formata(mensagens::kXdeltaVazio, {saida.caminho()}));
         provisorio.publica();
@@ -159,13 +172,19 @@ public:
     Resumo le(const std::string& remendo) const override { return resumoDoXdelta(remendo); }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<arquivo::Destino>& saida) const override {
-        aplicaComAlvo(imagem, saida, [&](const Imagem&, const std::string& caminho) {
-            if (const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
-                                           caminhoSeguro(remendo), caminhoSeguro(caminho)}))
-                recusaAplicacao(remendo, *dito);
-        });
-        return resumoDoXdelta(remendo);
+                  const std::optional<arquivo::Destino>& saida, bool somas) const override {
+        const SomasDaAplicacao s = aplicaComAlvo(
+            imagem, saida,
+            [&](const Imagem& base, const std::string& caminho) {
+                // The base's sums, when asked for, meanwhile: xdelta3 reads it on its own.
+                auto soma = std::async(std::launch::async, [&] { base.completaSomas(); });
+                const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
+                                           caminhoSeguro(remendo), caminhoSeguro(caminho)});
+                soma.get();
+                if (dito) recusaAplicacao(remendo, *dito);
+            },
+            std::nullopt, somas);
+        return comSomas(resumoDoXdelta(remendo), s);
     }
 
     // Only the patch's own size is known.

@@ -187,14 +187,19 @@ void acrescentaEntreChaves(std::u16string& saida, std::string_view texto) {
 }
 
 // The text of a slot whose kind has control codes: each code's bytes as `{nome}`, a unit the kind
-// cannot show as `{HEX}` of its bytes, so that the text writes back the same bytes.
+// cannot show as `{HEX}` of its bytes, so that the text writes back the same bytes. A code of
+// zero bytes among the zeros that end the slot is their padding, not part of the text: it is
+// left out, so the row reads as the text it is; the text padded with zeros is the slot again.
 template <Unidade (*unidade)(unsigned char, unsigned char, const Acentos&)>
 std::u16string decodificaComCodigos(const std::string& bytes, std::uint8_t tipo,
                                     const TabelasDoCodec& tabelas) {
     std::u16string saida;
     saida.reserve(bytes.size());
+    const std::size_t ultimo = bytes.find_last_not_of('\0');
+    const std::size_t inicioDosZeros = ultimo == std::string::npos ? 0 : ultimo + 1;
     for (std::size_t i = 0; i < bytes.size();) {
         if (const CodigoDeControle* c = tabelas.codigos.noInicio(bytes, i, tipo)) {
+            if (i >= inicioDosZeros) break;  // a code of zeros, among the slot's last zeros
             acrescentaEntreChaves(saida, c->nome);
             i += c->bytes.size();
             continue;
@@ -301,22 +306,6 @@ std::string semCodigos(const std::string& texto, std::uint8_t tipo,
         texto, tipo == kDuploByte ? 1 : 0, tabelas.codigos,
         [&](std::string_view trecho) { simples += trecho; }, [](const EntreChaves&) {});
     return simples;
-}
-
-std::vector<std::string> codigosDoTexto(const std::string& texto, std::uint8_t tipo,
-                                         const TabelasDoCodec& tabelas) {
-    std::vector<std::string> nomes;
-    if (!tabelas.codigos.ativa()) return nomes;
-    const std::uint8_t tipoDoCodigo = tipo == kDuploByte ? 1 : 0;
-    percorreTraducao(
-        texto, tipoDoCodigo, tabelas.codigos, [](std::string_view) {},
-        [&](const EntreChaves& entre) {
-            // Raw bytes in hex that are a code's are that code.
-            const CodigoDeControle* c =
-                entre.codigo ? entre.codigo : tabelas.codigos.noInicio(entre.bytes, 0, tipoDoCodigo);
-            if (c && c->bytes.size() == entre.bytes.size()) nomes.push_back(c->nome);
-        });
-    return nomes;
 }
 
 std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,

@@ -44,11 +44,8 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
 [[nodiscard]] std::string semCodigos(const std::string& texto, std::uint8_t tipo,
                                      const TabelasDoCodec& tabelas);
 
-// The names of the control codes (the catalogue's `tabelas`) that a translation of kind `tipo`
-// writes, by name or by their bytes in hex, in order; and those that a slot's bytes hold before
-// the padding (zero and space bytes) at their end.
-[[nodiscard]] std::vector<std::string> codigosDoTexto(const std::string& texto, std::uint8_t tipo,
-                                                      const TabelasDoCodec& tabelas);
+// The names of the control codes (the catalogue's `tabelas`) of kind `tipo` that a slot's bytes
+// hold before the padding (zero and space bytes) at their end, in order.
 [[nodiscard]] std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,
                                                        const TabelasDoCodec& tabelas);
 

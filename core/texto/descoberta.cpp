@@ -6,14 +6,15 @@
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <map>
-#include <numeric>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "base/erro.h"
@@ -62,6 +63,7 @@ struct Vista {
 struct Bruto {
     std::int64_t inicio, texto, orcamento, preenchido;
     std::uint8_t tipo;
+    bool depuracao;  // its run reads as a message to the developer
 };
 
 // How far the padding after a text is read for the fields of a fixed-width table or a record.
@@ -90,6 +92,12 @@ constexpr bool inicioSimples(unsigned char c) {
 }
 constexpr bool letra(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+// An accented letter of Windows-1252 (À..ÿ but × and ÷). It is text only between letters, or
+// at the end of a word after one ("Música", "ação", "você"): alone, a byte of that range is as
+// common in noise as any other, and it is the lead byte of many kanji.
+constexpr bool acentuada(unsigned char c) {
+    return c >= 0xC0 && c != 0xD7 && c != 0xF7;
 }
 // Punctuation that game text is made of; the other printable symbols are rare in it and
 // common in noise.
@@ -158,9 +166,9 @@ std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim)
     std::int64_t corte = inicio;
     for (std::int64_t k = inicio + 1; k <= std::min(inicio + 4, fim - 2); ++k) {
         const unsigned char a = v[k - 1], b = v[k], c = v[k + 1];
-        const bool palavra = (letra(b) && !letra(a) && a != ' ' && a != 0x0A && a != 0x0B) ||
-                             (minuscula(a) && maiuscula(b)) ||
-                             (maiuscula(a) && maiuscula(b) && minuscula(c));
+        const bool palavra =
+            (letra(b) && !letra(a) && !acentuada(a) && a != ' ' && a != 0x0A && a != 0x0B) ||
+            (minuscula(a) && maiuscula(b)) || (maiuscula(a) && maiuscula(b) && minuscula(c));
         if (palavra && letra(c)) corte = k;
     }
     return corte;
@@ -170,7 +178,7 @@ std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim)
 // printable: mostly letters, and few rare symbols and odd neighbours (none in a short run);
 // when no padding ends it, twice as long.
 struct Contagem {
-    std::int64_t letras = 0, estranhos = 0, visiveis = 0;
+    std::int64_t letras = 0, estranhos = 0, acentos = 0, visiveis = 0;
 
     // Counts the printable bytes [inicio, fim), neighbours only inside them.
     void conta(const Vista& v, std::int64_t inicio, std::int64_t fim) {
@@ -179,13 +187,19 @@ struct Contagem {
             if (d + 1 < fim && estranho(c, v[d + 1])) ++estranhos;
             if (c == ' ' || c == 0x0A || c == 0x0B) continue;
             ++visiveis;
+            // An accented letter is in a run only inside a word, where noise has it too: it
+            // counts half a rare symbol, as text has it in one word of a few at most.
             if (letra(c))
                 ++letras;
+            else if (acentuada(c))
+                ++acentos;
             else if (!pontuacaoComum(c))
                 ++estranhos;
         }
     }
-    bool pareceTexto() const { return 2 * letras >= visiveis && 8 * estranhos <= visiveis; }
+    bool pareceTexto() const {
+        return 2 * letras >= visiveis && 8 * estranhos + 4 * acentos <= visiveis;
+    }
 };
 
 bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool terminado,
@@ -267,6 +281,9 @@ private:
 struct Regras {
     int minimoSimples, minimoDuplo;
     CodigosDoTipo codigosSimples, codigosDuplo;
+    // The data bytes before it are a disc's system area (none when only a volume's files are
+    // scanned): a disc keeps its licence text there, never the game's.
+    std::int64_t fimDaAreaDoSistema;
 };
 
 // ---- The double-byte kind --------------------------------------------------------------------
@@ -330,6 +347,87 @@ constexpr bool quebraDupla(unsigned char c) {
     return !(c == 0x0A || c == 0x0B || c == 0x20 || segundoByte(c));
 }
 
+// ---- What is no game text --------------------------------------------------------------------
+
+// Units of a run [p, p + n) of the kind `tipo`: a byte, or a pair in the double-byte kind.
+template <typename Funcao>
+void paraCadaUnidade(const unsigned char* p, std::size_t n, std::uint8_t tipo, Funcao&& f) {
+    for (std::size_t k = 0; k < n;) {
+        const std::size_t u = tipo == 1 && p[k] >= 0x80 && k + 1 < n ? 2 : 1;
+        if (p[k] != ' ') f(u == 2 ? p[k] << 8 | p[k + 1] : p[k]);
+        k += u;
+    }
+}
+
+// Whether a text is runs of a few units, as the pixels of an image are when they read as text
+// (a colour of 8 bits that is a letter, two of 4 bits, one of 16 bits as its two bytes): six
+// units or more, half of them the same as one of the two before, or four or more, three
+// quarters of them. Game text seldom is but for a cry ("Ahhhhh!"), which goes with them: such
+// finds are dropped.
+bool repetitivo(const unsigned char* p, std::size_t n, std::uint8_t tipo) {
+    std::size_t unidades = 0, repetidas = 0;
+    unsigned antes = ~0u, anterior = ~0u;
+    paraCadaUnidade(p, n, tipo, [&](unsigned u) {
+        ++unidades;
+        if (u == antes || u == anterior) ++repetidas;
+        anterior = antes, antes = u;
+    });
+    return (unidades >= 6 && 2 * repetidas >= unidades) ||
+           (unidades >= 4 && 4 * repetidas >= 3 * unidades);
+}
+
+// Whether a single-byte text is a message to the developer rather than to the player: a path
+// (a backslash, or a name from a slash with another slash after it), a source or object file's
+// name, an identifier's marks (`__`, `::`, `->`), or a printf conversion that shows an address
+// or a hexadecimal value, or that brackets or an equals sign hold (`%s(%d)`, `[%d]`, `=%d`),
+// or a source line's number ("line %d").
+// The plain `%d` and `%s` of a game's own messages ("HP: %d", "%s obtained %s!") stay text.
+bool depuracao(std::string_view t) {
+    if (t.find('\\') != t.npos || t.find("__") != t.npos || t.find("::") != t.npos ||
+        t.find("->") != t.npos)
+        return true;
+    const auto palavraDeArquivo = [](unsigned char c) {
+        return letra(c) || digito(c) || c == '_' || c == '-';
+    };
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(t[k]);
+        if (c == '/' && (k == 0 || t[k - 1] == ' ') && k + 1 < t.size() && letra(t[k + 1]) &&
+            t.find('/', k + 1) < t.find(' ', k + 1))
+            return true;
+        if (c == '.' && k > 0 && palavraDeArquivo(t[k - 1])) {
+            static const std::string_view kExtensoes[] = {"c",   "h",   "cpp", "cc",  "s",
+                                                          "asm", "obj", "o",   "lib", "a"};
+            std::size_t fim = k + 1;
+            std::string extensao;
+            for (; fim < t.size() && letra(t[fim]); ++fim)
+                extensao += static_cast<char>(t[fim] | 0x20);
+            if ((fim == t.size() || !palavraDeArquivo(t[fim])) &&
+                std::find(std::begin(kExtensoes), std::end(kExtensoes), extensao) !=
+                    std::end(kExtensoes))
+                return true;
+        }
+        if (c != '%') continue;
+        std::size_t fim = k + 1;
+        while (fim < t.size() && (std::strchr("-+ #0", t[fim]) || digito(t[fim])))
+            ++fim;
+        while (fim < t.size() && (t[fim] == 'l' || t[fim] == 'h'))
+            ++fim;
+        if (fim == t.size() || !std::strchr("diuxXpscf", t[fim])) continue;
+        const char antes = k > 0 ? t[k - 1] : ' ', depois = fim + 1 < t.size() ? t[fim + 1] : ' ';
+        if (std::strchr("xXp", t[fim]) || std::strchr("([=", antes) || std::strchr(")]", depois))
+            return true;
+        if (k >= 5 && (t.substr(k - 5, 5) == "line " || t.substr(k - 5, 5) == "Line "))
+            return true;  // the line of a source file
+    }
+    return false;
+}
+
+// Whether a find is text for the player, by what it reads (its place is judged where the finds
+// are handed over).
+bool provavel(const Achado& a) {
+    return a.tipo == 1 || !depuracao(std::string_view(a.bytes).substr(0, a.bytesDoTexto));
+}
+
 // ---- Scanning a block ------------------------------------------------------------------------
 
 // Bit masks of 64 bytes of a view, bit k for byte k: single-byte text bytes, and lead bytes of
@@ -349,13 +447,89 @@ std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
 __m128i igual(__m128i b, int byte) {
     return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(byte)));
 }
-std::uint64_t mascaraDeTexto(const unsigned char* p) {
-    return mascara(p, [](__m128i b) {
-        // As signed bytes, 0x20..0x7E are those above 0x1F and below 0x7F.
-        const __m128i imprimivel = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(0x1F)),
-                                                 _mm_cmplt_epi8(b, _mm_set1_epi8(0x7F)));
-        return _mm_or_si128(imprimivel, _mm_or_si128(igual(b, 0x0A), igual(b, 0x0B)));
-    });
+// The classes of 64 bytes that single-byte text is read by, as masks: text (printable and line
+// breaks), small and capital letters, small and capital accented letters, and what may follow
+// a word that ends in an accented letter (a zero, a space, a sentence mark).
+struct Classes {
+    std::uint64_t texto = 0, minusculas = 0, maiusculas = 0, acentosMinusculos = 0,
+                  acentosMaiusculos = 0, fins = 0;
+};
+Classes classesDeTexto(const unsigned char* p) {
+    const auto constante = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
+    std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0;
+    for (int k = 0; k < kPalavra; k += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        const auto bits = [k](__m128i m) {
+            return std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(m))) << k;
+        };
+        // As signed bytes, 0x20..0x7E are those above 0x1F and below 0x7F; 0x0A and 0x0B are
+        // 0x0B with their lowest bit set.
+        texto |= bits(_mm_or_si128(
+            _mm_and_si128(_mm_cmpgt_epi8(b, constante(0x1F)), _mm_cmplt_epi8(b, constante(0x7F))),
+            _mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante(0x0B))));
+        const __m128i baixa = _mm_or_si128(b, constante(0x20));
+        letras |= bits(_mm_and_si128(_mm_cmpgt_epi8(baixa, constante('a' - 1)),
+                                     _mm_cmplt_epi8(baixa, constante('z' + 1))));
+        // Bit 5 of a letter or an accented letter is that of the small ones; bits 7 and 6
+        // are those of À..ÿ. Shifted by lanes of 16 bits, each byte's bit goes to its top.
+        bit5 |= bits(_mm_slli_epi16(b, 2));
+        alto |= bits(b) & bits(_mm_slli_epi16(b, 1));
+        sinais |= bits(_mm_cmpeq_epi8(_mm_and_si128(b, constante(0xDF)), constante(0xD7)));  // × ÷
+        // A zero, a space or a sentence mark: ' ' '!', ',' '.', ':' ';' with a bit set.
+        const __m128i fim = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_setzero_si128()), _mm_cmpeq_epi8(b, constante('?'))),
+            _mm_or_si128(
+                _mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante('!')),
+                _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, constante(0x02)), constante('.')),
+                             _mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante(';')))));
+        fins |= bits(fim);
+    }
+    const std::uint64_t acentos = alto & ~sinais;
+    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins};
+}
+// The same, 32 bytes at a time, on processors that have AVX2.
+#define REMENDO_AVX2 __attribute__((target("avx2")))
+REMENDO_AVX2 inline __m256i constante256(int b) {
+    return _mm256_set1_epi8(static_cast<char>(b));
+}
+REMENDO_AVX2 inline __m256i igual256(__m256i a, int b) {
+    return _mm256_cmpeq_epi8(a, constante256(b));
+}
+REMENDO_AVX2 inline std::uint64_t bits256(__m256i m, int k) {
+    return std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(m))) << k;
+}
+REMENDO_AVX2 Classes classesDeTextoAvx2(const unsigned char* p) {
+    std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0;
+    for (int k = 0; k < kPalavra; k += 32) {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+        texto |= bits256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi8(b, constante256(0x1F)),
+                                                          _mm256_cmpgt_epi8(constante256(0x7F), b)),
+                                         igual256(_mm256_or_si256(b, constante256(0x01)), 0x0B)),
+                         k);
+        const __m256i baixa = _mm256_or_si256(b, constante256(0x20));
+        letras |= bits256(_mm256_and_si256(_mm256_cmpgt_epi8(baixa, constante256('a' - 1)),
+                                           _mm256_cmpgt_epi8(constante256('z' + 1), baixa)),
+                          k);
+        bit5 |= bits256(_mm256_slli_epi16(b, 2), k);
+        alto |= bits256(b, k) & bits256(_mm256_slli_epi16(b, 1), k);
+        sinais |= bits256(igual256(_mm256_and_si256(b, constante256(0xDF)), 0xD7), k);
+        const __m256i fim = _mm256_or_si256(
+            _mm256_or_si256(igual256(b, 0), igual256(b, '?')),
+            _mm256_or_si256(
+                igual256(_mm256_or_si256(b, constante256(0x01)), '!'),
+                _mm256_or_si256(igual256(_mm256_or_si256(b, constante256(0x02)), '.'),
+                                igual256(_mm256_or_si256(b, constante256(0x01)), ';'))));
+        fins |= bits256(fim, k);
+    }
+    const std::uint64_t acentos = alto & ~sinais;
+    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins};
+}
+#undef REMENDO_AVX2
+// The classes by the widest vectors the processor has.
+using ClassesDe = Classes (*)(const unsigned char*);
+ClassesDe classesDoProcessador() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? classesDeTextoAvx2 : classesDeTexto;
 }
 std::uint64_t mascaraDeLideres(const unsigned char* p) {
     return mascara(p, [](__m128i b) {
@@ -370,13 +544,85 @@ std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
         bits |= std::uint64_t(classe(p[k])) << k;
     return bits;
 }
-std::uint64_t mascaraDeTexto(const unsigned char* p) {
-    return mascara(p, textoSimples);
+struct Classes {
+    std::uint64_t texto = 0, minusculas = 0, maiusculas = 0, acentosMinusculos = 0,
+                  acentosMaiusculos = 0, fins = 0;
+};
+Classes classesDeTexto(const unsigned char* p) {
+    Classes c;
+    for (int k = 0; k < kPalavra; ++k) {
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        const unsigned char b = p[k];
+        if (textoSimples(b)) c.texto |= bit;
+        if (minuscula(b)) c.minusculas |= bit;
+        if (maiuscula(b)) c.maiusculas |= bit;
+        if (acentuada(b) && b >= 0xE0) c.acentosMinusculos |= bit;
+        if (acentuada(b) && b < 0xE0) c.acentosMaiusculos |= bit;
+        if (b == 0 || b == ' ' || fimDeFrase(b)) c.fins |= bit;
+    }
+    return c;
 }
 std::uint64_t mascaraDeLideres(const unsigned char* p) {
     return mascara(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
 }
+using ClassesDe = Classes (*)(const unsigned char*);
+ClassesDe classesDoProcessador() {
+    return classesDeTexto;
+}
 #endif
+
+// The single-byte text bits of the view's words: its printable bytes, and the accented letters
+// inside a word or at its end. A small one comes after a letter and before a small letter (or
+// a small one before a small letter), a capital between capitals, as in a word; either may end
+// a word after a letter of its case. A word's
+// neighbours are read for the bits at its edges; the last word has none after it (it is past
+// the view's end).
+void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_t>& mascaras) {
+    // Bit i of each: the class of byte i - n, and of byte i + n.
+    const auto ant = [](std::uint64_t x, std::uint64_t anterior, int n) {
+        return x << n | anterior >> (kPalavra - n);
+    };
+    const auto seg = [](std::uint64_t x, std::uint64_t seguinte, int n) {
+        return x >> n | seguinte << (kPalavra - n);
+    };
+    static const ClassesDe classesDe = classesDoProcessador();
+    const std::size_t n = mascaras.size();
+    Classes antes, atual = classesDe(bytes);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Classes depois = k + 1 < n ? classesDe(bytes + (k + 1) * kPalavra) : Classes{};
+        std::uint64_t bits = atual.texto;
+        if ((atual.acentosMinusculos | atual.acentosMaiusculos) != 0) {
+            const auto antesDe = [&](std::uint64_t Classes::*campo, int d) {
+                return ant(atual.*campo, antes.*campo, d);
+            };
+            const auto depoisDe = [&](std::uint64_t Classes::*campo, int d) {
+                return seg(atual.*campo, depois.*campo, d);
+            };
+            const std::uint64_t letraAntes =
+                antesDe(&Classes::minusculas, 1) | antesDe(&Classes::maiusculas, 1);
+            const std::uint64_t acentoAntes =
+                antesDe(&Classes::acentosMinusculos, 1) | antesDe(&Classes::acentosMaiusculos, 1);
+            const std::uint64_t letras2Antes =
+                antesDe(&Classes::minusculas, 2) | antesDe(&Classes::maiusculas, 2);
+            const std::uint64_t fim = depoisDe(&Classes::fins, 1);
+            const std::uint64_t minuscula =
+                (letraAntes | (acentoAntes & letras2Antes)) &
+                (depoisDe(&Classes::minusculas, 1) |
+                 (depoisDe(&Classes::acentosMinusculos, 1) & depoisDe(&Classes::minusculas, 2)) |
+                 (letraAntes & fim));
+            const std::uint64_t maiusculaAntes = antesDe(&Classes::maiusculas, 1);
+            const std::uint64_t maiuscula =
+                (maiusculaAntes |
+                 (antesDe(&Classes::acentosMaiusculos, 1) & antesDe(&Classes::maiusculas, 2))) &
+                (depoisDe(&Classes::maiusculas, 1) |
+                 (depoisDe(&Classes::acentosMaiusculos, 1) & depoisDe(&Classes::maiusculas, 2)) |
+                 (maiusculaAntes & fim));
+            bits |= (atual.acentosMinusculos & minuscula) | (atual.acentosMaiusculos & maiuscula);
+        }
+        mascaras[k] = bits;
+        antes = atual, atual = depois;
+    }
+}
 
 // The bits where `largura` set bits of `x` begin, the width doubling up to it.
 constexpr std::uint64_t seguidos(std::uint64_t x, int largura) {
@@ -419,8 +665,7 @@ public:
         const std::int64_t fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
         if (inicio < 0 || fim < 0) return false;
         mascaras_.resize(static_cast<std::size_t>((v_.fim - v_.inicio) / kPalavra + 2));
-        for (std::size_t k = 0; k < mascaras_.size(); ++k)
-            mascaras_[k] = Tipo::mascara(v_.bytes + k * kPalavra);
+        Tipo::mascaras(v_.bytes, mascaras_);
         for (std::int64_t d = inicio; d < fim;) {
             d = Tipo::tenta(*this, d, fim);
             if (d < 0) return false;
@@ -430,8 +675,10 @@ public:
 
     // The single-byte kind from `d` on: the position to go on from, or -1 for more.
     struct Simples {
-        static bool quebra(unsigned char c) { return !textoSimples(c); }
-        static std::uint64_t mascara(const unsigned char* p) { return mascaraDeTexto(p); }
+        static bool quebra(unsigned char c) { return !textoSimples(c) && !acentuada(c); }
+        static void mascaras(const unsigned char* bytes, std::vector<std::uint64_t>& m) {
+            mascarasDeTextoSimples(bytes, m);
+        }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
             const std::int64_t desde = d;
@@ -461,7 +708,7 @@ public:
                 d += kPalavra - std::countl_one(x);  // from the run at the word's end, if any
             }
             std::int64_t fim = d + corte;
-            while (fim < v.fim && textoSimples(v[fim]))
+            while (fim < v.fim && s.textoEm(fim))
                 ++fim;
             if (fim == v.fim && !v.fimDoTrecho) return -1;
             if (!s.codigos_.vazio()) return s.simplesComCodigos(desde, d, fim);
@@ -481,7 +728,7 @@ public:
             const std::int64_t inicio =
                 colado ? inicioColado(v, inicioDoTexto(v, d, texto), texto) : inicioDoTexto(v, d, texto);
             if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
-            return s.acrescenta(inicio, texto, 0);
+            return s.acrescenta(inicio, texto, 0, s.depuracaoDesde(d, texto));
         }
     };
 
@@ -491,7 +738,10 @@ public:
     // over the pairs before it (a text may start with kanji).
     struct Duplo {
         static bool quebra(unsigned char c) { return quebraDupla(c); }
-        static std::uint64_t mascara(const unsigned char* p) { return mascaraDeLideres(p); }
+        static void mascaras(const unsigned char* bytes, std::vector<std::uint64_t>& m) {
+            for (std::size_t k = 0; k < m.size(); ++k)
+                m[k] = mascaraDeLideres(bytes + k * kPalavra);
+        }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
             const std::int64_t desde = d;
@@ -595,7 +845,7 @@ private:
             const int n = codigos_.antes(v, d, desde);
             if (n == 0) break;
             std::int64_t antes = d - n;
-            while (antes > desde && textoSimples(v[antes - 1]))
+            while (antes > desde && textoEm(antes - 1))
                 --antes;
             if (antes == d - n) break;  // a run starts with text
             faixas_.push_back({d - n, d});
@@ -608,7 +858,7 @@ private:
             if (n == 0) break;
             faixas_.push_back({fim, fim + n});
             fim += n;
-            while (fim < v.fim && textoSimples(v[fim]))
+            while (fim < v.fim && textoEm(fim))
                 ++fim;
             if (fim == v.fim && !v.fimDoTrecho) return -1;
         }
@@ -648,7 +898,7 @@ private:
         }
         contagem.conta(v, de, texto);
         if (!contagem.pareceTexto()) return fim;
-        return acrescenta(inicio, texto, 0);
+        return acrescenta(inicio, texto, 0, depuracaoDesde(d, texto));
     }
 
     // The kind's mask of the 64 bytes from `d`.
@@ -656,6 +906,19 @@ private:
         const auto k = static_cast<std::size_t>((d - v_.inicio) / kPalavra);
         const auto b = static_cast<int>((d - v_.inicio) % kPalavra);
         return b == 0 ? mascaras_[k] : mascaras_[k] >> b | mascaras_[k + 1] << (kPalavra - b);
+    }
+
+    // Whether the run [d, fim) reads as a message to the developer: from where the run starts,
+    // before the bytes that read as noise are trimmed (the `/` of a path, the `__` of a name).
+    bool depuracaoDesde(std::int64_t d, std::int64_t fim) const {
+        return depuracao(std::string_view(reinterpret_cast<const char*>(v_.bytes + (d - v_.inicio)),
+                                          static_cast<std::size_t>(fim - d)));
+    }
+
+    // Whether the byte at `p` is single-byte text, by the masks of that kind.
+    bool textoEm(std::int64_t p) const {
+        const auto d = static_cast<std::size_t>(p - v_.inicio);
+        return mascaras_[d / kPalavra] >> (d % kPalavra) & 1;
     }
 
     // Whether a code may go on from `p`, where a run of the kind stops being readable.
@@ -682,7 +945,8 @@ private:
     // Zeros that end before that multiple at another byte give only the multiple of 4 before
     // it. A zero that ends the budget is kept out of it: it is the terminator. Fields of
     // fixed-width tables and of records get their width where the finds are handed over.
-    std::int64_t acrescenta(std::int64_t inicio, std::int64_t fim, std::uint8_t tipo) {
+    std::int64_t acrescenta(std::int64_t inicio, std::int64_t fim, std::uint8_t tipo,
+                            bool depuracao = false) {
         const auto alinhadoAbaixo = [](std::int64_t p) { return p & ~std::int64_t{3}; };
         std::int64_t espacos = fim;
         for (const std::int64_t ate = fim + kLarguraDeCampo; espacos < std::min(ate, v_.fim);) {
@@ -708,7 +972,7 @@ private:
             orcamento = std::max(espacos, alinhadoAbaixo(zeros));
         if (orcamento > fim && v_[orcamento - 1] == 0) --orcamento;
         orcamento = std::min(orcamento, inicio + kMaiorOrcamento);
-        saida_.push_back({inicio, std::min(fim, orcamento), orcamento, zeros, tipo});
+        saida_.push_back({inicio, std::min(fim, orcamento), orcamento, zeros, tipo, depuracao});
         return zeros;
     }
 
@@ -789,12 +1053,17 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
         for (const Bruto& b : brutos) {
             const std::int64_t tamanho = b.orcamento - b.inicio;
             const auto* primeiro = v.bytes + (b.inicio - v.inicio);
+            const auto texto = static_cast<std::size_t>(b.texto - b.inicio);
+            Achado a;
+            a.offset = funcoes::posicaoDoDado(b.inicio);
+            a.tipo = b.tipo;
+            a.tamanho = static_cast<std::int32_t>(tamanho);
+            a.bytes.assign(primeiro, primeiro + tamanho);
+            a.bytesDoTexto = texto;
+            a.provavel = !b.depuracao && b.inicio >= regras.fimDaAreaDoSistema;
+            if (opcoes.formata) a.linha = opcoes.formata(a);
             achados.push_back(
-                {{funcoes::posicaoDoDado(b.inicio), b.tipo, static_cast<std::int32_t>(tamanho),
-                  std::string(primeiro, primeiro + tamanho),
-                  static_cast<std::size_t>(b.texto - b.inicio)},
-                 b.inicio,
-                 b.preenchido,
+                {std::move(a), b.inicio, b.preenchido,
                  std::string(primeiro + tamanho, v.bytes + (b.preenchido - v.inicio))});
         }
         return;
@@ -973,10 +1242,14 @@ std::size_t textoDoCampo(const std::string& campo, std::uint8_t tipo) {
 // (4), and so are records.
 class Campos {
 public:
-    explicit Campos(const std::function<void(const Achado&)>& saida) : saida_(saida) {}
+    Campos(const std::function<void(const Achado&)>& saida,
+           const std::function<std::string(const Achado&)>& formata)
+        : saida_(saida), formata_(formata) {}
 
     void recebe(Proposta p) {
-        if (divide(p)) return;
+        if (divide(p)) return;  // each field is judged on its own
+        const auto* texto = reinterpret_cast<const unsigned char*>(p.achado.bytes.data());
+        if (repetitivo(texto, p.achado.bytesDoTexto, p.achado.tipo)) return;
         while (!fila_.empty() && !continua(p)) {
             if (fila_.size() >= kMinimoDeCampos) {
                 esvazia();
@@ -995,6 +1268,13 @@ public:
     void termina() { esvazia(); }
 
 private:
+    // A table's fields in the bytes of a run: the first, their width and count, and the padding
+    // that ends the first.
+    struct Tabela {
+        std::size_t origem, largura, campos;
+        std::string preenchimento;
+    };
+
     // The bytes of `p` from its start, its padding included.
     static std::string inteiro(const Proposta& p) { return p.achado.bytes + p.alem; }
 
@@ -1056,6 +1336,7 @@ private:
                 Achado a = p.achado;
                 a.tamanho = static_cast<std::int32_t>(n);
                 a.bytes = std::move(bytes);
+                reescreve(a);
                 saida_(a);
             }
         } else {
@@ -1067,10 +1348,18 @@ private:
     }
 
     void emite(const Proposta& p, std::string campo, std::int64_t deslocamento = 0) {
-        Achado a{funcoes::posicaoDoDado(p.inicio + deslocamento), p.achado.tipo,
-                 static_cast<std::int32_t>(campo.size()), std::move(campo), 0};
+        Achado a;
+        a.offset = funcoes::posicaoDoDado(p.inicio + deslocamento);
+        a.tipo = p.achado.tipo;
+        a.tamanho = static_cast<std::int32_t>(campo.size());
+        a.bytes = std::move(campo);
         a.bytesDoTexto = textoDoCampo(a.bytes, a.tipo);
-        if (a.bytesDoTexto > 0) saida_(a);  // an empty field is no text
+        const auto* texto = reinterpret_cast<const unsigned char*>(a.bytes.data());
+        if (a.bytesDoTexto == 0 || repetitivo(texto, a.bytesDoTexto, a.tipo))
+            return;  // an empty field is no text
+        a.provavel = p.achado.provavel && provavel(a);
+        reescreve(a);
+        saida_(a);
     }
 
     // A run that holds the fields of a table padded with spaces, given out as them.
@@ -1089,51 +1378,133 @@ private:
             preenchimento = 0;
             k += tipo == 1 && static_cast<unsigned char>(b[k]) >= 0x80 ? 2 : 1;
         }
-        if (inicios.size() < 2) return false;
-        // The stride: what the starts have in common. A field that its text fills but for one
-        // byte of padding hides its end; the next start still falls on the stride. Bytes of
-        // something else before the first field are no part of the table.
-        std::size_t largura = 0;
-        for (std::size_t i : inicios)
-            largura = std::gcd(largura, i - inicios[0]);
-        if (largura < static_cast<std::size_t>(kCampoMaisEstreito)) return false;
-        const std::size_t origem = inicios[0] % largura;
-        const std::size_t campos = (inicios.back() - origem) / largura + 1;
-        if (campos < kMinimoDeCampos || 2 * (inicios.size() + 1) < campos) return false;
-        if (origem > 0 && inicios[0] > largura) return false;  // text before the first field
-        for (std::size_t k = 1; k < campos; ++k) {  // each field after padding
-            const std::size_t fim = origem + k * largura;
-            if (preenchimentoEm(b, fim - 1, tipo) == 0 &&
-                !(tipo == 1 && fim >= 2 && b[fim - 2] == '\x81' && b[fim - 1] == '\x40'))
-                return false;
-        }
+        std::vector<Tabela> tabelas = emTabelas(b, inicios, tipo, true);
+        if (tabelas.empty()) tabelas = emTabelas(b, inicios, tipo, false);
+        if (tabelas.empty()) return false;
         esvazia();
-        for (std::size_t k = 0; k < campos; ++k) {
-            const std::size_t de = origem + k * largura;
-            emite(p, b.substr(de, largura), static_cast<std::int64_t>(de));
-        }
+        for (const Tabela& t : tabelas)
+            for (std::size_t k = 0; k < t.campos; ++k) {
+                const std::size_t de = t.origem + k * t.largura;
+                std::string campo = b.substr(de, t.largura);
+                if (&t == &tabelas.back() && k + 1 == t.campos)
+                    campo.resize(preenchidoComo(campo, t.preenchimento, tipo));
+                emite(p, std::move(campo), static_cast<std::int64_t>(de));
+            }
         return true;
     }
 
+    // The tables of a run, by its starts after padding; none when they are no table. Tables of
+    // different widths may follow one another (`porPasso`): each is where the starts keep to
+    // its stride; otherwise the starts are of one table. The run may end in a byte of what
+    // follows that reads as text: the last table without its last start, then.
+    static std::vector<Tabela> emTabelas(const std::string& b,
+                                         const std::vector<std::size_t>& inicios, std::uint8_t tipo,
+                                         bool porPasso) {
+        std::vector<Tabela> tabelas;
+        std::size_t desde = 0;
+        for (std::size_t de = 0; de < inicios.size();) {
+            std::size_t ate = porPasso ? de + 1 : inicios.size();
+            while (ate < inicios.size() && mesmoPasso(inicios, de, ate))
+                ++ate;
+            // The start where the stride changes begins the next table.
+            const bool ultima = ate == inicios.size();
+            const std::size_t fim = ultima ? ate : ate - 1;
+            std::vector<std::size_t> grupo(inicios.begin() + static_cast<std::ptrdiff_t>(de),
+                                           inicios.begin() + static_cast<std::ptrdiff_t>(fim));
+            std::optional<Tabela> t = tabela(b, grupo, tipo, desde);
+            if (!t && ultima && grupo.size() > 2) {
+                grupo.pop_back();
+                t = tabela(b, grupo, tipo, desde);
+            }
+            if (!t) return {};
+            desde = t->origem + t->campos * t->largura;
+            tabelas.push_back(std::move(*t));
+            de = fim;
+        }
+        return tabelas;
+    }
+
+    // Whether the start `ate` keeps to the stride of the starts from `de` on: a multiple of the
+    // first step, up to three of them (fields whose text hides their start between).
+    static bool mesmoPasso(const std::vector<std::size_t>& inicios, std::size_t de,
+                           std::size_t ate) {
+        if (ate == de + 1) return true;
+        const std::size_t passo = inicios[de + 1] - inicios[de];
+        const std::size_t d = inicios[ate] - inicios[ate - 1];
+        return d % passo == 0 && d <= 3 * passo;
+    }
+
+    // The table that the starts `inicios` of `b` are of, its first field at `desde` or after.
+    static std::optional<Tabela> tabela(const std::string& b,
+                                        const std::vector<std::size_t>& inicios, std::uint8_t tipo,
+                                        std::size_t desde) {
+        if (inicios.size() < 2) return std::nullopt;
+        // The stride: what the starts have in common. A field that its text fills but for one
+        // byte of padding hides its end; the next start still falls on the stride.
+        std::size_t largura = 0;
+        for (std::size_t i : inicios)
+            largura = std::gcd(largura, i - inicios[0]);
+        if (largura < static_cast<std::size_t>(kCampoMaisEstreito)) return std::nullopt;
+        const auto terminaPreenchido = [&](std::size_t fim) {
+            return preenchimentoEm(b, fim - 1, tipo) != 0 ||
+                   (tipo == 1 && fim >= 2 && b[fim - 2] == '\x81' && b[fim - 1] == '\x40');
+        };
+        // The first field: back from the first start over the fields that end in padding, never
+        // before `desde` (the end of a table before it). Bytes of something else before it (an
+        // image's pixels that read as text) are no part of the table.
+        std::size_t origem = inicios[0];
+        while (origem >= desde + largura && terminaPreenchido(origem))
+            origem -= largura;
+        const std::size_t campos = (inicios.back() - origem) / largura + 1;
+        if (campos < kMinimoDeCampos || 2 * (inicios.size() + 1) < campos) return std::nullopt;
+        for (std::size_t k = 1; k < campos; ++k)  // each field after padding
+            if (!terminaPreenchido(origem + k * largura)) return std::nullopt;
+        const std::size_t fim = origem + largura;
+        std::string preenchimento =
+            tipo == 1 && b[fim - 1] == '\x40' ? std::string("\x81\x40") : b.substr(fim - 1, 1);
+        return Tabela{origem, largura, campos, std::move(preenchimento)};
+    }
+
+    // How many bytes of the last field of a table are its text and the padding of the kind
+    // that the table's fields have: what follows the table may start with other padding (a
+    // value's zero bytes after fields padded with spaces).
+    static std::size_t preenchidoComo(const std::string& campo, const std::string& preenchimento,
+                                      std::uint8_t tipo) {
+        std::size_t n = textoDoCampo(campo, tipo);
+        while (n + preenchimento.size() <= campo.size() &&
+               campo.compare(n, preenchimento.size(), preenchimento) == 0)
+            n += preenchimento.size();
+        return n;
+    }
+
+    // A find that the hand-over changed, written again.
+    void reescreve(Achado& a) const {
+        if (formata_) a.linha = formata_(a);
+    }
+
     const std::function<void(const Achado&)>& saida_;
+    const std::function<std::string(const Achado&)>& formata_;
     std::vector<Proposta> fila_;
     bool lacuna_ = false;  // the queue's table has a field that no find is
 };
 
 }  // namespace
 
+// The data bytes of a disc's system area, its first 16 sectors.
+constexpr std::int64_t kDadosDaAreaDoSistema = 16 * kTamanhoDados;
+
 void procura(const funcoes::ArquivoIso& imagem,
              const std::optional<std::vector<disco::Arquivo>>& arquivos, const Opcoes& opcoes,
              const std::function<void(const Achado&)>& achado, const Progresso& progresso) {
     const Regras regras{opcoes.minimo.value_or(kMinimoByteSimples),
-                        opcoes.minimo.value_or(kMinimoDuploByte),
-                        CodigosDoTipo(opcoes.codigos, 0), CodigosDoTipo(opcoes.codigos, 1)};
+                        opcoes.minimo.value_or(kMinimoDuploByte), CodigosDoTipo(opcoes.codigos, 0),
+                        CodigosDoTipo(opcoes.codigos, 1), arquivos ? 0 : kDadosDaAreaDoSistema};
     const std::vector<Trecho> lista = trechos(imagem, arquivos, opcoes);
     std::int64_t total = 0, feitos = 0;
     for (const Trecho& t : lista)
         total += t.fim - t.inicio;
     Trabalho trabalho(imagem, blocos(lista, opcoes.setoresPorBloco), opcoes, regras);
-    Campos campos(achado);
+    Campos campos(achado, opcoes.formata);
     std::int64_t fimDoAnterior = -1;  // in data bytes: finds of the two kinds never overlap
     for (std::size_t k = 0; k < trabalho.quantos(); ++k) {
         for (Proposta& p : trabalho.toma(k)) {

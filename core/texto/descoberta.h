@@ -30,6 +30,20 @@ namespace descoberta {
 inline constexpr int kMinimoByteSimples = 4;
 inline constexpr int kMinimoDuploByte = 3;
 
+struct Achado {
+    std::int64_t offset;       // raw position of its first byte
+    std::uint8_t tipo;         // 0 single-byte, 1 double-byte
+    std::int32_t tamanho;      // the budget
+    std::string bytes;         // the image's bytes of the slot, `tamanho` of them
+    std::size_t bytesDoTexto;  // how many of them are the text itself
+    // False for text that a game seldom shows: its messages to the developer (formats of
+    // debug output, paths and source file names) and what the system area of a disc holds
+    // (its licence text). Such finds are proposed, not taken, unless asked for.
+    bool provavel = true;
+    // The find as Opcoes::formata wrote it; empty without one.
+    std::string linha;
+};
+
 struct Opcoes {
     bool byteSimples = true;              // Tipo 0
     bool duploByte = true;                // Tipo 1
@@ -40,14 +54,10 @@ struct Opcoes {
     // that kind is part of the run, and a run may end with one, so that a dialogue with codes
     // is one find. None (inactive) leaves the scan as the game's tables make it.
     funcoes::CodigosDeControle codigos;
-};
-
-struct Achado {
-    std::int64_t offset;       // raw position of its first byte
-    std::uint8_t tipo;         // 0 single-byte, 1 double-byte
-    std::int32_t tamanho;      // the budget
-    std::string bytes;         // the image's bytes of the slot, `tamanho` of them
-    std::size_t bytesDoTexto;  // how many of them are the text itself
+    // Writes a find as its caller prints it, into Achado::linha: called on the scanning threads,
+    // several at once (so it must only read what it shares), and again on the calling thread for
+    // a find that the hand-over changes (the fields of a table). None leaves `linha` empty.
+    std::function<std::string(const Achado&)> formata;
 };
 
 // How far the scan has gone, in data bytes.

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "base/erro.h"
 #include "base/hex.h"
 #include "base/mensagens.h"
+#include "base/paralelo.h"
 #include "catalogo/sqlite.h"
 #include "catalogo/tabelas.h"
 #include "disco/edc.h"
@@ -28,6 +30,8 @@ constexpr std::int64_t kDadosForma2 = 2324;
 constexpr std::int64_t kAntesDoSetorZero = 150;
 // The submode bits of a file's last sector: the end of its record and of the file.
 constexpr unsigned char kFimDoArquivo = 0x81;
+// The fewest sectors worth a thread of their own when sectors are made or recomputed.
+constexpr std::int64_t kSetoresPorParte = 256;
 
 std::int64_t porSetor(const disco::Arquivo& a) {
     return a.form2 ? kDadosForma2 : kTamanhoDados;
@@ -248,6 +252,136 @@ std::string valor(std::int64_t v, int largura) {
     return s;
 }
 
+// Moves the slots at `offsets` by `deslocamento` in every text table and in the pointers
+// table, with the pointers that lie in [inicio, fim) of the image.
+void moveEspacos(sqlite::Conexao& conexao, const std::vector<std::int64_t>& offsets,
+                 std::int64_t deslocamento, std::int64_t inicio, std::int64_t fim) {
+    const bool comPonteiros = tabelas::existe(conexao, "ponteiros");
+    std::vector<const char*> tabelasComOffset(tabelas::kTodas.begin(), tabelas::kTodas.end());
+    if (comPonteiros) tabelasComOffset.push_back("ponteiros");
+    for (const char* tabela : tabelasComOffset) {
+        sqlite::Instrucao muda(
+            conexao, std::string("update ") + tabela + " set \"Offset\" = ? where \"Offset\" = ?",
+            tabela);
+        for (const std::int64_t o : offsets) {
+            muda.reinicia();
+            muda.liga(1, o + deslocamento);
+            muda.liga(2, o);
+            muda.executa();
+        }
+    }
+    if (!comPonteiros) return;
+    sqlite::Instrucao posicoes(conexao,
+                               "update ponteiros set \"Posicao\" = \"Posicao\" + ? "
+                               "where \"Posicao\" >= ? and \"Posicao\" < ?",
+                               "ponteiros");
+    posicoes.liga(1, deslocamento);
+    posicoes.liga(2, inicio);
+    posicoes.liga(3, fim);
+    posicoes.executa();
+}
+
+// Runs parte(inicio, fim) over the sectors [0, n) in contiguous parts at once, one per core
+// but none of fewer than kSetoresPorParte.
+template <typename Funcao>
+void emPartes(std::int64_t n, Funcao&& parte) {
+    const std::int64_t partes = std::clamp<std::int64_t>(
+        n / kSetoresPorParte, 1, static_cast<std::int64_t>(paralelo::nucleos()));
+    if (partes == 1) return parte(std::int64_t{0}, n);
+    paralelo::Equipe equipe(static_cast<std::size_t>(partes));
+    equipe.executa([&](std::size_t p) {
+        const auto k = static_cast<std::int64_t>(p);
+        parte(k * n / partes, (k + 1) * n / partes);
+    });
+}
+
+// The sectors of the image that `escritas` touch, each whole, in order: as they are, and with
+// the writes made over them and their error correction recomputed.
+struct Setores {
+    std::vector<std::int64_t> numeros;
+    std::string antes, depois;  // the sectors one after the other, in the order of `numeros`
+};
+
+Setores emSetores(funcoes::ArquivoIso& imagem, const std::vector<Escrita>& escritas) {
+    std::set<std::int64_t> numeros;
+    for (const Escrita& e : escritas)
+        for (std::int64_t s = e.posicao / kTamanhoSetor;
+             s <= (e.posicao + static_cast<std::int64_t>(e.bytes.size()) - 1) / kTamanhoSetor; ++s)
+            numeros.insert(s);
+    Setores setores{{numeros.begin(), numeros.end()}, {}, {}};
+    const auto n = static_cast<std::int64_t>(setores.numeros.size());
+    setores.antes.resize(static_cast<std::size_t>(n * kTamanhoSetor));
+    for (std::int64_t i = 0; i < n; ++i)
+        imagem.leEmOrdem(setores.numeros[static_cast<std::size_t>(i)] * kTamanhoSetor,
+                         setores.antes.data() + i * kTamanhoSetor, kTamanhoSetor);
+    setores.depois = setores.antes;
+    // Where raw position `p` lies in `depois`.
+    const auto lugar = [&](std::int64_t p) {
+        const auto i =
+            std::lower_bound(setores.numeros.begin(), setores.numeros.end(), p / kTamanhoSetor) -
+            setores.numeros.begin();
+        return static_cast<std::size_t>(i * kTamanhoSetor + p % kTamanhoSetor);
+    };
+    for (const Escrita& e : escritas)
+        for (std::size_t k = 0; k < e.bytes.size();) {
+            const std::int64_t p = e.posicao + static_cast<std::int64_t>(k);
+            const std::size_t parte = std::min(
+                e.bytes.size() - k, static_cast<std::size_t>(kTamanhoSetor - p % kTamanhoSetor));
+            e.bytes.copy(setores.depois.data() + lugar(p), parte, k);
+            k += parte;
+        }
+    emPartes(n, [&](std::int64_t de, std::int64_t ate) {
+        for (std::int64_t k = de; k < ate; ++k)
+            edc::recalcula(reinterpret_cast<unsigned char*>(setores.depois.data()) +
+                           k * kTamanhoSetor);
+    });
+    return setores;
+}
+
+// The sectors of a file that moves, in a run from `plano.novoLba`: each with its sync, its
+// header (its own address, mode 2), the subheader of the file's sector at its place (the end
+// marks on the last one only), its data and its EDC/ECC (a Form 2 one only when the file's
+// sector has one). Made a part per core at once, each sector whole while it is in the cache.
+struct Bloco {
+    std::unique_ptr<char[]> bytes;
+    std::int64_t tamanho = 0;
+};
+
+Bloco setoresNovos(const funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo) {
+    const disco::Arquivo& a = plano.arquivo;
+    const std::int64_t n = porSetor(a);
+    Bloco bloco{std::make_unique_for_overwrite<char[]>(
+                    static_cast<std::size_t>(plano.setoresDepois * kTamanhoSetor)),
+                plano.setoresDepois * kTamanhoSetor};
+    emPartes(plano.setoresDepois, [&](std::int64_t de, std::int64_t ate) {
+        for (std::int64_t k = de; k < ate; ++k) {
+            char* s = bloco.bytes.get() + k * kTamanhoSetor;
+            std::fill(s, s + kTamanhoSetor, '\0');
+            std::fill(s + 1, s + 11, '\xFF');
+            const std::string endereco = msf(plano.novoLba + k);
+            std::copy(endereco.begin(), endereco.end(), s + 12);
+            s[15] = 2;
+            if (plano.setoresAntes > 0) {
+                const std::int64_t velho =
+                    (a.lba + std::min(k, plano.setoresAntes - 1)) * kTamanhoSetor;
+                imagem.le(velho + 16, s + 16, 8);
+                if (a.form2) imagem.le(velho + kTamanhoSetor - 4, s + kTamanhoSetor - 4, 4);
+            } else {
+                s[18] = s[22] = a.form2 ? 0x28 : 0x08;  // data, of its form
+            }
+            const bool ultimo = k + 1 == plano.setoresDepois;
+            for (const std::size_t b : {std::size_t{18}, std::size_t{22}})
+                s[b] = static_cast<char>(ultimo ? (s[b] | kFimDoArquivo) : (s[b] & ~kFimDoArquivo));
+            const auto inicio = static_cast<std::size_t>(k * n);
+            if (inicio < novo.size())
+                novo.copy(s + kInicioDados,
+                          std::min(static_cast<std::size_t>(n), novo.size() - inicio), inicio);
+            edc::recalcula(reinterpret_cast<unsigned char*>(s));
+        }
+    });
+    return bloco;
+}
+
 }  // namespace
 
 std::string_view nome(Forma forma) {
@@ -326,10 +460,13 @@ Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::
         plano.novoTamanhoDaImagem = (plano.novoLba + plano.setoresDepois) * kTamanhoSetor;
     }
     plano.registro = registroDe(imagem, a);
+    std::error_code erro;
+    plano.registra = !catalogo.empty() && std::filesystem::exists(catalogo, erro);
 
-    const std::string antes = conteudo(imagem, a);
+    const auto doCatalogo = espacosDoCatalogo(catalogo);
+    const std::string antes = doCatalogo.empty() ? std::string() : conteudo(imagem, a);
     const disco::Mapa mapa({a});
-    for (const auto& [offset, tamanho] : espacosDoCatalogo(catalogo)) {
+    for (const auto& [offset, tamanho] : doCatalogo) {
         const disco::Mapa::Lugar lugar = mapa.doEspaco(offset);
         if (!lugar.arquivo) continue;
         const std::int64_t d = lugar.deslocamento;
@@ -368,7 +505,7 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
                       const std::vector<std::size_t>& referencias) {
     const disco::Arquivo& a = plano.arquivo;
     const std::int64_t n = porSetor(a);
-    const auto lista = disco::arquivos(imagem.nome());
+    const auto lista = referencias.empty() ? std::nullopt : disco::arquivos(imagem.nome());
     std::vector<Escrita> escritas;
 
     // The references first: a value that does not fit its form refuses the whole replacement.
@@ -391,42 +528,23 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
         noArquivo(escritas, *onde, *r.deslocamentoDoTamanho, valor(tamanho, r.larguraDoTamanho));
     }
 
-    // The new bytes, a sector at a time.
-    std::string modelo(static_cast<std::size_t>(kTamanhoSetor), '\0');
-    for (std::int64_t k = 0; k < plano.setoresDepois; ++k) {
+    // The new bytes: in place, into the data areas of the file's sectors; moved, into sectors
+    // of their own appended at the end, made whole here with their error correction.
+    const Bloco acrescentados = plano.move ? setoresNovos(imagem, plano, novo) : Bloco{};
+    for (std::int64_t k = 0; !plano.move && k < plano.setoresDepois; ++k) {
         std::string dados = novo.substr(static_cast<std::size_t>(k * n),
                                         static_cast<std::size_t>(n));
         dados.resize(static_cast<std::size_t>(n), '\0');
-        const bool ultimo = k + 1 == plano.setoresDepois;
-        if (!plano.move) {
-            escritas.push_back({(a.lba + k) * kTamanhoSetor + kInicioDados, std::move(dados)});
-            if (ultimo && plano.setoresDepois < plano.setoresAntes) {
-                // The old last sector's end marks go to the new last one.
-                std::string sub(8, '\0'), velho(8, '\0');
-                imagem.le((a.lba + k) * kTamanhoSetor + 16, sub.data(), 8);
-                imagem.le((a.lba + plano.setoresAntes - 1) * kTamanhoSetor + 16, velho.data(), 8);
-                for (const std::size_t b : {std::size_t{2}, std::size_t{6}})
-                    sub[b] = static_cast<char>(sub[b] | (velho[b] & kFimDoArquivo));
-                escritas.push_back({(a.lba + k) * kTamanhoSetor + 16, sub});
-            }
-            continue;
+        escritas.push_back({(a.lba + k) * kTamanhoSetor + kInicioDados, std::move(dados)});
+        if (k + 1 == plano.setoresDepois && plano.setoresDepois < plano.setoresAntes) {
+            // The old last sector's end marks go to the new last one.
+            std::string sub(8, '\0'), velho(8, '\0');
+            imagem.le((a.lba + k) * kTamanhoSetor + 16, sub.data(), 8);
+            imagem.le((a.lba + plano.setoresAntes - 1) * kTamanhoSetor + 16, velho.data(), 8);
+            for (const std::size_t b : {std::size_t{2}, std::size_t{6}})
+                sub[b] = static_cast<char>(sub[b] | (velho[b] & kFimDoArquivo));
+            escritas.push_back({(a.lba + k) * kTamanhoSetor + 16, sub});
         }
-        // A sector of its own: sync, header, the subheader of the file's sector, the data.
-        std::string s(static_cast<std::size_t>(kTamanhoSetor), '\0');
-        for (std::size_t b = 1; b <= 10; ++b)
-            s[b] = '\xFF';
-        s.replace(12, 3, msf(plano.novoLba + k));
-        s[15] = 2;
-        if (plano.setoresAntes > 0)
-            imagem.le((a.lba + std::min(k, plano.setoresAntes - 1)) * kTamanhoSetor + 16, &s[16],
-                      8);
-        else
-            s[18] = s[22] = a.form2 ? 0x28 : 0x08;  // data, of its form
-        for (const std::size_t b : {std::size_t{18}, std::size_t{22}})
-            s[b] = static_cast<char>(ultimo ? (s[b] | kFimDoArquivo) : (s[b] & ~kFimDoArquivo));
-        s.replace(static_cast<std::size_t>(kInicioDados), dados.size(), dados);
-        edc::recalcula(reinterpret_cast<unsigned char*>(s.data()));
-        escritas.push_back({(plano.novoLba + k) * kTamanhoSetor, std::move(s)});
     }
     if (plano.move && opcoes.limpar)
         for (std::int64_t k = 0; k < plano.setoresAntes; ++k)
@@ -449,69 +567,139 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
                                 ambasAsOrdens(static_cast<std::uint32_t>(fim))});
     }
 
+    // Every sector of the image that changes, whole, with its error correction made again.
+    const Setores setores = emSetores(imagem, escritas);
+
     // The catalogue's write lock is taken before the image changes, and its changes made; they
     // are committed only once the image's pass succeeded.
     std::optional<sqlite::Conexao> conexao;
     std::optional<sqlite::Transacao> transacao;
     const std::int64_t deslocamento = (plano.novoLba - a.lba) * kTamanhoSetor;
-    if (deslocamento != 0 && !plano.espacos.empty()) {
+    if (plano.registra) {
         conexao.emplace(catalogo, sqlite::Abertura::Existente,
                         sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
         transacao.emplace(*conexao);
-        for (const char* tabela : tabelas::kTodas) {
-            sqlite::Instrucao muda(
-                *conexao, std::string("update ") + tabela + " set Offset = ? where Offset = ?",
-                tabela);
-            for (const Espaco& e : plano.espacos) {
-                muda.reinicia();
-                muda.liga(1, e.offset + deslocamento);
-                muda.liga(2, e.offset);
-                muda.executa();
-            }
-        }
-        sqlite::Instrucao tem(*conexao,
-                              "select 1 from sqlite_master where type = 'table' and name = "
-                              "'ponteiros'");
-        if (tem.passo()) {
-            sqlite::Instrucao muda(*conexao,
-                                   "update ponteiros set \"Offset\" = ? where \"Offset\" = ?",
-                                   "ponteiros");
-            for (const Espaco& e : plano.espacos) {
-                muda.reinicia();
-                muda.liga(1, e.offset + deslocamento);
-                muda.liga(2, e.offset);
-                muda.executa();
-            }
-            const std::int64_t fimVelho = (a.lba + plano.setoresAntes) * kTamanhoSetor;
-            sqlite::Instrucao posicoes(*conexao,
-                                       "update ponteiros set \"Posicao\" = \"Posicao\" + ? "
-                                       "where \"Posicao\" >= ? and \"Posicao\" < ?",
-                                       "ponteiros");
-            posicoes.liga(1, deslocamento);
-            posicoes.liga(2, a.lba * kTamanhoSetor);
-            posicoes.liga(3, fimVelho);
-            posicoes.executa();
-        }
+        std::vector<std::int64_t> offsets;
+        for (const Espaco& e : plano.espacos)
+            offsets.push_back(e.offset);
+        if (deslocamento != 0)
+            moveEspacos(*conexao, offsets, deslocamento, a.lba * kTamanhoSetor,
+                        (a.lba + plano.setoresAntes) * kTamanhoSetor);
+        std::vector<substituicoes::Setor> comoEram;
+        for (std::size_t i = 0; i < setores.numeros.size(); ++i)
+            comoEram.push_back(
+                {setores.numeros[i], setores.antes.substr(i * kTamanhoSetor, kTamanhoSetor)});
+        substituicoes::grava(*conexao,
+                             {0, a.caminho, a.lba, plano.setoresAntes, a.tamanho, plano.novoLba,
+                              plano.novoTamanho, plano.tamanhoDaImagem, plano.novoTamanhoDaImagem,
+                              deslocamento, offsets, std::move(comoEram)});
     }
 
-    std::size_t reescritos = 0;
     {
         funcoes::Passagem passagem(imagem);
-        imagem.registraSetoresGravados();
         if (plano.novoTamanhoDaImagem > imagem.tamanho()) imagem.cresce(plano.novoTamanhoDaImagem);
-        for (const Escrita& e : escritas)
-            imagem.guarda(e.posicao, e.bytes);
+        // Runs of consecutive sectors, each kept and then written at once.
+        std::vector<std::pair<std::int64_t, std::string_view>> trechos;
+        for (std::size_t i = 0; i < setores.numeros.size(); ++i) {
+            const std::string_view setor(setores.depois.data() + i * kTamanhoSetor,
+                                         static_cast<std::size_t>(kTamanhoSetor));
+            const std::int64_t posicao = setores.numeros[i] * kTamanhoSetor;
+            if (!trechos.empty() &&
+                trechos.back().first + static_cast<std::int64_t>(trechos.back().second.size()) ==
+                    posicao)
+                trechos.back().second = std::string_view(
+                    trechos.back().second.data(), trechos.back().second.size() + setor.size());
+            else
+                trechos.emplace_back(posicao, setor);
+        }
+        for (const auto& [posicao, bytes] : trechos)
+            imagem.guarda(posicao, bytes);
         imagem.sincronizaDiario();
-        for (const Escrita& e : escritas)
-            imagem.escreve(e.posicao, e.bytes.data(), static_cast<std::int64_t>(e.bytes.size()));
-        const auto& gravados = imagem.setoresGravados();
-        const std::vector<std::int64_t> setores(gravados.begin(), gravados.end());
-        edc::corrigeSetores(imagem, setores);
-        reescritos = setores.size();
+        imagem.escreve(plano.novoLba * kTamanhoSetor, acrescentados.bytes.get(),
+                       acrescentados.tamanho);
+        for (const auto& [posicao, bytes] : trechos)
+            imagem.escreve(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
         passagem.conclui();
     }
     if (transacao) transacao->conclui();
-    return reescritos;
+    return setores.numeros.size() + static_cast<std::size_t>(plano.move ? plano.setoresDepois : 0);
+}
+
+Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view caminho,
+                             const std::string& catalogo) {
+    const std::string pedido = normaliza(caminho);
+    std::optional<substituicoes::Registro> ultima;
+    std::vector<std::string> guardadas;
+    std::error_code erro;
+    if (!catalogo.empty() && std::filesystem::exists(catalogo, erro)) {
+        sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
+                                sqlite::redacaoCom(mensagens::kCatalogoNaoLido, catalogo));
+        ultima = substituicoes::ultima(conexao);
+        guardadas = substituicoes::caminhos(conexao);
+    }
+    const std::string mostrado = funcoes::legivelUtf8(std::string(caminho));
+    if (std::none_of(guardadas.begin(), guardadas.end(),
+                     [&](const std::string& c) { return normaliza(c) == pedido; }))
+        throw Erro(formata(mensagens::kNadaADesfazer, {catalogo, mostrado}));
+    if (normaliza(ultima->caminho) != pedido)
+        throw Erro(
+            formata(mensagens::kDesfazerAntes, {funcoes::legivelUtf8(ultima->caminho), mostrado}));
+
+    Desfazimento d{*ultima, {}, false};
+    const substituicoes::Registro& r = d.registro;
+    std::string agora(static_cast<std::size_t>(kTamanhoSetor), '\0');
+    for (std::size_t k = 0; k < r.guardados.size(); ++k) {
+        const substituicoes::Setor& setor = r.guardados[k];
+        const bool cabe = (setor.numero + 1) * kTamanhoSetor <= imagem.tamanho();
+        if (cabe) imagem.le(setor.numero * kTamanhoSetor, agora.data(), kTamanhoSetor);
+        if (!cabe || agora != setor.bytes) d.voltam.push_back(k);
+    }
+    const auto lista = disco::arquivos(imagem.nome());
+    const auto arquivo = lista ? procura(*lista, r.caminho) : std::nullopt;
+    const bool comoFicou = imagem.tamanho() == r.novoTamanhoDaImagem && arquivo &&
+                           arquivo->lba == r.novoLba && arquivo->tamanho == r.novoTamanho;
+    d.jaVoltou = d.voltam.empty() && (imagem.tamanho() == r.tamanhoDaImagem ||
+                                      imagem.tamanho() == r.novoTamanhoDaImagem);
+    if (!comoFicou && !d.jaVoltou)
+        throw Erro(
+            formata(mensagens::kImagemNaoEstaComoFicou,
+                    {imagem.nome(), funcoes::legivelUtf8(r.caminho), std::to_string(r.novoLba),
+                     std::to_string(r.novoTamanho), std::to_string(r.novoTamanhoDaImagem)}));
+    return d;
+}
+
+void desfaz(funcoes::ArquivoIso& imagem, const Desfazimento& d, const std::string& catalogo) {
+    const substituicoes::Registro& r = d.registro;
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
+    sqlite::Transacao transacao(conexao);
+    if (r.deslocamento != 0) {
+        std::vector<std::int64_t> onde;
+        for (const std::int64_t o : r.espacos)
+            onde.push_back(o + r.deslocamento);
+        moveEspacos(conexao, onde, -r.deslocamento, r.lba * kTamanhoSetor + r.deslocamento,
+                    (r.lba + r.setores) * kTamanhoSetor + r.deslocamento);
+    }
+    substituicoes::remove(conexao, r.numero);
+
+    if (!imagem.aberto()) imagem.abre();
+    if (!d.voltam.empty()) {
+        funcoes::Passagem passagem(imagem);
+        for (const std::size_t k : d.voltam)
+            imagem.guarda(r.guardados[k].numero * kTamanhoSetor, r.guardados[k].bytes);
+        imagem.sincronizaDiario();
+        for (const std::size_t k : d.voltam)
+            imagem.escreve(r.guardados[k].numero * kTamanhoSetor, r.guardados[k].bytes.data(),
+                           kTamanhoSetor);
+        passagem.conclui();
+    }
+    // The image holds what it held before: a failure from here is finished by a second run.
+    try {
+        imagem.encolhe(r.tamanhoDaImagem);
+        transacao.conclui();
+    } catch (const std::exception& e) {
+        throw Erro(formata(mensagens::kDesfazerPelaMetade,
+                           {e.what(), imagem.nome(), funcoes::legivelUtf8(r.caminho)}));
+    }
 }
 
 }  // namespace arquivos_do_disco

@@ -6,8 +6,9 @@
 // Needs: a raw image with an ISO 9660 volume (disco/iso9660.h). Guarantees: a replacement is
 // one pass of the image (disco/imagem.h), growth included, so that a failure or a kill leaves
 // the image as it was, at its old size; every sector it writes gets its EDC/ECC again; the
-// catalogue changes after the pass succeeded, in one transaction. On failure: funcoes::Erro
-// with the message.
+// catalogue changes after the pass succeeded, in one transaction, which also keeps the record
+// of the replacement (catalogo/substituicoes.h) that `desfaz` puts back. On failure:
+// funcoes::Erro with the message.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogo/substituicoes.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 
@@ -74,6 +76,7 @@ struct Plano {
     std::int64_t tamanhoDaImagem = 0, novoTamanhoDaImagem = 0;  // in bytes
     std::vector<Espaco> espacos;
     std::vector<Referencia> referencias;  // only when it moves
+    bool registra = false;  // there is a catalogue to keep the record of the replacement in
 };
 
 // The replacement of `caminho` by `novo` (its bytes: data bytes, 2,324 a sector for a Form 2
@@ -85,10 +88,37 @@ Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::
 // Carries out `plano` in one pass of the image: the new bytes in place or in the appended
 // sectors, the directory record, the volume's size, the chosen references (indexes into
 // plano.referencias) corrected to the new place in their own forms, the EDC/ECC of every sector
-// written. Then, when the file moved, the slots' Offsets in port, Esp and Orig (and in the
-// pointers table) in one transaction. Returns how many sectors it wrote.
+// written. Then, in one transaction: when the file moved, the slots' Offsets in port, Esp and
+// Orig (and in the pointers table); and, with `plano.registra`, the record of the replacement:
+// every sector of the image as it was that the pass wrote, whole, with the sizes and the
+// Offsets moved. Returns how many sectors it wrote.
 std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo,
                       const std::string& catalogo, const Opcoes& opcoes = {},
                       const std::vector<std::size_t>& referencias = {});
+
+// The undoing of the most recent replacement kept in the catalogue, which must be of `caminho`
+// (replacements are undone from the last to the first).
+struct Desfazimento {
+    substituicoes::Registro registro;
+    // Of the sectors kept, those the image holds otherwise now: they go back.
+    std::vector<std::size_t> voltam;
+    // The image holds what it held before already: an undoing whose pass ended, stopped before
+    // its cut or its catalogue; only those are left.
+    bool jaVoltou = false;
+};
+
+// Checks that there is a replacement of `caminho` to undo, that it is the most recent, and
+// that the image is as it left it (the file at its new place and size, the image at the size
+// it left) or as it was before it. Writes nothing.
+Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view caminho,
+                             const std::string& catalogo);
+
+// Carries out `desfazimento`: the kept sectors that differ, whole, back in one pass of the
+// image; then the image cut to its size before; then, in one transaction, whose lock is taken
+// before the image changes, the slots' Offsets (and their pointers) moved back and the record
+// taken out. A failure after the pass leaves the image as it was before the replacement and
+// the record in the catalogue, and says to run the undoing again, which then finishes it.
+void desfaz(funcoes::ArquivoIso& imagem, const Desfazimento& desfazimento,
+            const std::string& catalogo);
 
 }  // namespace arquivos_do_disco

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/erro.h"
+#include "base/hex.h"
 #include "base/mensagens.h"
 #include "catalogo/tabelas.h"
 #include "disco/imagem.h"
@@ -62,11 +63,49 @@ struct Gravacao {
     std::string hex;
 };
 
+// `mensagem` followed by the first of `linhas`, one a line, and how many more there are.
+std::string comAsPrimeiras(std::string mensagem, const std::vector<std::string>& linhas) {
+    for (std::size_t k = 0; k < linhas.size() && k < kProblemasMostrados; ++k)
+        mensagem += "\n" + linhas[k];
+    if (linhas.size() > kProblemasMostrados)
+        mensagem +=
+            "\n" + mensagens::formata(mensagens::kMaisProblemas,
+                                      {std::to_string(linhas.size() - kProblemasMostrados)});
+    return mensagem;
+}
+
+// With the catalogue's control codes, whether a translation keeps the codes of the game's own
+// bytes for its slot (Orig), as `verificar` checks it: a game misbehaves without them. Without
+// the table it reads nothing and finds nothing. Offsets are asked in ascending order.
+class ConferenciaDeCodigos {
+public:
+    explicit ConferenciaDeCodigos(catalogo::Catalogo& catalogo) : catalogo_(catalogo) {
+        if (catalogo.tabelas().codigos.ativa()) originais_.emplace(catalogo.ADOQuery1().arquivo());
+    }
+    // The warning for the translation `texto` of kind `tipo` at `offset`, or nothing.
+    std::optional<std::string> aviso(std::int32_t offset, const std::string& texto,
+                                     std::uint8_t tipo) {
+        if (!originais_) return std::nullopt;
+        const std::optional<std::string> original = originais_->de(offset);
+        const std::optional<std::string> bytes =
+            original ? funcoes::bytesDoHex(*original) : std::nullopt;
+        if (!bytes) return std::nullopt;  // no original known: nothing to keep
+        const auto diferentes =
+            verificacao::codigosDiferentes(texto, *bytes, tipo, catalogo_.tabelas());
+        return diferentes ? std::optional(verificacao::oque(*diferentes)) : std::nullopt;
+    }
+
+private:
+    catalogo::Catalogo& catalogo_;
+    std::optional<catalogo::OriginaisEmOrdem> originais_;
+};
+
 // What a check of every entry finds: the writes, or the problems that stop them all.
 struct Plano {
     std::vector<Gravacao> gravacoes;
     std::vector<std::string> problemas;
     std::size_t semTraducao = 0;  // entries left as they are: not translated yet
+    std::vector<std::string> avisos;  // written all the same
 
     void problema(const std::string& onde, const std::string& oque) {
         problemas.push_back(onde + ": " + oque);
@@ -75,15 +114,9 @@ struct Plano {
     // Refuses the pass with one message that lists the problems, or does nothing.
     void exigeSemProblemas() const {
         if (problemas.empty()) return;
-        std::string mensagem =
-            mensagens::formata(mensagens::kPassagemRecusada, {std::to_string(problemas.size())});
-        for (std::size_t k = 0; k < problemas.size() && k < kProblemasMostrados; ++k)
-            mensagem += "\n" + problemas[k];
-        if (problemas.size() > kProblemasMostrados)
-            mensagem +=
-                "\n" + mensagens::formata(mensagens::kMaisProblemas,
-                                          {std::to_string(problemas.size() - kProblemasMostrados)});
-        throw Erro(mensagem);
+        throw Erro(comAsPrimeiras(
+            mensagens::formata(mensagens::kPassagemRecusada, {std::to_string(problemas.size())}),
+            problemas));
     }
 
     // Every write in one pass: the bytes they overwrite, and what they write, go to the
@@ -137,6 +170,9 @@ void Operacoes::abreIso() {
     janela_.habilitaGravacao();
     janela_.selecionaLinha(0);
     escolheLinha();
+    // A table without entries has no row to show: the field keeps its text, and the preview and
+    // the bytes left are drawn for it all the same, as the end of every opening draws them.
+    if (janela_.linhaSelecionada() < 0) janela_.mostraTraducao(janela_.textoDaEdicao());
 }
 
 void Operacoes::carregalista() {
@@ -176,8 +212,9 @@ void Operacoes::traduzEste() {
     const std::uint8_t tipo = catalogo_.tipoIgualA1();
     const std::int32_t tamanho = catalogo_.tamanhoAtual();
     const std::int32_t offset = catalogo_.offsetAtual();
+    const std::string texto = janela_.textoDaEdicao();
     std::string hex;
-    funcoes::codifica(janela_.textoDaEdicao(), tipo, hex, catalogo_.tabelas());
+    funcoes::codifica(texto, tipo, hex, catalogo_.tabelas());
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
     // A slot of no size (or a negative one) takes an empty text: nothing is written.
     if (bytes > std::max(tamanho, 0))
@@ -193,10 +230,12 @@ void Operacoes::traduzEste() {
     catalogo_.posiciona(linha);
     std::string lidos;
     funcoes::leiso(catalogo_.offsetAtual(), catalogo_.tamanhoAtual(), lidos);
-    std::u16string texto;
-    funcoes::decodifica(lidos, catalogo_.tipoComoVerdade(), texto, catalogo_.tabelas());
-    janela_.trocaLinha(linha, texto);
+    std::u16string linhaNova;
+    funcoes::decodifica(lidos, catalogo_.tipoComoVerdade(), linhaNova, catalogo_.tabelas());
+    janela_.trocaLinha(linha, linhaNova);
     arqiso.fecha();
+    if (auto aviso = ConferenciaDeCodigos(catalogo_).aviso(offset, texto, tipo))
+        avisaCodigos({ondeEsta(static_cast<std::size_t>(linha), offset) + ": " + *aviso});
 }
 
 namespace {
@@ -270,7 +309,7 @@ Gravadas checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes
     }
     plano.exigeSemProblemas();
     plano.grava();
-    return {plano.gravacoes.size(), plano.semTraducao};
+    return {plano.gravacoes.size(), plano.semTraducao, std::move(plano.avisos)};
 }
 
 }  // namespace
@@ -284,14 +323,16 @@ bool Operacoes::confirmaTodas() {
 void Operacoes::traduzTudo() {
     if (!confirmaTodas()) return;
     CursorOcupado cursor(janela_);
+    Gravadas gravadas;
     try {
-        gravaTraducoes();
+        gravadas = gravaTraducoes();
     } catch (...) {
         voltaALinhaEscolhida();
         throw;
     }
     carregalista();
     arqiso.fecha();
+    avisaCodigos(gravadas.avisos);
 }
 
 void Operacoes::voltaALinhaEscolhida() {
@@ -303,12 +344,14 @@ void Operacoes::voltaALinhaEscolhida() {
 
 Gravadas Operacoes::gravaTodas() {
     if (!confirmaTodas()) return {};
-    const Gravadas gravadas = gravaTraducoes();
+    Gravadas gravadas = gravaTraducoes();
     arqiso.fecha();
+    avisaCodigos(gravadas.avisos);
     return gravadas;
 }
 
 Gravadas Operacoes::gravaTraducoes() {
+    ConferenciaDeCodigos codigos(catalogo_);
     return checaEGrava(
         catalogo_, configuracoes_, true, mensagens::kTraducaoLongaNaLista,
         [&](const EntradaLida& entrada, Plano& plano) -> std::optional<std::string> {
@@ -322,10 +365,21 @@ Gravadas Operacoes::gravaTraducoes() {
                 plano.problema(entrada.onde(), verificacao::oque(*defeito));
                 return std::nullopt;
             }
+            const std::string texto = catalogo_.textoAtual();
+            if (auto aviso = codigos.aviso(entrada.offset, texto, entrada.tipo))
+                plano.avisos.push_back(entrada.onde() + ": " + *aviso);
             std::string hex;
-            funcoes::codifica(catalogo_.textoAtual(), entrada.tipo, hex, catalogo_.tabelas());
+            funcoes::codifica(texto, entrada.tipo, hex, catalogo_.tabelas());
             return hex;
         });
+}
+
+void Operacoes::avisaCodigos(const std::vector<std::string>& avisos) {
+    if (avisos.empty()) return;
+    janela_.avisa(std::string(mensagens::kTituloDosCodigos),
+                  comAsPrimeiras(mensagens::formata(mensagens::kCodigosNaGravacao,
+                                                    {std::to_string(avisos.size())}),
+                                 avisos));
 }
 
 std::size_t Operacoes::gravaOriginais() {

@@ -43,6 +43,8 @@ public:
     virtual std::optional<std::string> escolheImagem(const std::string& filtro) = 0;
     // The yes/no question; true for "&Sim".
     virtual bool confirma(const std::string& titulo, const std::string& texto) = 0;
+    // A warning about what was done, shown until the user has read it.
+    virtual void avisa(const std::string& titulo, const std::string& texto) = 0;
 };
 
 // What a write of every translation did: the slots written, and those left as they are because
@@ -50,6 +52,9 @@ public:
 struct Gravadas {
     std::size_t gravados = 0;
     std::size_t semTraducao = 0;
+    // With the catalogue's control codes: the slots written with translations whose codes are
+    // not those of the game's text there, each worded where and how (the window was told).
+    std::vector<std::string> avisos;
 };
 
 // Appends padding pairs to `hex` until it describes `tamanho` bytes: "20" when pad with
@@ -81,6 +86,8 @@ private:
     void voltaALinhaEscolhida();
     bool confirmaConversao();
     Gravadas gravaTraducoes();
+    // Tells the window of the translations written without their originals' codes.
+    void avisaCodigos(const std::vector<std::string>& avisos);
     // Writes every original, then shows the language's table again however the writes ended.
     std::size_t restaura();
     std::size_t gravaOriginais();

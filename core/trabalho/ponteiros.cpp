@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +16,7 @@
 #include "base/paralelo.h"
 #include "catalogo/sqlite.h"
 #include "catalogo/tabelas.h"
+#include "disco/alinhado.h"
 #include "disco/setores.h"
 
 namespace ponteiros {
@@ -27,8 +30,12 @@ using mensagens::formata;
 // The sectors of one read of a file.
 constexpr std::int64_t kSetoresPorLeitura = 64;
 // How many of a file's slots its words vote on, and how many of the most voted bases are then
-// checked against all of them.
+// checked against all of them. A file with many words that look like addresses votes with fewer
+// samples, down to kMenosAmostras: about kVotos votes in all (the real base still gets one
+// from each sample that a word points at, chance bases one or two).
 constexpr std::size_t kAmostras = 32;
+constexpr std::size_t kMenosAmostras = 8;
+constexpr std::size_t kVotos = 16384;
 constexpr std::size_t kCandidatas = 8;
 // The PS-X EXE header: its mark, where its load address is, and where the loaded part starts.
 constexpr std::string_view kMarcaExe = "PS-X EXE";
@@ -36,6 +43,11 @@ constexpr std::int64_t kEnderecoDoExe = 0x18;
 constexpr std::int64_t kInicioDoExe = 0x800;
 // Bits of the filter of slot starts: a first look at a file offset before the map is asked.
 constexpr std::int64_t kBitsDoFiltro = std::int64_t{1} << 20;
+// Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
+using Vetor32 = std::int32_t __attribute__((vector_size(16)));
+using Vetor16 = std::int16_t __attribute__((vector_size(16)));
+// The words the search's first look takes together.
+constexpr int kPalavrasDoGrupo = 32;
 
 // Where a base comes from, from the weakest to the strongest.
 enum class Origem : std::uint8_t { Inferida, Tabela, Conhecida };
@@ -103,6 +115,22 @@ std::string bytesDoValor(Forma forma, std::uint32_t v) {
     return s;
 }
 
+// `valores` in increasing order, a byte at a time from the lowest (a radix sort): the votes
+// for a file's bases are many, and a sort that compares them costs several times more.
+void ordena(std::vector<std::uint32_t>& valores) {
+    std::vector<std::uint32_t> outros(valores.size());
+    for (int deslocamento = 0; deslocamento < 32; deslocamento += 8) {
+        std::size_t inicio[257] = {};
+        for (const std::uint32_t v : valores)
+            ++inicio[(v >> deslocamento & 0xFF) + 1];
+        for (int k = 0; k < 256; ++k)
+            inicio[k + 1] += inicio[k];
+        for (const std::uint32_t v : valores)
+            outros[inicio[v >> deslocamento & 0xFF]++] = v;
+        valores.swap(outros);
+    }
+}
+
 // The search over one file.
 class Busca {
 public:
@@ -111,14 +139,14 @@ public:
         : imagem_(imagem), tarefa_(tarefa), opcoes_(opcoes), avanco_(avanco),
           tamanho_(tarefa.arquivo->tamanho) {
         const auto& espacos = tarefa_.espacos;
-        mapa_.reserve(espacos.size());
         filtro_.assign(static_cast<std::size_t>(kBitsDoFiltro / 64), 0);
         for (std::size_t k = 0; k < espacos.size(); ++k) {
-            mapa_.emplace(espacos[k].deslocamento, static_cast<std::uint32_t>(k));
             const std::int64_t bit = espacos[k].deslocamento & (kBitsDoFiltro - 1);
             filtro_[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
         }
         algumAte64K_ = !espacos.empty() && espacos.front().deslocamento <= 0xFFFF;
+        for (const NoArquivo& e : espacos)
+            if (e.deslocamento <= 0xFFFF) ultimoAte64K_ = e.deslocamento;
         // The bytes that slots cover, as disjoint runs in order.
         for (const NoArquivo& e : espacos) {
             if (!ocupados_.empty() && e.deslocamento <= ocupados_.back().second)
@@ -127,7 +155,7 @@ public:
                 ocupados_.emplace_back(e.deslocamento, e.fim);
         }
         for (const Forma f : opcoes_.formas)
-            formas_.push_back({f, largura(f), {}, {}, {}, {}, 0, 0, 0});
+            formas_.push_back({f, largura(f), {}, {}, {}, {}, {}, 0, 0, 0});
     }
 
     std::vector<Ponteiro> executa() {
@@ -140,7 +168,21 @@ private:
     struct Base {
         std::int64_t valor;
         Origem origem;
+        Grupo* grupo = nullptr;  // its pointers, once it has one
     };
+    // The values `v` with `v - inicio <= alem`, counted modulo 2^32: a range of values as one
+    // unsigned comparison.
+    struct Faixa {
+        std::uint32_t inicio;
+        std::uint32_t alem;
+    };
+    // The values [de, ate) that a word of `largura` bytes can hold, as a Faixa, or nothing.
+    static std::optional<Faixa> faixa(std::int64_t de, std::int64_t ate, int largura) {
+        const std::int64_t maior = largura == 4 ? 0xFFFFFFFF : 0xFFFF;
+        de = std::max<std::int64_t>(de, 0), ate = std::min(ate, maior + 1);
+        if (de >= ate) return std::nullopt;
+        return Faixa{static_cast<std::uint32_t>(de), static_cast<std::uint32_t>(ate - 1 - de)};
+    }
     // A run of consecutive words that each point at a slot with the same base.
     struct Tabela {
         std::int64_t base = 0;
@@ -156,6 +198,7 @@ private:
         Tabela daTabela;
         Tabela doInicio;
         std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos;  // value, offset
+        std::vector<Faixa> faixas;  // the values its bases and addresses look at
         std::int64_t proximo = 0;   // the next word to look at
         std::size_t ocupado = 0;    // the first run of ocupados_ that ends after it
         std::size_t inicio = 0;     // the first slot that starts at or after it
@@ -166,22 +209,22 @@ private:
         if (o < 0 || o >= tamanho_) return -1;
         const std::int64_t bit = o & (kBitsDoFiltro - 1);
         if (!(filtro_[static_cast<std::size_t>(bit / 64)] >> (bit % 64) & 1)) return -1;
-        const auto achado = mapa_.find(o);
-        return achado == mapa_.end() ? std::int64_t{-1} : std::int64_t{achado->second};
+        const auto& espacos = tarefa_.espacos;
+        const auto achado =
+            std::lower_bound(espacos.begin(), espacos.end(), o,
+                             [](const NoArquivo& e, std::int64_t x) { return e.deslocamento < x; });
+        return achado == espacos.end() || achado->deslocamento != o
+                   ? std::int64_t{-1}
+                   : std::int64_t{achado - espacos.begin()};
     }
 
-    // Whether file offset `o` lies inside a slot, past its first byte.
+    // Whether file offset `o` lies inside a slot, past its first byte: words with an inferred
+    // base that point there count against it.
     bool noMeioDeEspaco(std::int64_t o) const {
         auto depois = std::upper_bound(
             ocupados_.begin(), ocupados_.end(), o,
             [](std::int64_t x, const std::pair<std::int64_t, std::int64_t>& r) { return x < r.first; });
-        return depois != ocupados_.begin() && o < std::prev(depois)->second && !mapa_.count(o);
-    }
-
-    // Words with an inferred base that point at no slot's start: inside a slot, they count
-    // against it.
-    void contaNoMeio(Forma forma, std::int64_t base, std::int64_t o) {
-        if (o >= 0 && o < tamanho_ && noMeioDeEspaco(o)) ++grupos_[{forma, base}].noMeio;
+        return depois != ocupados_.begin() && o < std::prev(depois)->second && espacoEm(o) < 0;
     }
 
     void registra(Forma forma, std::int64_t base, Origem origem, const Achado& a) {
@@ -215,6 +258,15 @@ private:
             if (p.largura == 4 &&
                 std::none_of(p.bases.begin(), p.bases.end(), [](const Base& b) { return b.valor == 0; }))
                 p.bases.push_back({0, Origem::Inferida});
+            // What percorre() looks at besides the tables: where the bases point into the file,
+            // the addresses that vote for a base, the 16-bit offsets from the file's start.
+            const auto junta = [&](std::int64_t de, std::int64_t ate) {
+                if (const auto fx = faixa(de, ate, p.largura)) p.faixas.push_back(*fx);
+            };
+            for (const Base& b : p.bases)
+                junta(b.valor, b.valor + tamanho_);
+            if (p.forma == Forma::Le32 && !doExe_) junta(kInicioDaMemoria, kFimDaMemoria);
+            if (p.largura == 2 && algumAte64K_) junta(0, ultimoAte64K_ + 1);
         }
     }
 
@@ -225,65 +277,166 @@ private:
         constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
         const std::int64_t limite = std::min(ate, tamanho_) - kLargura + 1;
         const auto& espacos = tarefa_.espacos;
-        const std::int64_t tamanho = tamanho_;
         std::size_t ocupado = p.ocupado, inicio = p.inicio;
         std::int64_t f = p.proximo;
-        for (; f < limite; f += kLargura) {
-            while (ocupado < ocupados_.size() && ocupados_[ocupado].second <= f)
-                ++ocupado;
+        constexpr std::int64_t kBytesDoGrupo = kPalavrasDoGrupo * kLargura;
+        const auto tabelaAberta = [&] {
+            return !p.daTabela.achados.empty() || !p.doInicio.achados.empty();
+        };
+        while (f + kBytesDoGrupo <= limite) {
             while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
                 ++inicio;
-            const std::int64_t proximoOcupado =
-                ocupado < ocupados_.size() ? ocupados_[ocupado].first : INT64_MAX;
-            // Bytes of a text are not a pointer.
-            if (f + kLargura > proximoOcupado) {
-                fechaTabelas(p);
-                continue;
-            }
-            const std::uint32_t v = leValor(F, dados + (f - origem));
-            for (const Base& b : p.bases) {
-                const std::int64_t o = std::int64_t{v} - b.valor;
-                if (static_cast<std::uint64_t>(o) >= static_cast<std::uint64_t>(tamanho)) continue;
-                const std::int64_t e = espacoEm(o);
-                if (e >= 0)
-                    registra(F, b.valor, b.origem, {f, v, static_cast<std::uint32_t>(e)});
-                else if (b.origem == Origem::Inferida)
-                    contaNoMeio(F, b.valor, o);
-            }
-            if constexpr (F == Forma::Le32)
-                if (v - static_cast<std::uint32_t>(kInicioDaMemoria) <
-                    static_cast<std::uint32_t>(kFimDaMemoria - kInicioDaMemoria))
-                    p.enderecos.emplace_back(v, f);
+            const std::int64_t proximoInicio =
+                inicio < espacos.size() ? espacos[inicio].deslocamento : tamanho_;
+            // A table's first word holds an offset from itself: a 32-bit one anywhere in the
+            // file (base 0's range holds it), a 16-bit one only when a slot starts close enough
+            // after it; no 16-bit word before a slot's start less the largest offset starts one.
+            std::optional<Faixa> daTabela;
             if constexpr (kLargura == 2) {
-                if (algumAte64K_) {
-                    const std::int64_t e = espacoEm(v);
-                    if (e >= 0)
-                        p.doInicio.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
-                    else if (!p.doInicio.achados.empty())
-                        fechaTabela(F, p.doInicio);
-                }
-            }
-            Tabela& t = p.daTabela;
-            if (!t.achados.empty()) {
-                const std::int64_t e = espacoEm(v - t.base);
-                if (e >= 0) {
-                    t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+                daTabela =
+                    faixa(proximoInicio - (f + kBytesDoGrupo - kLargura), tamanho_ - f, kLargura);
+                if (!daTabela && p.faixas.empty() && !tabelaAberta()) {
+                    f = std::max(f + kBytesDoGrupo, (proximoInicio - 0xFFFF) / 2 * 2);
                     continue;
                 }
-                fechaTabela(F, t);
             }
-            // A new table may start at this word, its offsets counted from here: not before the
-            // next slot's start.
-            const std::int64_t proximoInicio =
-                inicio < espacos.size() ? espacos[inicio].deslocamento : INT64_MAX;
-            if (f + v < proximoInicio) continue;
-            const std::int64_t e = espacoEm(f + v);
-            if (e >= 0) {
-                t.base = -f;
-                t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+            // The other words are no pointers; a 32-bit one ends a table (it would be in base
+            // 0's range to go on with one), a 16-bit one is followed while a table is read.
+            if (!algumPossivel<F>(p, dados + (f - origem), daTabela) &&
+                (kLargura == 4 || !tabelaAberta())) {
+                fechaTabelas(p);
+                f += kBytesDoGrupo;
+                continue;
+            }
+            for (int k = 0; k < kPalavrasDoGrupo; ++k, f += kLargura) {
+                const std::uint32_t v = leValor(F, dados + (f - origem));
+                if (possivel(p, v, daTabela) || (kLargura == 2 && tabelaAberta()))
+                    palavra<F>(p, f, v, ocupado, inicio);
+                else if (kLargura == 4)
+                    fechaTabelas(p);
             }
         }
+        for (; f < limite; f += kLargura)
+            palavra<F>(p, f, leValor(F, dados + (f - origem)), ocupado, inicio);
         p.ocupado = ocupado, p.inicio = inicio, p.proximo = f;
+    }
+
+    // The word of form F at file offset `f`, of value `v`: a pointer with a base of the form,
+    // an address that votes, a word of a table; `ocupado` and `inicio` follow `f` along the
+    // file (ocupados_ and the slots).
+    template <Forma F>
+    void palavra(PorForma& p, std::int64_t f, std::uint32_t v, std::size_t& ocupado,
+                 std::size_t& inicio) {
+        constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
+        const auto& espacos = tarefa_.espacos;
+        const std::int64_t tamanho = tamanho_;
+        while (ocupado < ocupados_.size() && ocupados_[ocupado].second <= f)
+            ++ocupado;
+        while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
+            ++inicio;
+        const std::int64_t proximoOcupado =
+            ocupado < ocupados_.size() ? ocupados_[ocupado].first : INT64_MAX;
+        // Bytes of a text are not a pointer.
+        if (f + kLargura > proximoOcupado) {
+            fechaTabelas(p);
+            return;
+        }
+        for (Base& b : p.bases) {
+            const std::int64_t o = std::int64_t{v} - b.valor;
+            if (static_cast<std::uint64_t>(o) >= static_cast<std::uint64_t>(tamanho)) continue;
+            const std::int64_t e = espacoEm(o);
+            if (e < 0 && (b.origem != Origem::Inferida || !noMeioDeEspaco(o))) continue;
+            if (!b.grupo) {
+                b.grupo = &grupos_[{F, b.valor}];  // a map's elements stay where they are
+                b.grupo->origem = std::max(b.grupo->origem, b.origem);
+            }
+            if (e >= 0)
+                b.grupo->achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+            else
+                ++b.grupo->noMeio;
+        }
+        if constexpr (F == Forma::Le32)
+            if (!doExe_ && v - static_cast<std::uint32_t>(kInicioDaMemoria) <
+                               static_cast<std::uint32_t>(kFimDaMemoria - kInicioDaMemoria))
+                p.enderecos.emplace_back(v, f);
+        if constexpr (kLargura == 2) {
+            if (algumAte64K_) {
+                const std::int64_t e = espacoEm(v);
+                if (e >= 0)
+                    p.doInicio.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+                else if (!p.doInicio.achados.empty())
+                    fechaTabela(F, p.doInicio);
+            }
+        }
+        Tabela& t = p.daTabela;
+        if (!t.achados.empty()) {
+            const std::int64_t e = espacoEm(v - t.base);
+            if (e >= 0) {
+                t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+                return;
+            }
+            fechaTabela(F, t);
+        }
+        // A new table may start at this word, its offsets counted from here: not before the
+        // next slot's start.
+        const std::int64_t proximoInicio =
+            inicio < espacos.size() ? espacos[inicio].deslocamento : INT64_MAX;
+        if (f + v < proximoInicio) return;
+        const std::int64_t e = espacoEm(f + v);
+        if (e >= 0) {
+            t.base = -f;
+            t.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+        }
+    }
+
+    // Whether any of the kPalavrasDoGrupo words of form F from `bytes` has a value in one of
+    // the form's ranges or in `daTabela`. The values are compared as many at a time as a
+    // vector register holds.
+    template <Forma F>
+    static bool algumPossivel(const PorForma& p, const unsigned char* bytes,
+                              const std::optional<Faixa>& daTabela) {
+        constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
+        using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
+        using Sinal = std::make_signed_t<Valor>;
+        using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
+        constexpr int kPorVetor = 16 / kLargura;
+        constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
+        constexpr std::size_t kMaisFaixas = 8;  // more (bases given by hand) are not compared
+        const std::size_t n = p.faixas.size() + (daTabela ? 1 : 0);
+        if (n > kMaisFaixas) return true;
+        // `v - inicio <= alem` unsigned is `(v - inicio) ^ metade <= alem ^ metade` signed,
+        // and the first side is `v - (inicio + metade)`: one subtraction and one comparison.
+        constexpr Valor kMetade = Valor{1} << (8 * kLargura - 1);
+        Vetor inicios[kMaisFaixas], alens[kMaisFaixas];
+        for (std::size_t k = 0; k < n; ++k) {
+            const Faixa& fx = k < p.faixas.size() ? p.faixas[k] : *daTabela;
+            inicios[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.inicio + kMetade));
+            alens[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.alem ^ kMetade));
+        }
+        Vetor fora = Vetor{} - 1;  // of every range, lane by lane
+        for (int k = 0; k < kVetores; ++k) {
+            Vetor v;
+            if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
+                          std::endian::native == std::endian::little) {
+                std::memcpy(&v, bytes + k * 16, sizeof v);
+            } else {
+                for (int j = 0; j < kPorVetor; ++j)
+                    v[j] = static_cast<Sinal>(
+                        static_cast<Valor>(leValor(F, bytes + k * 16 + j * kLargura)));
+            }
+            for (std::size_t j = 0; j < n; ++j)
+                fora &= v - inicios[j] > alens[j];
+        }
+        Sinal todas = -1;
+        for (int k = 0; k < kPorVetor; ++k)
+            todas &= fora[k];
+        return todas != -1;
+    }
+
+    static bool possivel(const PorForma& p, std::uint32_t v, const std::optional<Faixa>& daTabela) {
+        for (const Faixa& fx : p.faixas)
+            if (v - fx.inicio <= fx.alem) return true;
+        return daTabela && v - daTabela->inicio <= daTabela->alem;
     }
 
     void percorre(PorForma& p, std::int64_t ate, const unsigned char* dados, std::int64_t origem) {
@@ -302,7 +455,12 @@ private:
     // Reads the file in blocks of sectors and looks at every word of it, form by form.
     void le() {
         const disco::Arquivo& a = *tarefa_.arquivo;
-        std::vector<unsigned char> bruto, dados;
+        // The raw sectors of a read, from a page; the data of the last read's last words, then
+        // of this read's sectors, one after the other.
+        const funcoes::BufferAlinhado bruto =
+            funcoes::bufferAlinhado(static_cast<std::size_t>(kSetoresPorLeitura * kTamanhoSetor));
+        std::vector<unsigned char> dados(
+            static_cast<std::size_t>(kSetoresPorLeitura * kTamanhoDados + 8));
         std::int64_t inicioDosDados = 0;  // the file offset of dados[0]
         bool primeiro = true;
         for (std::int64_t lido = 0; lido < tamanho_;) {
@@ -310,22 +468,24 @@ private:
             const std::int64_t n = std::min(kSetoresPorLeitura * kTamanhoDados, tamanho_ - lido);
             const std::int64_t setores = (n + kTamanhoDados - 1) / kTamanhoDados;
             const std::int64_t noUltimo = n - (setores - 1) * kTamanhoDados;
-            bruto.resize(static_cast<std::size_t>(setores * kTamanhoSetor));
-            imagem_.le((a.lba + setor) * kTamanhoSetor, reinterpret_cast<char*>(bruto.data()),
+            imagem_.le((a.lba + setor) * kTamanhoSetor, reinterpret_cast<char*>(bruto.get()),
                        (setores - 1) * kTamanhoSetor + kInicioDados + noUltimo);
             // What is left of the last block (a word's first bytes), then this block's data.
             std::int64_t guarda = lido;
             for (const PorForma& p : formas_)
                 guarda = std::min(guarda, p.proximo);
-            dados.erase(dados.begin(), dados.begin() + (guarda - inicioDosDados));
+            const auto resto = static_cast<std::size_t>(lido - guarda);
+            std::memmove(dados.data(), dados.data() + (guarda - inicioDosDados), resto);
             inicioDosDados = guarda;
+            unsigned char* destino = dados.data() + resto;
             for (std::int64_t s = 0; s < setores; ++s) {
-                const unsigned char* d = bruto.data() + s * kTamanhoSetor + kInicioDados;
-                dados.insert(dados.end(), d, d + (s + 1 < setores ? kTamanhoDados : noUltimo));
+                const auto m = static_cast<std::size_t>(s + 1 < setores ? kTamanhoDados : noUltimo);
+                std::memcpy(destino, bruto.get() + s * kTamanhoSetor + kInicioDados, m);
+                destino += m;
             }
             lido += n;
             if (primeiro) {
-                defineBases(dados.data(), static_cast<std::int64_t>(dados.size()));
+                defineBases(dados.data(), destino - dados.data());
                 // A PS-X EXE's header is not loaded: its words are no pointers.
                 for (PorForma& p : formas_)
                     p.proximo = doExe_ ? kInicioDoExe : 0;
@@ -347,38 +507,51 @@ private:
             // A file is loaded at one address: where its header says, or where its words say.
             if (p.enderecos.empty() || espacos.empty() || doExe_) continue;
             std::vector<std::int64_t> amostras;
-            const std::size_t m = std::min(kAmostras, espacos.size());
+            const std::size_t m = std::min(
+                {kAmostras, espacos.size(), std::max(kMenosAmostras, kVotos / p.enderecos.size())});
             for (std::size_t k = 0; k < m; ++k)
                 amostras.push_back(espacos[k * espacos.size() / m].deslocamento);
-            std::unordered_map<std::int64_t, int> votos;
+            // An address less a slot's offset: above 0, as addresses start at kInicioDaMemoria
+            // and files are smaller.
+            std::vector<std::uint32_t> votos;
+            votos.reserve(p.enderecos.size() * amostras.size());
             for (const auto& [v, f] : p.enderecos)
                 for (const std::int64_t o : amostras)
-                    ++votos[std::int64_t{v} - o];
+                    votos.push_back(static_cast<std::uint32_t>(std::int64_t{v} - o));
+            ordena(votos);
             std::vector<std::pair<int, std::int64_t>> maisVotadas;
-            for (const auto& [base, n] : votos)
+            for (std::size_t k = 0, fim; k < votos.size(); k = fim) {
+                for (fim = k + 1; fim < votos.size() && votos[fim] == votos[k];)
+                    ++fim;
+                const auto n = static_cast<int>(fim - k);
+                const std::int64_t base = votos[k];
                 if (n >= 2 && std::none_of(p.bases.begin(), p.bases.end(),
-                                           [b = base](const Base& x) { return x.valor == b; }))
+                                           [&](const Base& x) { return x.valor == base; }))
                     maisVotadas.emplace_back(-n, base);
+            }
             std::sort(maisVotadas.begin(), maisVotadas.end());
             if (maisVotadas.size() > kCandidatas) maisVotadas.resize(kCandidatas);
-            for (const auto& [menosVotos, base] : maisVotadas)
+            for (const auto& [menosVotos, base] : maisVotadas) {
+                Grupo& g = grupos_[{p.forma, base}];
                 for (const auto& [v, f] : p.enderecos) {
-                    const std::int64_t e = espacoEm(std::int64_t{v} - base);
-                    if (e >= 0)
-                        registra(p.forma, base, Origem::Inferida,
-                                 {f, v, static_cast<std::uint32_t>(e)});
-                    else
-                        contaNoMeio(p.forma, base, std::int64_t{v} - base);
+                    const std::int64_t o = std::int64_t{v} - base;
+                    if (const std::int64_t e = espacoEm(o); e >= 0)
+                        g.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
+                    else if (noMeioDeEspaco(o))
+                        ++g.noMeio;
                 }
+            }
             p.enderecos = {};
         }
     }
 
     static int distintos(const std::vector<Achado>& achados) {
-        std::unordered_set<std::uint32_t> vistos;
+        std::vector<std::uint32_t> vistos;
+        vistos.reserve(achados.size());
         for (const Achado& a : achados)
-            vistos.insert(a.espaco);
-        return static_cast<int>(vistos.size());
+            vistos.push_back(a.espaco);
+        std::sort(vistos.begin(), vistos.end());
+        return static_cast<int>(std::unique(vistos.begin(), vistos.end()) - vistos.begin());
     }
 
     bool aceita(Origem origem, int confianca, std::size_t palavras, std::int64_t noMeio) const {
@@ -461,10 +634,10 @@ private:
     const Opcoes& opcoes_;
     const std::function<void(std::int64_t)>& avanco_;
     const std::int64_t tamanho_;
-    std::unordered_map<std::int64_t, std::uint32_t> mapa_;  // file offset -> slot
     std::vector<std::uint64_t> filtro_;
     std::vector<std::pair<std::int64_t, std::int64_t>> ocupados_;
     bool algumAte64K_ = false;  // a slot starts where a 16-bit offset reaches
+    std::int64_t ultimoAte64K_ = 0;  // the last of those
     std::vector<PorForma> formas_;
     bool doExe_ = false;  // the file is a PS-X EXE, its base known
     std::unordered_map<Chave, Grupo, HashDaChave> grupos_;
@@ -563,6 +736,9 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     for (const Tarefa& t : lista)
         total += t.arquivo->tamanho;
 
+    const auto ordem = [](const Ponteiro& a, const Ponteiro& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.posicao < b.posicao;
+    };
     std::mutex mutex;
     std::int64_t feitos = 0;
     std::exception_ptr falha;
@@ -579,6 +755,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         for (std::size_t k; !parar && (k = proxima++) < lista.size();) {
             try {
                 resultados[k] = Busca(imagem, lista[k], opcoes, avanco).executa();
+                std::sort(resultados[k].begin(), resultados[k].end(), ordem);
             } catch (...) {
                 std::lock_guard trava(mutex);
                 if (!falha) falha = std::current_exception();
@@ -595,12 +772,21 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         t.join();
     if (falha) std::rethrow_exception(falha);
 
-    std::vector<Ponteiro> saida;
-    for (auto& r : resultados)
-        std::move(r.begin(), r.end(), std::back_inserter(saida));
-    std::sort(saida.begin(), saida.end(), [](const Ponteiro& a, const Ponteiro& b) {
-        return a.offset != b.offset ? a.offset < b.offset : a.posicao < b.posicao;
+    // A file's slots and pointers lie in its own sectors: each file's in order, the files in
+    // the order of their places on the disc, make the whole in order.
+    std::vector<std::size_t> porLugar(lista.size());
+    for (std::size_t k = 0; k < porLugar.size(); ++k)
+        porLugar[k] = k;
+    std::sort(porLugar.begin(), porLugar.end(), [&](std::size_t a, std::size_t b) {
+        return lista[a].arquivo->lba < lista[b].arquivo->lba;
     });
+    std::size_t quantos = 0;
+    for (const auto& r : resultados)
+        quantos += r.size();
+    std::vector<Ponteiro> saida;
+    saida.reserve(quantos);
+    for (const std::size_t k : porLugar)
+        std::move(resultados[k].begin(), resultados[k].end(), std::back_inserter(saida));
     return saida;
 }
 

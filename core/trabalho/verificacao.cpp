@@ -23,13 +23,18 @@ struct Espaco {
 };
 
 // The control codes that a translation lacks or has more of than its original, in words ("falta
-// {espera}, sobra {nome}"); empty when they are the same, in any order.
+// {espera}, sobra {nome}"); empty when they are the same, in any order. Both are read from the
+// bytes they write, the same way: a code typed by name, in hex or as the character that writes
+// its bytes (`#` for a line break) is that code, and zeros or spaces at the end are padding.
 std::string diferencaDeCodigos(const std::string& traducao, const std::string& original,
                                std::uint8_t tipo, const funcoes::TabelasDoCodec& tabelas) {
+    std::string hex;
+    funcoes::codifica(traducao, tipo, hex, tabelas);
     std::map<std::string, int> saldo;  // in the original minus in the translation
     for (const std::string& nome : funcoes::codigosDosBytes(original, tipo, tabelas))
         ++saldo[nome];
-    for (const std::string& nome : funcoes::codigosDoTexto(traducao, tipo, tabelas))
+    for (const std::string& nome :
+         funcoes::codigosDosBytes(funcoes::bytesDoHex(hex).value_or(""), tipo, tabelas))
         --saldo[nome];
     std::string diferenca;
     for (const bool faltando : {true, false})
@@ -127,6 +132,16 @@ std::string caracteresDescartados(const std::string& texto,
             vistos.find(c) == std::string::npos)
             vistos += c;
     return vistos;
+}
+
+std::optional<Problema> codigosDiferentes(const std::string& traducao, const std::string& original,
+                                          std::uint8_t tipo,
+                                          const funcoes::TabelasDoCodec& tabelas) {
+    std::string diferenca = diferencaDeCodigos(traducao, original, tipo, tabelas);
+    if (diferenca.empty()) return std::nullopt;
+    Problema p = so(Problema::Tipo::CodigosDiferentes);
+    p.valor = std::move(diferenca);
+    return p;
 }
 
 std::string descreve(const Problema& p) {
@@ -296,11 +311,9 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         }
 
         if (!semTraducao && doJogo)
-            if (std::string diferenca = diferencaDeCodigos(texto, *doJogo, kind, catalogo.tabelas());
-                !diferenca.empty()) {
-                Problema aviso = so(Tipo::CodigosDiferentes);
-                aviso.entrada = indice, aviso.offset = offset, aviso.valor = std::move(diferenca);
-                relatorio.avisos.push_back(std::move(aviso));
+            if (auto aviso = codigosDiferentes(texto, *doJogo, kind, catalogo.tabelas())) {
+                aviso->entrada = indice, aviso->offset = offset;
+                relatorio.avisos.push_back(std::move(*aviso));
             }
 
         if (defeito) continue;

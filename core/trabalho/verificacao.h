@@ -97,6 +97,14 @@ std::string descreve(const Problema& problema);
 // Why a hex byte string of an original text cannot be written, if it cannot.
 [[nodiscard]] std::optional<Problema> defeitoDoHex(const std::string& hex);
 
+// The warning for a translation of kind `tipo` whose control codes (the catalogue's `tabelas`)
+// are not those of the game's own bytes `original` for its slot (their padding left out): the
+// codes it lacks and those it has more of, in any order. Nothing when they agree.
+[[nodiscard]] std::optional<Problema> codigosDiferentes(const std::string& traducao,
+                                                        const std::string& original,
+                                                        std::uint8_t tipo,
+                                                        const funcoes::TabelasDoCodec& tabelas);
+
 // What a slot of the open `imagem` holds now: the game's bytes (`doJogo`, when known), the
 // translation `hex` as a pass writes it (padded with spaces or with zeros; no `hex` for a slot
 // not translated yet), something else, or nothing that can be told (no original known, not

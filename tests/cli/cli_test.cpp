@@ -913,6 +913,36 @@ TEST_F(CliTest, DescobrirGoesOnAcrossTheCataloguesCodes) {
     EXPECT_EQ(r.saida, "124\t0\t19\tHello{espera}world{nome}again\n");
 }
 
+// Unlikely finds (a debug format, the system area's licence) are listed and marked, and added
+// only with --tudo.
+TEST_F(CliTest, DescobrirAddsUnlikelyFindsOnlyWhenAskedTo) {
+    const std::string z(1, '\0');
+    std::string dados(4 * 2048, '\x01');
+    dados += "Licensed by Company" + z;  // in the system area
+    dados.resize(20 * 2048, '\x01');
+    dados += "%s(%d): assertion failed" + z + "\x01\x01\x01\x01Press START." + z;
+    teste::gravaArquivo(pasta_ / "d.bin", teste::imagemBruta(dados + std::string(100, '\x01')));
+    ASSERT_EQ(executa("novo c.dat").codigo, 0);
+    const std::string c = "--catalogo c.dat ";
+    const Resultado lista = executa(c + "descobrir d.bin --json");
+    ASSERT_EQ(lista.codigo, 0) << lista.erros;
+    std::vector<bool> provaveis;
+    for (const std::string& linha : linhas(lista.saida))
+        provaveis.push_back(nlohmann::json::parse(linha).at("provavel").get<bool>());
+    EXPECT_EQ(provaveis, (std::vector<bool>{false, false, true})) << lista.saida;
+    EXPECT_NE(lista.erros.find("2 deles são improváveis"), std::string::npos) << lista.erros;
+
+    const Resultado gravado = executa(c + "descobrir d.bin --gravar");
+    EXPECT_NE(gravado.erros.find("1 espaço(s) acrescentado(s)"), std::string::npos)
+        << gravado.erros;
+    EXPECT_NE(gravado.erros.find("2 texto(s) improvável(is) não acrescentado(s); use --tudo"),
+              std::string::npos)
+        << gravado.erros;
+    const Resultado tudo = executa(c + "descobrir d.bin --gravar --tudo");
+    EXPECT_NE(tudo.erros.find("2 espaço(s) acrescentado(s)"), std::string::npos) << tudo.erros;
+    EXPECT_EQ(teste::BancoDeTeste(pasta_ / "c.dat", false).valor("select count(*) from Orig"), "3");
+}
+
 // The texts of a real disc image proposed as slots, added once, and the options refused.
 TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
     teste::gravaArquivo(
@@ -927,7 +957,8 @@ TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
     ASSERT_EQ(json.size(), 5u) << lista.saida;
     EXPECT_EQ(nlohmann::json::parse(json[0]),
               nlohmann::json::parse(R"({"offset":54120,"tipo":"0","tamanho":11,
-                  "texto":"HELLO WORLD","arquivo":"/TEXT.TXT","deslocamento":0})"));
+                  "texto":"HELLO WORLD","provavel":true,"arquivo":"/TEXT.TXT",
+                  "deslocamento":0})"));
     EXPECT_EQ(nlohmann::json::parse(json[1]).value("offset", 0), 54133);
     EXPECT_EQ(lista.erros,
               "5 texto(s) encontrado(s); 0 ignorado(s) por já estarem no catálogo ou se "
@@ -988,6 +1019,9 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     const somas::Somas daBase = somas::doArquivo((pasta_ / "copia.bin").string());
     EXPECT_EQ(l[1], "Base (copia.bin): CRC32 " + somas::hex32(daBase.crc32) + ", MD5 " +
                         daBase.md5 + ", SHA-1 " + daBase.sha1);
+    const somas::Somas doResultado = somas::doArquivo((pasta_ / "demo.bin").string());
+    EXPECT_EQ(l[2], "Resultado (demo.bin): CRC32 " + somas::hex32(doResultado.crc32) + ", MD5 " +
+                        doResultado.md5 + ", SHA-1 " + doResultado.sha1);
     EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"),
               std::string::npos);
 
@@ -995,6 +1029,11 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     r = executa("remendo aplicar copia.bin t.ppf --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), traduzida);
+    const auto aplicado = linhas(r.saida);
+    ASSERT_EQ(aplicado.size(), 3u) << r.saida;
+    EXPECT_EQ(aplicado[1], l[1]);
+    EXPECT_EQ(aplicado[2], "Resultado (copia.bin): CRC32 " + somas::hex32(doResultado.crc32) +
+                               ", MD5 " + doResultado.md5 + ", SHA-1 " + doResultado.sha1);
     r = executa("remendo aplicar copia.bin t.ppf --sim");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.erros,
@@ -1206,6 +1245,13 @@ TEST_F(CliTest, CodigosNameTheGamesControlCodes) {
     EXPECT_EQ(linhas(executa("listar demo.bin").saida)[0],
               "0\t47064\t1\t24\tOI{espera}" + std::string(18, ' ') + "\t/MENU.BIN\t0");
     EXPECT_EQ(executa("verificar demo.bin").codigo, 0);
+    // The game's text there has no wait: written all the same, then warned about.
+    const Resultado gravado = executa("gravar demo.bin --sim");
+    EXPECT_EQ(gravado.codigo, 0);
+    EXPECT_EQ(gravado.erros,
+              "aviso: Gravado, mas 1 tradução(ões) não têm os códigos de controle do original; o "
+              "jogo pode não mostrá-las direito:\nLinha 0 (Offset 47064): os códigos da tradução "
+              "não são os do original: sobra {espera}\n");
 
     const std::pair<std::string, std::string> recusas[] = {
         {"codigos definir outro FF01 --tipo 1", "os bytes FF01 já são o código espera\n"},
@@ -1694,6 +1740,31 @@ protected:
         return edc::verificaImagem(iso);
     }
 
+    // Makes the font a Form 2 file of two sectors (its record's XA attributes say so, and its
+    // sectors hold 2,324 user bytes each) in bruto_ and on the disc; its user bytes.
+    std::string fonteEmForma2() {
+        const disco::Arquivo fonte = arquivos_.at("/FONTE.TIM");
+        teste::Registro r = teste::registroDe(bruto_, "/FONTE.TIM");
+        const std::size_t letras = static_cast<unsigned char>(bruto_[r.posicao + 32]);
+        const std::size_t xa = r.posicao + 33 + letras + (letras % 2 == 0 ? 1 : 0);
+        EXPECT_EQ(bruto_.substr(xa + 6, 2), "XA");
+        bruto_[xa + 4] = static_cast<char>(bruto_[xa + 4] | 0x10);  // Mode 2 Form 2
+        r.tamanho = 2 * 2324;
+        teste::mudaRegistro(bruto_, r);
+        std::string bytes;
+        for (std::size_t s = 0; s < 2; ++s) {
+            const std::size_t p = (fonte.lba + s) * 2352;
+            bruto_[p + 18] = bruto_[p + 22] = static_cast<char>(s == 1 ? 0x28 | 0x81 : 0x28);
+            for (std::size_t k = 0; k < 2324; ++k)
+                bruto_[p + 24 + k] = static_cast<char>('A' + (s * 2324 + k) % 23);
+            bytes += bruto_.substr(p + 24, 2324);
+            edc::recalcula(reinterpret_cast<unsigned char*>(bruto_.data()) + p);
+        }
+        teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+        leArquivos();
+        return bytes;
+    }
+
     std::string valorEmC(const std::string& sql) {
         return teste::BancoDeTeste(pasta_ / "c.dat", false).valor(sql);
     }
@@ -1707,6 +1778,40 @@ protected:
             saida += l.substr(0, a) + l.substr(b) + "\n";
         }
         return saida;
+    }
+
+    // The Offsets of every table, and the pointers' places, in order.
+    std::string lugaresEmC() {
+        std::string lugares;
+        for (const char* t : {"port", "Esp", "Orig"})
+            lugares += valorEmC(std::string("select group_concat(Offset) from (select Offset "
+                                            "from ") +
+                                t + " order by Offset)") +
+                       ";";
+        return lugares + valorEmC(
+                             "select group_concat(Offset || '@' || Posicao) from (select * "
+                             "from ponteiros order by Offset, Posicao)");
+    }
+    // A pointer kept in the catalogue to the first slot, from a word inside the text file.
+    void ponteiroNoTexto() {
+        teste::BancoDeTeste banco(pasta_ / "c.dat", false);
+        banco.executa(
+            "create table ponteiros (\"Offset\" INTEGER NOT NULL, \"Posicao\" INTEGER NOT NULL, "
+            "\"Forma\" TEXT NOT NULL, \"Base\" INTEGER NOT NULL, \"Original\" TEXT NOT NULL, "
+            "PRIMARY KEY (\"Offset\", \"Posicao\"))");
+        banco.executa("insert into ponteiros values (" +
+                      std::to_string(posicao("/DADOS/TEXTO.BIN", 100)) + ", " +
+                      std::to_string(posicao("/DADOS/TEXTO.BIN", 2000)) + ", 'le32', 0, '00')");
+    }
+    Resultado substitui(const std::string& caminho, const std::string& novo,
+                        const std::string& opcoes = "") {
+        teste::gravaArquivo(pasta_ / "novo.bin", novo);
+        return executa("--catalogo c.dat arquivo substituir disco.bin '" + caminho +
+                       "' novo.bin --sim " + opcoes);
+    }
+    Resultado desfaz(const std::string& caminho, bool sim = true) {
+        return executa("--catalogo c.dat arquivo desfazer disco.bin '" + caminho + "'" +
+                       (sim ? " --sim" : ""));
     }
 
     std::string texto_, bruto_, exe_;
@@ -1733,26 +1838,8 @@ TEST_F(ArquivoTest, ExtrairFindsTheFileHoweverItsPathIsSpelled) {
 }
 
 TEST_F(ArquivoTest, ExtrairGivesAForm2FilesUserBytesOrItsWholeSectors) {
-    // The font made a Form 2 file of two sectors: its record's XA attributes say so, and its
-    // sectors hold 2,324 user bytes each.
+    const std::string esperado = fonteEmForma2();
     const disco::Arquivo fonte = arquivos_.at("/FONTE.TIM");
-    teste::Registro r = teste::registroDe(bruto_, "/FONTE.TIM");
-    const std::size_t letras = static_cast<unsigned char>(bruto_[r.posicao + 32]);
-    const std::size_t xa = r.posicao + 33 + letras + (letras % 2 == 0 ? 1 : 0);
-    ASSERT_EQ(bruto_.substr(xa + 6, 2), "XA");
-    bruto_[xa + 4] = static_cast<char>(bruto_[xa + 4] | 0x10);  // Mode 2 Form 2
-    r.tamanho = 2 * 2324;
-    teste::mudaRegistro(bruto_, r);
-    std::string esperado;
-    for (std::size_t s = 0; s < 2; ++s) {
-        const std::size_t p = (fonte.lba + s) * 2352;
-        bruto_[p + 18] = bruto_[p + 22] = 0x28;
-        for (std::size_t k = 0; k < 2324; ++k)
-            bruto_[p + 24 + k] = static_cast<char>('A' + (s * 2324 + k) % 23);
-        esperado += bruto_.substr(p + 24, 2324);
-        edc::recalcula(reinterpret_cast<unsigned char*>(bruto_.data()) + p);
-    }
-    teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
     EXPECT_EQ(extraido("/FONTE.TIM"), esperado);
     EXPECT_EQ(extraido("/FONTE.TIM", "--bruto"), bruto_.substr(fonte.lba * 2352, 2 * 2352));
 }
@@ -1859,6 +1946,228 @@ TEST_F(ArquivoTest, AFileThatShrinksStaysInPlaceAndSaysWhichSlotsChanged) {
     EXPECT_EQ(depois.substr(velho.lba * 2352 + 24 + 1000, 1048), std::string(1048, '\0'));
     EXPECT_EQ(valorEmC("select min(Offset) from Orig"), std::to_string(velho.inicio + 100));
     EXPECT_EQ(extraido("/MAIN.EXE"), exe_);
+}
+
+// Every kind of replacement is undone byte for byte: the file's own bytes, its record, the
+// volume's size, the references, the old sectors zeroed, the image's size; the slots and the
+// pointers go back to their Offsets in the same step.
+TEST_F(ArquivoTest, DesfazerGivesBackTheImageAndTheCatalogueOfEveryKindOfReplacement) {
+    ponteiroNoTexto();
+    std::string mudado = texto_;
+    mudado.replace(100, 6, "MUDADO");
+    struct Caso {
+        const char* nome;
+        std::string novo;
+        const char* opcoes;
+    };
+    const Caso casos[] = {
+        {"three sectors larger, references corrected", texto_ + std::string(3 * 2048, 'n'),
+         "--corrigir-referencias"},
+        {"three sectors larger, old sectors zeroed", texto_ + std::string(3 * 2048, 'n'),
+         "--limpar --corrigir-referencias"},
+        {"in place, the same size", mudado, ""},
+        {"in place, smaller", texto_.substr(0, 1000), ""},
+    };
+    const disco::Arquivo velho = arquivos_.at("/DADOS/TEXTO.BIN");
+    const std::string catalogo = teste::leArquivo(pasta_ / "c.dat");
+    const std::string listados = textosListados(), lugares = lugaresEmC();
+    for (const Caso& c : casos) {
+        teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+        teste::gravaArquivo(pasta_ / "c.dat", catalogo);
+        Resultado r = substitui("/DADOS/TEXTO.BIN", c.novo, c.opcoes);
+        ASSERT_EQ(r.codigo, 0) << c.nome << ": " << r.erros;
+        const std::string substituida = teste::leArquivo(pasta_ / "disco.bin");
+        ASSERT_NE(substituida, bruto_) << c.nome;
+
+        // Without --sim it says what it would do and writes nothing.
+        r = desfaz("dados/texto.bin", false);
+        EXPECT_EQ(r.codigo, 1) << c.nome;
+        EXPECT_NE(r.saida.find("o arquivo volta ao setor " + std::to_string(velho.lba) +
+                               " com 3000 bytes, a imagem volta a ter " +
+                               std::to_string(bruto_.size()) + " bytes"),
+                  std::string::npos)
+            << c.nome << ": " << r.saida;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), substituida) << c.nome;
+
+        r = desfaz("dados/texto.bin");
+        ASSERT_EQ(r.codigo, 0) << c.nome << ": " << r.erros;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_) << c.nome;
+        EXPECT_EQ(lugaresEmC(), lugares) << c.nome;
+        EXPECT_EQ(textosListados(), listados) << c.nome;
+
+        // Nothing is left to undo.
+        r = desfaz("/DADOS/TEXTO.BIN");
+        EXPECT_EQ(r.codigo, 1) << c.nome;
+        EXPECT_NE(r.erros.find("O catálogo c.dat não guarda nenhuma substituição de "
+                               "/DADOS/TEXTO.BIN a desfazer; nada foi feito"),
+                  std::string::npos)
+            << c.nome << ": " << r.erros;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_) << c.nome;
+    }
+}
+
+// Replacements are undone from the last to the first: a second one of the same file goes
+// first, back to the image the first one left; one of another file in between must go before.
+TEST_F(ArquivoTest, DesfazerUndoesTheMostRecentReplacementFirst) {
+    ponteiroNoTexto();
+    Resultado r = desfaz("/DADOS/TEXTO.BIN");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("não guarda nenhuma substituição de /DADOS/TEXTO.BIN"),
+              std::string::npos)
+        << r.erros;
+
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n')).codigo, 0);
+    const std::string primeira = teste::leArquivo(pasta_ / "disco.bin");
+    const std::string lugaresDaPrimeira = lugaresEmC();
+    ASSERT_EQ(substitui("texto.bin", texto_).codigo, 1);  // not in the volume's root
+    ASSERT_EQ(substitui("dados/texto.bin;1", texto_ + std::string(9 * 2048, 'm')).codigo, 0);
+    ASSERT_GT(teste::leArquivo(pasta_ / "disco.bin").size(), primeira.size());
+    ASSERT_EQ(substitui("/FONTE.TIM", std::string(4000, 'G')).codigo, 0);
+    const std::string comFonte = teste::leArquivo(pasta_ / "disco.bin");
+
+    r = desfaz("/DADOS/TEXTO.BIN");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("A substituição mais recente guardada no catálogo é a de /FONTE.TIM: "
+                           "desfaça-a antes de desfazer a de /DADOS/TEXTO.BIN"),
+              std::string::npos)
+        << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), comFonte);
+
+    ASSERT_EQ(desfaz("fonte.tim").codigo, 0);
+    ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), primeira);
+    EXPECT_EQ(lugaresEmC(), lugaresDaPrimeira);
+    ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+}
+
+// An undoing whose pass ended but that stopped before its cut and its catalogue is finished by
+// running it again; an image that is neither as the replacement left it nor as it was before
+// is refused as it is.
+TEST_F(ArquivoTest, DesfazerFinishesAnUndoingThatStoppedAndRefusesAnotherImage) {
+    ponteiroNoTexto();
+    const std::string lugares = lugaresEmC();
+    ASSERT_EQ(
+        substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n'), "--corrigir-referencias")
+            .codigo,
+        0);
+    const std::string substituida = teste::leArquivo(pasta_ / "disco.bin");
+    const std::string comRegistro = teste::leArquivo(pasta_ / "c.dat");
+    const std::string cauda = substituida.substr(bruto_.size());
+
+    // The old sectors back, the appended ones still there, the catalogue as the replacement
+    // left it.
+    teste::gravaArquivo(pasta_ / "disco.bin", bruto_ + cauda);
+    Resultado r = desfaz("/DADOS/TEXTO.BIN", false);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.saida.find(": a substituição volta atrás: 0 setor(es)"), std::string::npos)
+        << r.saida;
+    EXPECT_NE(r.saida.find("A imagem já tem os setores de antes"), std::string::npos) << r.saida;
+    r = desfaz("/DADOS/TEXTO.BIN");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+    EXPECT_EQ(lugaresEmC(), lugares);
+
+    // Another image: the old sectors with a sector more; and the replaced one with a byte of a
+    // kept sector changed after it was moved back (the record says the file is elsewhere).
+    teste::gravaArquivo(pasta_ / "c.dat", comRegistro);
+    const std::string outras[] = {
+        bruto_ + std::string(2352, '\0'),
+        bruto_.substr(0, 16 * 2352 + 100) + "x" + bruto_.substr(16 * 2352 + 101) + cauda};
+    for (const std::string& outra : outras) {
+        teste::gravaArquivo(pasta_ / "disco.bin", outra);
+        r = desfaz("/DADOS/TEXTO.BIN");
+        EXPECT_EQ(r.codigo, 1);
+        EXPECT_NE(r.erros.find("A imagem disco.bin não está como a substituição de "
+                               "/DADOS/TEXTO.BIN a deixou"),
+                  std::string::npos)
+            << r.erros;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), outra);
+        EXPECT_EQ(teste::leArquivo(pasta_ / "c.dat"), comRegistro);
+    }
+}
+
+// A replacement without a catalogue file works, and says it cannot be undone.
+TEST_F(ArquivoTest, AReplacementWithoutACatalogueSaysItCannotBeUndone) {
+    teste::gravaArquivo(pasta_ / "novo.bin", texto_.substr(0, 10));
+    const Resultado r = executa(
+        "--catalogo nada.dat arquivo substituir disco.bin "
+        "/DADOS/TEXTO.BIN novo.bin --sim");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.erros.find("aviso: sem o catálogo nada.dat, esta substituição não poderá ser "
+                           "desfeita com arquivo desfazer"),
+              std::string::npos)
+        << r.erros;
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / "nada.dat"));
+}
+
+// A replacement that grew the image is shared as BPS or xdelta, made from the image before and
+// after; the application gives the grown image back. PPF is refused, naming them.
+TEST_F(ArquivoTest, AGrownImageIsSharedAsBpsOrXdelta) {
+    teste::gravaArquivo(pasta_ / "original.bin", bruto_);
+    const Resultado r = substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n'),
+                                  "--corrigir-referencias");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.saida.find("crie o remendo com remendo criar entre a imagem de antes e a de "
+                           "agora, em BPS ou xdelta"),
+              std::string::npos)
+        << r.saida;
+    const std::string crescida = teste::leArquivo(pasta_ / "disco.bin");
+    for (const char* remendo : {"r.bps", "r.xdelta"}) {
+        const Resultado criado =
+            executa(std::string("remendo criar original.bin disco.bin -o ") + remendo);
+        ASSERT_EQ(criado.codigo, 0) << remendo << ": " << criado.erros;
+        std::filesystem::remove(pasta_ / "copia.bin");
+        const Resultado aplicado =
+            executa(std::string("remendo aplicar original.bin ") + remendo + " -o copia.bin");
+        ASSERT_EQ(aplicado.codigo, 0) << remendo << ": " << aplicado.erros;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), crescida) << remendo;
+    }
+    const Resultado ppf = executa("remendo criar original.bin disco.bin -o r.ppf");
+    EXPECT_EQ(ppf.codigo, 1);
+    EXPECT_NE(ppf.erros.find("Um PPF não muda o tamanho de uma imagem"), std::string::npos)
+        << ppf.erros;
+    EXPECT_NE(ppf.erros.find("use --formato bps ou --formato xdelta"), std::string::npos)
+        << ppf.erros;
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / "r.ppf"));
+}
+
+// A Form 2 file is replaced with 2,324 user bytes a sector, in place or moved, its sectors
+// keeping the file's subheader (Form 2) with the end marks on the last one.
+TEST_F(ArquivoTest, AForm2FileIsReplacedInItsOwnForm) {
+    fonteEmForma2();
+    const disco::Arquivo fonte = arquivos_.at("/FONTE.TIM");
+    const std::string forma2 = bruto_;
+    struct Caso {
+        std::int64_t tamanho, setores;
+        bool move;
+    };
+    for (const Caso c : {Caso{2324 + 5, 2, false}, Caso{2 * 2324 + 100, 3, true}}) {
+        bruto_ = forma2;
+        teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+        std::string novo;
+        for (std::int64_t k = 0; k < c.tamanho; ++k)
+            novo += static_cast<char>('a' + k % 19);
+        const Resultado r = substitui("fonte.tim;1", novo);
+        ASSERT_EQ(r.codigo, 0) << c.tamanho << ": " << r.erros;
+        leArquivos();
+        const disco::Arquivo agora = arquivos_.at("/FONTE.TIM");
+        EXPECT_TRUE(agora.form2);
+        EXPECT_EQ(agora.tamanho, c.tamanho);
+        EXPECT_EQ(agora.lba != fonte.lba, c.move) << c.tamanho;
+        EXPECT_EQ(extraido("/FONTE.TIM"), novo) << c.tamanho;
+        EXPECT_TRUE(problemas().empty()) << c.tamanho;
+        const std::string depois = teste::leArquivo(pasta_ / "disco.bin");
+        for (std::int64_t k = 0; k < c.setores; ++k) {
+            const auto s = static_cast<std::size_t>((agora.lba + k) * 2352);
+            const auto submodo = static_cast<unsigned char>(depois[s + 18]);
+            EXPECT_EQ(submodo & 0x20, 0x20) << c.tamanho << ", setor " << k;
+            EXPECT_EQ((submodo & 0x81) == 0x81, k + 1 == c.setores) << c.tamanho << ", setor " << k;
+            EXPECT_EQ(depois[s + 22], depois[s + 18]) << c.tamanho << ", setor " << k;
+        }
+        ASSERT_EQ(desfaz("/FONTE.TIM").codigo, 0) << c.tamanho;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), forma2) << c.tamanho;
+    }
 }
 
 // --version on both programs: the project's version, and the commit of the clone it was built

@@ -73,6 +73,34 @@ TEST_F(CodigosTest, CodesDecodeByNameAndWriteBackTheirBytes) {
     EXPECT_EQ(codifica("{nome", 0), "7B6E6F6D65");
 }
 
+// With an end code of zeros, the zeros that pad a text out to its slot's end are the padding, not
+// codes of its text: the row reads as the text, and that text padded with zeros is the slot's
+// bytes again. Zeros before the end are the code, each one.
+TEST_F(CodigosTest, AnEndCodeOfZerosLeavesThePaddingOutOfTheText) {
+    codigos_.define({"fim", std::string(1, '\0'), true, true});
+    const struct {
+        std::uint8_t tipo;
+        const char* hex;
+        const char* lido;
+    } casos[] = {
+        {1, "826E8268000000000000", "OI"},
+        {1, "826E00008268FF0100", "O{fim}{fim}I{espera}"},
+        {1, "826EFF010000", "O{espera}"},
+        {0, "4F4900000000", "OI"},
+        {0, "4F00490000", "O{fim}I"},
+        {0, "4F49FF01", "OI{espera}"},  // no zeros at the end: nothing left out
+        {0, "000000", ""},
+        {0, "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.hex);
+        EXPECT_EQ(decodifica(c.hex, c.tipo), c.lido);
+        std::string hex = codifica(c.lido, c.tipo);
+        hex.resize(std::string_view(c.hex).size(), '0');
+        EXPECT_EQ(hex, c.hex);
+    }
+}
+
 TEST_F(CodigosTest, ACodeCountsItsBytes) {
     EXPECT_EQ(funcoes::contabytes(cp1252::deUtf8("OI{espera}{nome}"), "1", tabelas_), 8);
     EXPECT_EQ(funcoes::contabytes(cp1252::deUtf8("A{FF0102}"), "0", tabelas_), 4);

@@ -1,12 +1,15 @@
 // How well the scan finds: images of known slots, in tables as games keep them, between
 // stretches of random bytes, zero fill, machine code and pointer tables; and game-like volumes
 // besides: a script of Shift-JIS text with kanji and punctuation, tables of fixed-width fields,
-// records of a name and its binary fields (prices, stats), and long zero runs after a file's last
-// text. Each find is scored against the slots put there: the share of the slots of four
-// characters or more found at their exact place and kind (and with their exact budget), the
-// share of finds that are slots, the share of found slots whose budget is their text and its
-// padding, and the finds on a slot whose budget covers a byte of the game's data. The figures
-// are printed for the default minimum and its neighbours.
+// records of a name and its binary fields (prices, stats), long zero runs after a file's last
+// text, images of 4, 8 and 16-bit pixels, code with the developer's messages (formats, paths,
+// file names) and a licence text in the system area. Each find is scored against the slots put
+// there: the share of the slots of four characters or more found at their exact place and kind
+// (and with their exact budget), the share of finds that are slots, the share of found slots
+// whose budget is their text and its padding, and the finds on a slot whose budget covers a
+// byte of the game's data. Finds marked unlikely (what --gravar leaves out) are counted apart
+// and are no finds for the rest. The figures are printed for the default minimum and its
+// neighbours.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -50,9 +53,10 @@ public:
 
     // About `tamanho` data bytes as a game's volume holds them, the stretches in a random order.
     void preencheComoJogo(std::size_t tamanho) {
+        licenca();
         bool grande = false;  // one zero run of a megabyte, past what a catalogue holds
         while (dados_.size() < tamanho) {
-            switch (ate(12)) {
+            switch (ate(14)) {
                 case 0:
                     ruido(ate(4096) + 16);
                     break;
@@ -74,6 +78,12 @@ public:
                     break;
                 case 9:
                     registros(ate(21) + 4);
+                    break;
+                case 10:
+                    pixels(ate(8192) + 256);
+                    break;
+                case 11:
+                    depuracao(ate(6) + 1);
                     break;
                 default:
                     tabela(ate(12) + 1);
@@ -170,6 +180,59 @@ private:
                 0x14000000 | rs << 21 | rt << 16 | imm,         // bne
             };
             palavra(modelos[ate(modelos.size())]);
+        }
+    }
+    // The system area of a disc: zeros, and the licence text in its fifth sector.
+    void licenca() {
+        zeros(4 * 2048);
+        poe("          Licensed  by          Remendo Entertainment Inc.  for Europe", kDado);
+        zeros(16 * 2048 - dados_.size());
+    }
+    // An image of `n` pixels of 4, 8 or 16 bits: rows of runs of a few colours of its palette,
+    // the first of them (the transparent one) zero now and then.
+    void pixels(std::size_t n) {
+        const std::uint32_t bits = std::array<std::uint32_t, 3>{4, 8, 16}[ate(3)];
+        std::vector<std::uint32_t> paleta(ate(6) + 2);
+        for (std::uint32_t& cor : paleta)
+            cor = static_cast<std::uint32_t>(g_()) & ((1u << bits) - 1);
+        if (ate(2)) paleta[0] = 0;
+        std::vector<std::uint32_t> pontos;
+        while (pontos.size() < n)
+            pontos.resize(std::min<std::size_t>(n, pontos.size() + ate(24) + 1),
+                          paleta[ate(static_cast<std::uint32_t>(paleta.size()))]);
+        std::string s;
+        for (std::size_t k = 0; k < pontos.size(); ++k)
+            if (bits == 4 && k % 2 == 1)
+                s.back() = static_cast<char>(static_cast<unsigned char>(s.back()) | pontos[k] << 4);
+            else if (bits == 16)
+                s += static_cast<char>(pontos[k]), s += static_cast<char>(pontos[k] >> 8);
+            else
+                s += static_cast<char>(pontos[k]);
+        alinha();
+        poe(s, kDado);
+    }
+    // Code with the strings of its messages to the developer: formats, paths, file names.
+    void depuracao(std::uint32_t n) {
+        static const char* const kMensagens[] = {
+            "%s(%d): assertion failed: %s",
+            "C:\\PSX\\SRC\\BATTLE.C",
+            "D:\\WORK\\MENU\\main.c",
+            "/home/dev/game/src/field.c",
+            "sound.c",
+            "memcard.cpp",
+            "__main",
+            "Error in %s at line %d",
+            "addr=%08X size=%x",
+            "ptr 0x%p",
+            "DrawSync timeout (%d)",
+            "LoadImage[%d] failed",
+            "%s: out of memory",
+        };
+        while (n--) {
+            codigo(ate(256) + 16);
+            std::string m = kMensagens[ate(std::size(kMensagens))];
+            m.resize((m.size() | 3) + 1, '\0');
+            poe(m, kDado);
         }
     }
     void ponteiros(std::size_t n) {
@@ -374,6 +437,7 @@ struct Medida {
     int achados = 0, certos = 0;      // finds, and those that are slots
     int orcamentos = 0;               // found slots whose budget is right
     int nocivos = 0;                  // finds on a slot whose budget covers a byte of data
+    int improvaveis = 0;              // finds marked as unlikely text, left out of the rest
     double cobertura() const { return double(achadosReais) / reais; }
     double exatidao() const { return double(exatos) / reais; }
     double precisao() const { return double(certos) / achados; }
@@ -381,7 +445,7 @@ struct Medida {
     Medida& operator+=(const Medida& m) {
         reais += m.reais, achadosReais += m.achadosReais, exatos += m.exatos;
         achados += m.achados, certos += m.certos, orcamentos += m.orcamentos;
-        nocivos += m.nocivos;
+        nocivos += m.nocivos, improvaveis += m.improvaveis;
         return *this;
     }
 };
@@ -422,6 +486,10 @@ protected:
                 if (real.tipo == tipo && real.caracteres >= 4) ++m.reais;
             descoberta::procura(iso, std::nullopt, opcoes, [&](const descoberta::Achado& a) {
                 if (a.tipo != tipo) return;
+                if (!a.provavel) {  // what a catalogue is not given unless asked
+                    ++m.improvaveis;
+                    return;
+                }
                 ++m.achados;
                 const std::int64_t inicio = funcoes::posicaoNosDados(a.offset);
                 bool noEspaco = false, noDado = false;
@@ -458,10 +526,10 @@ protected:
                 std::printf(
                     "%s, tipo %d, minimo %d: %d de %d espacos de 4+ caracteres achados (%.1f%%), "
                     "%d com o orcamento exato (%.1f%%); %d de %d achados sao espacos (%.1f%%); "
-                    "orcamento certo em %.1f%%; %d orcamento(s) sobre dados\n",
+                    "orcamento certo em %.1f%%; %d orcamento(s) sobre dados; %d improvavel(is)\n",
                     nome, tipo, minimo, m.achadosReais, m.reais, 100 * m.cobertura(), m.exatos,
                     100 * m.exatidao(), m.certos, m.achados, 100 * m.precisao(),
-                    100 * m.orcamento(), m.nocivos);
+                    100 * m.orcamento(), m.nocivos, m.improvaveis);
                 if (minimo != padrao) continue;
                 EXPECT_GE(m.cobertura(), 0.95) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.exatidao(), 0.95) << nome << ", tipo " << tipo;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "erros.h"
@@ -108,11 +109,18 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"a long zero run gives the terminator and the alignment only",
          "HELLO" + std::string(3000, '\0'),
          {{0, 0, 7}}},
-        {"a budget is never more than a catalogue holds", std::string(40000, 'A') + z,
+        {"a budget is never more than a catalogue holds",
+         [] {
+             std::string s;
+             while (s.size() < 40000)
+                 s += "The quick brown fox jumps over the lazy dog. ";
+             return s;
+         }() +
+             z,
          {{0, 0, 32767}}},
         {"kanji and punctuation inside a run",  // ここは……どこだ？
-         bytes({0x82, 0xB1, 0x82, 0xB1, 0x82, 0xCD, 0x81, 0x63, 0x81, 0x63, 0x82, 0xC7, 0x82,
-                0xB1, 0x82, 0xBE, 0x81, 0x48, 0, 0}),
+         bytes({0x82, 0xB1, 0x82, 0xB1, 0x82, 0xCD, 0x81, 0x63, 0x81, 0x63,
+                0x82, 0xC7, 0x82, 0xB1, 0x82, 0xBE, 0x81, 0x48, 0,    0}),
          {{0, 1, 19}}},
         {"a run starts with its kanji",  // 勇者の剣
          bytes({0x97, 0x45, 0x8E, 0xD2, 0x82, 0xCC, 0x8C, 0x95, 0, 0, 0, 0}),
@@ -127,8 +135,23 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"symbols before a word", "Fz=$Sound" + z, {{4, 0, 5}}},
         {"a digit and a mark before a word", "6!Magic" + z, {{2, 0, 5}}},
         {"a capital before a word", "SStatus" + z, {{1, 0, 6}}},
-        {"a text right after a zero keeps its first bytes", "\x01\x01" + z + "'Tis the END" + z,
+        {"a text right after a zero keeps its first bytes",
+         "\x01\x01" + z + "'Tis the END" + z,
          {{3, 0, 12}}},
+        // Accented letters of Windows-1252 are text between letters and at a word's end.
+        {"an accented letter between letters", "M\xFAsica" + z, {{0, 0, 6}}},
+        {"two of them side by side", "A a\xE7\xE3o come\xE7ou" + z, {{0, 0, 14}}},
+        {"capitals between capitals", "M\xDASICA E A\xC7\xC3O FINAL" + z, {{0, 0, 19}}},
+        // Noise has them as often as any other byte: a short text of little else is not found.
+        {"a short word of two of them alone", "A\xE7\xE3o" + z, {}},
+        {"a capital among small letters is noise", "M\xDAsica" + z, {{2, 0, 4}}},
+        {"one that ends a word", "Voc\xEA est\xE1 aqui" + z, {{0, 0, 14}}},
+        {"accented bytes with no letter around them are noise", "\xE9\xE9\xE9\xE9\xE9" + z, {}},
+        {"nor does one start a text",
+         "\xC9"
+         "dito" +
+             z,
+         {{1, 0, 4}}},
         {"kanji of noise are not text without a terminator",
          bytes({0x82, 0xA0, 0x88, 0x9F, 0x95, 0x40, 0xE0, 0x41, 0x9A, 0x7E}),
          {}},
@@ -205,7 +228,18 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
                     {"Elixir", bytes({0, 1, 0, 0, 5, 0, 6, 0})},
                     {"Antidote", bytes({0x20, 0, 0, 0, 7, 0, 8, 0})}}),
          {{0, 0, 15}, {24, 0, 15}, {48, 0, 15}, {72, 0, 15}}},
-        {"a sentence with double spaces is no table", "One  two three  four" + std::string(4, '\0'),
+        {"two tables of different widths one after the other",
+         campos({"Potion", "Ether", "Elixir", "Antidote"}, 16, " ") +
+             campos({"Slime", "Bat", "Orc"}, 8, " ") + std::string(4, '\0'),
+         {{0, 0, 16}, {16, 0, 16}, {32, 0, 16}, {48, 0, 16}, {64, 0, 8}, {72, 0, 8}, {80, 0, 8}}},
+        {"pixels that read as text before the first field are no part of the table",
+         "u)u)u)u)u)u)u)u)u)u)u)u)" + campos({"Potion", "Ether", "Elixir"}, 12, " "),
+         {{24, 0, 12}, {36, 0, 12}, {48, 0, 12}}},
+        {"the last field takes no zeros after a table padded with spaces",
+         campos({"Potion", "Ether"}, 12, " ") + "Elixir  " + bytes({0, 0, 0, 0, 0x24, 0, 0, 0}),
+         {{0, 0, 12}, {12, 0, 12}, {24, 0, 8}}},
+        {"a sentence with double spaces is no table",
+         "One  two three  four" + std::string(4, '\0'),
          {{0, 0, 23}}},
     };
     for (const auto& c : casos) {
@@ -222,6 +256,88 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
     ASSERT_EQ(lista.size(), 3u);
     EXPECT_EQ(lista[1].bytes, "Goblin  ");
     EXPECT_EQ(lista[1].bytesDoTexto, 6u);
+}
+
+// What reads as text but is none the player sees: pixels are dropped; the developer's messages
+// are found, marked as unlikely. Each case a text past the system area, between bytes that are
+// neither text nor padding.
+TEST_F(DescobertaTest, PixelsAreDroppedAndDebugStringsMarked) {
+    enum Resultado { kNada, kImprovavel, kProvavel };
+    const std::string z(1, '\0');
+    const struct {
+        std::string texto;
+        Resultado esperado;
+    } casos[] = {
+        {"UUUUUUUUUUUU" + z, kNada},       // 8-bit pixels of one colour
+        {"DDDDDTTUUUUUUEEED" + z, kNada},  // 4-bit pixels, runs of a few colours
+        {"ZkZkZkZkZkZk" + z, kNada},       // a 16-bit colour
+        {bytes({0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0}), kNada},
+        {"%s(%d): assertion failed" + z, kImprovavel},
+        {"C:\\PSX\\SRC\\MENU.C" + z, kNada},  // too many rare symbols to read as text
+        {"Open cdrom\\menu" + z, kImprovavel},
+        {"/home/dev/src/field" + z, kImprovavel},
+        {"battle.c" + z, kImprovavel},
+        {"memcard.cpp: %d" + z, kImprovavel},
+        {"__FILE_NAME" + z, kImprovavel},
+        {"Loading %x bytes" + z, kImprovavel},
+        {"Error at line %d" + z, kImprovavel},
+        {"Vertex::draw" + z, kImprovavel},
+        // What a game shows.
+        {"HP: %d" + z + z, kProvavel},
+        {"%s obtained %s!" + z, kProvavel},
+        {"Your HP/MP is full." + z, kProvavel},
+        {"Press START." + z, kProvavel},
+        {"Tree of life" + z, kProvavel},
+    };
+    constexpr std::size_t kPosicao = 20 * 2048;
+    for (const auto& c : casos) {
+        std::string dados(kPosicao, '\x01');
+        dados += c.texto + std::string(100, '\x01');
+        const auto lista = achadosNosDados(dados);
+        if (c.esperado == kNada) {
+            EXPECT_TRUE(lista.empty()) << c.texto;
+            continue;
+        }
+        ASSERT_EQ(lista.size(), 1u) << c.texto;
+        EXPECT_EQ(lista[0].provavel, c.esperado == kProvavel) << c.texto;
+        if (c.esperado == kProvavel) {
+            EXPECT_EQ(lista[0].offset, posicaoDoDado(kPosicao)) << c.texto;
+        }
+    }
+    // Without a volume, a text of the system area is the licence's: found, marked.
+    std::string sistema(4 * 2048, '\x01');
+    sistema += "Licensed by Company" + z + std::string(12 * 2048, '\x01') + "Press START." + z;
+    const auto lista = achadosNosDados(sistema + std::string(100, '\x01'));
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_FALSE(lista[0].provavel);
+    EXPECT_TRUE(lista[1].provavel);
+}
+
+// A caller's line for each find is written as the scan goes, and again for what the hand-over
+// makes of it: the fields of a table and the names of records each have their own.
+TEST_F(DescobertaTest, EachFindHasTheLineItsCallerWritesForIt) {
+    constexpr std::size_t kInicio = 20 * 2048;  // past the system area
+    const std::string separa(4, '\x01');
+    std::string dados =
+        std::string(kInicio, '\x01') + "Hello there" + std::string(2, '\0') + separa;
+    for (const char* nome : {"Potion", "Ether", "Elixir", "Antidote"})  // a table of 12
+        dados += std::string(nome) + std::string(12 - std::strlen(nome), ' ');
+    dados += "\x01\x01\x01";                                          // the records are aligned
+    for (const char* nome : {"Slime", "Goblin", "Wyvern", "Dragon"})  // records of 16 and values
+        dados +=
+            std::string(nome) + std::string(16 - std::strlen(nome), '\0') + bytes({9, 1, 2, 3});
+    dados += std::string(100, '\x01');
+    descoberta::Opcoes opcoes;
+    opcoes.formata = [](const Achado& a) {
+        return std::to_string(a.offset) + " " + std::to_string(a.tamanho) + " " +
+               a.bytes.substr(0, a.bytesDoTexto);
+    };
+    const auto lista = achadosNosDados(dados, opcoes);
+    ASSERT_EQ(lista.size(), 9u);
+    for (const Achado& a : lista)
+        EXPECT_EQ(a.linha, opcoes.formata(a));
+    EXPECT_EQ(lista[1].linha, std::to_string(posicaoDoDado(kInicio + 17)) + " 12 Potion");
+    EXPECT_EQ(lista[5].linha, std::to_string(posicaoDoDado(kInicio + 68)) + " 15 Slime");
 }
 
 TEST_F(DescobertaTest, FindsKeepTheImagesBytesAndTheirText) {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "disco/edc.h"
+#include "disco/edc_caminhos.h"
 #include "temporario.h"
 
 namespace {
@@ -110,6 +112,69 @@ TEST(Edc, Mode1SectorsCarryTheirOwnEdcAndEcc) {
     const edc::Verificacao v = edc::verifica(s);
     EXPECT_FALSE(v.edc);
     EXPECT_FALSE(v.eccP);
+}
+
+// Sectors to compare the paths over: every sector of the fixtures, and random ones of each
+// kind (random bytes under a sync and header of that kind, Form 2 with an EDC and without).
+std::vector<std::string> setoresDeTeste() {
+    std::vector<std::string> setores;
+    for (const char* nome : {"valid.bin", "patched-stale.bin", "patched-fixed.bin"}) {
+        const std::string imagem = fixture(nome);
+        for (std::size_t k = 0; k + kSetor <= imagem.size(); k += kSetor)
+            setores.push_back(imagem.substr(k, kSetor));
+    }
+    std::mt19937 gerador(2352);
+    for (int k = 0; k < 300; ++k) {
+        std::string s(kSetor, '\0');
+        for (char& c : s)
+            c = static_cast<char>(gerador());
+        std::memcpy(s.data(), "\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 12);
+        s[15] = static_cast<char>(k % 3 == 0 ? 1 : 2);
+        s[18] = static_cast<char>(k % 3 == 2 ? 0x28 : 0x08);
+        if (k % 12 == 2) std::memset(s.data() + 2348, 0, 4);  // Form 2 without an EDC
+        setores.push_back(s);
+    }
+    return setores;
+}
+
+// Every path of the processor running the tests gives the plain path's bytes: the CRC over
+// every length up to a sector's, the parity, and the sector functions that use them.
+TEST(Edc, EveryVectorPathGivesThePlainPathsBytes) {
+    const auto caminhos = edc::caminhos::disponiveis();
+    const edc::caminhos::Caminho& escalar = edc::caminhos::escalar();
+    const std::vector<std::string> setores = setoresDeTeste();
+    for (const edc::caminhos::Caminho& caminho : caminhos) {
+        SCOPED_TRACE(caminho.nome);
+        for (std::size_t k = 0; k < setores.size(); ++k) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(setores[k].data());
+            for (const std::size_t n :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{63}, std::size_t{64},
+                  std::size_t{79}, std::size_t{2056}, std::size_t{2064}, std::size_t{2332},
+                  std::size_t{kSetor}, k % kSetor})
+                ASSERT_EQ(caminho.crc(bytes, n), escalar.crc(bytes, n)) << k << ", " << n;
+            std::string plano = setores[k], vetorial = setores[k];
+            escalar.paridades(reinterpret_cast<unsigned char*>(plano.data() + 12));
+            caminho.paridades(reinterpret_cast<unsigned char*>(vetorial.data() + 12));
+            ASSERT_TRUE(plano == vetorial) << k;
+        }
+    }
+    for (const edc::caminhos::Caminho& caminho : caminhos)
+        for (std::size_t k = 0; k < setores.size(); ++k) {
+            std::string plano = setores[k], vetorial = setores[k];
+            edc::caminhos::usa(escalar);
+            const edc::Verificacao v =
+                edc::verifica(reinterpret_cast<unsigned char*>(plano.data()));
+            const bool r = edc::recalcula(reinterpret_cast<unsigned char*>(plano.data()));
+            edc::caminhos::usa(caminho);
+            const edc::Verificacao w =
+                edc::verifica(reinterpret_cast<unsigned char*>(vetorial.data()));
+            EXPECT_EQ(edc::recalcula(reinterpret_cast<unsigned char*>(vetorial.data())), r);
+            EXPECT_EQ(std::tuple(w.tipo, w.edc, w.eccP, w.eccQ),
+                      std::tuple(v.tipo, v.edc, v.eccP, v.eccQ))
+                << caminho.nome << ", " << k;
+            EXPECT_TRUE(plano == vetorial) << caminho.nome << ", " << k;
+        }
+    edc::caminhos::usa(caminhos.back());
 }
 
 }  // namespace

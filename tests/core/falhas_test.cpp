@@ -3,6 +3,8 @@
 // image is byte for byte as it was before the pass and the journal is gone; or, where putting
 // the image back failed too, the journal stays, the message says so, and the next opening puts
 // the image back.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -11,15 +13,17 @@
 #include <gtest/gtest.h>
 
 #include "base/erro.h"
+#include "catalogo_teste.h"
 #include "disco/chamadas.h"
 #include "disco/diario.h"
+#include "disco/edc.h"
 #include "disco/imagem.h"
 #include "erros.h"
 #include "iso_teste.h"
 #include "remendos/remendos.h"
-#include "trabalho/arquivos_do_disco.h"
 #include "sessao_demo.h"
 #include "temporario.h"
+#include "trabalho/arquivos_do_disco.h"
 
 namespace {
 
@@ -178,6 +182,173 @@ TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
     const std::string depois = teste::leArquivo(imagem);
     ASSERT_EQ(depois.size(), antes.size() + 5 * 2352);
     cadaFalha(imagem, antes, depois, substitui);
+}
+
+// An undoing of a replacement that sees a failure: in its pass, the image stays as the
+// replacement left it; after the pass (the cut, the catalogue), the image holds its old sectors
+// and the message says to run it again. Either way, the next run ends with the image as it was
+// before the replacement and the slot back at its Offset.
+TEST(FalhasTest, AnUndoingThatFailsIsFinishedByTheNextRun) {
+    teste::PastaTemporaria pasta;
+    std::filesystem::create_directories(pasta / "raiz");
+    teste::gravaArquivo(pasta / "raiz" / "DADOS.BIN", std::string(3000, 'd'));
+    const auto imagem = pasta / "a.bin";
+    teste::criaImagemComVolume(pasta / "raiz", imagem);
+    const std::string catalogo = (pasta / "c.dat").string();
+    const auto lista = disco::arquivos(imagem.string());
+    ASSERT_TRUE(lista && !lista->empty());
+    const std::string offset = std::to_string(disco::posicaoBruta(lista->front(), 100));
+    {
+        teste::BancoDeTeste banco(catalogo);
+        for (const char* t : {"port", "Esp", "Orig"})
+            banco.entrada(t, std::stol(offset), "0", 8, "X");
+    }
+    const std::string original = teste::leArquivo(imagem);
+    const std::string novo(4 * 2048 + 7, 'n');
+    {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        const auto plano = arquivos_do_disco::planeja(iso, "dados.bin", novo, catalogo);
+        arquivos_do_disco::substitui(iso, plano, novo, catalogo);
+    }
+    const std::string substituida = teste::leArquivo(imagem);
+    const std::string comRegistro = teste::leArquivo(catalogo);
+    ASSERT_GT(substituida.size(), original.size());
+    const auto desfaz = [&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        arquivos_do_disco::desfaz(
+            iso, arquivos_do_disco::planejaDesfazer(iso, "/DADOS.BIN", catalogo), catalogo);
+    };
+    const auto offsetNoCatalogo = [&] {
+        return teste::BancoDeTeste(catalogo, false).valor("select Offset from Esp");
+    };
+    const std::filesystem::path diario = diario::caminhoDo(imagem.string());
+    bool depoisDaPassagem = false;  // some failure came after the pass, in the cut
+    for (const Modo& modo : kModos) {
+        for (long n = 1;; ++n) {
+            const std::string caso = std::string(modo.nome) + ", chamada " + std::to_string(n);
+            teste::gravaArquivo(imagem, substituida);
+            teste::gravaArquivo(catalogo, comRegistro);
+            chamadas::Falha falha = modo.falha;
+            falha.n = n;
+            chamadas::defineFalha(falha);
+            const std::string dito = mensagemDe(desfaz);
+            const bool falhou = chamadas::falhou();
+            chamadas::semFalha();
+            if (!falhou) {
+                EXPECT_EQ(dito, "sem erro") << caso;
+                EXPECT_EQ(teste::leArquivo(imagem), original) << caso;
+                EXPECT_EQ(offsetNoCatalogo(), offset) << caso;
+                break;
+            }
+            EXPECT_NE(dito.find(funcoes::mensagemDoSistema(modo.falha.erro)), std::string::npos)
+                << caso << ": " << dito;
+            if (std::filesystem::exists(diario)) {
+                funcoes::ArquivoIso seguinte;
+                seguinte.atribui(imagem.string());
+                mensagemDe([&] { seguinte.abre(); });
+            }
+            if (teste::leArquivo(imagem) != substituida) {
+                depoisDaPassagem = true;
+                EXPECT_NE(dito.find("execute arquivo desfazer de novo para concluir"),
+                          std::string::npos)
+                    << caso << ": " << dito;
+            }
+            EXPECT_EQ(mensagemDe(desfaz), "sem erro") << caso << ", after: " << dito;
+            EXPECT_EQ(teste::leArquivo(imagem), original) << caso << ": " << dito;
+            EXPECT_EQ(offsetNoCatalogo(), offset) << caso;
+            if (::testing::Test::HasFailure()) return;  // one case's report is enough
+        }
+    }
+    EXPECT_TRUE(depoisDaPassagem);
+}
+
+// An image whose every sector has its EDC and ECC out of date (a data byte changed after they
+// were computed), of all three kinds, and the same image with them recomputed.
+struct ImagemVencida {
+    std::string antes, depois;
+    ImagemVencida() {
+        std::mt19937 gerador(7);
+        std::string dados(30 * 2048, '\0');
+        for (char& c : dados)
+            c = static_cast<char>(gerador());
+        antes = teste::imagemBruta(dados, {3, 4, 17});
+        for (std::size_t k = 0; k < 30; ++k) {
+            auto* s = reinterpret_cast<unsigned char*>(antes.data() + k * 2352);
+            if (k >= 10 && k < 13) s[15] = 1;              // Mode 1
+            if (k == 3 || k == 4 || k == 17) s[2348] = 1;  // Form 2, with an EDC
+            edc::recalcula(s);
+            s[100] ^= 0x5A;
+        }
+        depois = antes;
+        for (std::size_t k = 0; k < 30; ++k)
+            edc::recalcula(reinterpret_cast<unsigned char*>(depois.data() + k * 2352));
+    }
+};
+
+void corrige(const std::filesystem::path& imagem) {
+    funcoes::ArquivoIso iso;
+    iso.atribui(imagem.string());
+    iso.abre();
+    edc::corrigeFaixa(iso, 0, 1000);
+}
+
+TEST(FalhasTest, EveryFailureOfACorrectionLeavesTheImageAsItWas) {
+    teste::PastaTemporaria pasta;
+    const ImagemVencida vencida;
+    const auto imagem = pasta / "a.bin";
+    cadaFalha(imagem, vencida.antes, vencida.depois, [&] { corrige(imagem); });
+    const std::string fixturas = REMENDO_FIXTURES "/edc/";
+    cadaFalha(imagem, teste::leArquivo(fixturas + "patched-stale.bin"),
+              teste::leArquivo(fixturas + "patched-fixed.bin"), [&] { corrige(imagem); });
+}
+
+// A correction keeps in its journal exactly the bytes it changes, as they were, and writes a
+// run of changed sectors in one call.
+TEST(FalhasTest, ACorrectionKeepsOnlyTheBytesItChangesAndWritesARunAtOnce) {
+    teste::PastaTemporaria pasta;
+    const ImagemVencida vencida;
+    const auto imagem = pasta / "a.bin";
+
+    teste::gravaArquivo(imagem, vencida.antes);
+    chamadas::defineFalha({Alvo::Imagem, Chamada::Escrita, 2, EIO});
+    EXPECT_EQ(mensagemDe([&] { corrige(imagem); }), "sem erro");
+    EXPECT_FALSE(chamadas::falhou());
+    chamadas::semFalha();
+    EXPECT_TRUE(teste::leArquivo(imagem) == vencida.depois);
+
+    // The image stops syncing, so the rollback cannot end either: the journal stays, as after a
+    // kill.
+    teste::gravaArquivo(imagem, vencida.antes);
+    chamadas::defineFalha({Alvo::Imagem, Chamada::Sincronia, 1, EIO, false, true});
+    mensagemDe([&] { corrige(imagem); });
+    chamadas::semFalha();
+    struct stat info {};
+    ASSERT_EQ(::stat(imagem.c_str(), &info), 0);
+    diario::Conteudo conteudo;
+    ASSERT_EQ(
+        diario::le(imagem.string(),
+                   {static_cast<std::int64_t>(info.st_size), info.st_dev, info.st_ino}, conteudo),
+        diario::Estado::Pendente);
+    // Every changed byte kept as it was, and nothing kept before a sector's first EDC byte.
+    std::vector<std::pair<std::int64_t, std::int64_t>> guardados;
+    for (const diario::Trecho& t : conteudo.trechos) {
+        const auto fim = t.posicao + static_cast<std::int64_t>(t.bytes.size());
+        EXPECT_TRUE(t.bytes ==
+                    vencida.antes.substr(static_cast<std::size_t>(t.posicao), t.bytes.size()))
+            << t.posicao;
+        EXPECT_GE(t.posicao % 2352, 2064) << t.posicao;
+        EXPECT_EQ(t.posicao / 2352, (fim - 1) / 2352) << t.posicao;
+        guardados.emplace_back(t.posicao, fim);
+    }
+    EXPECT_TRUE(diario::cobertos(diario::diferencas(0, vencida.antes, vencida.depois), guardados));
+    funcoes::ArquivoIso seguinte;
+    seguinte.atribui(imagem.string());
+    mensagemDe([&] { seguinte.abre(); });
+    EXPECT_TRUE(teste::leArquivo(imagem) == vencida.antes);
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex.h"
+#include "catalogo/codigos.h"
 #include "disco/diario.h"
 #include "disco/imagem.h"
 #include "disco/setores.h"
 #include "erros.h"
 #include "filho.h"
 #include "sessao_demo.h"
+#include "texto/codec.h"
 #include "trabalho/demo.h"
 
 namespace {
@@ -154,6 +157,57 @@ TEST_F(OperacoesTest, WriteAllKeepsTheGamesTextWhereThereIsNoTranslationYet) {
     const std::string agora = sessao_.bytesDaImagem();
     EXPECT_EQ(agora.substr(47064, 24), original.substr(47064, 24));  // the game's own bytes
     EXPECT_EQ(agora.substr(47096, 20), std::string(20, ' '));        // erased: padding
+}
+
+// With the catalogue's control codes, a pass that writes a translation without the codes of the
+// game's text there (Orig) writes it, and then warns, naming the row and the code; codes moved
+// are no loss. Without the table nothing is warned about.
+TEST(CodigosNaPassagemTest, APassWarnsOfATranslationWrittenWithoutItsOriginalsCodes) {
+    const std::string falta =
+        "Gravado, mas 1 tradução(ões) não têm os códigos de controle do original; o jogo pode "
+        "não mostrá-las direito:\nLinha 0 (Offset 47064): os códigos da tradução não são os do "
+        "original: falta {nome}";
+    const struct {
+        bool comCodigos;
+        const char* traducao;
+        std::string aviso;  // empty: none
+    } casos[] = {
+        {true, "OI{espera}", falta},
+        {true, "{nome} OI {espera}", ""},
+        {false, "OI", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.traducao);
+        teste::SessaoDemo sessao;
+        sessao.executaSql(
+            "update Orig set Texto = '826E8268FF01FF02' || hex(zeroblob(16)) "
+            "where Offset = 47064");
+        sessao.executaSql(std::string("update port set Texto = '") + c.traducao +
+                          "' where Offset = 47064");
+        if (c.comCodigos) {
+            codigos::define(sessao.arquivoCatalogo().string(), "espera", "FF01");
+            codigos::define(sessao.arquivoCatalogo().string(), "nome", "FF02");
+        }
+        sessao.catalogo.carregaConfiguracoes(sessao.configuracoes);
+        sessao.catalogo.selecionatabela(0);
+        sessao.abreIso();
+        const std::vector<teste::PerguntaFeita> esperados =
+            c.aviso.empty() ? std::vector<teste::PerguntaFeita>{}
+                            : std::vector<teste::PerguntaFeita>{{"Códigos de Controle", c.aviso}};
+        sessao.janela.respostas = {true};
+        sessao.operacoes.traduzTudo();
+        EXPECT_EQ(sessao.janela.avisos, esperados) << "write all";
+        std::string hex;
+        funcoes::codifica(c.traducao, 1, hex, sessao.catalogo.tabelas());
+        EXPECT_EQ(funcoes::hexDosBytes(sessao.bytesDaImagem().substr(47064, hex.size() / 2)), hex)
+            << "written all the same";
+
+        sessao.janela.avisos.clear();
+        sessao.janela.selecionada = 0;
+        sessao.operacoes.escolheLinha();
+        sessao.operacoes.traduzEste();
+        EXPECT_EQ(sessao.janela.avisos, esperados) << "write one";
+    }
 }
 
 TEST_F(OperacoesTest, APassWithABadEntryWritesNothingAndNamesEveryProblem) {

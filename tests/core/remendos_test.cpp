@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -112,6 +113,111 @@ TEST_F(RemendosTest, TheFixtureImagesGoThroughEveryFormat) {
         std::filesystem::remove(pasta_ / "c.bin");
         remendos::aplica(base, remendo, caminho("c.bin"));
         EXPECT_EQ(le("c.bin"), teste::leArquivo(corrigida)) << remendos::nomeDoFormato(formato);
+    }
+}
+
+// The sums of both images come with the patch, taken in the read that makes it (or, for
+// xdelta, beside xdelta3's): images of several blocks, of one size and of two (the second
+// longer or shorter, read past the first's end), and the patch still makes the second.
+TEST_F(RemendosTest, TheSumsOfBothImagesComeWithThePatch) {
+    constexpr std::size_t kMega = std::size_t{1} << 20;
+    struct Caso {
+        Formato formato;
+        std::size_t tamanhoA, tamanhoB;
+    };
+    const Caso casos[] = {
+        {Formato::Ppf, 2 * kMega + 5, 2 * kMega + 5},
+        {Formato::Bps, 2 * kMega + 5, 2 * kMega + 5},
+        {Formato::Bps, 2 * kMega + 5, 3 * kMega + 9},
+        {Formato::Bps, 3 * kMega, kMega - 1},
+        {Formato::Xdelta, 2 * kMega + 5, 2 * kMega + 5},
+        {Formato::Xdelta, kMega + 1, 2 * kMega + 3},
+    };
+    std::mt19937_64 gerador(11);
+    for (const Caso& c : casos) {
+        const std::string nome = remendos::nomeDoFormato(c.formato) + ", " +
+                                 std::to_string(c.tamanhoA) + " -> " + std::to_string(c.tamanhoB);
+        std::string a(c.tamanhoA, '\0');
+        for (char& x : a)
+            x = static_cast<char>(gerador());
+        std::string b = a;
+        b.resize(c.tamanhoB, 'N');
+        for (std::size_t p = 1000; p < b.size(); p += 300'001)
+            b[p] = static_cast<char>(b[p] ^ 0x5A);
+        grava("s.bin", a);
+        grava("m.bin", b);
+        const std::string remendo = caminho(nomeDoRemendo(c.formato));
+        std::filesystem::remove(remendo);
+        remendos::OpcoesDeCriacao opcoes{c.formato, "", true};
+        opcoes.somas = true;
+        const remendos::Resumo r =
+            remendos::cria(caminho("s.bin"), caminho("m.bin"), remendo, opcoes);
+        for (const auto& [somas, arquivo] :
+             {std::pair{r.somasDaOriginal, "s.bin"}, std::pair{r.somasDaModificada, "m.bin"}}) {
+            ASSERT_TRUE(somas) << nome;
+            const somas::Somas esperadas = somas::doArquivo(caminho(arquivo));
+            EXPECT_EQ(somas->crc32, esperadas.crc32) << nome << ", " << arquivo;
+            EXPECT_EQ(somas->md5, esperadas.md5) << nome << ", " << arquivo;
+            EXPECT_EQ(somas->sha1, esperadas.sha1) << nome << ", " << arquivo;
+        }
+        std::filesystem::remove(pasta_ / "c.bin");
+        remendos::aplica(caminho("s.bin"), remendo, caminho("c.bin"));
+        EXPECT_EQ(le("c.bin"), b) << nome;
+        // Not asked for, not taken.
+        std::filesystem::remove(remendo);
+        EXPECT_FALSE(
+            remendos::cria(caminho("s.bin"), caminho("m.bin"), remendo, {c.formato, "", true})
+                .somasDaOriginal)
+            << nome;
+    }
+}
+
+// An application that asks for them has the sums of the image before and of the result,
+// into a copy and in place, for every format, and taking a PPF back off: the same as the sums
+// of those files read on their own. Images of several blocks, changed in the last one too.
+TEST_F(RemendosTest, AnApplicationHasTheSumsOfTheImageBeforeAndAfter) {
+    constexpr std::size_t kTamanho = (std::size_t{2} << 20) + 5;
+    std::mt19937_64 gerador(13);
+    std::string a(kTamanho, '\0');
+    for (char& x : a)
+        x = static_cast<char>(gerador());
+    std::string b = a;
+    for (const std::size_t p : {std::size_t{0}, std::size_t{1} << 20, kTamanho - 3})
+        b.replace(p, 3, "MUD");
+    grava("m.bin", b);
+    const auto confere = [&](const remendos::Resumo& r, const std::string& antes,
+                             const std::string& depois, const std::string& nome) {
+        ASSERT_TRUE(r.somasDaOriginal && r.somasDaModificada) << nome;
+        for (const auto& [somas, bytes] :
+             {std::pair{*r.somasDaOriginal, antes}, std::pair{*r.somasDaModificada, depois}}) {
+            grava("esperado.bin", bytes);
+            const somas::Somas esperadas = somas::doArquivo(caminho("esperado.bin"));
+            EXPECT_EQ(somas.crc32, esperadas.crc32) << nome;
+            EXPECT_EQ(somas.md5, esperadas.md5) << nome;
+            EXPECT_EQ(somas.sha1, esperadas.sha1) << nome;
+        }
+    };
+    for (Formato formato : {Formato::Ppf, Formato::Bps, Formato::Xdelta}) {
+        const std::string nome = remendos::nomeDoFormato(formato);
+        grava("s.bin", a);
+        const std::string remendo = caminho(nomeDoRemendo(formato));
+        std::filesystem::remove(remendo);
+        remendos::cria(caminho("s.bin"), caminho("m.bin"), remendo, {formato, "", true});
+
+        std::filesystem::remove(pasta_ / "c.bin");
+        confere(remendos::aplica(caminho("s.bin"), remendo, caminho("c.bin"), true), a, b,
+                nome + ", into a copy");
+        EXPECT_EQ(le("c.bin"), b) << nome;
+        confere(remendos::aplica(caminho("s.bin"), remendo, std::nullopt, true), a, b,
+                nome + ", in place");
+        EXPECT_EQ(le("s.bin"), b) << nome;
+        if (formato == Formato::Ppf) {
+            confere(remendos::desfaz(caminho("s.bin"), remendo, true), b, a, nome + ", undone");
+            EXPECT_EQ(le("s.bin"), a) << nome;
+        }
+        grava("s.bin", a);
+        EXPECT_FALSE(remendos::aplica(caminho("s.bin"), remendo, caminho("d.bin")).somasDaOriginal);
+        std::filesystem::remove(pasta_ / "d.bin");
     }
 }
 
@@ -264,7 +370,33 @@ TEST_F(RemendosTest, BpsChangesTheSizeIntoACopyOnly) {
               "cópia, com -o");
     EXPECT_EQ(teste::mensagemDe([&] { cria("b.bin", "r.ppf", Formato::Ppf); }),
               "Um PPF não muda o tamanho de uma imagem: " + caminho("a.bin") +
-                  " tem 94080 bytes, e " + caminho("b.bin") + ", 96432; use --formato bps");
+                  " tem 94080 bytes, e " + caminho("b.bin") +
+                  ", 96432; use --formato bps ou --formato xdelta");
+}
+
+// The patch of a pass is made from the sectors it wrote: one that reaches past the image's end
+// (a pass that grew it) is refused, saying which formats carry it, and nothing is written.
+TEST_F(RemendosTest, APassPatchOfAGrownImageIsRefusedAndNamesTheFormatsThatCarryIt) {
+    const std::string setor(2352, 'N');
+    for (const std::int64_t numero : {39, 40, 45}) {
+        const std::map<std::int64_t, std::string> setores = {{3, setor}, {numero, setor}};
+        const std::string dito = teste::mensagemDe([&] {
+            remendos::criaDeSetores(caminho("a.bin"), setores, caminho("r.ppf"),
+                                    {Formato::Ppf, "", true});
+        });
+        if (numero == 39) {
+            EXPECT_EQ(dito, "sem erro");
+            std::filesystem::remove(pasta_ / "r.ppf");
+            continue;
+        }
+        EXPECT_EQ(dito, "A gravação faria a imagem " + caminho("a.bin") +
+                            " crescer (de 94080 para " + std::to_string((numero + 1) * 2352) +
+                            " bytes), o que um PPF não guarda; faça a mudança numa cópia e crie o "
+                            "remendo com remendo criar entre as duas imagens, em BPS ou xdelta; "
+                            "nada foi gravado")
+            << numero;
+        EXPECT_FALSE(std::filesystem::exists(pasta_ / "r.ppf")) << numero;
+    }
 }
 
 // BPS numbers as the format spells them, for patches made by hand.

@@ -68,7 +68,7 @@ TEST_F(VerificacaoTest, UntranslatedAndErasedEntriesAreCountedApart) {
 }
 
 // With the catalogue's control codes, a translation must keep its original's codes, in any
-// order; the padding at the original's end is no code of its text.
+// order, however it writes them; the padding at the end of either is no code of its text.
 TEST_F(VerificacaoTest, ATranslationThatLosesOrAddsACodeIsWarnedAbout) {
     codigos::define(sessao_.arquivoCatalogo().string(), "espera", "FF01", 1);
     codigos::define(sessao_.arquivoCatalogo().string(), "nome", "FF02", 1);
@@ -78,18 +78,31 @@ TEST_F(VerificacaoTest, ATranslationThatLosesOrAddsACodeIsWarnedAbout) {
                        "'', '') where Offset = 47064");
     const std::pair<const char*, const char*> casos[] = {
         {"{nome} OI {espera}", ""},
-        {"OI{espera}{fim}", "falta {nome}, sobra {fim}"},
+        {"OI{espera}{fim}", "falta {nome}"},
+        {"OI{espera}{nome}{fim}", ""},
+        {"OI{espera}{fim}{nome}", "sobra {fim}"},  // a zero inside the text is the code
         {"OI", "falta {espera}, falta {nome}"},
         {"OI{espera}{nome}{FF02}", "sobra {nome}"},  // a code's bytes in hex are that code
     };
-    for (const auto& [traducao, diferenca] : casos) {
-        sessao_.executaSql(std::string("update port set Texto = '") + traducao +
-                           "' where Offset = 47064");
-        std::string aviso;
+    const auto aviso = [&](const std::string& traducao) {
+        sessao_.executaSql("update port set Texto = '" + traducao + "' where Offset = 47064");
+        std::string valor;
         for (const auto& a : relatorio().avisos)
-            if (a.tipo == Tipo::CodigosDiferentes) aviso = a.valor;
-        EXPECT_EQ(aviso, diferenca) << traducao;
-    }
+            if (a.tipo == Tipo::CodigosDiferentes) valor = a.valor;
+        return valor;
+    };
+    for (const auto& [traducao, diferenca] : casos)
+        EXPECT_EQ(aviso(traducao), diferenca) << traducao;
+
+    // A line-break code: `#` writes its byte, so it is the code.
+    codigos::define(sessao_.arquivoCatalogo().string(), "linha", "0A", 1);
+    sessao_.catalogo.carregaConfiguracoes(sessao_.configuracoes);
+    sessao_.executaSql(
+        "update Orig set Texto = '826E0A8268' || hex(zeroblob(19)) "
+        "where Offset = 47064");
+    EXPECT_EQ(aviso("O#I"), "");
+    EXPECT_EQ(aviso("O{linha}I"), "");
+    EXPECT_EQ(aviso("OI"), "falta {linha}");
 }
 
 // Each stored pointer still holds its original value; one that does not, or that lies outside

@@ -22,6 +22,7 @@ public:
     std::deque<std::optional<std::string>> arquivos;  // the next file choices; nothing = cancel
     std::deque<bool> respostas;                       // the next yes/no answers
     std::vector<PerguntaFeita> perguntas;             // every question asked
+    std::vector<PerguntaFeita> avisos;                // every warning shown
     std::vector<std::u16string> linhas;               // the entry list's rows
     std::string edicao;                               // the edit field, Windows-1252
     std::string status;
@@ -60,6 +61,9 @@ public:
         const bool resposta = respostas.front();
         respostas.pop_front();
         return resposta;
+    }
+    void avisa(const std::string& titulo, const std::string& texto) override {
+        avisos.push_back({titulo, texto});
     }
 };
 

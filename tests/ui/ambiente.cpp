@@ -28,6 +28,9 @@ Ambiente::Ambiente(const std::function<void(const std::filesystem::path&)>& ajus
         respostas.pop_front();
         return sim;
     };
+    d.avisa = [this](QWidget*, const QString& titulo, const QString& texto) {
+        avisos.push_back({titulo, texto});
+    };
     d.exibeModal = [this](QDialog* dialogo) { modais.push_back(dialogo); };
 
     catalogo = std::make_unique<catalogo::Catalogo>(arquivoCatalogo().string());

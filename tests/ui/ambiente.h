@@ -58,6 +58,7 @@ public:
     std::deque<std::optional<QString>> arquivos;  // the next file choices; nothing = cancelled
     std::deque<bool> respostas;                   // the next yes/no answers
     std::vector<Pergunta> perguntas;              // every question asked
+    std::vector<Pergunta> avisos;                 // every warning shown
     std::vector<QString> erros;                   // every error message shown
     std::vector<QDialog*> modais;                 // every dialog shown modally
 

@@ -2,17 +2,21 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTest>
 
 #include "ambiente.h"
+#include "lista.h"
 #include "visual.h"
 
 class TesteJanelas : public QObject {
@@ -23,7 +27,9 @@ private slots:
     void windowsHaveFixedFramesAndTheirCaptions();
     void boldCaptionsDrawBold();
     void languageListRowsAre16High();
+    void entryListRowsAre13HighAndHoldTheirWholeText();
     void dialogsAreCentredOverTheWindow();
+    void tabMovesTheFocusInTheLayoutsOrder();
     void picturesForAReviewer();
 };
 
@@ -188,11 +194,147 @@ void TesteJanelas::dialogsAreCentredOverTheWindow() {
                 .manhattanLength() <= 2);
 }
 
+namespace {
+
+// The controls that Tab reaches from the one that has the focus, in order, until it comes back.
+QStringList paradasDoTab(QWidget* janela) {
+    QApplication::setActiveWindow(janela);
+    if (!QTest::qWaitForWindowActive(janela)) return {QStringLiteral("(janela inativa)")};
+    QStringList paradas;
+    QWidget* primeira = QApplication::focusWidget();
+    for (QWidget* w = primeira; w && paradas.size() < 20;) {
+        paradas << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = QApplication::focusWidget();
+        if (w == primeira) break;
+    }
+    return paradas;
+}
+
+}  // namespace
+
+// The main window: the edit field first, then the list once an image is open (a disabled list
+// takes no focus); the buttons take none. The options dialog: the three check boxes, the
+// language, the padding (one stop for both radio buttons, the chosen one) and saving.
+void TesteJanelas::tabMovesTheFocusInTheLayoutsOrder() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    QCOMPARE(paradasDoTab(ambiente.form1.get()), QStringList{QStringLiteral("txtedit")});
+    ambiente.abreIso();
+    ambiente.controle<QWidget>("txtedit")->setFocus();
+    QCOMPARE(paradasDoTab(ambiente.form1.get()),
+             (QStringList{QStringLiteral("txtedit"), QStringLiteral("lista")}));
+
+    for (const char* escolhido : {"RadioButton1", "RadioButton2"}) {
+        ambiente.controle<QAbstractButton>(escolhido)->setChecked(true);
+        ambiente.form3->show();
+        ambiente.controle<QWidget>("CheckBox1")->setFocus();
+        QCOMPARE(paradasDoTab(ambiente.form3.get()),
+                 (QStringList{QStringLiteral("CheckBox1"), QStringLiteral("CheckBox2"),
+                              QStringLiteral("CheckBox3"), QStringLiteral("ComboBox1"),
+                              QString::fromLatin1(escolhido), QStringLiteral("CheckBox4")}));
+        ambiente.form3->hide();
+    }
+    // Inside the stop the arrow keys move the choice.
+    ambiente.form3->show();
+    QApplication::setActiveWindow(ambiente.form3.get());
+    QVERIFY(QTest::qWaitForWindowActive(ambiente.form3.get()));
+    auto* espacos = ambiente.controle<QAbstractButton>("RadioButton1");
+    espacos->setChecked(true);
+    espacos->setFocus();
+    QTest::keyClick(espacos, Qt::Key_Down);
+    QVERIFY(ambiente.controle<QAbstractButton>("RadioButton2")->isChecked());
+    QCOMPARE(QApplication::focusWidget(), ambiente.controle<QWidget>("RadioButton2"));
+}
+
 void TesteJanelas::languageListRowsAre16High() {
     teste::Ambiente ambiente;
     auto* linguas = ambiente.controle<QComboBox>("ComboBox1");
     QCOMPARE(linguas->view()->sizeHintForRow(0), 16);
     QCOMPARE(linguas->view()->sizeHintForRow(1), 16);
+}
+
+namespace {
+
+// Draws `texto` as the entry list draws a row, chosen or not, into the middle third of a white
+// picture three rows high: what lies above or below the middle spills out of the row.
+QImage linhaDesenhada(QListView* lista, const QString& texto, bool escolhida) {
+    constexpr int h = DesenhoDasLinhas::kAltura;
+    QStandardItemModel modelo;
+    modelo.appendRow(new QStandardItem(texto));
+    QImage imagem(700, 3 * h, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(lista);
+    opcao.widget = lista;
+    opcao.font = lista->font();
+    opcao.rect = QRect(0, h, imagem.width(), h);
+    opcao.state = QStyle::State_Enabled | QStyle::State_Active;
+    if (escolhida) opcao.state |= QStyle::State_Selected;
+    lista->itemDelegate()->paint(&pintor, opcao, modelo.index(0, 0));
+    return imagem;
+}
+
+// Where the text's drawing differs from an empty row's, between the rows `topo` and
+// `topo + altura`.
+QRect tintaEm(QListView* lista, const QString& texto, bool escolhida, int topo, int altura) {
+    const QImage imagem = linhaDesenhada(lista, texto, escolhida);
+    const QImage vazia = linhaDesenhada(lista, QString(), escolhida);
+    QRect tinta;
+    for (int y = topo; y < topo + altura; ++y)
+        for (int x = 0; x < imagem.width(); ++x)
+            if (imagem.pixel(x, y) != vazia.pixel(x, y)) tinta |= QRect(x, y, 1, 1);
+    return tinta;
+}
+
+}  // namespace
+
+// The rows are as high as the layout draws them, so that about 13 show; a row's whole text, kana
+// and accented letters and tails included, lies inside it; the chosen row is in the window's
+// default face at 11 pixels, its kana still in the display font.
+void TesteJanelas::entryListRowsAre13HighAndHoldTheirWholeText() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.abreIso();
+    auto* lista = ambiente.controle<QListView>("lista");
+    constexpr int h = DesenhoDasLinhas::kAltura;
+    QCOMPARE(h, 13);
+    QCOMPARE(lista->sizeHintForRow(0), h);
+    const QAbstractItemModel* modelo = lista->model();
+    QCOMPARE(
+        lista->visualRect(modelo->index(1, 0)).top() - lista->visualRect(modelo->index(0, 0)).top(),
+        h);
+    QVERIFY(lista->viewport()->height() / h >= 12);
+
+    QString kana;
+    for (char16_t c = 0x0104; c <= 0x0140; ++c)
+        kana += QChar(c);
+    const QString textos[] = {kana, QStringLiteral("ÁÉÍÓÚÇÑÖ gjpqy|{fim}"),
+                              kana.left(6) + QStringLiteral(" PRESS gj")};
+    for (const QString& texto : textos)
+        for (const bool escolhida : {false, true}) {
+            QVERIFY2(tintaEm(lista, texto, escolhida, 0, h).isNull() &&
+                         tintaEm(lista, texto, escolhida, 2 * h, h).isNull(),
+                     qPrintable(texto));
+            QVERIFY(!tintaEm(lista, texto, escolhida, h, h).isNull());
+        }
+
+    // The chosen row's ink is as wide as its letters in the default face, and its kana as in the
+    // display font.
+    const QFont padrao = aplicacao::fonte(QStringLiteral("MS Sans Serif"), 11);
+    const auto largura = [&](const QString& texto, bool escolhida) {
+        return tintaEm(lista, texto, escolhida, h, h).width();
+    };
+    const QString latino = QStringLiteral("PRESS START BUTTON");
+    const int naFace = QFontMetrics(padrao).tightBoundingRect(latino).width();
+    const int naLista = QFontMetrics(lista->font()).tightBoundingRect(latino).width();
+    QVERIFY(std::abs(naFace - naLista) > 6);
+    QVERIFY(std::abs(largura(latino, true) - naFace) <= 2);
+    QVERIFY(std::abs(largura(latino, false) - naLista) <= 2);
+    const int kanaNaLista = QFontMetrics(lista->font()).tightBoundingRect(kana.left(8)).width();
+    QVERIFY(std::abs(largura(kana.left(8), true) - kanaNaLista) <= 2);
+    teste::guardaImagem(lista, QStringLiteral("lista"));
 }
 
 void TesteJanelas::picturesForAReviewer() {
@@ -201,6 +343,8 @@ void TesteJanelas::picturesForAReviewer() {
     teste::guardaImagem(ambiente.form1.get(), QStringLiteral("Form1-inicio"));
     ambiente.abreIso();
     teste::guardaImagem(ambiente.form1.get(), QStringLiteral("Form1-aberta"));
+    ambiente.clicaNaLinha(7);  // a row of Latin letters chosen
+    teste::guardaImagem(ambiente.form1.get(), QStringLiteral("Form1-linha-7"));
     teste::guardaImagem(ambiente.form2.get(), QStringLiteral("Form2"));
     teste::guardaImagem(ambiente.form3.get(), QStringLiteral("Form3"));
     QVERIFY(ambiente.erros.empty());

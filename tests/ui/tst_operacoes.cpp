@@ -13,7 +13,9 @@
 
 #include "ambiente.h"
 #include "aplicacao.h"
+#include "base/hex.h"
 #include "catalogo/acentos.h"
+#include "catalogo/codigos.h"
 #include "catalogo_teste.h"
 #include "disco/setores.h"
 #include "lista.h"
@@ -32,6 +34,7 @@ private slots:
     void writeOne();
     void writeOneRefusesOverlongTextsAndNoRow();
     void theCataloguesAccentsAreWrittenAndListed();
+    void theCataloguesCodesAreListedWrittenBackAndWarnedAbout();
     void answeringNoWritesNothing();
     void aRowWithoutAnEntryInTheOtherLanguageIsNotWritten();
     void writeAllWritesEverySlotTheLaterEntryLast();
@@ -40,6 +43,7 @@ private slots:
     void restoreRefusesBadOriginalTexts();
     void restoreWithoutOriginalsRebuildsTheList();
     void emptyTablesWriteNothing();
+    void aSlotOfNoBytesTakesOnlyTheEmptyText();
 };
 
 namespace {
@@ -124,7 +128,8 @@ void TesteOperacoes::openingListsEverySlotInOffsetOrder() {
                  QStringLiteral("  (70560  bytes)"));
     QVERIFY(lista(ambiente)->isEnabled());
     QCOMPARE(lista(ambiente)->font().family(), QStringLiteral("Zembra Font"));
-    QCOMPARE(lista(ambiente)->font().pointSize(), 14);
+    // As large as a row of 13 pixels holds it whole (the rows' own test), and still readable.
+    QVERIFY(lista(ambiente)->font().pixelSize() >= 10);
     for (const char* nome : {"SpeedButton3", "SpeedButton4", "SpeedButton7"})
         QVERIFY(ambiente.controle<QAbstractButton>(nome)->isEnabled());
     QVERIFY(ambiente.erros.empty());
@@ -260,6 +265,49 @@ void TesteOperacoes::theCataloguesAccentsAreWrittenAndListed() {
              comBytes(antes, 47064,
                       std::string("\x82\x6E\x82\x8C\x85\x40\x20\x85\x41") + std::string(15, ' ')));
     QVERIFY(::linha(ambiente, 0).startsWith(QStringLiteral("Olá ç")));
+}
+
+// With the catalogue's codes, a row reads as the text a translation must keep: its codes by name
+// and not the zeros that end the slot, so that the row's text padded with zeros writes the same
+// bytes. A write that loses a code of the game's text is done, then warned about.
+void TesteOperacoes::theCataloguesCodesAreListedWrittenBackAndWarnedAbout() {
+    const std::string slot = std::string("\x82\x6E\x82\x68\xFF\x01", 6) + std::string(18, '\0');
+    Ambiente ambiente([&](const std::filesystem::path& c) {
+        codigos::define(c.string(), "fim", "00");
+        codigos::define(c.string(), "espera", "FF01");
+        const std::filesystem::path arquivo = c.parent_path() / "demo.bin";
+        teste::gravaArquivo(arquivo, comBytes(teste::leArquivo(arquivo), 47064, slot));
+        executa(
+            c, "update Orig set Texto = '" + funcoes::hexDosBytes(slot) + "' where Offset = 47064");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    QCOMPARE(::linha(ambiente, 0), QStringLiteral("OI{espera}"));
+    ambiente.controle<QAbstractButton>("RadioButton2")->click();  // pad with zeros
+    const std::string antes = imagem(ambiente);
+    ambiente.clicaNaLinha(0);
+    edicao(ambiente)->setPlainText(::linha(ambiente, 0));
+    ambiente.form1->SpeedButton3Click();
+    QCOMPARE(imagem(ambiente), antes);
+    QVERIFY(ambiente.avisos.empty());
+
+    const QString aviso = QStringLiteral(
+        "Gravado, mas 1 tradução(ões) não têm os códigos de controle do original; o jogo pode "
+        "não mostrá-las direito:\nLinha 0 (Offset 47064): os códigos da tradução não são os do "
+        "original: falta {espera}");
+    edicao(ambiente)->setPlainText(QStringLiteral("OI"));
+    ambiente.form1->SpeedButton3Click();
+    QCOMPARE(::linha(ambiente, 0), QStringLiteral("OI"));
+    QCOMPARE(ambiente.avisos.size(), std::size_t{1});
+    QCOMPARE(ambiente.avisos[0].titulo, QStringLiteral("Códigos de Controle"));
+    QCOMPARE(ambiente.avisos[0].texto, aviso);
+
+    executa(ambiente.arquivoCatalogo(), "update port set Texto = 'OI' where Offset = 47064");
+    ambiente.respostas = {true};
+    ambiente.form1->SpeedButton4Click();
+    QCOMPARE(ambiente.avisos.size(), std::size_t{2});
+    QCOMPARE(ambiente.avisos[1].texto, aviso);
+    QVERIFY(ambiente.erros.empty());
 }
 
 void TesteOperacoes::writeOneRefusesOverlongTextsAndNoRow() {
@@ -479,6 +527,7 @@ void TesteOperacoes::emptyTablesWriteNothing() {
     ambiente.mostra();
     ambiente.abreIso();
     QCOMPARE(lista(ambiente)->model()->rowCount(), 0);
+    QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("0"));  // no slot
     const std::string antes = imagem(ambiente);
     ambiente.respostas = {true, true};
     ambiente.form1->SpeedButton4Click();
@@ -486,6 +535,50 @@ void TesteOperacoes::emptyTablesWriteNothing() {
     QCOMPARE(imagem(ambiente), antes);
     QCOMPARE(lista(ambiente)->model()->rowCount(), 0);
     QVERIFY(ambiente.erros.empty());
+}
+
+// A slot of Tamanho 0: an empty row that keeps the rows after it in their places, a budget of 0
+// that lets only deletions through, an empty translation that writes nothing, and one of any
+// length refused; write all and the restore go over it.
+void TesteOperacoes::aSlotOfNoBytesTakesOnlyTheEmptyText() {
+    Ambiente ambiente([](const std::filesystem::path& c) {
+        executa(c,
+                "update port set Tamanho = 0, Texto = '' where Offset = 47096;"
+                "update Orig set Tamanho = 0, Texto = '' where Offset = 47096");
+    });
+    ambiente.mostra();
+    ambiente.abreIso();
+    const std::string antes = imagem(ambiente);
+    QCOMPARE(lista(ambiente)->model()->rowCount(), 10);
+    QCOMPARE(linha(ambiente, 1), QString());
+    QCOMPARE(linhaMostrada(ambiente, 7), QStringLiteral("PRESS START BUTTON"));
+
+    ambiente.clicaNaLinha(1);
+    QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("0"));
+    QTest::keyClicks(edicao(ambiente), QStringLiteral("A #"));
+    QCOMPARE(edicao(ambiente)->toPlainText(), QString());
+    ambiente.form1->SpeedButton3Click();
+    QVERIFY(ambiente.erros.empty());
+    QVERIFY(ambiente.controle<QLabel>("menstrad")->isVisible());
+    QCOMPARE(imagem(ambiente), antes);
+
+    edicao(ambiente)->setPlainText(QStringLiteral("A"));
+    ambiente.form1->SpeedButton3Click();
+    QCOMPARE(ambiente.erros, std::vector<QString>{QStringLiteral(
+                                 "A tradução tem 2 bytes, 2 a mais que os 0 bytes do espaço. "
+                                 "Nada foi gravado.")});
+    QCOMPARE(imagem(ambiente), antes);
+
+    ambiente.erros.clear();
+    edicao(ambiente)->clear();
+    ambiente.respostas = {true, true};
+    ambiente.form1->SpeedButton4Click();
+    QCOMPARE(linha(ambiente, 1), QString());
+    QVERIFY(imagem(ambiente) != antes);
+    ambiente.form1->SpeedButton7Click();
+    QVERIFY(ambiente.erros.empty());
+    // The bytes where the slot lies are the game's, as they were before both passes.
+    QCOMPARE(imagem(ambiente).substr(47096, 20), antes.substr(47096, 20));
 }
 
 QTEST_MAIN(TesteOperacoes)

@@ -37,6 +37,7 @@ private slots:
     void keyFilter_data();
     void keyFilter();
     void beforeAnImageOnlyDeletionPasses();
+    void everyDeletionPassesAtABudgetOf0();
     void previewLayout_data();
     void previewLayout();
     void theCataloguesCodesAreDrawnAsMarkers();
@@ -357,6 +358,36 @@ void TestePrincipal::beforeAnImageOnlyDeletionPasses() {
     QTest::keyClicks(edicao(ambiente), QStringLiteral("ab #"));
     QTest::keyClick(edicao(ambiente), Qt::Key_Return);
     QCOMPARE(edicao(ambiente)->toPlainText(), QString());
+}
+
+// At a budget of 0 the filter lets the deletion characters through: Backspace, and Ctrl+Backspace
+// (the delete character, which takes the word before the cursor); the Delete key types no
+// character and takes the one after it.
+void TestePrincipal::everyDeletionPassesAtABudgetOf0() {
+    const struct {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+        bool noFim;  // the cursor at the end, or at the start
+        const char* depois;
+    } casos[] = {
+        {Qt::Key_Backspace, Qt::NoModifier, true, "AAAAA AAAAA "},
+        {Qt::Key_Backspace, Qt::ControlModifier, true, "AAAAA AAAAA "},
+        {Qt::Key_Backspace, Qt::ControlModifier, false, "AAAAA AAAAA A"},
+        {Qt::Key_Delete, Qt::NoModifier, false, "AAAA AAAAA A"},
+        {Qt::Key_Delete, Qt::ControlModifier, false, "AAAAA A"},
+    };
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    ambiente.abreIso();
+    ambiente.clicaNaLinha(0);  // double-byte, 24 bytes
+    for (const auto& c : casos) {
+        edicao(ambiente)->setPlainText(QStringLiteral("AAAAA AAAAA A"));  // 11 letters, 2 spaces
+        QCOMPARE(orcamento(ambiente), QStringLiteral("0"));
+        edicao(ambiente)->moveCursor(c.noFim ? QTextCursor::End : QTextCursor::Start);
+        QTest::keyClick(edicao(ambiente), c.tecla, c.modificadores);
+        QCOMPARE(edicao(ambiente)->toPlainText(), QString::fromLatin1(c.depois));
+    }
+    QVERIFY(ambiente.erros.empty());
 }
 
 void TestePrincipal::previewLayout_data() {

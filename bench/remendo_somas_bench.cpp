@@ -1,0 +1,61 @@
+// remendo criar as the command line runs it, its patch and the sums of both images (CRC32, MD5,
+// SHA-1) from two 700 MB images, against its floor in the same run: one read of each image,
+// with the slowest of the hashes, MD5, over one image on a thread of its own meanwhile (a
+// correct program must read both and hash both; each hash can have its own thread). Target:
+// at most 1.3 times.
+#include <fcntl.h>
+#include <nettle/md5.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <thread>
+#include <vector>
+
+#include "comparacao.h"
+#include "duas_imagens.h"
+#include "remendos/remendos.h"
+
+namespace {
+
+void md5DoArquivo(const std::filesystem::path& caminho) {
+    std::vector<char> bloco(1 << 20);
+    md5_ctx md5;
+    md5_init(&md5);
+    const int fd = ::open(caminho.c_str(), O_RDONLY);
+    for (ssize_t n; (n = ::read(fd, bloco.data(), bloco.size())) > 0;)
+        md5_update(&md5, static_cast<std::size_t>(n),
+                   reinterpret_cast<std::uint8_t*>(bloco.data()));
+    ::close(fd);
+    std::uint8_t soma[MD5_DIGEST_SIZE];
+    md5_digest(&md5, sizeof soma, soma);
+    benchmark::DoNotOptimize(soma);
+}
+
+void BM_remendoComSomas(benchmark::State& state) {
+    const bancada::DuasImagens& d = bancada::duasImagens();
+    const auto formato = static_cast<remendos::Formato>(state.range(0));
+    bancada::compara(
+        state, {1.3},
+        [&] {
+            std::thread hash([&] { md5DoArquivo(d.original); });
+            bancada::leAsDuas(d, formato == remendos::Formato::Bps);
+            hash.join();
+        },
+        [&] {
+            remendos::OpcoesDeCriacao opcoes{formato, "", true};
+            opcoes.somas = true;
+            const remendos::Resumo r =
+                remendos::cria(d.original.string(), d.modificada.string(),
+                               arquivo::Destino(d.remendo.string(), true, ""), opcoes);
+            if (!r.somasDaOriginal || !r.somasDaModificada) state.SkipWithError("sem somas");
+        });
+}
+
+BENCHMARK(BM_remendoComSomas)
+    ->Arg(static_cast<int>(remendos::Formato::Ppf))
+    ->Arg(static_cast<int>(remendos::Formato::Bps))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
