@@ -1,14 +1,17 @@
 // The error correction's arithmetic against its floor: the same sums done by ISA-L (its
 // carry-less-multiply CRC over each sector's EDC range and its GF(2^8) dot products for the two
-// parities: 24 rows of 86 bytes into 2, 43 rows of 52 into 2), over sectors in memory, on one
-// core and on every core. Target: checking every sector at most 1.5 times the floor in both.
-// Bytes per second per core are reported beside the ratio, with those of the plain path.
+// parities: 24 rows of 86 bytes into 2, 43 rows of 64 into 2), over sectors in memory, on one
+// core (timed by the thread's processor time) and on every core. Target: checking every
+// sector at most 1.5 times the floor in both.
+// Bytes per second per core are reported beside the ratio, with those of every path this
+// processor has (edc_caminhos.h) on one core.
 #include <isa-l/crc.h>
 #include <isa-l/erasure_code.h>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "base/paralelo.h"
@@ -75,31 +78,34 @@ void somaTodos(Chao& chao, const std::vector<unsigned char>& setores) {
         benchmark::DoNotOptimize(chao.soma(setores.data() + k * kSetor));
 }
 
-void relata(benchmark::State& state, std::size_t nucleos, double segundosDoEscalar) {
+void relata(benchmark::State& state, std::size_t nucleos) {
     const double mb = static_cast<double>(kSetores * kSetor) / (1024 * 1024);
     state.counters["chao_MBps_por_nucleo"] = mb / state.counters["chao_s"];
     state.counters["edc_MBps_por_nucleo"] = mb / state.counters["trabalho_s"];
-    state.counters["escalar_MBps_por_nucleo"] = mb / segundosDoEscalar;
     state.counters["nucleos"] = static_cast<double>(nucleos);
     state.SetLabel(edc::caminhos::atual().nome);
 }
 
-// The plain path's time for the same work, for the report only.
-template <typename Verifica>
-double segundosDoEscalar(Verifica&& verificaComOCaminho) {
+// Each path's bytes per second on one core, for the report only.
+void relataCaminhos(benchmark::State& state, const std::vector<unsigned char>& setores) {
+    const double mb = static_cast<double>(kSetores * kSetor) / (1024 * 1024);
     const edc::caminhos::Caminho melhor = edc::caminhos::atual();
-    edc::caminhos::usa(edc::caminhos::escalar());
-    const double s = bancada::segundos(verificaComOCaminho);
+    for (const edc::caminhos::Caminho& caminho : edc::caminhos::disponiveis()) {
+        edc::caminhos::usa(caminho);
+        state.counters[std::string(caminho.nome) + "_MBps"] =
+            mb / bancada::segundosDeProcessador([&] { verificaTodos(setores); });
+    }
     edc::caminhos::usa(melhor);
-    return s;
 }
 
 void BM_aritmeticaNumNucleo(benchmark::State& state) {
     const std::vector<unsigned char> setores = setoresValidos();
     Chao chao;
     bancada::compara(
-        state, {kMeta}, [&] { somaTodos(chao, setores); }, [&] { verificaTodos(setores); });
-    relata(state, 1, segundosDoEscalar([&] { verificaTodos(setores); }));
+        state, {kMeta, 1, true}, [&] { somaTodos(chao, setores); },
+        [&] { verificaTodos(setores); });
+    relata(state, 1);
+    relataCaminhos(state, setores);
 }
 
 // Every core on sectors of its own, each side at once on all.
@@ -114,7 +120,7 @@ void BM_aritmeticaEmTodosOsNucleos(benchmark::State& state) {
     bancada::compara(
         state, {kMeta},
         [&] { equipe.executa([&](std::size_t p) { somaTodos(chaos[p], setores[p]); }); }, verifica);
-    relata(state, equipe.tamanho(), segundosDoEscalar(verifica));
+    relata(state, equipe.tamanho());
 }
 
 BENCHMARK(BM_aritmeticaNumNucleo)->Unit(benchmark::kMillisecond)->Iterations(9);

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -29,11 +31,25 @@ double segundos(Funcao&& passagem) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
+// The processor time of the calling thread over `passagem`: for work on one thread, what a
+// loaded machine's preemptions leave out.
+template <typename Funcao>
+double segundosDeProcessador(Funcao&& passagem) {
+    timespec inicio{}, fim{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &inicio);
+    passagem();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &fim);
+    return static_cast<double>(fim.tv_sec - inicio.tv_sec) +
+           static_cast<double>(fim.tv_nsec - inicio.tv_nsec) * 1e-9;
+}
+
 // What the work must keep to: at most `razaoMaxima` times its floor, for each of the
 // `vezesPorPassagem` times that one pass of the work does what one pass of the floor does.
+// `numaThread`: both sides run on the calling thread only, and are timed by its processor time.
 struct Meta {
     double razaoMaxima;
     double vezesPorPassagem = 1;
+    bool numaThread = false;
 };
 
 // The median of `valores` (not empty), and their spread: (largest - smallest) / median.
@@ -62,9 +78,12 @@ void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalh
         // Which side goes first alternates, so that neither always follows the other.
         prepara();
         const bool chaoPrimeiro = razoes.size() % 2 == 0;
-        const double a = segundos([&] { chaoPrimeiro ? chao() : trabalho(); });
+        const auto mede = [&](auto&& lado) {
+            return meta.numaThread ? segundosDeProcessador(lado) : segundos(lado);
+        };
+        const double a = mede([&] { chaoPrimeiro ? chao() : trabalho(); });
         if (!chaoPrimeiro) prepara();
-        const double b = segundos([&] { chaoPrimeiro ? trabalho() : chao(); });
+        const double b = mede([&] { chaoPrimeiro ? trabalho() : chao(); });
         const double doChao = chaoPrimeiro ? a : b;
         const double doTrabalho = chaoPrimeiro ? b : a;
         totalChao += doChao;

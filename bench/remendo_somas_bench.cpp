@@ -2,7 +2,8 @@
 // SHA-1) from two 700 MB images, against its floor in the same run: one read of each image,
 // with the slowest of the hashes, MD5, over one image on a thread of its own meanwhile (a
 // correct program must read both and hash both; each hash can have its own thread). Target:
-// at most 1.3 times.
+// at most 1.3 times. The same for a PPF applied in place and taken off again, with the sums
+// before and after each: against one read of the image and an MD5 of it, per application.
 #include <fcntl.h>
 #include <nettle/md5.h>
 #include <unistd.h>
@@ -52,6 +53,36 @@ void BM_remendoComSomas(benchmark::State& state) {
         });
 }
 
+void BM_remendoAplicadoComSomas(benchmark::State& state) {
+    const bancada::DuasImagens& d = bancada::duasImagens();
+    const std::filesystem::path copia = d.pasta / "remendo-bench-copia.bin";
+    std::filesystem::copy_file(d.original, copia,
+                               std::filesystem::copy_options::overwrite_existing);
+    remendos::cria(d.original.string(), d.modificada.string(),
+                   arquivo::Destino(d.remendo.string(), true, ""),
+                   {remendos::Formato::Ppf, "", true});
+    bancada::compara(
+        state, {1.3, 2},
+        [&] {
+            std::thread hash([&] { md5DoArquivo(copia); });
+            const int fd = ::open(copia.c_str(), O_RDONLY);
+            std::vector<char> bloco(1 << 20);
+            while (::read(fd, bloco.data(), bloco.size()) > 0) {
+            }
+            ::close(fd);
+            hash.join();
+        },
+        [&] {
+            const auto aplicado =
+                remendos::aplica(copia.string(), d.remendo.string(), std::nullopt, true);
+            const auto desfeito = remendos::desfaz(copia.string(), d.remendo.string(), true);
+            if (!aplicado.somasDaModificada || !desfeito.somasDaModificada)
+                state.SkipWithError("sem somas");
+        });
+    std::filesystem::remove(copia);
+}
+
+BENCHMARK(BM_remendoAplicadoComSomas)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_remendoComSomas)
     ->Arg(static_cast<int>(remendos::Formato::Ppf))
     ->Arg(static_cast<int>(remendos::Formato::Bps))

@@ -423,15 +423,14 @@ std::vector<Caminho> disponiveis() {
         caminhos.push_back({pclmul ? "pclmul+ssse3" : "ssse3", crc, paridadesSsse3});
     if (__builtin_cpu_supports("avx2")) {
         caminhos.push_back({pclmul ? "pclmul+avx2" : "avx2", crc, paridadesAvx2});
-        if (pclmul && __builtin_cpu_supports("vpclmulqdq"))
-            caminhos.push_back({"vpclmulqdq+avx2", crcVpclmul, paridadesAvx2});
+        const bool vpclmul = pclmul && __builtin_cpu_supports("vpclmulqdq");
+        if (vpclmul) caminhos.push_back({"vpclmulqdq+avx2", crcVpclmul, paridadesAvx2});
     }
     return caminhos;
 }
 
 const Caminho& atual() {
-    // The last available is the fastest; chosen once, before any thread of a whole-image call
-    // starts (the first sector's check or recomputation comes first).
+    // The last available is the fastest; chosen at the first call (from any thread).
     static const Caminho melhor = disponiveis().back();
     return escolhido ? *escolhido : melhor;
 }

@@ -434,6 +434,9 @@ void ArquivoIso::concluiPassagem() {
     if (passagens_ == 0) return;  // ended already, by a failure
     if (simulando_) return terminaPassagem();
     naPassagem([&] {
+        // Every write of a pass follows a synced batch (or grows the image): without either,
+        // nothing was written and there is nothing to make durable.
+        if (!diario_->temLotes() && tamanhoAntes_ < 0) return diario_->descarta();
         if (chamadas::fdatasync(Alvo::Imagem, fd_) != 0) falhaDoSistema(errno);
         diario_->conclui();
     });

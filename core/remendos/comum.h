@@ -136,6 +136,23 @@ private:
     std::int64_t inicio_ = -1;
 };
 
+// Calls difere(j) for each j below `n` where a[j] and b[j] differ, in order. Equal stretches
+// pass a page, then 64 bytes, at a time; only those that differ are looked into byte by byte.
+template <typename Difere>
+void paraCadaDiferenca(const char* a, const char* b, std::size_t n, Difere&& difere) {
+    constexpr std::size_t kPagina = 4096, kPasso = 64;
+    for (std::size_t pagina = 0; pagina < n; pagina += kPagina) {
+        const std::size_t fimDaPagina = std::min(n, pagina + kPagina);
+        if (std::memcmp(a + pagina, b + pagina, fimDaPagina - pagina) == 0) continue;
+        for (std::size_t k = pagina; k < fimDaPagina; k += kPasso) {
+            const std::size_t m = std::min(kPasso, fimDaPagina - k);
+            if (std::memcmp(a + k, b + k, m) == 0) continue;
+            for (std::size_t j = k; j < k + m; ++j)
+                if (a[j] != b[j]) difere(j);
+        }
+    }
+}
+
 // Calls trecho(posicao, novos, antigos) for each run of bytes where `b` differs from `a`, in
 // order, in pieces of at most kBloco bytes; the bytes of `b` past the end of `a` are one
 // such run with no old bytes. Both images are read once, in order (their sums taken on the way,
@@ -162,25 +179,13 @@ std::pair<std::uint32_t, std::uint32_t> compara(const Imagem& a, const Imagem& b
             crcA = somas::crc32(crcA, deA, nA);
             if (!mesmoTamanho) crcB = somas::crc32(crcB, deB, nB);
         }
-        // Equal stretches pass a page, then 64 bytes, at a time; only those that differ are
-        // looked into byte by byte.
-        constexpr std::size_t kPagina = 4096, kPasso = 64;
         const std::size_t comum = std::min(nA, nB);
-        for (std::size_t pagina = 0; pagina < comum; pagina += kPagina) {
-            const std::size_t fimDaPagina = std::min(comum, pagina + kPagina);
-            if (std::memcmp(deA + pagina, deB + pagina, fimDaPagina - pagina) == 0) continue;
-            for (std::size_t k = pagina; k < fimDaPagina; k += kPasso) {
-                const std::size_t m = std::min(kPasso, fimDaPagina - k);
-                if (std::memcmp(deA + k, deB + k, m) == 0) continue;
-                for (std::size_t j = k; j < k + m; ++j) {
-                    if (deA[j] == deB[j]) continue;
-                    const std::int64_t posicao = p + static_cast<std::int64_t>(j);
-                    trechos.muda(posicao, deB[j], &deA[j]);
-                    if (crc == Crc::Com && mesmoTamanho)
-                        diferenca.difere(posicao, static_cast<unsigned char>(deA[j] ^ deB[j]));
-                }
-            }
-        }
+        paraCadaDiferenca(deA, deB, comum, [&](std::size_t j) {
+            const std::int64_t posicao = p + static_cast<std::int64_t>(j);
+            trechos.muda(posicao, deB[j], &deA[j]);
+            if (crc == Crc::Com && mesmoTamanho)
+                diferenca.difere(posicao, static_cast<unsigned char>(deA[j] ^ deB[j]));
+        });
         for (std::size_t k = comum; k < nB; ++k)  // past the end of `a`
             trechos.muda(p + static_cast<std::int64_t>(k), deB[k], nullptr);
     }

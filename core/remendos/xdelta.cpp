@@ -12,9 +12,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/erro.h"
@@ -53,9 +57,15 @@ std::string caminhoSeguro(const std::string& nome) {
     return std::filesystem::absolute(nome).lexically_normal().string();
 }
 
-// Runs xdelta3 with `argumentos` (no shell between); what it said on failure, or nothing. It
-// dies with the thread that runs it: a Remendo killed meanwhile leaves no xdelta3 writing.
-std::optional<std::string> xdelta3(std::vector<std::string> argumentos) {
+// Reads what xdelta3 writes to its standard output (with -c) from the descriptor it is given,
+// up to its end.
+using LeSaida = std::function<void(int descritor)>;
+
+// Runs xdelta3 with `argumentos` (no shell between); what it said on failure, or nothing. Its
+// standard output goes to `leSaida`, or nowhere. It dies with the thread that runs it: a
+// Remendo killed meanwhile leaves no xdelta3 writing.
+std::optional<std::string> xdelta3(std::vector<std::string> argumentos,
+                                   const LeSaida& leSaida = {}) {
     const std::optional<std::string> programa = programaXdelta3();
     if (!programa) throw funcoes::Erro(std::string(mensagens::kSemXdelta3));
     argumentos.insert(argumentos.begin(), "xdelta3");
@@ -63,48 +73,62 @@ std::optional<std::string> xdelta3(std::vector<std::string> argumentos) {
     for (std::string& a : argumentos)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    int canal[2];
+    int canal[2], dados[2] = {-1, -1};
     if (::pipe2(canal, O_CLOEXEC) != 0) throw funcoes::Erro(funcoes::mensagemDoSistema(errno));
+    if (leSaida && ::pipe2(dados, O_CLOEXEC) != 0) {
+        const int erro = errno;
+        ::close(canal[0]), ::close(canal[1]);
+        throw funcoes::Erro(funcoes::mensagemDoSistema(erro));
+    }
     const pid_t pai = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only calls that are safe between fork and exec.
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != pai) ::_exit(127);
-        const int nulo = ::open("/dev/null", O_WRONLY);
-        if (nulo < 0 || ::dup2(nulo, STDOUT_FILENO) < 0 || ::dup2(canal[1], STDERR_FILENO) < 0)
+        const int saida = leSaida ? dados[1] : ::open("/dev/null", O_WRONLY);
+        if (saida < 0 || ::dup2(saida, STDOUT_FILENO) < 0 || ::dup2(canal[1], STDERR_FILENO) < 0)
             ::_exit(127);
         ::execv(programa->c_str(), argv.data());
         ::_exit(127);
     }
     const int erroDoFork = errno;
     ::close(canal[1]);
+    if (leSaida) ::close(dados[1]);
     if (pid < 0) {
         ::close(canal[0]);
+        if (leSaida) ::close(dados[0]);
         throw funcoes::Erro(funcoes::mensagemDoSistema(erroDoFork));
     }
+    // What it says is read on a thread of its own while its output is taken here, so that
+    // neither pipe fills and holds it up.
     std::string dito;
-    char bloco[4096];
-    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0 || (n < 0 && errno == EINTR);)
-        if (n > 0) dito.append(bloco, static_cast<std::size_t>(n));
+    std::thread ouvinte([&] {
+        char bloco[4096];
+        for (ssize_t n;
+             (n = ::read(canal[0], bloco, sizeof bloco)) > 0 || (n < 0 && errno == EINTR);)
+            if (n > 0) dito.append(bloco, static_cast<std::size_t>(n));
+    });
+    std::exception_ptr falha;
+    if (leSaida) {
+        try {
+            leSaida(dados[0]);
+        } catch (...) {
+            falha = std::current_exception();
+            ::kill(pid, SIGKILL);
+        }
+        ::close(dados[0]);
+    }
+    ouvinte.join();
     ::close(canal[0]);
     int estado = 0;
     while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
     }
+    if (falha) std::rethrow_exception(falha);
     if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) return std::nullopt;
     // Its first line says what went wrong; the rest is advice in its own words.
     dito = dito.substr(0, dito.find('\n'));
     if (dito.rfind("xdelta3: ", 0) == 0) dito.erase(0, 9);
     return dito;
-}
-
-// Whether `caminho` begins as a VCDIFF file does.
-bool ehVcdiff(const std::string& caminho) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char inicio[3] = {};
-    const bool lido = ::read(fd, inicio, sizeof inicio) == sizeof inicio;
-    ::close(fd);
-    return lido && std::string_view(inicio, sizeof inicio) == kVcdiff;
 }
 
 // What xdelta3 said when it refused to apply a patch, by its kind, in our words: a patch cut
@@ -129,6 +153,78 @@ bool ehVcdiff(const std::string& caminho) {
             baseErrada(remendo, std::string(t.porque));
         }
     throw funcoes::Erro(formata(mensagens::kXdeltaNaoAplicou, {remendo, dito}));
+}
+
+// Applies `remendo` to `imagem` in place: xdelta3 writes the result to a pipe, compared with the
+// image as it comes, block by block; only the bytes that differ are kept, then written in one
+// pass. With `somas`, the sums of the image and of the result on the way.
+SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& remendo, bool somas) {
+    NoLugar passagem(imagem);
+    const Imagem& base = passagem.imagem();
+    if (somas) base.calculaSomas();
+    std::optional<somas::SomasEmParalelo> depois;
+    if (somas) depois.emplace();
+    std::vector<std::pair<std::int64_t, std::string>> mudancas;
+    const auto guarda = [&](std::int64_t p, const std::string& novos, const std::string&) {
+        mudancas.emplace_back(p, novos);
+    };
+    Trechos<decltype(guarda)> trechos(guarda);
+    std::int64_t feitos = 0;  // bytes of the result taken
+    const auto compara = [&](int descritor) {
+        const funcoes::BufferAlinhado bloco =
+            funcoes::bufferAlinhado(static_cast<std::size_t>(kBloco));
+        char* novos = reinterpret_cast<char*>(bloco.get());
+        for (bool fim = false; !fim;) {
+            std::int64_t n = 0;
+            while (n < kBloco) {
+                const ssize_t lidos =
+                    ::read(descritor, novos + n, static_cast<std::size_t>(kBloco - n));
+                if (lidos < 0 && errno == EINTR) continue;
+                if (lidos < 0) throw funcoes::Erro(funcoes::mensagemDoSistema(errno));
+                if (lidos == 0) {
+                    fim = true;
+                    break;
+                }
+                n += lidos;
+            }
+            // Past the image's end only counted: the result must be of its size.
+            const std::int64_t comum = std::clamp<std::int64_t>(base.tamanho() - feitos, 0, n);
+            const char* antigos = base.leBloco(feitos, comum);
+            paraCadaDiferenca(antigos, novos, static_cast<std::size_t>(comum), [&](std::size_t j) {
+                trechos.muda(feitos + static_cast<std::int64_t>(j), novos[j], &antigos[j]);
+            });
+            if (depois && n > 0) {
+                std::memcpy(depois->bloco(), novos, static_cast<std::size_t>(n));
+                depois->entrega(static_cast<std::size_t>(n));
+            }
+            feitos += n;
+        }
+        base.fimDosBlocos();
+        trechos.entrega();
+    };
+    if (const auto dito =
+            xdelta3({"-d", "-c", "-s", caminhoSeguro(imagem), caminhoSeguro(remendo)}, compara))
+        recusaAplicacao(remendo, *dito);
+    if (feitos != base.tamanho())
+        throw funcoes::Erro(formata(mensagens::kTamanhoMuda,
+                                    {std::to_string(base.tamanho()), std::to_string(feitos)}));
+    SomasDaAplicacao resultado;
+    if (somas) resultado = {base.somas(), depois->conclui()};
+    passagem.grava([&](auto&& grava) {
+        for (const auto& [p, bytes] : mudancas)
+            grava(p, bytes);
+    });
+    return resultado;
+}
+
+// Whether `caminho` begins as a VCDIFF file does.
+bool ehVcdiff(const std::string& caminho) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char inicio[3] = {};
+    const bool lido = ::read(fd, inicio, sizeof inicio) == sizeof inicio;
+    ::close(fd);
+    return lido && std::string_view(inicio, sizeof inicio) == kVcdiff;
 }
 
 Resumo resumoDoXdelta(const std::string& remendo) {
@@ -173,6 +269,7 @@ public:
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
                   const std::optional<arquivo::Destino>& saida, bool somas) const override {
+        if (!saida) return comSomas(resumoDoXdelta(remendo), aplicaNoLugar(imagem, remendo, somas));
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
             [&](const Imagem& base, const std::string& caminho) {

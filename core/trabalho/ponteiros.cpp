@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -46,6 +47,8 @@ constexpr std::int64_t kBitsDoFiltro = std::int64_t{1} << 20;
 // Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
 using Vetor32 = std::int32_t __attribute__((vector_size(16)));
 using Vetor16 = std::int16_t __attribute__((vector_size(16)));
+using VetorSemSinal32 = std::uint32_t __attribute__((vector_size(16)));
+using VetorSemSinal16 = std::uint16_t __attribute__((vector_size(16)));
 // The words the search's first look takes together.
 constexpr int kPalavrasDoGrupo = 32;
 
@@ -158,10 +161,21 @@ public:
             formas_.push_back({f, largura(f), {}, {}, {}, {}, {}, 0, 0, 0});
     }
 
-    std::vector<Ponteiro> executa() {
+    // The file's pointers to its own texts; the base it is loaded at, when its header says or
+    // its words do; and its words in main memory that are no pointer of its own (they may
+    // point at another file's texts).
+    struct Resultado {
+        std::vector<Ponteiro> ponteiros;
+        std::optional<std::int64_t> base;
+        std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos;  // value, offset
+    };
+
+    Resultado executa() {
         le();
         infere();
-        return resolve();
+        Resultado r;
+        r.ponteiros = resolve(r.base, r.enderecos);
+        return r;
     }
 
 private:
@@ -251,6 +265,7 @@ private:
             std::memcmp(inicio, kMarcaExe.data(), kMarcaExe.size()) == 0)
             doExe = std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
         doExe_ = doExe.has_value();
+        baseDoExe_ = doExe.value_or(0);
         for (PorForma& p : formas_) {
             if (doExe && p.forma == Forma::Le32) p.bases.push_back({*doExe, Origem::Conhecida});
             for (const std::int64_t b : opcoes_.bases)
@@ -265,7 +280,7 @@ private:
             };
             for (const Base& b : p.bases)
                 junta(b.valor, b.valor + tamanho_);
-            if (p.forma == Forma::Le32 && !doExe_) junta(kInicioDaMemoria, kFimDaMemoria);
+            if (p.forma == Forma::Le32) junta(kInicioDaMemoria, kFimDaMemoria);
             if (p.largura == 2 && algumAte64K_) junta(0, ultimoAte64K_ + 1);
         }
     }
@@ -356,8 +371,8 @@ private:
                 ++b.grupo->noMeio;
         }
         if constexpr (F == Forma::Le32)
-            if (!doExe_ && v - static_cast<std::uint32_t>(kInicioDaMemoria) <
-                               static_cast<std::uint32_t>(kFimDaMemoria - kInicioDaMemoria))
+            if (v - static_cast<std::uint32_t>(kInicioDaMemoria) <
+                static_cast<std::uint32_t>(kFimDaMemoria - kInicioDaMemoria))
                 p.enderecos.emplace_back(v, f);
         if constexpr (kLargura == 2) {
             if (algumAte64K_) {
@@ -399,6 +414,7 @@ private:
         using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
         using Sinal = std::make_signed_t<Valor>;
         using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
+        using SemSinal = std::conditional_t<kLargura == 4, VetorSemSinal32, VetorSemSinal16>;
         constexpr int kPorVetor = 16 / kLargura;
         constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
         constexpr std::size_t kMaisFaixas = 8;  // more (bases given by hand) are not compared
@@ -407,25 +423,26 @@ private:
         // `v - inicio <= alem` unsigned is `(v - inicio) ^ metade <= alem ^ metade` signed,
         // and the first side is `v - (inicio + metade)`: one subtraction and one comparison.
         constexpr Valor kMetade = Valor{1} << (8 * kLargura - 1);
-        Vetor inicios[kMaisFaixas], alens[kMaisFaixas];
+        // (The subtraction wraps, unsigned; the comparison is signed.)
+        SemSinal inicios[kMaisFaixas];
+        Vetor alens[kMaisFaixas];
         for (std::size_t k = 0; k < n; ++k) {
             const Faixa& fx = k < p.faixas.size() ? p.faixas[k] : *daTabela;
-            inicios[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.inicio + kMetade));
+            inicios[k] = SemSinal{} + static_cast<Valor>(fx.inicio + kMetade);
             alens[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.alem ^ kMetade));
         }
         Vetor fora = Vetor{} - 1;  // of every range, lane by lane
         for (int k = 0; k < kVetores; ++k) {
-            Vetor v;
+            SemSinal v;
             if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
                           std::endian::native == std::endian::little) {
                 std::memcpy(&v, bytes + k * 16, sizeof v);
             } else {
                 for (int j = 0; j < kPorVetor; ++j)
-                    v[j] = static_cast<Sinal>(
-                        static_cast<Valor>(leValor(F, bytes + k * 16 + j * kLargura)));
+                    v[j] = static_cast<Valor>(leValor(F, bytes + k * 16 + j * kLargura));
             }
             for (std::size_t j = 0; j < n; ++j)
-                fora &= v - inicios[j] > alens[j];
+                fora &= reinterpret_cast<Vetor>(v - inicios[j]) > alens[j];
         }
         Sinal todas = -1;
         for (int k = 0; k < kPorVetor; ++k)
@@ -504,6 +521,7 @@ private:
     void infere() {
         const auto& espacos = tarefa_.espacos;
         for (PorForma& p : formas_) {
+            if (p.forma == Forma::Le32) enderecos_ = p.enderecos;
             // A file is loaded at one address: where its header says, or where its words say.
             if (p.enderecos.empty() || espacos.empty() || doExe_) continue;
             std::vector<std::int64_t> amostras;
@@ -571,8 +589,10 @@ private:
         return false;
     }
 
-    // Each word to one base: the known first, then those that explain more slots.
-    std::vector<Ponteiro> resolve() {
+    // Each word to one base: the known first, then those that explain more slots. Also the
+    // file's address base and its addresses left (Resultado).
+    std::vector<Ponteiro> resolve(std::optional<std::int64_t>& base,
+                                  std::vector<std::pair<std::uint32_t, std::int64_t>>& enderecos) {
         struct Ordem {
             Chave chave;
             Grupo* grupo;
@@ -617,6 +637,7 @@ private:
             if (endereco && comEndereco.count(static_cast<int>(o.chave.forma))) continue;
             if (!aceita(o.grupo->origem, confianca, livres.size(), o.grupo->noMeio)) continue;
             if (endereco) comEndereco.insert(static_cast<int>(o.chave.forma));
+            if (endereco && o.chave.forma == Forma::Le32) base = o.chave.base;
             for (const Achado& a : livres) {
                 for (int k = 0; k < n; k += 2)
                     tomados.insert((a.deslocamento + k) / 2);
@@ -626,6 +647,9 @@ private:
                                  o.chave.base, confianca, bytesDoValor(o.chave.forma, a.valor)});
             }
         }
+        if (doExe_) base = baseDoExe_;
+        for (const auto& [v, f] : enderecos_)
+            if (livre({f, v, 0}, 4)) enderecos.emplace_back(v, f);
         return saida;
     }
 
@@ -640,8 +664,18 @@ private:
     std::int64_t ultimoAte64K_ = 0;  // the last of those
     std::vector<PorForma> formas_;
     bool doExe_ = false;  // the file is a PS-X EXE, its base known
+    std::int64_t baseDoExe_ = 0;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos_;  // 32-bit, in main memory
     std::unordered_map<Chave, Grupo, HashDaChave> grupos_;
 };
+
+// Whether file `a` begins as a PS-X EXE does.
+bool ehExe(const funcoes::ArquivoIso& imagem, const disco::Arquivo& a) {
+    if (a.form2 || a.tamanho < static_cast<std::int64_t>(kMarcaExe.size())) return false;
+    std::string inicio(kMarcaExe.size(), '\0');
+    imagem.le(disco::posicaoBruta(a, 0), inicio.data(), static_cast<std::int64_t>(inicio.size()));
+    return inicio == kMarcaExe;
+}
 
 // The files to scan, each with its slots.
 std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
@@ -667,7 +701,11 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
         const bool pedido =
             opcoes.arquivos.empty() || std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(),
                                                  t.arquivo->caminho) != opcoes.arquivos.end();
-        if (!pedido || t.espacos.empty()) continue;
+        // A file with no slot is looked at when it is a PS-X EXE: it may point at the texts of
+        // the others.
+        if (!pedido || (t.espacos.empty() &&
+                        !(t.arquivo->tamanho > kInicioDoExe && ehExe(imagem, *t.arquivo))))
+            continue;
         std::sort(t.espacos.begin(), t.espacos.end(), [](const NoArquivo& a, const NoArquivo& b) {
             return a.deslocamento < b.deslocamento;
         });
@@ -682,6 +720,64 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
     std::stable_sort(saida.begin(), saida.end(), [](const Tarefa& a, const Tarefa& b) {
         return a.arquivo->tamanho > b.arquivo->tamanho;
     });
+    return saida;
+}
+
+// The pointers from one file to another's texts: the words of each file in main memory that
+// are no pointer of its own, against the files whose base is known (a PS-X EXE's) or inferred
+// from their own pointers. A word that points at a text's start in exactly one other file is
+// a pointer to it (in more, as overlays loaded at one address can, it says nothing); a file's
+// words to another are proposed when they point at kMinimoConhecida of its texts or more.
+std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
+                                    const std::vector<Busca::Resultado>& resultados) {
+    // The slots of the files with a base, by base (overlays may share one), in the order of
+    // their offsets: each word asks each base once.
+    struct Alvo {
+        std::int64_t deslocamento;
+        std::size_t arquivo;
+        std::uint32_t espaco;
+        bool operator<(const Alvo& o) const { return deslocamento < o.deslocamento; }
+    };
+    std::map<std::int64_t, std::vector<Alvo>> porBase;
+    for (std::size_t k = 0; k < lista.size(); ++k)
+        if (resultados[k].base)
+            for (std::size_t e = 0; e < lista[k].espacos.size(); ++e)
+                porBase[*resultados[k].base].push_back(
+                    {lista[k].espacos[e].deslocamento, k, static_cast<std::uint32_t>(e)});
+    for (auto& [base, alvos] : porBase)
+        std::sort(alvos.begin(), alvos.end());
+    std::vector<Ponteiro> saida;
+    for (std::size_t x = 0; x < lista.size(); ++x) {
+        // By the file pointed at and its base.
+        std::map<std::pair<std::size_t, std::int64_t>, std::vector<Achado>> porAlvo;
+        for (const auto& [v, f] : resultados[x].enderecos) {
+            std::optional<std::pair<std::pair<std::size_t, std::int64_t>, std::uint32_t>> unico;
+            int quantos = 0;
+            for (const auto& [base, alvos] : porBase) {
+                const std::int64_t o = std::int64_t{v} - base;
+                if (o < alvos.front().deslocamento || o > alvos.back().deslocamento) continue;
+                const auto [de, ate] = std::equal_range(alvos.begin(), alvos.end(), Alvo{o, 0, 0});
+                for (auto a = de; a != ate; ++a)
+                    if (a->arquivo != x) ++quantos, unico = {{{a->arquivo, base}, a->espaco}};
+            }
+            if (quantos == 1) porAlvo[unico->first].push_back({f, v, unico->second});
+        }
+        for (const auto& [a, achados] : porAlvo) {
+            std::vector<std::uint32_t> textos;
+            for (const Achado& achado : achados)
+                textos.push_back(achado.espaco);
+            std::sort(textos.begin(), textos.end());
+            const auto confianca =
+                static_cast<int>(std::unique(textos.begin(), textos.end()) - textos.begin());
+            if (confianca < kMinimoConhecida) continue;
+            const Tarefa& y = lista[a.first];
+            for (const Achado& achado : achados)
+                saida.push_back({y.espacos[achado.espaco].offset,
+                                 disco::posicaoBruta(*lista[x].arquivo, achado.deslocamento),
+                                 lista[x].arquivo->caminho, achado.deslocamento, Forma::Le32,
+                                 a.second, confianca, bytesDoValor(Forma::Le32, achado.valor)});
+        }
+    }
     return saida;
 }
 
@@ -744,7 +840,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     std::exception_ptr falha;
     std::atomic<std::size_t> proxima{0};
     std::atomic<bool> parar{false};
-    std::vector<std::vector<Ponteiro>> resultados(lista.size());
+    std::vector<Busca::Resultado> resultados(lista.size());
     const std::function<void(std::int64_t)> avanco = [&](std::int64_t n) {
         if (!progresso) return;
         std::lock_guard trava(mutex);
@@ -755,7 +851,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         for (std::size_t k; !parar && (k = proxima++) < lista.size();) {
             try {
                 resultados[k] = Busca(imagem, lista[k], opcoes, avanco).executa();
-                std::sort(resultados[k].begin(), resultados[k].end(), ordem);
+                std::sort(resultados[k].ponteiros.begin(), resultados[k].ponteiros.end(), ordem);
             } catch (...) {
                 std::lock_guard trava(mutex);
                 if (!falha) falha = std::current_exception();
@@ -780,13 +876,19 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     std::sort(porLugar.begin(), porLugar.end(), [&](std::size_t a, std::size_t b) {
         return lista[a].arquivo->lba < lista[b].arquivo->lba;
     });
-    std::size_t quantos = 0;
+    std::vector<Ponteiro> deOutros = entreArquivos(lista, resultados);
+    std::size_t quantos = deOutros.size();
     for (const auto& r : resultados)
-        quantos += r.size();
+        quantos += r.ponteiros.size();
     std::vector<Ponteiro> saida;
     saida.reserve(quantos);
     for (const std::size_t k : porLugar)
-        std::move(resultados[k].begin(), resultados[k].end(), std::back_inserter(saida));
+        std::move(resultados[k].ponteiros.begin(), resultados[k].ponteiros.end(),
+                  std::back_inserter(saida));
+    if (!deOutros.empty()) {
+        std::move(deOutros.begin(), deOutros.end(), std::back_inserter(saida));
+        std::sort(saida.begin(), saida.end(), ordem);
+    }
     return saida;
 }
 

@@ -28,14 +28,21 @@
 //   read as an offset from the first of them (base = minus the table's file offset), for every
 //   form; and for the 16-bit forms, such a run of offsets from the file's start (base 0). This
 //   is how 16-bit offsets are found: one on its own matches by chance too often.
+// - other files: a word in main memory that is no pointer of its own file and that points at
+//   a slot's start in exactly one other file, with that file's base (known, or inferred from
+//   its own pointers), is a pointer to it, when the file's words point at kMinimoConhecida of
+//   that file's slots or more (a boot executable that names an overlay's texts, an overlay
+//   that names the executable's). A PS-X EXE with no slot of its own is scanned for these.
 // Each word is one pointer at most: where two bases claim the same bytes, the known base wins,
 // then the one that explains more slots (a base shifted by a slot's size explains almost as
 // many with the same words). "Explains" counts distinct slots; that count is the pointer's
 // confidence. A word that matches by chance (its base explains one slot) is not proposed.
 //
-// Cost: each file is read once, in blocks, one file per thread (paralelo::nucleos); the slots
-// are put in one map from file offset to slot, built once. Memory holds that map, the words of
-// a file that look like addresses, and the pointers found, never a file's bytes.
+// Cost: each file is read once, in blocks, one file per thread (paralelo::nucleos); a first look
+// at each group of words, with the processor's vector registers, passes those whose values lie
+// outside every range where they could point into the file; a file's slots are found by binary
+// search after a filter of their offsets. Memory holds each file's slots, the words of a file
+// that look like addresses, and the pointers found, never a file's bytes.
 #pragma once
 
 #include <cstdint>
@@ -82,7 +89,7 @@ struct Opcoes {
 struct Ponteiro {
     std::int64_t offset;        // of the slot it points at
     std::int64_t posicao;       // raw position of its first byte
-    std::string arquivo;        // the file that holds both
+    std::string arquivo;        // the file that holds the pointer (most often, the slot too)
     std::int64_t deslocamento;  // of the pointer in it
     Forma forma;
     std::int64_t base;

@@ -1108,9 +1108,10 @@ std::vector<std::string> provisorios(const std::filesystem::path& pasta) {
     return nomes;
 }
 
-// Remendo killed while xdelta3 makes the result beside the image: xdelta3 does not go on, and
-// the next command in that folder removes the temporary file it was writing, and says so.
-TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndItsTemporaryFileGoesNext) {
+// Remendo killed while xdelta3 makes the result of an application in place (into a pipe that
+// Remendo compares with the image as it comes): xdelta3 does not go on, no temporary file is
+// left beside the image, and the next application is whole.
+TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndNothingBehind) {
     teste::gravaArquivo(pasta_ / "copia.bin", imagem());
     ASSERT_EQ(executa("gravar demo.bin --sim --corrigir-edc").codigo, 0);
     const std::string traduzida = imagem();
@@ -1121,8 +1122,7 @@ TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndItsTemporaryFileGoesN
     std::filesystem::create_directory(falso);
     teste::gravaArquivo(falso / "xdelta3",
                         "#!/bin/sh\n"
-                        "for a; do ultimo=\"$a\"; done\n"
-                        "echo em curso > \"$ultimo\"\n"
+                        "echo em curso\n"
                         "echo $$ > \"$(dirname \"$0\")/pid.tmp\"\n"
                         "mv \"$(dirname \"$0\")/pid.tmp\" \"$(dirname \"$0\")/pid\"\n"
                         "exec sleep 120\n");
@@ -1148,7 +1148,7 @@ TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndItsTemporaryFileGoesN
     const bool comecou = espera([&] { return std::filesystem::exists(falso / "pid"); }, 600);
     pid_t xdelta = 0;
     if (comecou) std::istringstream(teste::leArquivo(falso / "pid")) >> xdelta;
-    EXPECT_EQ(provisorios(pasta_.caminho()).size(), 1u);
+    EXPECT_EQ(provisorios(pasta_.caminho()), std::vector<std::string>{});
     ::kill(remendo, SIGKILL);
     ::waitpid(remendo, nullptr, 0);
     ASSERT_TRUE(comecou);
@@ -1157,15 +1157,10 @@ TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndItsTemporaryFileGoesN
     if (!parou) ::kill(xdelta, SIGKILL);
     EXPECT_TRUE(parou) << "xdelta3 went on after Remendo was killed";
 
+    EXPECT_EQ(provisorios(pasta_.caminho()), std::vector<std::string>{});
+
     const Resultado r = executa("remendo aplicar copia.bin t.xdelta --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_NE(
-        r.erros.find("aviso: removido o arquivo provisório ./.copia.bin.remendo-alvo.remendo-"),
-        std::string::npos)
-        << r.erros;
-    EXPECT_NE(r.erros.find(", deixado por um comando interrompido\n"), std::string::npos)
-        << r.erros;
-    EXPECT_EQ(provisorios(pasta_.caminho()), std::vector<std::string>{});
     EXPECT_TRUE(teste::leArquivo(pasta_ / "copia.bin") == traduzida);
 }
 

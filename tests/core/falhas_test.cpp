@@ -306,6 +306,24 @@ TEST(FalhasTest, EveryFailureOfACorrectionLeavesTheImageAsItWas) {
               teste::leArquivo(fixturas + "patched-fixed.bin"), [&] { corrige(imagem); });
 }
 
+// A pass that writes nothing (a correction of an image whose every sector is valid) has
+// nothing to make durable: it syncs neither the image nor a journal at its end.
+TEST(FalhasTest, APassThatWritesNothingSyncsNothingAtItsEnd) {
+    teste::PastaTemporaria pasta;
+    const ImagemVencida vencida;
+    const auto imagem = pasta / "a.bin";
+    for (const Alvo alvo : {Alvo::Imagem, Alvo::Diario}) {
+        teste::gravaArquivo(imagem, vencida.depois);
+        // The journal's first sync is its creation's: the one after it would be the end's.
+        chamadas::defineFalha({alvo, Chamada::Sincronia, alvo == Alvo::Diario ? 2 : 1, EIO});
+        EXPECT_EQ(mensagemDe([&] { corrige(imagem); }), "sem erro");
+        EXPECT_FALSE(chamadas::falhou());
+        chamadas::semFalha();
+        EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string())));
+        EXPECT_TRUE(teste::leArquivo(imagem) == vencida.depois);
+    }
+}
+
 // A correction keeps in its journal exactly the bytes it changes, as they were, and writes a
 // run of changed sectors in one call.
 TEST(FalhasTest, ACorrectionKeepsOnlyTheBytesItChangesAndWritesARunAtOnce) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <random>
 #include <set>
@@ -99,6 +100,17 @@ struct DiscoGerado {
     };
     std::map<std::pair<std::int64_t, std::int64_t>, Verdade> verdade;  // (slot, position)
     std::map<std::string, std::vector<std::int64_t>> textos;  // each file's slots
+    // Pointers in one file to a text of another.
+    static constexpr std::array<std::size_t, 6> kDoExeAoOverlay = {32, 33, 34, 35, 36, 37};
+    static constexpr std::array<std::size_t, 4> kDoOverlayAoExe = {50, 51, 52, 53};
+    struct Cruzado {
+        std::string de;
+        std::int64_t deslocamento;
+        std::string para;
+        std::size_t texto;
+        std::int64_t base;
+    };
+    std::vector<Cruzado> cruzados;
 
     explicit DiscoGerado(const teste::PastaTemporaria& pasta) {
         std::mt19937 gerador(1997);
@@ -123,6 +135,11 @@ struct DiscoGerado {
         exe.palavra(static_cast<std::uint32_t>(kBaseDoExe + exe.textos[25].first));
         exe.palavra(static_cast<std::uint32_t>(exe.textos[30].first));  // base 0, one slot
         codigo(exe, gerador, 400, static_cast<std::uint32_t>(kBaseDoExe));
+        // Room for a table of addresses of the overlay's texts, filled once it is made.
+        const std::int64_t paraOOverlay = exe.fim();
+        for (std::size_t k = 0; k < kDoExeAoOverlay.size(); ++k)
+            exe.palavra(0);
+        codigo(exe, gerador, 50, static_cast<std::uint32_t>(kBaseDoExe));
         bases["/SLUS_012.34"] = {kBaseDoExe, Forma::Le32};
 
         Conteudo& overlay = conteudos["/OVL/BATALHA.BIN"];
@@ -136,6 +153,20 @@ struct DiscoGerado {
         overlay.ponteiro(Forma::Le32, kBaseDoOverlay, 5);
         overlay.palavra(static_cast<std::uint32_t>(0x801A0000 + overlay.textos[9].first));
         codigo(overlay, gerador, 300, static_cast<std::uint32_t>(kBaseDoOverlay));
+        // The overlay shows some of the executable's texts; the executable, texts of the
+        // overlay that no pointer of its own names.
+        for (const std::size_t k : kDoOverlayAoExe) {
+            cruzados.push_back({"/OVL/BATALHA.BIN", overlay.fim(), "/SLUS_012.34", k, kBaseDoExe});
+            overlay.palavra(static_cast<std::uint32_t>(kBaseDoExe + exe.textos[k].first));
+        }
+        codigo(overlay, gerador, 100, static_cast<std::uint32_t>(kBaseDoOverlay));
+        for (std::size_t j = 0; j < kDoExeAoOverlay.size(); ++j) {
+            const std::int64_t f = paraOOverlay + 4 * static_cast<std::int64_t>(j);
+            const std::size_t k = kDoExeAoOverlay[j];
+            cruzados.push_back({"/SLUS_012.34", f, "/OVL/BATALHA.BIN", k, kBaseDoOverlay});
+            poe(exe.bytes, f, Forma::Le32,
+                static_cast<std::uint32_t>(kBaseDoOverlay + overlay.textos[k].first));
+        }
         bases["/OVL/BATALHA.BIN"] = {kBaseDoOverlay, Forma::Le32};
 
         Conteudo& dados = conteudos["/DADOS/MENSAGEM.DAT"];
@@ -188,6 +219,9 @@ struct DiscoGerado {
                          disco::posicaoBruta(a, p.deslocamento)}] = {bases[caminho].first,
                                                                      bases[caminho].second};
         }
+        for (const Cruzado& c : cruzados)
+            verdade[{disco::posicaoBruta(arquivo(c.para), conteudos[c.para].textos[c.texto].first),
+                     disco::posicaoBruta(arquivo(c.de), c.deslocamento)}] = {c.base, Forma::Le32};
     }
 
     const disco::Arquivo& arquivo(const std::string& caminho) const {
@@ -251,6 +285,21 @@ TEST_F(PonteirosTest, FindsThePointersOfAGeneratedDisc) {
         if (par.first == texto17) postos.insert(par.second);
     EXPECT_EQ(postos.size(), 3u);
     EXPECT_EQ(deTexto17, postos);
+
+    // Pointers in one file to texts of another: each found, in the file that holds it, with the
+    // other file's base and as confidence the texts of it that the file points at.
+    for (const DiscoGerado::Cruzado& c : disco.cruzados) {
+        const std::int64_t texto = disco.textos.at(c.para)[c.texto];
+        const std::int64_t posicao = disco::posicaoBruta(disco.arquivo(c.de), c.deslocamento);
+        const auto achado = std::find_if(achados.begin(), achados.end(), [&](const auto& p) {
+            return p.offset == texto && p.posicao == posicao;
+        });
+        ASSERT_NE(achado, achados.end()) << c.de << " -> " << c.para << " " << c.texto;
+        EXPECT_EQ(achado->arquivo, c.de);
+        EXPECT_EQ(achado->deslocamento, c.deslocamento);
+        EXPECT_EQ(achado->base, c.base);
+        EXPECT_EQ(achado->confianca, c.para == "/SLUS_012.34" ? 4 : 6);
+    }
 }
 
 // One file alone, as the first file of a raw image without a volume: its bytes from data byte 0.

@@ -399,6 +399,24 @@ TEST_F(RemendosTest, APassPatchOfAGrownImageIsRefusedAndNamesTheFormatsThatCarry
     }
 }
 
+// An xdelta result taken in place from xdelta3's output as it comes: one of another size,
+// longer or shorter, is refused with both sizes, the image untouched.
+TEST_F(RemendosTest, XdeltaInPlaceRefusesAResultOfAnotherSize) {
+    for (const std::string& outra :
+         {original_ + std::string(2352, 'E'), original_.substr(0, 2352 * 30)}) {
+        grava("b.bin", outra);
+        std::filesystem::remove(pasta_ / "r.xdelta");
+        cria("b.bin", "r.xdelta", Formato::Xdelta);
+        EXPECT_EQ(teste::mensagemDe([&] {
+                      remendos::aplica(caminho("a.bin"), caminho("r.xdelta"), std::nullopt);
+                  }),
+                  "O remendo muda o tamanho da imagem (de 94080 para " +
+                      std::to_string(outra.size()) + " bytes); aplique-o numa cópia, com -o");
+        EXPECT_EQ(le("a.bin"), original_);
+        EXPECT_FALSE(std::filesystem::exists(caminho("a.bin.remendo-diario")));
+    }
+}
+
 // BPS numbers as the format spells them, for patches made by hand.
 std::string numero(std::uint64_t n) {
     std::string s;
