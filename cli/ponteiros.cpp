@@ -153,6 +153,9 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
     imagem.fecha();
     {
         Saida saida;
+        if (!o.json)
+            saida.cabecalho(
+                {"offset", "posicao", "arquivo", "deslocamento", "forma", "base", "confianca"});
         for (const ponteiros::Ponteiro& p : achados)
             escreve(saida, p, o.json);
     }

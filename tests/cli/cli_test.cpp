@@ -2519,6 +2519,13 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
         EXPECT_EQ(semCabecalho, r.saida) << comando;
     }
 
+    // A search shows its progress, clears it, then heads its rows.
+    const std::string procura = "offset\tposicao\tarquivo\tdeslocamento\tforma\tbase\tconfianca";
+    const std::string procurados = noTerminal("ponteiros procurar demo.bin");
+    EXPECT_EQ(procurados.rfind("\rProcurando ponteiros: ", 0), 0u) << procurados;
+    EXPECT_NE(procurados.find("\r\033[K" + procura + "\r\n"), std::string::npos) << procurados;
+    EXPECT_EQ(executa("ponteiros procurar demo.bin").saida.find(procura), std::string::npos);
+
     const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
     teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
     const std::string terminal = noTerminal("edc x.bin --corrigir --sim");
