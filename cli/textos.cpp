@@ -406,7 +406,12 @@ std::size_t verificaOrtografia(const Geral& geral, int idioma, bool json) {
         idioma, std::filesystem::absolute(geral.catalogo).parent_path() / "palavras.txt");
     std::size_t desconhecidas = 0;
     intercambio::exporta(geral.catalogo, idioma, [&](const intercambio::Linha& l) {
-        for (const std::string& palavra : verificador.desconhecidas(l.traducao)) {
+        if (l.tipo == "1")
+            for (const std::string& aviso : ortografia::botoesEmPalavras(l.traducao))
+                std::cout << formata(mensagens::kBotaoNoOffset,
+                                     {std::to_string(l.offset), legivelUtf8(aviso)})
+                          << '\n';
+        for (const std::string& palavra : verificador.desconhecidas(l.traducao, l.tipo)) {
             ++desconhecidas;
             if (json) {
                 std::string s = "{\"nivel\":\"palavra\",\"offset\":" + std::to_string(l.offset);

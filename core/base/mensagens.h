@@ -413,6 +413,8 @@ inline constexpr std::string_view kAjudaTblDeCodigos = "A tabela .tbl";
 // Spelling.
 inline constexpr std::string_view kSemDicionario =
     "O dicionário %s não está instalado; instale-o (apt install %s) para verificar a ortografia";
+inline constexpr std::string_view kBotaoNaPalavra = "'%s': %s vira o botão %s no jogo";
+inline constexpr std::string_view kBotaoNoOffset = "ortografia: Offset %d: %s";
 inline constexpr std::string_view kPalavraDesconhecida = "ortografia: Offset %d: \"%s\"%s";
 inline constexpr std::string_view kSugestoes = " (sugestões: %s)";
 inline constexpr std::string_view kEDesconhecidas = ", %d palavra(s) desconhecida(s)";
@@ -476,8 +478,36 @@ inline constexpr std::string_view kNaoImportada = "não foi importada";
 inline constexpr std::string_view kSemByte =
     "os caracteres %s não existem em Windows-1252 e ficaram como '?'";
 inline constexpr std::string_view kConflito =
-    "a tradução mudou no catálogo (agora \"%s\") e no arquivo desde a exportação";
+    "a tradução mudou no catálogo e no arquivo desde a exportação (na exportação \"%s\", no "
+    "catálogo agora \"%s\", no arquivo \"%s\")";
+inline constexpr std::string_view kFicouADoCatalogo = "ficou a do catálogo";
+inline constexpr std::string_view kFicouADoArquivo = "gravada a do arquivo";
 inline constexpr std::string_view kInalteradas = " %d sem mudança desde a exportação.";
+inline constexpr std::string_view kIguaisNoCatalogo = " %d já igual(is) no catálogo.";
+inline constexpr std::string_view kConflitosContados = " %d conflito(s).";
+inline constexpr std::string_view kAcimaDoEspaco = " %d com mais bytes que o espaço.";
+inline constexpr std::string_view kOutroOriginal =
+    "o original no arquivo (\"%s\") não é o do espaço desse Offset (\"%s\"): o arquivo não "
+    "é do Remendo e sua chave não é um Offset";
+inline constexpr std::string_view kSemOriginalParaConferir =
+    "o arquivo não é do Remendo e não traz o original para conferir que a chave é um Offset";
+inline constexpr std::string_view kExportacaoDesconhecida =
+    "o arquivo vem da exportação %s, que este catálogo não registra; vale o que o arquivo guarda "
+    "da exportação";
+inline constexpr std::string_view kExportacaoDeOutraTabela =
+    "o arquivo vem da exportação %s, da tabela %s, não da %s; vale o que o arquivo guarda da "
+    "exportação";
+inline constexpr std::string_view kArquivoPrevalece =
+    "o arquivo não traz o registro da sua exportação nem os textos exportados, então prevalece: "
+    "%d tradução(ões) do catálogo substituída(s) sem conferir se mudaram desde então";
+inline constexpr std::string_view kExportacaoNaoRegistrada =
+    "a exportação não ficou registrada no catálogo (%s); importar este arquivo não vai conferir "
+    "o que mudou no catálogo desde agora";
+inline constexpr std::string_view kAlgumaDeFora = "%d entrada(s) do arquivo ficaram de fora.";
+inline constexpr std::string_view kEntradaPlural =
+    "a entrada tem formas de plural (msgid_plural), e um espaço guarda um só texto";
+inline constexpr std::string_view kAlvoEsvaziado =
+    "o alvo está vazio, e o arquivo não diz se a tradução foi apagada de propósito";
 inline constexpr std::string_view kProvisoria =
     "a tradução está marcada como provisória (fuzzy) no arquivo";
 inline constexpr std::string_view kNaoUtf8 =
@@ -495,6 +525,9 @@ inline constexpr std::string_view kArquivoMalformado =
 inline constexpr std::string_view kArquivoNaoLido = "Não foi possível ler o arquivo %s";
 inline constexpr std::string_view kArquivoNaoLidoPorque = "Não foi possível ler o arquivo %s (%s)";
 inline constexpr std::string_view kComentarioPo = "Original: %s\nTipo %s, %s bytes";
+inline constexpr std::string_view kRegraByteSimples = "cada caractere conta 1 byte; @ conta 2";
+inline constexpr std::string_view kRegraByteDuplo =
+    "cada caractere conta 2 bytes; espaço, # e * contam 1";
 inline constexpr std::string_view kComentarioPoArquivo = "Arquivo %s, deslocamento %d";
 inline constexpr std::string_view kXmlMalformado = "o XML está malformado na linha %d";
 inline constexpr std::string_view kXmlIlegivel = "não é um XML legível";
@@ -512,10 +545,12 @@ inline constexpr std::string_view kDescartadosNaImportacao =
 inline constexpr std::string_view kNaLinha = "linha %d: ";
 inline constexpr std::string_view kSemCabecalho = "falta a linha de cabeçalho";
 inline constexpr std::string_view kFaltaColuna = "falta a coluna %s";
-inline constexpr std::string_view kCamposDoRegistro = "o registro %d tem %d campos, o cabeçalho %d";
-inline constexpr std::string_view kRegistroSemOffset = "o registro %d não tem um offset inteiro";
+inline constexpr std::string_view kCamposDoRegistro =
+    "o registro da linha %d tem %d campos, o cabeçalho %d";
+inline constexpr std::string_view kRegistroSemOffset =
+    "o registro da linha %d não tem um offset inteiro";
 inline constexpr std::string_view kMensagemSemOffset =
-    "a mensagem %d não tem um offset inteiro em msgctxt";
+    "a mensagem da linha %d não tem um offset inteiro em msgctxt";
 inline constexpr std::string_view kIlegivel = "ilegível";
 inline constexpr std::string_view kCsvMalformado =
     "aspas que não se fecham, ou texto logo depois de aspas";
@@ -608,6 +643,8 @@ inline constexpr std::string_view kProvisorioRemovido =
     "removido o arquivo provisório %s, deixado por um comando interrompido";
 inline constexpr std::string_view kExportadas = "%d entrada(s) exportada(s) para %s.";
 inline constexpr std::string_view kNaoExportada = "não exportada";
+inline constexpr std::string_view kOffsetRepetidoNaExportacao =
+    "Offset %d: a tabela tem mais de uma entrada com esse Offset; só a primeira foi exportada";
 // A pass's summary: what it wrote and, with --corrigir-edc, the sectors it fixed.
 inline constexpr std::string_view kGravados = "%d espaço(s) gravado(s) em %s%s.";
 inline constexpr std::string_view kMantidosSemTraducao = "; %d sem tradução, mantido(s)";
@@ -729,13 +766,28 @@ inline constexpr std::string_view kAjudaArquivoImportar = "O arquivo a ler";
 inline constexpr std::string_view kAjudaCodificacao =
     "A codificação de um CSV que não está em UTF-8, como windows-1252 ou iso-8859-1 (um PO "
     "é lido na que o seu cabeçalho declara)";
+inline constexpr std::string_view kObrigatorioSemPasta = "(obrigatório sem --pasta)";
+inline constexpr std::string_view kAjudaPastaExportar =
+    "Grava, para uma plataforma de tradução ou um repositório da equipe, a pasta com remendo.pot "
+    "(o modelo, só com os originais), pt_BR.po (a tabela port) e es.po (a tabela Esp); "
+    "dispensa ARQUIVO e --formato";
+inline constexpr std::string_view kAjudaPastaImportar =
+    "Importa de uma pasta feita por exportar --pasta: pt_BR.po para a tabela port e es.po para a "
+    "Esp (os que houver); dispensa ARQUIVO";
+inline constexpr std::string_view kArquivoOuPasta = "Use ARQUIVO ou --pasta, não os dois";
+inline constexpr std::string_view kPastaSemPo = "A pasta %s não tem pt_BR.po nem es.po";
+inline constexpr std::string_view kAjudaConflitos =
+    "O que faz uma entrada que mudou no catálogo e no arquivo desde a exportação: falha (não é "
+    "importada, e a saída é 1; o padrão), mantem (fica a do catálogo) ou arquivo (grava a do "
+    "arquivo)";
 inline constexpr std::string_view kAjudaEstrito =
     "Trata cada aviso como erro: havendo algum, nada é importado";
 inline constexpr std::string_view kExemploImportar =
     "Exemplo: remendo-cli importar --tabela esp traducao.csv --estrito";
 inline constexpr std::string_view kNotaCsv =
-    "O CSV tem uma linha de cabeçalho (offset,tipo,tamanho,original,traducao), em UTF-8, com as "
-    "linhas terminadas em CRLF (RFC 4180); na leitura, CRLF e LF são aceitos.";
+    "O CSV tem uma linha de cabeçalho (offset,tipo,tamanho,original,traducao,exportacao), em "
+    "UTF-8, com as linhas terminadas em CRLF (RFC 4180); na leitura, CRLF e LF são aceitos, e "
+    "também a marca UTF-8 e o ; entre os campos de uma planilha.";
 inline constexpr std::string_view kAjudaArquivos =
     "Lista os arquivos do volume ISO 9660 da imagem, com seus setores e posições brutas";
 inline constexpr std::string_view kExemploArquivos =

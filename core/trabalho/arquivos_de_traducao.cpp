@@ -56,6 +56,10 @@ const Formato& formatoDeLeitura(std::string_view nome, std::string_view arquivo)
     return formato ? *formato : *formatos().front();
 }
 
+std::string idiomaDaTabela(int idioma) {
+    return idioma == 1 ? "es" : "pt-BR";
+}
+
 std::string nomesDosFormatos() {
     std::string nomes;
     for (const Formato* formato : formatos()) {

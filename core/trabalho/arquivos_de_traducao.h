@@ -17,6 +17,9 @@
 // translations, every byte of them. A read gives the translations in
 // the file's order, what Windows-1252 lacks kept in Traducao::semByte.
 //
+// A file without this program's mark (another tool's) gives each entry's original, so that an
+// import takes an entry only where it is its slot's.
+//
 // On failure: funcoes::Erro naming the file. A file that cannot be written leaves the old one
 // as it was; a malformed file says where and why, and gives nothing. A fatal error of the PO
 // library, which must not return to it, ends the program with that message.
@@ -40,6 +43,22 @@ namespace arquivos_de_traducao {
 using Entradas =
     std::function<std::size_t(const std::function<void(const intercambio::Linha&)>& escreve)>;
 
+// What a file says of the export it comes from.
+struct Cabecalho {
+    // The id of the catalogue's record of the export, which the file carries (a PO header
+    // field, an XLIFF file attribute, a CSV column) and which marks it as this program's;
+    // empty for none.
+    std::string exportacao;
+    // The language of the translations, as platforms name it: "pt-BR" for port, "es" for Esp.
+    std::string idioma = "pt-BR";
+    // A template: the originals only, for a platform to make each language's file from (a PO
+    // .pot); no translations, no language, no id.
+    bool modelo = false;
+};
+
+// The language of a table's translations, as Cabecalho::idioma names it.
+std::string idiomaDaTabela(int idioma);
+
 class Formato {
 public:
     virtual ~Formato() = default;
@@ -58,7 +77,7 @@ public:
     // Writes the entries into `destino`, where its rule allows; returns how many there were.
     // `mapa` may be null.
     virtual std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                              const disco::Mapa* mapa) const = 0;
+                              const disco::Mapa* mapa, const Cabecalho& cabecalho = {}) const = 0;
     // The translations of `arquivo`; `codificacao` is any name iconv knows, or empty for
     // UTF-8.
     virtual std::vector<intercambio::Traducao> le(const std::string& arquivo,

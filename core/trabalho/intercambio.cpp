@@ -7,9 +7,12 @@
 #include "base/hex.h"
 #include "base/mensagens.h"
 #include "catalogo/catalogue.h"
+#include "catalogo/exportacoes.h"
 #include "catalogo/sqlite.h"
 #include "catalogo/tabelas.h"
 #include "texto/codec.h"
+#include "texto/kana.h"
+#include "trabalho/ortografia.h"
 #include "trabalho/verificacao.h"
 
 namespace intercambio {
@@ -34,6 +37,7 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     catalogo::Consulta& tabela = catalogo.ADOQuery1();
     Exportacao exportacao;
+    std::optional<std::int64_t> ultimo;
     std::size_t indice = 0;
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
         tabelas::Entrada entrada = tabelas::entradaDoRegistro(tabela, indice);
@@ -42,6 +46,12 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
                                        entrada.defeitos.end());
             continue;
         }
+        if (ultimo && *ultimo == *entrada.offset) {  // Offset order puts its others next
+            if (exportacao.repetidos.empty() || exportacao.repetidos.back() != *ultimo)
+                exportacao.repetidos.push_back(*ultimo);
+            continue;
+        }
+        ultimo = entrada.offset;
         Linha linha{static_cast<std::int32_t>(*entrada.offset),
                     std::move(entrada.tipo),
                     static_cast<std::int32_t>(*entrada.tamanho),
@@ -84,7 +94,22 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::Provisoria:
             return comDestino(std::string(mensagens::kProvisoria), mensagens::kNaoImportada);
         case Problema::Tipo::Conflito:
-            return comDestino(formata(mensagens::kConflito, {p.caracteres}),
+            return comDestino(
+                formata(mensagens::kConflito, {p.naExportacao, p.caracteres, p.noArquivo}),
+                p.destino == Problema::Destino::Arquivo    ? mensagens::kFicouADoArquivo
+                : p.destino == Problema::Destino::Catalogo ? mensagens::kFicouADoCatalogo
+                                                           : mensagens::kNaoImportada);
+        case Problema::Tipo::OutroOriginal:
+            return comDestino(formata(mensagens::kOutroOriginal, {p.noArquivo, p.caracteres}),
+                              mensagens::kNaoImportada);
+        case Problema::Tipo::BotaoNaPalavra:
+            return comDestino(p.caracteres, mensagens::kGravadaMesmoAssim);
+        case Problema::Tipo::Plural:
+            return comDestino(std::string(mensagens::kEntradaPlural), mensagens::kNaoImportada);
+        case Problema::Tipo::Esvaziada:
+            return comDestino(std::string(mensagens::kAlvoEsvaziado), mensagens::kNaoImportada);
+        case Problema::Tipo::SemOriginal:
+            return comDestino(std::string(mensagens::kSemOriginalParaConferir),
                               mensagens::kNaoImportada);
         case Problema::Tipo::RepetidaNoArquivo:
             return comDestino(
@@ -105,29 +130,118 @@ struct Espaco {
     std::string tipo;
     std::int64_t tamanho;
     std::size_t entradas;  // how many entries have this Offset
-    std::string texto;     // the translation now, Windows-1252, when it is asked for
+    std::string texto;     // the translation now, Windows-1252
+    bool semTexto;         // none yet (NULL)
 };
 
-// Every entry of `tabela` by its Offset; with `comTexto`, each with its translation now.
-std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao, const char* tabela,
-                                                   bool comTexto) {
+// Every entry of `tabela` by its Offset, each with its translation now.
+std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao, const char* tabela) {
     std::unordered_map<std::int64_t, Espaco> espacos;
     espacos.reserve(static_cast<std::size_t>(tabelas::quantas(conexao, tabela)));
-    tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::DaTabela, comTexto);
+    tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::DaTabela, true);
     for (tabelas::Entrada e; leitor.proxima(e);) {
         if (!e.offset) continue;  // no Offset to match
-        const auto [lugar, novo] = espacos.try_emplace(
-            *e.offset, Espaco{e.rowid, std::move(e.tipo), e.tamanho.value_or(0), 0,
-                              std::move(e.texto)});
+        const auto [lugar, novo] =
+            espacos.try_emplace(*e.offset, Espaco{e.rowid, std::move(e.tipo), e.tamanho.value_or(0),
+                                                  0, std::move(e.texto), e.semTexto});
         ++lugar->second.entradas;
     }
     return espacos;
 }
 
+// The game's text of each slot as the files write it, for the entries of a file without this
+// program's mark; read only when there is one.
+std::unordered_map<std::int64_t, std::string> leOriginais(
+    sqlite::Conexao& conexao, const std::unordered_map<std::int64_t, Espaco>& espacos,
+    const funcoes::TabelasDoCodec& doCodec) {
+    std::unordered_map<std::int64_t, std::string> originais;
+    tabelas::Leitor leitor(conexao, tabelas::kOrig, tabelas::Leitor::Ordem::DaTabela, true);
+    for (tabelas::Entrada e; leitor.proxima(e);) {
+        if (!e.offset || originais.contains(*e.offset)) continue;
+        const auto espaco = espacos.find(*e.offset);
+        if (espaco == espacos.end()) continue;
+        originais.emplace(
+            *e.offset, originalLegivel(decodificaOriginal(e.texto, espaco->second.tipo, doCodec)));
+    }
+    return originais;
+}
+
+// Two translations are the same when their texts are: a file that cannot mark an erased entry
+// gives none for it, and that is no change.
+bool iguais(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    return a.value_or(std::string()) == b.value_or(std::string());
+}
+
+// The texts each file's entries were exported with, from the catalogue's record of that
+// export; an id the catalogue has no record of for this table is a warning, and its entries
+// fall back to what the file keeps.
+using Bases = std::unordered_map<std::int64_t, std::optional<std::string>>;
+std::unordered_map<std::string, Bases> leRegistros(sqlite::Conexao& conexao, const char* tabela,
+                                                   const std::vector<Traducao>& traducoes,
+                                                   std::vector<std::string>& avisos) {
+    std::unordered_map<std::string, Bases> registros;
+    std::unordered_map<std::string, bool> vistos;
+    for (const Traducao& t : traducoes) {
+        if (t.exportacao.empty() || !vistos.try_emplace(t.exportacao, true).second) continue;
+        const auto registro = exportacoes::procura(conexao, t.exportacao);
+        if (!registro)
+            avisos.push_back(
+                mensagens::formata(mensagens::kExportacaoDesconhecida, {t.exportacao}));
+        else if (registro->tabela != tabela)
+            avisos.push_back(mensagens::formata(mensagens::kExportacaoDeOutraTabela,
+                                                {t.exportacao, registro->tabela, tabela}));
+        else
+            registros.emplace(t.exportacao, exportacoes::textos(conexao, t.exportacao));
+    }
+    return registros;
+}
+
 }  // namespace
 
+std::string semPreenchimento(std::string legivel) {
+    // The padding as the files write it: zero bytes as escapes, spaces of either width.
+    for (bool tirou = true; tirou;) {
+        tirou = false;
+        for (const std::string_view fim :
+             {std::string_view("\\x00"), std::string_view(" "), std::string_view("\u3000")})
+            if (legivel.ends_with(fim)) {
+                legivel.resize(legivel.size() - fim.size());
+                tirou = true;
+            }
+    }
+    return legivel;
+}
+
+std::u16string originalSemPreenchimento(const std::u16string& original) {
+    std::u16string texto = kana::comKanaReal(original);
+    while (!texto.empty() &&
+           (texto.back() == u'\0' || texto.back() == u' ' || texto.back() == u'\u3000'))
+        texto.pop_back();
+    return texto;
+}
+
+std::string originalLegivel(const std::u16string& original) {
+    return funcoes::legivel(originalSemPreenchimento(original));
+}
+
+bool deixaDeFora(const Problema& p) {
+    using Tipo = Problema::Tipo;
+    switch (p.tipo) {
+        case Tipo::ForaDoOrcamento:
+        case Tipo::CaracteresDescartados:
+        case Tipo::SemByte:
+        case Tipo::BotaoNaPalavra:
+        case Tipo::RepetidaNoArquivo:  // its Offset takes the file's later entry
+            return false;
+        case Tipo::Conflito:
+            return p.destino == Problema::Destino::Fora;
+        default:
+            return true;
+    }
+}
+
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
-                   const std::vector<Traducao>& traducoes, bool estrito) {
+                   const std::vector<Traducao>& traducoes, bool estrito, Conflitos conflitos) {
     // The characters that the double-byte kind writes through the catalogue's remap.
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     using Tipo = Problema::Tipo;
@@ -135,19 +249,27 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
                             sqlite::redacaoCom(mensagens::kImportacaoFalhou, arquivoCatalogo));
     sqlite::Transacao transacao(conexao);
     const char* const tabela = tabelas::deTraducao(idioma);
-    // The translations stored now matter only to those that carry the text they were exported
-    // with (a file made by this program's export).
-    const bool comExportadas =
-        std::any_of(traducoes.begin(), traducoes.end(),
-                    [](const Traducao& t) { return t.exportada.has_value(); });
-    const std::unordered_map<std::int64_t, Espaco> espacos =
-        leEspacos(conexao, tabela, comExportadas);
-    sqlite::Instrucao atualiza(conexao,
-                               std::string("update ") + tabela + " set Texto = ? where _rowid_ = ?",
-                               tabela);
+    const std::unordered_map<std::int64_t, Espaco> espacos = leEspacos(conexao, tabela);
     Importacao importacao;
+    const auto registros = leRegistros(conexao, tabela, traducoes, importacao.avisos);
+    const bool semMarca = std::any_of(traducoes.begin(), traducoes.end(),
+                                      [](const Traducao& t) { return !t.marcada; });
+    const auto originais = semMarca ? leOriginais(conexao, espacos, doCodec)
+                                    : std::unordered_map<std::int64_t, std::string>{};
+    sqlite::Instrucao atualiza(
+        conexao, std::string("update ") + tabela + " set Texto = ? where _rowid_ = ?", tabela);
     const auto problema = [&](Tipo tipo, const Traducao& t) -> Problema& {
         return importacao.problemas.emplace_back(Problema{tipo, t.linha, t.offset, 0, 0, {}, 0});
+    };
+    // The text the entry was exported with: from the catalogue's record of its export, or else
+    // from the file; nothing when neither has it.
+    const auto baseDe = [&](const Traducao& t) -> std::optional<std::optional<std::string>> {
+        if (const auto registro = registros.find(t.exportacao); registro != registros.end()) {
+            if (const auto base = registro->second.find(t.offset); base != registro->second.end())
+                return base->second;
+        }
+        if (t.exportada) return std::optional<std::string>(*t.exportada);
+        return std::nullopt;
     };
     // The last translation of each Offset in the file, which is the one taken.
     std::unordered_map<std::int64_t, const Traducao*> ultima;
@@ -164,6 +286,24 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             problema(Tipo::OffsetDesconhecido, t);
             continue;
         }
+        if (t.esvaziada || t.plural) {
+            problema(t.plural ? Tipo::Plural : Tipo::Esvaziada, t);
+            continue;
+        }
+        if (!t.marcada) {  // another tool's key is an Offset only when the original agrees
+            const auto original = originais.find(t.offset);
+            if (!t.fonte) {
+                problema(Tipo::SemOriginal, t);
+                continue;
+            }
+            const std::string doArquivo = semPreenchimento(*t.fonte);
+            if (original == originais.end() || original->second != doArquivo) {
+                Problema& p = problema(Tipo::OutroOriginal, t);
+                p.caracteres = original == originais.end() ? std::string() : original->second;
+                p.noArquivo = doArquivo;
+                continue;
+            }
+        }
         if (t.provisoria) {
             problema(Tipo::Provisoria, t);
             continue;
@@ -173,16 +313,31 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             problema(Tipo::OffsetRepetido, t).entradas = espaco.entradas;
             continue;
         }
-        if (t.exportada) {  // only what the file changed, and not what both sides changed
-            if (t.texto == *t.exportada) {
-                ++importacao.inalteradas;
-                continue;
-            }
-            if (espaco.texto != *t.exportada) {
-                problema(Tipo::Conflito, t).caracteres = cp1252::paraUtf8(espaco.texto);
-                continue;
-            }
+        const std::optional<std::string> noArquivo =
+            t.texto.empty() && !t.apagada ? std::nullopt : std::optional<std::string>(t.texto);
+        const std::optional<std::string> agora =
+            espaco.semTexto ? std::nullopt : std::optional<std::string>(espaco.texto);
+        const auto base = baseDe(t);
+        if (base && iguais(noArquivo, *base)) {  // the file did not change it
+            ++importacao.inalteradas;
+            continue;
         }
+        if (noArquivo == agora || (t.texto.empty() && iguais(noArquivo, agora))) {
+            ++importacao.iguais;  // the same on both sides
+            continue;
+        }
+        if (base && !iguais(agora, *base)) {  // changed on both sides, to different texts
+            ++importacao.conflitos;
+            Problema& p = problema(Tipo::Conflito, t);
+            p.caracteres = cp1252::paraUtf8(espaco.texto);
+            p.naExportacao = cp1252::paraUtf8(base->value_or(std::string()));
+            p.noArquivo = cp1252::paraUtf8(t.texto);
+            p.destino = conflitos == Conflitos::Arquivo  ? Problema::Destino::Arquivo
+                        : conflitos == Conflitos::Mantem ? Problema::Destino::Catalogo
+                                                         : Problema::Destino::Fora;
+            if (conflitos != Conflitos::Arquivo) continue;
+        }
+        if (!base) ++importacao.semBase;
         if (t.texto.size() > kMaiorTraducao) {
             problema(Tipo::GrandeDemais, t).bytes = static_cast<int>(kMaiorTraducao);
             continue;
@@ -194,12 +349,15 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             p.bytes = conta;
             p.tamanho = static_cast<int>(espaco.tamanho);
         }
-        if (espaco.tipo == "1")
+        if (espaco.tipo == "1") {
             if (const std::string fora = verificacao::caracteresDescartados(t.texto, doCodec);
                 !fora.empty())
                 problema(Tipo::CaracteresDescartados, t).caracteres = cp1252::paraUtf8(fora);
+            for (std::string& aviso : ortografia::botoesEmPalavras(t.texto))
+                problema(Tipo::BotaoNaPalavra, t).caracteres = std::move(aviso);
+        }
         atualiza.reinicia();
-        if (t.texto.empty() && !t.apagada)
+        if (!noArquivo)
             atualiza.ligaNulo(1);  // no translation yet
         else
             atualiza.liga(1, std::string_view(cp1252::paraUtf8(t.texto)));
@@ -207,7 +365,12 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         atualiza.executa();
         ++importacao.gravadas;
     }
-    if (estrito && !importacao.problemas.empty()) {
+    // Without a record or the exported texts, nothing tells a translator's change from an
+    // older text: the file wins, and says over how many entries.
+    if (importacao.semBase > 0)
+        importacao.avisos.push_back(
+            mensagens::formata(mensagens::kArquivoPrevalece, {std::to_string(importacao.semBase)}));
+    if (estrito && (!importacao.problemas.empty() || !importacao.avisos.empty())) {
         importacao.gravadas = 0;
         return importacao;  // the transaction rolls back
     }

@@ -30,6 +30,8 @@ struct Exportacao {
     std::size_t entradas = 0;  // handed out
     // The entries left out, whose Offset, Tamanho or Tipo cannot be used as stored.
     std::vector<tabelas::Defeito> defeitos;
+    // The Offsets that the table has more than once: a file has one entry per Offset, the first.
+    std::vector<std::int64_t> repetidos;
 };
 
 // Hands `cada` the entries of the text table of `idioma` (0 port, 1 Esp) in Offset order, one at
@@ -51,7 +53,31 @@ struct Traducao {
     // Any other empty translation stands for none yet and is stored as NULL, so that a pass
     // keeps the game's text in its slot.
     bool apagada = false;
+    // The export the file came from, when it carries the id of one (the same in every entry
+    // of a file, but a CSV's column may join several): the import then merges against that
+    // record.
+    std::string exportacao = {};
+    // The original as its file gives it, UTF-8 as the files write it (originalLegivel), when
+    // it gives one; and whether the file carries this program's mark. An entry of an unmarked
+    // file is taken only when that original is its slot's: another tool's numbering is no
+    // Offset.
+    std::optional<std::string> fonte = std::nullopt;
+    bool marcada = true;
+    // An empty target that its file leaves unexplained (neither erased on purpose nor not
+    // translated yet): not stored.
+    bool esvaziada = false;
+    // An entry with plural forms, which no slot can hold: not stored.
+    bool plural = false;
 };
+
+// The game's text of a slot as the translation files write it: real kana, control characters
+// as escapes, and without the slot's padding (the spaces and zero bytes at its end).
+std::string originalLegivel(const std::u16string& original);
+// The same display text with real kana and without the padding, its controls as they are.
+std::u16string originalSemPreenchimento(const std::u16string& original);
+// A text as the files write it without the padding at its end, as an older export or another
+// tool may have kept it.
+std::string semPreenchimento(std::string legivel);
 
 // What kept a translation from being stored as it is.
 struct Problema {
@@ -65,6 +91,12 @@ struct Problema {
         Provisoria,             // not final in its file: not stored
         Conflito,           // changed in the catalogue and in the file since the export: not stored
         RepetidaNoArquivo,  // its file has its Offset again further on, which wins: not stored
+        OutroOriginal,      // its file's original is not its slot's (another tool's key)
+        SemOriginal,        // an unmarked file gives no original to check its key by
+        Esvaziada,          // an emptied target that its file does not explain: not stored
+        Plural,             // an entry with plural forms: not stored
+        BotaoNaPalavra,     // a word holds a letter the double-byte kind shows as a button:
+                            // stored (`caracteres` says which)
     };
     Tipo tipo;
     std::size_t linha;         // of the translation in its file
@@ -75,7 +107,19 @@ struct Problema {
                                // Conflito: the catalogue's translation
     std::size_t entradas = 0;  // OffsetRepetido: how many entries share the Offset
     std::size_t outraLinha = 0;  // RepetidaNoArquivo: the line of the entry that wins
+    // Conflito: the translation at the export and in the file (`caracteres` has the
+    // catalogue's), and what became of it; OutroOriginal: the slot's original in `caracteres`.
+    std::string naExportacao = {};
+    std::string noArquivo = {};
+    enum class Destino { Fora, Catalogo, Arquivo } destino = Destino::Fora;
 };
+
+// Whether the problem kept its entry of the file out of the catalogue.
+bool deixaDeFora(const Problema& problema);
+
+// What a conflict does: nothing is stored for it (the rest is), the catalogue keeps its
+// translation, or the file's is stored.
+enum class Conflitos { Falha, Mantem, Arquivo };
 
 // The longest translation an import takes: far beyond any slot (Tamanho is at most 32,767).
 inline constexpr std::size_t kMaiorTraducao = 1 << 20;
@@ -86,15 +130,29 @@ std::string descreve(const Problema& problema, bool estrito = false);
 struct Importacao {
     std::size_t gravadas = 0;     // translations stored
     std::size_t inalteradas = 0;  // left alone: the file has them as they were exported
+    std::size_t iguais = 0;       // left alone: the catalogue has them already
+    std::size_t conflitos = 0;
+    // Stored with nothing to tell a change in the file from one in the catalogue: the file
+    // had neither its export's record nor the texts it was exported with.
+    std::size_t semBase = 0;
     std::vector<Problema> problemas;
+    // What concerns the whole file, in the user's words (an export the catalogue has no record
+    // of, a file that wins for want of one).
+    std::vector<std::string> avisos;
 };
 
+// Merges the file three ways into the table: against the record of the export the file names
+// (or, without one, the texts it was exported with, which the file keeps), an entry the file
+// did not change is left alone, one changed only in the file is stored, one changed on both
+// sides to different texts is a conflict; the same text on both sides is none. A file with
+// neither wins, and says so in `avisos`.
 // Stores each translation into the entry of its Offset, as the edit field would (a text
 // longer than its slot is stored and reported). Of the translations that share an Offset, the
 // last one in the file is the one taken, and each earlier one is reported, naming both lines. The
 // table is read once, into a map from Offset to its entries, and every store is one transaction.
 // With `estrito`, any problem stores nothing.
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
-                   const std::vector<Traducao>& traducoes, bool estrito = false);
+                   const std::vector<Traducao>& traducoes, bool estrito = false,
+                   Conflitos conflitos = Conflitos::Falha);
 
 }  // namespace intercambio

@@ -11,7 +11,7 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "texto/codec.h"
-#include "texto/kana.h"
+#include "trabalho/intercambio.h"
 #include "trabalho/verificacao.h"
 
 namespace relatorio {
@@ -65,9 +65,7 @@ std::string mostrado(const std::string& bytes, const std::string& tipo,
                      const funcoes::TabelasDoCodec& doCodec) {
     std::u16string texto;
     funcoes::decodifica(bytes, tipo == "1" ? 1 : 0, texto, doCodec);
-    while (!texto.empty() && (texto.back() == u' ' || texto.back() == u'\0'))
-        texto.pop_back();
-    return cp1252::utf16ParaUtf8(kana::comKanaReal(texto));
+    return cp1252::utf16ParaUtf8(intercambio::originalSemPreenchimento(texto));
 }
 
 void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> estado,
@@ -98,7 +96,8 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
     Idioma idioma;
     idioma.tabela = tabela;
     std::map<std::string, Contagem> porArquivo;
-    // The translations of each original (its bytes and kind), for the two lists at the end.
+    // The translations of each original (as shown, without the slot's padding, so that the same
+    // text in slots of different sizes is one, and its kind), for the two lists at the end.
     std::map<std::pair<std::string, std::string>, std::vector<const Entrada*>> mesmos;
     const std::vector<Entrada> lista = entradas(conexao, tabela, idioma.defeitos);
     for (const Entrada& e : lista) {
@@ -122,7 +121,8 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
             conta(porArquivo[lugar.arquivo ? lugar.arquivo->caminho : std::string()], e, estado,
                   doCodec);
         }
-        if (original != doJogo.end()) mesmos[{original->second, e.tipo}].push_back(&e);
+        if (original != doJogo.end())
+            mesmos[{mostrado(original->second, e.tipo, doCodec), e.tipo}].push_back(&e);
     }
     if (mapa) {  // in the disc's order, the slots in no file last
         for (const disco::Arquivo& a : mapa->arquivos())
@@ -134,7 +134,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
     }
     for (const auto& [chave, grupo] : mesmos) {
         const Entrada* traduzida = nullptr;
-        Inconsistencia inc{mostrado(chave.first, chave.second, doCodec), {}};
+        Inconsistencia inc{chave.first, {}};
         for (const Entrada* e : grupo) {
             if (e->texto.empty()) continue;  // not translated, or erased
             if (!traduzida) traduzida = e;
@@ -147,7 +147,7 @@ Idioma fazIdioma(sqlite::Conexao& conexao, const char* tabela,
         if (!traduzida) continue;
         for (const Entrada* e : grupo)
             if (e->semTexto)
-                idioma.sugestoes.push_back({e->offset, mostrado(chave.first, chave.second, doCodec),
+                idioma.sugestoes.push_back({e->offset, chave.first,
                                             cp1252::paraUtf8(traduzida->texto), traduzida->offset});
     }
     std::sort(idioma.sugestoes.begin(), idioma.sugestoes.end(),

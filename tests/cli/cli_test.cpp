@@ -11,12 +11,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "base/mensagens.h"
@@ -99,17 +100,28 @@ protected:
     std::string programa_ = REMENDO_CLI;
 };
 
+// The warning of an import whose file has nothing to tell its changes from the catalogue's.
+std::string prevalece(int entradas) {
+    return "o arquivo não traz o registro da sua exportação nem os textos exportados, então "
+           "prevalece: " +
+           std::to_string(entradas) +
+           " tradução(ões) do catálogo substituída(s) sem conferir se mudaram desde então";
+}
+
 const std::string kNovoJogoKana = "ニュ-ゲ-ム" + std::string(12, ' ');
 
-// A translation file as a platform that drops the texts an export keeps would hand it back:
-// without the PO's previous texts and the XLIFF's export notes, its import takes every entry.
+// A translation file as a platform that drops what an export keeps would hand it back:
+// without the PO's previous texts and header field, the XLIFF's export notes and attribute,
+// its import takes every entry.
 std::string semExportadas(const std::string& texto) {
     std::istringstream linhas(texto);
     std::string saida;
     for (std::string l; std::getline(linhas, l);)
-        if (l.rfind("#| ", 0) != 0 && l.find("from=\"remendo:exportada\"") == std::string::npos)
+        if (l.rfind("#| ", 0) != 0 && l.find("from=\"remendo:exportada\"") == std::string::npos &&
+            l.find("X-Remendo-Exportacao") == std::string::npos)
             saida += l + "\n";
-    return saida;
+    return std::regex_replace(
+        saida, std::regex(" xmlns:remendo=\"[^\"]*\" remendo:exportacao=\"[^\"]*\""), "");
 }
 
 TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
@@ -444,13 +456,17 @@ TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
          "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
          " <file original=\"demo\" source-language=\"ja\" datatype=\"plaintext\">\n"
          "  <body>\n"
-         "   <trans-unit id=\"51896\"><source>x</source><target>PRIMEIRO</target></trans-unit>\n"
-         "   <trans-unit id=\"47064\"><source>x</source><target>NOVO</target></trans-unit>\n"
-         "   <trans-unit id=\"51896\"><source>x</source><target>SEGUNDO</target></trans-unit>\n"
+         "   <trans-unit id=\"51896\"><source>PRESS START BUTTON</source>"
+         "<target>PRIMEIRO</target></trans-unit>\n"
+         "   <trans-unit "
+         "id=\"47064\"><source>ニュ-ゲ-ム</source><target>NOVO</target></trans-unit>\n"
+         "   <trans-unit id=\"51896\"><source>PRESS START BUTTON</source>"
+         "<target>SEGUNDO</target></trans-unit>\n"
          "  </body>\n </file>\n</xliff>\n",
          5, 7},
     };
     for (const Caso& c : casos) {
+        executaSql("update port set Texto = 'NOVO JOGO' where Offset = 47064");
         teste::gravaArquivo(pasta_ / c.arquivo, c.texto);
         const std::string aviso = "linha " + std::to_string(c.primeira) +
                                   " (Offset 51896): o arquivo traz esse Offset de novo na linha " +
@@ -458,15 +474,16 @@ TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
         Resultado r = executa(std::string("importar ") + c.arquivo);
         EXPECT_EQ(r.codigo, 0) << c.arquivo << ": " << r.erros;
         EXPECT_EQ(r.saida, std::string("2 tradução(ões) importada(s) de ") + c.arquivo + ".\n");
-        EXPECT_EQ(r.erros, "aviso: " + aviso + "; não foi importada\n") << c.arquivo;
+        EXPECT_EQ(r.erros, "aviso: " + prevalece(2) + "\naviso: " + aviso + "; não foi importada\n")
+            << c.arquivo;
         EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUNDO") << c.arquivo;
         EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "NOVO") << c.arquivo;
 
         executaSql("update port set Texto = 'APERTE START' where Offset = 51896");
         r = executa(std::string("importar --estrito ") + c.arquivo);
         EXPECT_EQ(r.codigo, 1) << c.arquivo;
-        EXPECT_EQ(r.erros, aviso +
-                               "\nNada foi importado: 1 aviso(s), tratados como erro por "
+        EXPECT_EQ(r.erros, prevalece(1) + "\n" + aviso +
+                               "\nNada foi importado: 2 aviso(s), tratados como erro por "
                                "--estrito.\n")
             << c.arquivo;
         EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
@@ -480,23 +497,31 @@ TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
     Resultado r = executa("importar t.csv --estrito");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida, "");
-    EXPECT_EQ(r.erros,
-              "linha 2 (Offset 99): a tabela não tem esse Offset\n"
-              "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
-              "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
-              "do jogo)\n"
-              "Nada foi importado: 3 aviso(s), tratados como erro por --estrito.\n");
+    EXPECT_EQ(
+        r.erros,
+        prevalece(3) +
+            "\n"
+            "linha 2 (Offset 99): a tabela não tem esse Offset\n"
+            "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
+            "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
+            "do jogo)\n"
+            "Nada foi importado: 4 aviso(s), tratados como erro por --estrito.\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
 
+    // An entry left out makes the exit 1; those stored all the same do not.
     r = executa("importar t.csv");
-    EXPECT_EQ(r.codigo, 0) << r.erros;
-    EXPECT_EQ(r.saida, "3 tradução(ões) importada(s) de t.csv.\n");
-    EXPECT_EQ(r.erros,
-              "aviso: linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada\n"
-              "aviso: linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do "
-              "espaço; gravada mesmo assim\n"
-              "aviso: linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á "
-              "(sumiriam do jogo); gravada mesmo assim\n");
+    EXPECT_EQ(r.codigo, 1) << r.erros;
+    EXPECT_EQ(r.saida, "3 tradução(ões) importada(s) de t.csv. 1 com mais bytes que o espaço.\n");
+    EXPECT_EQ(
+        r.erros,
+        "aviso: " + prevalece(3) +
+            "\n"
+            "aviso: linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada\n"
+            "aviso: linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do "
+            "espaço; gravada mesmo assim\n"
+            "aviso: linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á "
+            "(sumiriam do jogo); gravada mesmo assim\n"
+            "1 entrada(s) do arquivo ficaram de fora.\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUIR");
     EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "UM TEXTO LONGO DEMAIS");
 }
@@ -670,6 +695,9 @@ TEST_F(CliTest, EveryCommandThatWritesAFileKeepsToOneRule) {
         EXPECT_NE(substituto, "velho") << e.nome;
         EXPECT_NE(substituto, "") << e.nome;
         std::filesystem::remove_all(pasta_ / alvo);
+        // An export that was written is recorded in the catalogue; a refused one never is.
+        if (e.nome.starts_with("exportar"))
+            antes["traduz.dat"] = teste::leArquivo(pasta_ / "traduz.dat");
         comoEra(e.nome);
     }
 }
@@ -678,7 +706,8 @@ TEST_F(CliTest, EveryCommandThatWritesAFileKeepsToOneRule) {
 // silence: each case's exit, the text stored at 47064 after it, and what it says.
 TEST_F(CliTest, ImportsSayWhatCannotBeStoredAsTyped) {
     const std::string poLatin1 =
-        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n"
+        "\"X-Generator: Remendo\\n\"\n\n"
         "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"A\xE7\xE3o\"\n";
     struct Caso {
         std::string arquivo, conteudo, opcoes;
@@ -697,11 +726,11 @@ TEST_F(CliTest, ImportsSayWhatCannotBeStoredAsTyped) {
          "aviso: linha 2 (Offset 47064): os caracteres ニ😀 não existem em Windows-1252 e ficaram "
          "como '?'; gravada mesmo assim"},
         {"kana.csv", "offset,traducao\r\n47064,ニ😀!\r\n", "--estrito", 1, "NOVO JOGO",
-         "Nada foi importado: 1 aviso(s)"},
+         "Nada foi importado: 2 aviso(s)"},
         {"latin1.po", poLatin1, "", 0, "Ação", ""},
-        {"fuzzy.po", "#, fuzzy\nmsgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"Talvez\"\n", "", 0,
-         "NOVO JOGO",
-         "aviso: linha 1 (Offset 47064): a tradução está marcada como provisória (fuzzy) no "
+        {"fuzzy.po", "#, fuzzy\nmsgctxt \"47064\"\nmsgid \"ニュ-ゲ-ム\"\nmsgstr \"Talvez\"\n", "",
+         1, "NOVO JOGO",
+         "aviso: linha 2 (Offset 47064): a tradução está marcada como provisória (fuzzy) no "
          "arquivo; não foi importada"},
     };
     for (const Caso& c : casos) {
@@ -1273,12 +1302,15 @@ TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
     ASSERT_EQ(executa("exportar --tabela port --formato po t.po --imagem demo.bin").codigo, 0);
     const std::string po = teste::leArquivo(pasta_ / "t.po");
     const std::pair<const char*, std::string> entradas[] = {
-        {"47064", "#. Original: " + kNovoJogoKana +
-                      "\n#. Tipo 1, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 0\n"
-                      "#: /MENU.BIN:0\n#, max-length:12\n#| msgctxt \"47064\"\n"
-                      "#| msgid \"NOVO JOGO\"\nmsgctxt \"47064\"\n"},
+        {"47064",
+         "#. Original: ニュ-ゲ-ム"  // without the slot's padding
+         "\n#. Tipo 1, 24 bytes\n#. cada caractere conta 2 bytes; espaço, # e * contam 1\n"
+         "#. Arquivo /MENU.BIN, deslocamento 0\n"
+         "#: /MENU.BIN:0\n#, max-length:12\n#| msgctxt \"47064\"\n"
+         "#| msgid \"NOVO JOGO\"\nmsgctxt \"47064\"\n"},
         {"51896",
-         "#. Tipo 0, 24 bytes\n#. Arquivo /MENU.BIN, deslocamento 4224\n"
+         "#. Tipo 0, 24 bytes\n#. cada caractere conta 1 byte; @ conta 2\n"
+         "#. Arquivo /MENU.BIN, deslocamento 4224\n"
          "#: /MENU.BIN:4224\n#, max-length:24\n#| msgctxt \"51896\"\n"},
     };
     for (const auto& [offset, texto] : entradas)
@@ -1310,6 +1342,23 @@ TEST_F(CliTest, VerificarChecksTheSpellingWhenAsked) {
     r = executa("verificar demo.bin --ortografia");
     EXPECT_EQ(r.saida.find("\"Xurumelo\""), std::string::npos) << r.saida;
     EXPECT_EQ(executa("verificar demo.bin").saida.find("ortografia"), std::string::npos);
+
+    // Á É Ó Ç are letters in the single-byte kind, and buttons in the double-byte kind, where a
+    // word that holds one is named, by verificar and by importar alike.
+    executaSql(
+        "update port set Texto = 'ATENÇÃO, Obrigado!' where Offset = 56156;"
+        "update port set Texto = 'Éter' where Offset = 47096");
+    r = executa("verificar demo.bin --ortografia");
+    EXPECT_EQ(r.saida.find("ATEN"), std::string::npos) << r.saida;
+    EXPECT_NE(r.saida.find("ortografia: Offset 47096: 'Éter': É vira o botão ✕ no jogo\n"),
+              std::string::npos)
+        << r.saida;
+    teste::gravaArquivo(pasta_ / "b.csv", "offset,traducao\r\n47128,Água\r\n");
+    r = executa("importar b.csv");
+    EXPECT_NE(r.erros.find("aviso: linha 2 (Offset 47128): 'Água': Á vira o botão △ no jogo; "
+                           "gravada mesmo assim\n"),
+              std::string::npos)
+        << r.erros;
 }
 
 // The progress report as text, and as a page that a real browser renders with its bars.
@@ -1358,10 +1407,12 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
     ASSERT_EQ(executa("exportar --tabela port --formato xliff t.xliff --imagem demo.bin").codigo,
               0);
     const std::string xliff = teste::leArquivo(pasta_ / "t.xliff");
-    EXPECT_NE(xliff.find("<trans-unit id=\"51896\" maxwidth=\"24\" size-unit=\"byte\">\n"
-                         "    <source>PRESS START BUTTON\\x00\\x00\\x00\\x00\\x00\\x00</source>\n"
-                         "    <target>APERTE START</target>\n"
+    EXPECT_NE(xliff.find("<trans-unit id=\"51896\" maxbytes=\"24\" maxwidth=\"24\" "
+                         "size-unit=\"char\" xml:space=\"preserve\" approved=\"yes\">\n"
+                         "    <source>PRESS START BUTTON</source>\n"
+                         "    <target state=\"translated\">APERTE START</target>\n"
                          "    <note>Tipo 0, 24 bytes</note>\n"
+                         "    <note>cada caractere conta 1 byte; @ conta 2</note>\n"
                          "    <note>Arquivo /MENU.BIN, deslocamento 4224</note>\n"
                          "    <note from=\"remendo:exportada\">APERTE START</note>"),
               std::string::npos)
@@ -1395,7 +1446,8 @@ TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
         teste::BancoDeTeste banco(pasta_ / ("d-" + formato) / "traduz.dat", false);
         banco.executa("update port set Texto = 'No catálogo' where Offset in (47096, 47128)");
         std::string texto = teste::leArquivo(pasta_ / arquivo);
-        const std::string alvo = formato == "po" ? "msgstr \"%s\"" : "<target>%s</target>";
+        const std::string alvo =
+            formato == "po" ? "msgstr \"%s\"" : "<target state=\"translated\">%s</target>";
         const auto troca = [&](const std::string& de, const std::string& para) {
             const std::string a = mensagens::formata(alvo, {de}),
                               b = mensagens::formata(alvo, {para});
@@ -1407,12 +1459,13 @@ TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
         troca("FIM DE JOGO", "Fim");              // only the file changed
         teste::gravaArquivo(pasta_ / arquivo, texto);
         const Resultado r = executa(c + "importar --tabela port " + arquivo);
-        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_EQ(r.codigo, 1) << r.erros;  // the conflict was left out
         EXPECT_NE(r.saida.find("1 tradução(ões) importada(s)"), std::string::npos) << r.saida;
-        EXPECT_NE(
-            r.erros.find("(Offset 47128): a tradução mudou no catálogo (agora \"No catálogo\") "
-                         "e no arquivo desde a exportação; não foi importada"),
-            std::string::npos)
+        EXPECT_NE(r.saida.find(" 1 conflito(s)."), std::string::npos) << r.saida;
+        EXPECT_NE(r.erros.find("(Offset 47128): a tradução mudou no catálogo e no arquivo desde a "
+                               "exportação (na exportação \"NV.99 PV:120/120\", no catálogo agora "
+                               "\"No catálogo\", no arquivo \"No arquivo\"); não foi importada"),
+                  std::string::npos)
             << r.erros;
         EXPECT_EQ(banco.valor("select Texto from port where Offset = 47096"), "No catálogo");
         EXPECT_EQ(banco.valor("select Texto from port where Offset = 47128"), "No catálogo");
@@ -1420,6 +1473,239 @@ TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
                               std::to_string(22 * 2352 + 24 + 64)),
                   "Fim");
     }
+}
+
+// Translator A's change reached the catalogue after translator B's export; B's file, in each
+// format and after gettext's own tools dropped the texts it was exported with, brings back B's
+// one change and undoes none of A's. Importing it again changes nothing.
+TEST_F(CliTest, AnotherTranslatorsFileNeverUndoesAChangeMadeSinceItsExport) {
+    const std::string fim = std::to_string(22 * 2352 + 24 + 64);
+    struct Caso {
+        std::string arquivo;
+        std::string antes;  // what a tool does to the file on its way back
+        std::string de, para;
+    };
+    const Caso casos[] = {
+        {"b.csv", "", "\"FIM DE JOGO\"", "\"Fim\""},
+        {"b.po", "msgmerge -q b.po b.po -o b.po && ", "msgstr \"FIM DE JOGO\"", "msgstr \"Fim\""},
+        {"b.po", "msgcat b.po -o b.po && ", "msgstr \"FIM DE JOGO\"", "msgstr \"Fim\""},
+        {"b.xliff", "", "<target state=\"translated\">FIM DE JOGO</target>",
+         "<target state=\"translated\">Fim</target>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo + " " + c.antes);
+        executaSql(
+            "update port set Texto = 'Continuar' where Offset = 47096;"
+            "update port set Texto = 'FIM DE JOGO' where Offset = " +
+            fim);
+        ASSERT_EQ(executa("exportar --formato " + c.arquivo.substr(2) + " " + c.arquivo +
+                          " --sobrescrever")
+                      .codigo,
+                  0);
+        std::string texto = teste::leArquivo(pasta_ / c.arquivo);
+        const auto lugar = texto.find(c.de);
+        ASSERT_NE(lugar, std::string::npos) << texto;
+        texto.replace(lugar, c.de.size(), c.para);
+        teste::gravaArquivo(pasta_ / c.arquivo, texto);
+        executaSql("update port set Texto = 'Prosseguir' where Offset = 47096");  // A's change
+
+        Resultado r = executa("importar " + c.arquivo, c.antes);
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_EQ(r.erros, "");
+        EXPECT_EQ(r.saida, "1 tradução(ões) importada(s) de " + c.arquivo +
+                               ". 9 sem mudança desde a exportação.\n");
+        EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Prosseguir");
+        EXPECT_EQ(valor("select Texto from port where Offset = " + fim), "Fim");
+
+        r = executa("importar " + c.arquivo);
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+        EXPECT_EQ(r.erros, "");
+        EXPECT_EQ(r.saida, "0 tradução(ões) importada(s) de " + c.arquivo +
+                               ". 9 sem mudança desde a exportação. 1 já igual(is) no catálogo.\n");
+    }
+}
+
+// A conflict names the three texts, and --conflitos chooses what it does; only a conflict left
+// out makes the exit 1.
+TEST_F(CliTest, ConflitosChoosesWhatAConflictDoes) {
+    struct Caso {
+        const char* opcao;
+        int codigo;
+        const char* fica;
+        const char* fim;
+    };
+    const Caso casos[] = {
+        {"", 1, "Prosseguir", "não foi importada"},
+        {"--conflitos falha", 1, "Prosseguir", "não foi importada"},
+        {"--conflitos mantem", 0, "Prosseguir", "ficou a do catálogo"},
+        {"--conflitos arquivo", 0, "Seguir", "gravada a do arquivo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.opcao);
+        executaSql("update port set Texto = 'Continuar' where Offset = 47096");
+        ASSERT_EQ(executa("exportar --formato csv b.csv --sobrescrever").codigo, 0);
+        std::string texto = teste::leArquivo(pasta_ / "b.csv");
+        texto.replace(texto.find("\"Continuar\""), 11, "\"Seguir\"");
+        teste::gravaArquivo(pasta_ / "b.csv", texto);
+        executaSql("update port set Texto = 'Prosseguir' where Offset = 47096");
+        const Resultado r = executa(std::string("importar b.csv ") + c.opcao);
+        EXPECT_EQ(r.codigo, c.codigo) << r.erros;
+        EXPECT_NE(r.saida.find("1 conflito(s)."), std::string::npos) << r.saida;
+        EXPECT_NE(r.erros.find("aviso: linha 3 (Offset 47096): a tradução mudou no catálogo e no "
+                               "arquivo desde a exportação (na exportação \"Continuar\", no "
+                               "catálogo agora \"Prosseguir\", no arquivo \"Seguir\"); " +
+                               std::string(c.fim) + "\n"),
+                  std::string::npos)
+            << r.erros;
+        EXPECT_EQ(valor("select Texto from port where Offset = 47096"), c.fica);
+    }
+    const Resultado r = executa("importar b.csv --conflitos talvez");
+    EXPECT_EQ(r.codigo, 2) << r.erros;
+}
+
+// A file from another tool, whose keys are its own numbers: an entry is taken only where its key
+// is a known Offset whose original is the one the entry translates; the rest is named and left
+// out. The original is compared without the slot's padding, which older exports kept.
+TEST_F(CliTest, AnotherToolsFileNeverLandsInTheWrongSlots) {
+    const std::string xliff =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+        " <file original=\"b.po\" source-language=\"ja\" datatype=\"po\">\n  <body>\n"
+        "   <trans-unit id=\"2\"><source>ニュ-ゲ-ム</source><target>JOGO "
+        "NOVO</target></trans-unit>\n"
+        "   <trans-unit "
+        "id=\"47096\"><source>ニュ-ゲ-ム</source><target>NOVO</target></trans-unit>\n"
+        "   <trans-unit "
+        "id=\"47064\"><source>ニュ-ゲ-ム</source><target>Certo</target></trans-unit>\n"
+        "   <trans-unit id=\"51896\"><source>PRESS START BUTTON\\x00\\x00</source>"
+        "<target>APERTE</target></trans-unit>\n"
+        "  </body>\n </file>\n</xliff>\n";
+    struct Caso {
+        std::string arquivo, conteudo;
+        std::vector<std::string> avisos;
+    };
+    const Caso casos[] = {
+        {"outro.xliff",
+         xliff,
+         {"linha 5 (Offset 2): a tabela não tem esse Offset; não foi importada",
+          "linha 6 (Offset 47096): o original no arquivo (\"ニュ-ゲ-ム\") não é o do espaço desse "
+          "Offset (\"つづきから\"): o arquivo não é do Remendo e sua chave não é um Offset; não "
+          "foi importada"}},
+        {"outro.po",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "msgctxt \"47096\"\nmsgid \"ニュ-ゲ-ム\"\nmsgstr \"NOVO\"\n\n"
+         "msgctxt \"47064\"\nmsgid \"ニュ-ゲ-ム            \"\nmsgstr \"Certo\"\n\n"
+         "msgctxt \"51896\"\nmsgid \"PRESS START BUTTON\"\nmsgstr \"APERTE\"\n",
+         {"linha 4 (Offset 47096): o original no arquivo (\"ニュ-ゲ-ム\") não é o do espaço desse "
+          "Offset (\"つづきから\"): o arquivo não é do Remendo e sua chave não é um Offset; não "
+          "foi importada"}},
+        {"outro.csv",
+         "offset,original,traducao\r\n47096,ニュ-ゲ-ム,NOVO\r\n47064,ニュ-ゲ-ム,Certo\r\n"
+         "51896,PRESS START BUTTON,APERTE\r\n",
+         {"linha 2 (Offset 47096): o original no arquivo (\"ニュ-ゲ-ム\") não é o do espaço desse "
+          "Offset (\"つづきから\"): o arquivo não é do Remendo e sua chave não é um Offset; não "
+          "foi importada"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        executaSql(
+            "update port set Texto = 'NOVO JOGO' where Offset = 47064;"
+            "update port set Texto = 'APERTE START' where Offset = 51896");
+        teste::gravaArquivo(pasta_ / c.arquivo, c.conteudo);
+        const Resultado r = executa("importar " + c.arquivo);
+        EXPECT_EQ(r.codigo, 1);
+        std::string esperado = "aviso: " + prevalece(2) + "\n";
+        for (const std::string& aviso : c.avisos)
+            esperado += "aviso: " + aviso + "\n";
+        EXPECT_EQ(r.erros, esperado + std::to_string(c.avisos.size()) +
+                               " entrada(s) do arquivo ficaram de fora.\n");
+        EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Continuar");
+        EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "Certo");
+        EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE");
+    }
+}
+
+// A team's folder: the template and one PO per language, with the headers editors and
+// platforms read, that gettext's own checker passes and its merge fills from the template; an
+// import of the folder takes each language's file into its table.
+TEST_F(CliTest, AFolderHoldsTheTemplateAndOnePoPerLanguage) {
+    Resultado r = executa("exportar --pasta equipe");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida,
+              "10 entrada(s) exportada(s) para equipe/remendo.pot.\n"
+              "10 entrada(s) exportada(s) para equipe/pt_BR.po.\n"
+              "10 entrada(s) exportada(s) para equipe/es.po.\n");
+    const std::string modelo = teste::leArquivo(pasta_ / "equipe/remendo.pot");
+    EXPECT_EQ(modelo.find("X-Remendo-Exportacao"), std::string::npos);
+    EXPECT_EQ(modelo.find("NOVO JOGO"), std::string::npos) << "a template has no translations";
+    for (const auto& [arquivo, idioma, plurais, traducao] :
+         {std::tuple{"pt_BR.po", "pt_BR", "(n > 1)", "NOVO JOGO"},
+          std::tuple{"es.po", "es", "(n != 1)", "NUEVO JUEGO"}}) {
+        SCOPED_TRACE(arquivo);
+        const std::string po = teste::leArquivo(pasta_ / (std::string("equipe/") + arquivo));
+        for (const std::string& campo :
+             {std::string("\"Language: ") + idioma + "\\n\"",
+              std::string("\"Content-Type: text/plain; charset=UTF-8\\n\""),
+              std::string("\"Plural-Forms: nplurals=2; plural=") + plurais + ";\\n\"",
+              std::string("\"X-Generator: Remendo\\n\""), std::string("\"X-Remendo-Exportacao: ")})
+            EXPECT_NE(po.find(campo), std::string::npos) << campo << "\n" << po.substr(0, 400);
+        EXPECT_NE(po.find(std::string("msgstr \"") + traducao + "\""), std::string::npos);
+        r = executa(std::string("--version"), std::string("msgfmt -c -o /dev/null equipe/") +
+                                                  arquivo + " && msgmerge -q equipe/" + arquivo +
+                                                  " equipe/remendo.pot -o equipe/" + arquivo +
+                                                  " && ");
+        EXPECT_EQ(r.codigo, 0) << r.erros;
+    }
+    std::string pt = teste::leArquivo(pasta_ / "equipe/pt_BR.po"),
+                es = teste::leArquivo(pasta_ / "equipe/es.po");
+    pt.replace(pt.find("msgstr \"Continuar\""), 18, "msgstr \"Seguir\"");
+    es.replace(es.find("msgstr \"Continuar\""), 18, "msgstr \"Seguir\"");
+    es.replace(es.find("msgstr \"NUEVO JUEGO\""), 20, "msgstr \"JUEGO NUEVO\"");
+    teste::gravaArquivo(pasta_ / "equipe/pt_BR.po", pt);
+    teste::gravaArquivo(pasta_ / "equipe/es.po", es);
+    r = executa("importar --pasta equipe");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida,
+              "1 tradução(ões) importada(s) de equipe/pt_BR.po. 9 sem mudança desde a exportação.\n"
+              "2 tradução(ões) importada(s) de equipe/es.po. 8 sem mudança desde a exportação.\n");
+    EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Seguir");
+    EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "NOVO JOGO");
+    EXPECT_EQ(valor("select Texto from Esp where Offset = 47096"), "Seguir");
+    EXPECT_EQ(valor("select Texto from Esp where Offset = 47064"), "JUEGO NUEVO");
+
+    for (const auto& [comando, dito] :
+         {std::pair{"exportar --pasta equipe x.po", "Use ARQUIVO ou --pasta, não os dois"},
+          std::pair{"importar --pasta falta", "falta"}}) {
+        r = executa(comando);
+        EXPECT_EQ(r.codigo, 2) << comando << ": " << r.erros;
+        EXPECT_NE(r.erros.find(dito), std::string::npos) << comando << ": " << r.erros;
+    }
+}
+
+// A slot holds one text: a PO entry with plural forms is refused; and a table with an Offset
+// twice gives a file with one entry for it, which gettext's checker passes.
+TEST_F(CliTest, OneEntryPerOffsetAndNoPlurals) {
+    teste::gravaArquivo(pasta_ / "plural.po",
+                        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                        "\"X-Generator: Remendo\\n\"\n\n"
+                        "msgctxt \"47064\"\nmsgid \"um\"\nmsgid_plural \"uns\"\n"
+                        "msgstr[0] \"Um\"\nmsgstr[1] \"Uns\"\n");
+    Resultado r = executa("importar plural.po");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("aviso: linha 5 (Offset 47064): a entrada tem formas de plural "
+                           "(msgid_plural), e um espaço guarda um só texto; não foi importada"),
+              std::string::npos)
+        << r.erros;
+    EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "NOVO JOGO");
+
+    executaSql("insert into port values (47096, '1', 20, 'Outra')");
+    r = executa("exportar --formato po d.po", "");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.saida, "10 entrada(s) exportada(s) para d.po.\n");
+    EXPECT_EQ(r.erros,
+              "aviso: Offset 47096: a tabela tem mais de uma entrada com esse Offset; só "
+              "a primeira foi exportada\n");
+    EXPECT_EQ(executa("--version", "msgfmt -c -o /dev/null d.po && ").codigo, 0);
 }
 
 TEST_F(CliTest, AMalformedFileChangesNothing) {

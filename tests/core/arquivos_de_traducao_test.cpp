@@ -142,7 +142,8 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffKeepsControlCodesAsPlaceholders) {
     EXPECT_NE(texto.find("<source>OI<ph id=\"1\">{espera}</ph><ph id=\"2\">{nome}</ph></source>"),
               std::string::npos)
         << texto;
-    EXPECT_NE(texto.find("<target>Olá <ph id=\"2\">{nome}</ph><ph id=\"1\">{espera}</ph>!</target>"),
+    EXPECT_NE(texto.find("<target state=\"translated\">Olá <ph id=\"2\">{nome}</ph><ph "
+                         "id=\"1\">{espera}</ph>!</target>"),
               std::string::npos)
         << texto;
     const auto lidas = xliff.le(arquivo, "");
@@ -162,7 +163,7 @@ TEST_F(ArquivosDeTraducaoTest, UntranslatedAndErasedEntriesStayApart) {
         std::vector<std::tuple<std::int64_t, std::string, bool>> lidas;  // offset, text, erased
     } casos[] = {
         {&po, {{47096, "", true}, {47128, "Sim", false}}},
-        {&xliff, {{47064, "", false}, {47096, "", true}, {47128, "Sim", false}}},
+        {&xliff, {{47096, "", true}, {47128, "Sim", false}}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.formato->nome());
@@ -189,28 +190,33 @@ TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {
     };
     const Caso casos[] = {
         {csv,
-         {"\"offset\",\"tipo\",\"tamanho\",\"original\",\"traducao\"\r\n"
-          "\"47080\",\"1\",\"24\",\"あァ \\x01\\x00\\x00\",\"Sim\"\r\n"
-          "\"49424\",\"0\",\"10\",\"\",\"Outro\"\r\n"},
+         {"\"offset\",\"tipo\",\"tamanho\",\"original\",\"traducao\",\"exportacao\"\r\n"
+          "\"47080\",\"1\",\"24\",\"あァ \\x01\",\"Sim\",\"\"\r\n"
+          "\"49424\",\"0\",\"10\",\"\",\"Outro\",\"\"\r\n"},
          ""},
         {po,
-         {"#. Original: あァ \\x01\\x00\\x00\n#. Tipo 1, 24 bytes\n"
+         {"#. Original: あァ \\x01\n#. Tipo 1, 24 bytes\n"
+          "#. cada caractere conta 2 bytes; espaço, # e * contam 1\n"
           "#. Arquivo /MENU.BIN, deslocamento 16\n#: /MENU.BIN:16\n#, max-length:12\n"
           "#| msgctxt \"47080\"\n#| msgid \"Sim\"\nmsgctxt \"47080\"\n"
-          "msgid \"あァ \\\\x01\\\\x00\\\\x00\"\nmsgstr \"Sim\"\n",
+          "msgid \"あァ \\\\x01\"\nmsgstr \"Sim\"\n",
           // A slot without an original has its position as msgid: an empty one is the header's.
           "#. Arquivo /MENU.BIN, deslocamento 2056\n#: /MENU.BIN:2056\n#, max-length:10\n"
           "#| msgctxt \"49424\"\n#| msgid \"Outro\"\nmsgctxt \"49424\"\nmsgid \"[49424]\"\n"},
-         "#. Tipo 0, 10 bytes\n#, max-length:10\n"},
+         "#. Tipo 0, 10 bytes\n#. cada caractere conta 1 byte; @ conta 2\n#, max-length:10\n"},
         {xliff,
-         {"<trans-unit id=\"47080\" maxwidth=\"24\" size-unit=\"byte\">\n"
-          "    <source>あァ \\x01\\x00\\x00</source>\n    <target>Sim</target>\n"
+         {"<trans-unit id=\"47080\" maxbytes=\"24\" maxwidth=\"12\" size-unit=\"char\" "
+          "xml:space=\"preserve\" approved=\"yes\">\n"
+          "    <source>あァ \\x01</source>\n    <target state=\"translated\">Sim</target>\n"
           "    <note>Tipo 1, 24 bytes</note>\n"
+          "    <note>cada caractere conta 2 bytes; espaço, # e * contam 1</note>\n"
           "    <note>Arquivo /MENU.BIN, deslocamento 16</note>\n"
           "    <note from=\"remendo:exportada\">Sim</note>\n   </trans-unit>",
-          "<trans-unit id=\"49424\" maxwidth=\"10\" size-unit=\"byte\">\n"
+          "<trans-unit id=\"49424\" maxbytes=\"10\" maxwidth=\"10\" size-unit=\"char\" "
+          "xml:space=\"preserve\" approved=\"yes\">\n"
           "    <source></source>"},
-         "<note>Tipo 0, 10 bytes</note>\n    <note from=\"remendo:exportada\">Outro</note>"},
+         "<note>Tipo 0, 10 bytes</note>\n    <note>cada caractere conta 1 byte; @ conta 2</note>\n"
+         "    <note from=\"remendo:exportada\">Outro</note>"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.formato.nome());
@@ -231,25 +237,36 @@ TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {
 // A CSV from a spreadsheet or an editor, RFC 4180: quoted or bare fields, doubled quotes, line
 // breaks inside quotes, LF or CRLF, columns in any order beside others, blanks kept.
 TEST_F(ArquivosDeTraducaoTest, ACsvIsReadAsRfc4180Has) {
-    const std::pair<std::string, std::vector<std::pair<std::int64_t, std::string>>> casos[] = {
-        {"offset,traducao\r\n47064,Sim\r\n-5,N\xC3\xA3o\r\n", {{47064, "Sim"}, {-5, "N\xE3o"}}},
+    struct Lida {
+        std::int64_t offset;
+        std::string texto;
+        std::size_t linha;  // of the file, where the record starts
+    };
+    const std::pair<std::string, std::vector<Lida>> casos[] = {
+        {"offset,traducao\r\n47064,Sim\r\n-5,N\xC3\xA3o\r\n",
+         {{47064, "Sim", 2}, {-5, "N\xE3o", 3}}},
         {"offset,traducao\n47064,Sim\n47096,\n",  // LF line ends, an empty field last
-         {{47064, "Sim"}, {47096, ""}}},
+         {{47064, "Sim", 2}, {47096, "", 3}}},
         {"offset,traducao\r\n47064,\"a,b\"\r\n47096,\"\"\"c\"\" d\"",  // no break at the end
-         {{47064, "a,b"}, {47096, "\"c\" d"}}},
-        {"offset,traducao\r\n47064,\"linha 1\r\nlinha 2\nfim\"\r\n",
-         {{47064, "linha 1\r\nlinha 2\nfim"}}},
-        {"nota,traducao,offset,tipo\r\nx,  com brancos ,47064,1\r\n", {{47064, "  com brancos "}}},
+         {{47064, "a,b", 2}, {47096, "\"c\" d", 3}}},
+        {"offset,traducao\r\n47064,\"linha 1\r\nlinha 2\nfim\"\r\n47096,depois\r\n",
+         {{47064, "linha 1\r\nlinha 2\nfim", 2}, {47096, "depois", 5}}},
+        {"nota,traducao,offset,tipo\r\nx,  com brancos ,47064,1\r\n",
+         {{47064, "  com brancos ", 2}}},
         {"offset,traducao\r\n", {}},
+        // What a spreadsheet in Portuguese or Spanish saves: a byte order mark, ';' between
+        // fields, and ',' inside them.
+        {"\xEF\xBB\xBFoffset;traducao\r\n47064;\"Sim, claro\"\r\n47096;N\xC3\xA3o\r\n",
+         {{47064, "Sim, claro", 2}, {47096, "N\xE3o", 3}}},
     };
     for (const auto& [conteudo, esperadas] : casos) {
         SCOPED_TRACE(conteudo);
         const auto lidas = csv.le(arquivo("t.csv", conteudo), "");
         ASSERT_EQ(lidas.size(), esperadas.size());
         for (std::size_t k = 0; k < lidas.size(); ++k) {
-            EXPECT_EQ(lidas[k].offset, esperadas[k].first);
-            EXPECT_EQ(lidas[k].texto, esperadas[k].second);
-            EXPECT_EQ(lidas[k].linha, k + 2) << "the record's number, header first";
+            EXPECT_EQ(lidas[k].offset, esperadas[k].offset);
+            EXPECT_EQ(lidas[k].texto, esperadas[k].texto);
+            EXPECT_EQ(lidas[k].linha, esperadas[k].linha);
         }
     }
 }
@@ -316,7 +333,36 @@ TEST_F(ArquivosDeTraducaoTest, APoGivesOnlyTheTranslatedEntriesAndWhatTheyWere) 
     EXPECT_EQ(lidas[1].texto, "Em duas\npartes");
     EXPECT_FALSE(lidas[1].provisoria);
     EXPECT_EQ(lidas[1].exportada, "Antes");
-    EXPECT_EQ(lidas[1].linha, 5u) << "the message's number, the header first";
+    EXPECT_EQ(lidas[0].linha, 10u) << "the line of its msgctxt";
+    EXPECT_EQ(lidas[1].linha, 19u) << "past an obsolete entry and a previous text";
+}
+
+// An XLIFF's states are read as a PO's flags: a unit to review is not final, an empty target
+// not translated yet is no translation, and one emptied without a word is told apart.
+TEST_F(ArquivosDeTraducaoTest, AnXliffsStatesAreReadAsAPosFlags) {
+    const std::string conteudo =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+        " <file original=\"x\" source-language=\"ja\" datatype=\"plaintext\"><body>\n"
+        "  <trans-unit id=\"1\"><source>a</source><target state=\"needs-review-translation\">"
+        "Talvez</target></trans-unit>\n"
+        "  <trans-unit id=\"2\"><source>b</source><target "
+        "state=\"needs-translation\"/></trans-unit>\n"
+        "  <trans-unit id=\"3\"><source>c</source><target state=\"new\"></target></trans-unit>\n"
+        "  <trans-unit id=\"4\"><source>d</source><target/></trans-unit>\n"
+        "  <trans-unit id=\"5\"><source>e</source><target "
+        "state=\"final\">Sim</target></trans-unit>\n"
+        " </body></file>\n</xliff>\n";
+    const auto lidas = xliff.le(arquivo("t.xliff", conteudo), "");
+    std::vector<std::tuple<std::int64_t, std::string, bool, bool>> vistas;  // offset, text,
+                                                                            // fuzzy, emptied
+    for (const auto& t : lidas)
+        vistas.emplace_back(t.offset, t.texto, t.provisoria, t.esvaziada);
+    const std::vector<std::tuple<std::int64_t, std::string, bool, bool>> esperadas = {
+        {1, "Talvez", true, false}, {4, "", false, true}, {5, "Sim", false, false}};
+    EXPECT_EQ(vistas, esperadas);
+    ASSERT_EQ(lidas.size(), 3u);
+    EXPECT_EQ(lidas[1].linha, 7u);
 }
 
 // An XLIFF from a translation tool: trans-units anywhere below the root, entities, character
@@ -425,17 +471,20 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
          "aspas que não se fecham, ou texto logo depois de aspas"},
         {csv, "offset,traducao\r\n47064,\"a\"b\r\n", "",
          "aspas que não se fecham, ou texto logo depois de aspas"},
-        {csv, "offset,traducao\r\n47064,a,b\r\n", "", "o registro 2 tem 3 campos, o cabeçalho 2"},
+        {csv, "offset,traducao\r\n47064,a,b\r\n", "",
+         "o registro da linha 2 tem 3 campos, o cabeçalho 2"},
         {csv, "offset,traducao\r\n47064,a\r\n47096\r\n", "",
-         "o registro 3 tem 1 campos, o cabeçalho 2"},
+         "o registro da linha 3 tem 1 campos, o cabeçalho 2"},
         {csv, "offset,traducao\r\n47064,ok\r\nquatro,x\r\n", "",
-         "o registro 3 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n,x\r\n", "", "o registro 2 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n4-7,x\r\n", "", "o registro 2 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n-,x\r\n", "", "o registro 2 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n 47064,x\r\n", "", "o registro 2 não tem um offset inteiro"},
+         "o registro da linha 3 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n4-7,x\r\n", "",
+         "o registro da linha 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n-,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n 47064,x\r\n", "",
+         "o registro da linha 2 não tem um offset inteiro"},
         {csv, "offset,traducao\r\n1234567890123456789,x\r\n", "",
-         "o registro 2 não tem um offset inteiro"},
+         "o registro da linha 2 não tem um offset inteiro"},
         {csv, "offset,traducao\r\n47096,ok\r\n47064,A\xE7\xE3o\r\n", "",
          "linha 3: o texto não está em UTF-8 (use --codificacao para ler outra codificação)"},
         {csv, "offset,traducao\r\n47064,\"um\r\ndois\"\r\n47096,\xE7\r\n", "",
@@ -447,9 +496,9 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
         {po,
          "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"ok\"\n\nmsgctxt \"x\"\nmsgid \"b\"\nmsgstr "
          "\"c\"\n",
-         "", "a mensagem 2 não tem um offset inteiro em msgctxt"},
+         "", "a mensagem da linha 5 não tem um offset inteiro em msgctxt"},
         {po, "msgid \"a\"\nmsgstr \"b\"\n", "",
-         "a mensagem 1 não tem um offset inteiro em msgctxt"},
+         "a mensagem da linha 1 não tem um offset inteiro em msgctxt"},
         {po,
          "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"c\"\n",
          "", "linha 6: mensagem repetida"},

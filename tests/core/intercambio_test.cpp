@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogo/exportacoes.h"
 #include "catalogo_teste.h"
 #include "erros.h"
 #include "temporario.h"
@@ -167,6 +168,144 @@ TEST_F(IntercambioTest, AFailureMidwayStoresNothing) {
               "Nada foi importado para o catálogo " + arquivo_ +
                   ": o banco de dados recusou a alteração (recusado)");
     EXPECT_EQ(texto("port", 47064), "NOVO JOGO");
+}
+
+// Two translators and the catalogue, against the record of the export each file came from:
+// what changed only in the file is taken, what changed only in the catalogue stays, the same
+// change on both sides is none, and different changes on both sides are a conflict that names
+// the three texts and does what --conflitos says.
+TEST_F(IntercambioTest, AnImportMergesThreeWaysAgainstTheRecordOfItsExport) {
+    struct Caso {
+        const char* nome;
+        const char* naExportacao;
+        const char* noCatalogo;
+        const char* noArquivo;
+        intercambio::Conflitos conflitos;
+        const char* fica;
+        std::size_t gravadas, inalteradas, iguais, conflitos_;
+        bool deFora;
+    };
+    using C = intercambio::Conflitos;
+    const Caso casos[] = {
+        {"only the catalogue changed", "Continuar", "Prosseguir", "Continuar", C::Falha,
+         "Prosseguir", 0, 1, 0, 0, false},
+        {"only the file changed", "Continuar", "Continuar", "Seguir", C::Falha, "Seguir", 1, 0, 0,
+         0, false},
+        {"both to the same text", "Continuar", "Seguir", "Seguir", C::Falha, "Seguir", 0, 0, 1, 0,
+         false},
+        {"both, differently", "Continuar", "Prosseguir", "Seguir", C::Falha, "Prosseguir", 0, 0, 0,
+         1, true},
+        {"both, the catalogue kept", "Continuar", "Prosseguir", "Seguir", C::Mantem, "Prosseguir",
+         0, 0, 0, 1, false},
+        {"both, the file taken", "Continuar", "Prosseguir", "Seguir", C::Arquivo, "Seguir", 1, 0, 0,
+         1, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string id = exportacoes::novoId();
+        exportacoes::grava(arquivo_, {id, {}, "port", "csv"}, {{47096, c.naExportacao}});
+        teste::BancoDeTeste(arquivo_, false)
+            .executa(std::string("update port set Texto = '") + c.noCatalogo +
+                     "' where Offset = 47096");
+        intercambio::Traducao t{47096, c.noArquivo, 7};
+        t.exportacao = id;
+        const intercambio::Importacao importacao =
+            intercambio::importa(arquivo_, 0, {t}, false, c.conflitos);
+        EXPECT_EQ(texto("port", 47096), c.fica);
+        EXPECT_EQ(importacao.gravadas, c.gravadas);
+        EXPECT_EQ(importacao.inalteradas, c.inalteradas);
+        EXPECT_EQ(importacao.iguais, c.iguais);
+        EXPECT_EQ(importacao.conflitos, c.conflitos_);
+        EXPECT_TRUE(importacao.avisos.empty());
+        EXPECT_EQ(std::any_of(importacao.problemas.begin(), importacao.problemas.end(),
+                              intercambio::deixaDeFora),
+                  c.deFora);
+        if (c.conflitos_ > 0) {
+            ASSERT_EQ(importacao.problemas.size(), 1u);
+            const std::string fim = c.conflitos == C::Falha    ? "não foi importada"
+                                    : c.conflitos == C::Mantem ? "ficou a do catálogo"
+                                                               : "gravada a do arquivo";
+            EXPECT_EQ(intercambio::descreve(importacao.problemas[0]),
+                      "linha 7 (Offset 47096): a tradução mudou no catálogo e no arquivo desde a "
+                      "exportação (na exportação \"Continuar\", no catálogo agora "
+                      "\"Prosseguir\", no arquivo \"Seguir\"); " +
+                          fim);
+        }
+    }
+}
+
+// A file imported twice changes nothing the second time and calls nothing a conflict; an entry
+// erased on purpose, or not translated yet, at the export is its own text there.
+TEST_F(IntercambioTest, ImportingTheSameFileTwiceIsNoConflict) {
+    const std::string id = exportacoes::novoId();
+    exportacoes::grava(arquivo_, {id, {}, "port", "po"},
+                       {{47064, "NOVO JOGO"}, {47096, std::nullopt}, {47128, ""}});
+    teste::BancoDeTeste(arquivo_, false)
+        .executa(
+            "update port set Texto = NULL where Offset = 47096;"
+            "update port set Texto = '' where Offset = 47128");
+    std::vector<intercambio::Traducao> traducoes = {
+        {47064, "JOGO NOVO", 2}, {47096, "Seguir", 3}, {47128, "", 4}};
+    for (auto& t : traducoes)
+        t.exportacao = id;
+    traducoes[2].apagada = true;
+    const intercambio::Importacao primeira = intercambio::importa(arquivo_, 0, traducoes);
+    EXPECT_EQ(primeira.gravadas, 2u);
+    EXPECT_EQ(primeira.inalteradas, 1u);
+    EXPECT_TRUE(primeira.problemas.empty());
+    const intercambio::Importacao segunda = intercambio::importa(arquivo_, 0, traducoes);
+    EXPECT_EQ(segunda.gravadas, 0u);
+    EXPECT_EQ(segunda.iguais, 2u);
+    EXPECT_EQ(segunda.inalteradas, 1u);
+    EXPECT_TRUE(segunda.problemas.empty());
+    EXPECT_EQ(texto("port", 47064), "JOGO NOVO");
+    EXPECT_EQ(texto("port", 47096), "Seguir");
+    EXPECT_EQ(texto("port", 47128), "");
+}
+
+// Without a record the file names, the texts it keeps are the base; without those, the file
+// wins, and the warning says over how many entries, which --estrito refuses.
+TEST_F(IntercambioTest, WithoutARecordAnImportFallsBackAndSaysSo) {
+    exportacoes::grava(arquivo_, {"DEOUTRA", {}, "Esp", "po"}, {{47096, "Continuar"}});
+    teste::BancoDeTeste(arquivo_, false)
+        .executa("update port set Texto = 'Prosseguir' where Offset = 47096");
+    struct Caso {
+        const char* nome;
+        std::string exportacao;
+        std::optional<std::string> guardada;  // what the file keeps of the export
+        std::string aviso;
+        const char* fica;
+    };
+    const Caso casos[] = {
+        {"an id this catalogue never made", "DESCONHECIDA", "Continuar",
+         "o arquivo vem da exportação DESCONHECIDA, que este catálogo não registra; vale o que o "
+         "arquivo guarda da exportação",
+         "Prosseguir"},
+        {"the record of another table", "DEOUTRA", "Continuar",
+         "o arquivo vem da exportação DEOUTRA, da tabela Esp, não da port; vale o que o arquivo "
+         "guarda da exportação",
+         "Prosseguir"},
+        {"nothing at all", "", std::nullopt,
+         "o arquivo não traz o registro da sua exportação nem os textos exportados, então "
+         "prevalece: 1 tradução(ões) do catálogo substituída(s) sem conferir se mudaram desde "
+         "então",
+         "Continuar"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        intercambio::Traducao t{47096, "Continuar", 2};
+        t.exportacao = c.exportacao;
+        t.exportada = c.guardada;
+        const intercambio::Importacao estrita = intercambio::importa(arquivo_, 0, {t}, true);
+        EXPECT_EQ(estrita.avisos, std::vector<std::string>{c.aviso});
+        EXPECT_EQ(texto("port", 47096), "Prosseguir")
+            << "a strict import with a warning stores nothing";
+        const intercambio::Importacao importacao = intercambio::importa(arquivo_, 0, {t});
+        EXPECT_EQ(importacao.avisos, std::vector<std::string>{c.aviso});
+        EXPECT_EQ(texto("port", 47096), c.fica);
+        teste::BancoDeTeste(arquivo_, false)
+            .executa("update port set Texto = 'Prosseguir' where Offset = 47096");
+    }
 }
 
 }  // namespace

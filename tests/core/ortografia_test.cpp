@@ -9,15 +9,37 @@
 namespace {
 
 TEST(OrtografiaTest, TheMarkupAndTheButtonsAreNotWords) {
-    const std::pair<const char*, std::vector<std::string>> casos[] = {
-        {"Ó:Confirmar#É:Voltar", {"Confirmar", "Voltar"}},
-        {"Cartão não encontrado.*Insira", {"Cartão", "não", "encontrado", "Insira"}},
-        {"NV.99 PV:120/120", {"NV", "PV"}},
-        {"Çaqui@Áli", {"aqui", "li"}},  // the capitals stand for buttons
-        {"x2 ação!", {"ação"}},
+    struct Caso {
+        const char* texto;
+        const char* tipo;
+        std::vector<std::string> palavras;
     };
-    for (const auto& [texto, esperadas] : casos)
-        EXPECT_EQ(ortografia::palavras(cp1252::deUtf8(texto)), esperadas) << texto;
+    const Caso casos[] = {
+        {"Ó:Confirmar#É:Voltar", "1", {"Confirmar", "Voltar"}},
+        {"Cartão não encontrado.*Insira", "0", {"Cartão", "não", "encontrado", "Insira"}},
+        {"NV.99 PV:120/120", "1", {"NV", "PV"}},
+        {"Çaqui@Áli", "1", {"aqui", "li"}},  // the capitals stand for buttons
+        {"x2 ação!", "1", {"ação"}},
+        // In the single-byte kind the same capitals are letters.
+        {"ATENÇÃO: Ótimo, Éter e Água", "0", {"ATENÇÃO", "Ótimo", "Éter", "e", "Água"}},
+        {"ATENÇÃO", "1", {"ATEN", "ÃO"}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ortografia::palavras(cp1252::deUtf8(c.texto), c.tipo), c.palavras) << c.texto;
+}
+
+// In the double-byte kind a button letter inside a word turns part of it into a button; one on
+// its own is a button on purpose.
+TEST(OrtografiaTest, AButtonLetterInAWordIsNamed) {
+    const std::pair<const char*, std::vector<std::string>> casos[] = {
+        {"Ó:Confirmar#É:Voltar", {}},
+        {"O Éter", {"'Éter': É vira o botão ✕ no jogo"}},
+        {"ÁGUA, ÁGUA e ATENÇÃO",
+         {"'ÁGUA': Á vira o botão △ no jogo", "'ATENÇÃO': Ç vira o botão □ no jogo"}},
+        {"Ótimo LV2Ó", {"'Ótimo': Ó vira o botão ○ no jogo"}},
+    };
+    for (const auto& [texto, avisos] : casos)
+        EXPECT_EQ(ortografia::botoesEmPalavras(cp1252::deUtf8(texto)), avisos) << texto;
 }
 
 TEST(OrtografiaTest, UnknownWordsWithSuggestionsAndTheProjectsOwn) {

@@ -14,16 +14,22 @@
 namespace arquivos_de_traducao::comum {
 
 std::string original(const intercambio::Linha& linha) {
-    return funcoes::legivel(kana::comKanaReal(linha.original));
+    return intercambio::originalLegivel(linha.original);
 }
 
 disco::Mapa::Lugar lugarDe(const intercambio::Linha& linha, const disco::Mapa* mapa) {
     return mapa ? mapa->doEspaco(linha.offset) : disco::Mapa::Lugar{nullptr, 0};
 }
 
+std::int32_t caracteresQueCabem(const intercambio::Linha& linha) {
+    return linha.tipo == "0" ? linha.tamanho : linha.tamanho / 2;
+}
+
 std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar& lugar) {
     std::string c = mensagens::formata(
         mensagens::kComentarioPo, {original(linha), linha.tipo, std::to_string(linha.tamanho)});
+    c += "\n";
+    c += linha.tipo == "0" ? mensagens::kRegraByteSimples : mensagens::kRegraByteDuplo;
     if (lugar.arquivo)
         c += "\n" + mensagens::formata(mensagens::kComentarioPoArquivo,
                                        {funcoes::legivelUtf8(lugar.arquivo->caminho),

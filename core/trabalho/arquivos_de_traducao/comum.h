@@ -27,15 +27,21 @@ const Formato& xliff();
 
 namespace comum {
 
-// The game's text as `listar` shows it: real kana, control characters and the slots' zero
-// padding written as escapes; UTF-8.
+// The game's text as `listar` shows it, without the slot's padding: real kana, control
+// characters written as escapes; UTF-8.
 std::string original(const intercambio::Linha& linha);
 
 // Where the slot of `linha` lies in the disc's files; no file without a map.
 disco::Mapa::Lugar lugarDe(const intercambio::Linha& linha, const disco::Mapa* mapa);
 
+// The most characters a translation of the slot can have and still fit, for the limits that
+// platforms check while typing, which count characters: half its bytes in the double-byte
+// kind, where most take two; its bytes in the single-byte kind, where only the rare '@' takes
+// two (the import counts the bytes, and names any translation over them).
+std::int32_t caracteresQueCabem(const intercambio::Linha& linha);
+
 // The notes a platform shows beside an entry, one a line: the original, the kind and budget,
-// and the file when there is one.
+// the exact rule of the kind's byte count, and the file when there is one.
 std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar& lugar);
 
 // A translation in a PO message or an XLIFF target: a C string cannot hold a zero byte, 0x04 is

@@ -5,6 +5,7 @@
 // previous text. Written here; read by gettext's library, in the charset its header declares.
 #include <gettext-po.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,11 +42,6 @@ std::string motivo(std::string_view texto) {
     return std::string(mensagens::kPoSintaxe);
 }
 
-// The characters a slot holds in its kind: most count two bytes in the double-byte kind.
-std::int32_t caracteresDoEspaco(const intercambio::Linha& linha) {
-    return linha.tipo == "0" ? linha.tamanho : linha.tamanho / 2;
-}
-
 struct Erros {
     static thread_local std::string primeiro;
     static void xerror(int severidade, po_message_t, const char*, size_t linha, size_t, int,
@@ -76,16 +72,71 @@ struct Libera {
 using ArquivoPo = std::unique_ptr<std::remove_pointer_t<po_file_t>, Libera>;
 using Iterador = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, Libera>;
 
-// The charset that a PO file's header declares ("charset=..." in its Content-Type).
-std::string codificacaoDoPo(po_file_t po) {
-    // The library hands out a copy of the header, which is the caller's to free.
+// The program that wrote a file, in its header; and the header field with the id of the
+// catalogue's record of its export.
+constexpr std::string_view kGerador = "Remendo";
+constexpr const char* kCampoExportacao = "X-Remendo-Exportacao";
+
+// A field of a PO file's header, empty when it has none.
+std::string campoDoCabecalho(po_file_t po, const char* nome) {
     const std::unique_ptr<char, void (*)(void*)> cabecalho(
         const_cast<char*>(po_file_domain_header(po, nullptr)), std::free);
     if (!cabecalho) return {};
-    std::unique_ptr<char, void (*)(void*)> tipo(po_header_field(cabecalho.get(), "Content-Type"),
-                                                std::free);
-    if (!tipo) return {};
-    const std::string texto = tipo.get();
+    const std::unique_ptr<char, void (*)(void*)> valor(po_header_field(cabecalho.get(), nome),
+                                                       std::free);
+    return valor ? std::string(valor.get()) : std::string();
+}
+
+// The line where each message of a PO file starts (its msgctxt, or its msgid), in the order
+// gettext's library hands them out, obsolete ones included: the library gives no lines.
+std::vector<std::size_t> linhasDasMensagens(const std::string& arquivo) {
+    std::ifstream entrada(arquivo, std::ios::binary);
+    std::vector<std::size_t> linhas;
+    bool depoisDoContexto = false;
+    std::size_t numero = 0;
+    for (std::string linha; std::getline(entrada, linha);) {
+        ++numero;
+        std::string_view texto = linha;
+        if (texto.starts_with("#~")) texto.remove_prefix(texto.find_first_not_of("#~ \t"));
+        const bool contexto = texto.starts_with("msgctxt ") || texto.starts_with("msgctxt\t");
+        const bool id = texto.starts_with("msgid ") || texto.starts_with("msgid\t");
+        if (contexto || (id && !depoisDoContexto)) linhas.push_back(numero);
+        if (contexto || id) depoisDoContexto = contexto;
+    }
+    return linhas;
+}
+
+// The header of a PO file, with the fields that editors and platforms look for, in gettext's
+// order; a template's has no language. gettext's tools keep a field they do not know, so the
+// export's id survives them.
+std::string cabecalhoDoPo(const Cabecalho& cabecalho) {
+    std::string idioma = cabecalho.modelo ? std::string() : cabecalho.idioma;
+    std::replace(idioma.begin(), idioma.end(), '-', '_');  // gettext's spelling: pt_BR
+    const std::string plurais = cabecalho.modelo    ? "nplurals=INTEGER; plural=EXPRESSION;"
+                                : idioma == "pt_BR" ? "nplurals=2; plural=(n > 1);"
+                                                    : "nplurals=2; plural=(n != 1);";
+    std::string s = "msgid \"\"\nmsgstr \"\"\n";
+    const auto campo = [&](std::string_view nome, const std::string& valor) {
+        s += "\"" + std::string(nome) + ": " + valor + "\\n\"\n";
+    };
+    campo("Project-Id-Version", "traduz.dat");
+    // Who translates is the team's to say: the fields are there, empty, for their editors.
+    campo("PO-Revision-Date", "");
+    campo("Last-Translator", "");
+    campo("Language-Team", "");
+    campo("Language", idioma);
+    campo("MIME-Version", "1.0");
+    campo("Content-Type", "text/plain; charset=UTF-8");
+    campo("Content-Transfer-Encoding", "8bit");
+    campo("Plural-Forms", plurais);
+    campo("X-Generator", std::string(kGerador));
+    if (!cabecalho.exportacao.empty()) campo(kCampoExportacao, cabecalho.exportacao);
+    return s;
+}
+
+// The charset that a PO file's header declares ("charset=..." in its Content-Type).
+std::string codificacaoDoPo(po_file_t po) {
+    const std::string texto = campoDoCabecalho(po, "Content-Type");
     const auto lugar = texto.find("charset=");
     if (lugar == std::string::npos) return {};
     const std::string resto = texto.substr(lugar + 8);
@@ -140,7 +191,7 @@ public:
     bool usaMapa() const override { return true; }
 
     std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                      const disco::Mapa* mapa) const override {
+                      const disco::Mapa* mapa, const Cabecalho& cabecalho) const override {
         const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         // Written here, in the order and spelling of gettext's own writer (which writes only
@@ -148,28 +199,27 @@ public:
         // read back by gettext's library.
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
             std::ofstream saida(nome, std::ios::binary);
-            std::string s =
-                "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                "\"Content-Transfer-Encoding: 8bit\\n\"\n";
+            std::string s = cabecalhoDoPo(cabecalho);
             escritas = entradas([&](const intercambio::Linha& l) {
                 const std::string contexto = std::to_string(l.offset);
                 // An empty msgid is the header's: a slot without an original gets its
                 // position.
                 const std::string id =
-                    l.original.empty() ? "[" + contexto + "]" : comum::original(l);
+                    comum::original(l).empty() ? "[" + contexto + "]" : comum::original(l);
                 const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
                 const disco::Mapa::Lugar lugar = comum::lugarDe(l, mapa);
                 s += '\n';
                 // An empty msgstr is an untranslated entry to gettext's tools: one erased on
                 // purpose says so in a translator's comment, which they keep.
-                if (l.traducao.empty() && !l.semTraducao) s += kComentarioApagada;
+                if (l.traducao.empty() && !l.semTraducao && !cabecalho.modelo)
+                    s += kComentarioApagada;
                 std::istringstream notas(comum::comentario(l, lugar));
                 for (std::string nota; std::getline(notas, nota);)
                     s += "#. " + nota + '\n';
                 if (lugar.arquivo)
                     s += "#: " + funcoes::legivelUtf8(lugar.arquivo->caminho) + ':' +
                          std::to_string(lugar.deslocamento) + '\n';
-                s += "#, max-length:" + std::to_string(caracteresDoEspaco(l));
+                s += "#, max-length:" + std::to_string(comum::caracteresQueCabem(l));
                 // The control codes as the placeholders that platforms check are kept.
                 const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
                 if (!codigos.empty()) {
@@ -180,12 +230,15 @@ public:
                 s += '\n';
                 // The translation as exported, as the entry's previous text: the import
                 // then takes only what a translator changed since.
-                s += "#| msgctxt \"" + contexto + "\"\n#| msgid ";
-                acrescentaCadeia(s, traducao);
-                s += "\nmsgctxt \"" + contexto + "\"\nmsgid ";
+                if (!cabecalho.modelo) {
+                    s += "#| msgctxt \"" + contexto + "\"\n#| msgid ";
+                    acrescentaCadeia(s, traducao);
+                    s += '\n';
+                }
+                s += "msgctxt \"" + contexto + "\"\nmsgid ";
                 acrescentaCadeia(s, id);
                 s += "\nmsgstr ";
-                acrescentaCadeia(s, traducao);
+                acrescentaCadeia(s, cabecalho.modelo ? std::string() : traducao);
                 s += '\n';
                 if (s.size() > (1 << 20)) {
                     saida.write(s.data(), static_cast<std::streamsize>(s.size()));
@@ -208,6 +261,10 @@ public:
             malformado(arquivo, Erros::primeiro.empty() ? std::string(mensagens::kIlegivel)
                                                         : Erros::primeiro);
         const std::string codificacao = codificacaoDoPo(po.get());
+        const std::string exportacao = campoDoCabecalho(po.get(), kCampoExportacao);
+        const bool marcada =
+            !exportacao.empty() || campoDoCabecalho(po.get(), "X-Generator").starts_with(kGerador);
+        const std::vector<std::size_t> linhas = linhasDasMensagens(arquivo);
         const auto emUtf8 = [&](std::string texto) {
             return comum::ehUtf8(codificacao) ? texto : comum::emUtf8(arquivo, texto, codificacao);
         };
@@ -221,21 +278,31 @@ public:
             if (!contexto && std::string(po_message_msgid(m)).empty()) continue;  // the header
             const auto offset = comum::inteiro(contexto ? contexto : "");
             if (!offset)
-                malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
-                                                       {std::to_string(numero)}));
+                malformado(
+                    arquivo,
+                    mensagens::formata(
+                        mensagens::kMensagemSemOffset,
+                        {std::to_string(numero <= linhas.size() ? linhas[numero - 1] : numero)}));
+            const std::size_t linha = numero <= linhas.size() ? linhas[numero - 1] : numero;
+            if (po_message_msgid_plural(m)) {  // a slot holds one text: no plural forms
+                intercambio::Traducao& t =
+                    traducoes.emplace_back(intercambio::Traducao{*offset, {}, linha});
+                t.plural = true;
+                continue;
+            }
             std::string traducao = po_message_msgstr(m);
             const bool apagada = traducao.empty() && marcadaApagada(m);
             if (traducao.empty() && !apagada) continue;  // untranslated: the catalogue keeps its text
             traducao = comum::desescapaControles(emUtf8(traducao));
             if (cp1252::primeiroMalformado(traducao))
-                malformado(arquivo,
-                           mensagens::formata(mensagens::kNaoUtf8, {std::to_string(numero)}));
+                malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8,
+                                                       {std::to_string(linhas[numero - 1])}));
             std::optional<std::string> exportada;
             if (const char* anterior = po_message_prev_msgid(m))
                 exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(anterior)));
-            traducoes.push_back({*offset, cp1252::deUtf8(traducao), numero,
-                                 cp1252::semByte(traducao), po_message_is_fuzzy(m) != 0,
-                                 exportada, apagada});
+            traducoes.push_back({*offset, cp1252::deUtf8(traducao), linha,
+                                 cp1252::semByte(traducao), po_message_is_fuzzy(m) != 0, exportada,
+                                 apagada, exportacao, emUtf8(po_message_msgid(m)), marcada});
         }
         return traducoes;
     }

@@ -13,6 +13,7 @@
 
 #include "base/cp1252.h"
 #include "base/erro.h"
+#include "base/hex.h"
 #include "base/mensagens.h"
 #include "disco/arquivo.h"
 #include "texto/kana.h"
@@ -32,21 +33,41 @@ struct Libera {
 
 // The note that keeps a trans-unit's translation as it was exported.
 constexpr const char* kNotaExportada = "remendo:exportada";
+// The namespace of the file element's attribute with the id of the catalogue's record of the
+// export, this program's mark.
+constexpr const char* kEspacoDoRemendo = "urn:x-remendo:exportacao";
 
 // The state of an empty target (XLIFF 1.2's own values): a slot not translated yet, or one
 // whose translation was erased on purpose, which the import keeps as the empty text.
 constexpr const char* kEstadoSemTraducao = "needs-translation";
 constexpr const char* kEstadoApagada = "translated";
+constexpr const char* kEstadoTraduzida = "translated";
 
 const xmlChar* x(const char* texto) {
     return reinterpret_cast<const xmlChar*>(texto);
 }
 
+// Whether `estado` is one of `ditos`.
+bool umDe(const xmlChar* estado, std::initializer_list<const char*> ditos) {
+    for (const char* dito : ditos)
+        if (estado && xmlStrcmp(estado, reinterpret_cast<const xmlChar*>(dito)) == 0) return true;
+    return false;
+}
+
 // A state that says the target is the translation as it stands.
 bool traduzida(const xmlChar* estado) {
-    for (const char* dito : {"translated", "final", "signed-off"})
-        if (xmlStrcmp(estado, reinterpret_cast<const xmlChar*>(dito)) == 0) return true;
-    return false;
+    return umDe(estado, {"translated", "final", "signed-off"});
+}
+
+// A state that says the target waits for a review, as a fuzzy PO entry does.
+bool aRever(const xmlChar* estado) {
+    return umDe(estado, {"needs-review-translation", "needs-review-l10n", "needs-review-adaptation",
+                         "needs-adaptation", "needs-l10n"});
+}
+
+// A state that says the unit has no translation yet.
+bool semTraducao(const xmlChar* estado) {
+    return umDe(estado, {"needs-translation", "new"});
 }
 
 // The longest text a target or note may hold: the longest translation an import takes, every
@@ -96,7 +117,7 @@ public:
     bool usaMapa() const override { return true; }
 
     std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                      const disco::Mapa* mapa) const override {
+                      const disco::Mapa* mapa, const Cabecalho& cabecalho) const override {
         const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
@@ -118,8 +139,10 @@ public:
             // placeholder, <ph id="N">{nome}</ph>, N its place among the original's codes, so that
             // a platform checks the translation keeps it. Written without indenting, which would
             // add blanks to the text.
-            const auto elementoComCodigos = [&](const char* nomeDoElemento, const std::string& texto,
-                                                const std::vector<std::string>& codigos) {
+            const auto elementoComCodigos = [&](const char* nomeDoElemento,
+                                                const std::string& texto,
+                                                const std::vector<std::string>& codigos,
+                                                const char* estado = nullptr) {
                 std::size_t proximo = std::string::npos, qual = 0;
                 const auto procura = [&](std::size_t de) {
                     proximo = std::string::npos;
@@ -128,8 +151,14 @@ public:
                             proximo = p, qual = k;
                 };
                 procura(0);
-                if (proximo == std::string::npos) return elemento(nomeDoElemento, texto);
                 xmlTextWriterStartElement(w.get(), x(nomeDoElemento));
+                if (estado) atributo("state", estado);
+                if (proximo == std::string::npos) {
+                    if (xmlTextWriterWriteString(w.get(), x(texto.c_str())) < 0 ||
+                        xmlTextWriterEndElement(w.get()) < 0)
+                        falhou();
+                    return;
+                }
                 xmlTextWriterSetIndent(w.get(), 0);
                 std::size_t de = 0;
                 for (; proximo != std::string::npos; procura(de)) {
@@ -155,17 +184,28 @@ public:
             xmlTextWriterStartElement(w.get(), x("file"));
             atributo("original", "traduz.dat");
             atributo("source-language", "ja");
+            atributo("target-language", cabecalho.idioma);
             atributo("datatype", "plaintext");
+            if (!cabecalho.exportacao.empty()) {
+                atributo("xmlns:remendo", kEspacoDoRemendo);
+                atributo("remendo:exportacao", cabecalho.exportacao);
+            }
             xmlTextWriterStartElement(w.get(), x("body"));
             escritas = entradas([&](const intercambio::Linha& l) {
                 xmlTextWriterStartElement(w.get(), x("trans-unit"));
+                // The slot's bytes, and the characters that always fit in them: platforms read
+                // maxwidth as characters.
                 atributo("id", std::to_string(l.offset));
-                atributo("maxwidth", std::to_string(l.tamanho));
-                atributo("size-unit", "byte");
+                atributo("maxbytes", std::to_string(l.tamanho));
+                atributo("maxwidth", std::to_string(comum::caracteresQueCabem(l)));
+                atributo("size-unit", "char");
+                atributo("xml:space", "preserve");
+                // A translation as the catalogue has it is final: not one to review.
+                if (!l.semTraducao) atributo("approved", "yes");
                 const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
                 elementoComCodigos("source",
-                                   comum::escapaControles(
-                                       cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))),
+                                   comum::escapaControles(cp1252::utf16ParaUtf8(
+                                       intercambio::originalSemPreenchimento(l.original))),
                                    codigos);
                 const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
                 if (l.traducao.empty()) {
@@ -174,7 +214,7 @@ public:
                     atributo("state", l.semTraducao ? kEstadoSemTraducao : kEstadoApagada);
                     if (xmlTextWriterEndElement(w.get()) < 0) falhou();
                 } else {
-                    elementoComCodigos("target", traducao, codigos);
+                    elementoComCodigos("target", traducao, codigos, kEstadoTraduzida);
                 }
                 std::istringstream notas(comum::comentario(l, comum::lugarDe(l, mapa)));
                 std::string nota;
@@ -211,9 +251,16 @@ public:
             return texto;
         };
         std::vector<intercambio::Traducao> traducoes;
+        // The file element's export id, this program's mark, for the units inside it.
+        std::string exportacao;
         const std::function<void(xmlNodePtr)> percorre = [&](xmlNodePtr no) {
             for (; no; no = no->next) {
                 if (no->type != XML_ELEMENT_NODE) continue;
+                if (xmlStrcmp(no->name, x("file")) == 0) {
+                    std::unique_ptr<xmlChar, Libera> id(
+                        xmlGetNsProp(no, x("exportacao"), x(kEspacoDoRemendo)));
+                    exportacao = id ? reinterpret_cast<const char*>(id.get()) : "";
+                }
                 if (xmlStrcmp(no->name, x("trans-unit")) != 0) {
                     percorre(no->children);
                     continue;
@@ -225,14 +272,20 @@ public:
                 if (!offset)
                     malformado(arquivo, mensagens::formata(mensagens::kUnidadeSemId,
                                                            {std::to_string(linha)}));
-                std::optional<std::string> alvo, exportada;
-                bool apagada = false;
+                std::optional<std::string> alvo, exportada, fonte;
+                bool apagada = false, provisoria = false, vazia = false;
                 for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
                     if (filho->type != XML_ELEMENT_NODE) continue;
+                    if (xmlStrcmp(filho->name, x("source")) == 0)
+                        fonte =
+                            funcoes::legivelUtf8(comum::desescapaControles(textoDe(filho, linha)));
                     if (xmlStrcmp(filho->name, x("target")) == 0) {
                         alvo = comum::desescapaControles(textoDe(filho, linha));
                         std::unique_ptr<xmlChar, Libera> estado(xmlGetProp(filho, x("state")));
-                        apagada = alvo->empty() && estado && traduzida(estado.get());
+                        apagada = alvo->empty() && traduzida(estado.get());
+                        provisoria = aRever(estado.get());
+                        // As in a PO, an empty target not translated yet is no translation.
+                        vazia = alvo->empty() && semTraducao(estado.get());
                     }
                     std::unique_ptr<xmlChar, Libera> de(xmlGetProp(filho, x("from")));
                     if (xmlStrcmp(filho->name, x("note")) == 0 && de &&
@@ -240,9 +293,12 @@ public:
                         exportada =
                             cp1252::deUtf8(comum::desescapaControles(textoDe(filho, linha)));
                 }
-                if (alvo)
+                if (alvo && !vazia)
                     traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha,
-                                         cp1252::semByte(*alvo), false, exportada, apagada});
+                                         cp1252::semByte(*alvo), provisoria, exportada, apagada,
+                                         exportacao, fonte,
+                                         !exportacao.empty() || exportada.has_value(),
+                                         alvo->empty() && !apagada && !provisoria});
             }
         };
         percorre(xmlDocGetRootElement(documento.get()));

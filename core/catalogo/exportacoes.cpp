@@ -1,0 +1,101 @@
+#include "catalogo/exportacoes.h"
+
+#include <ctime>
+#include <random>
+
+#include "base/cp1252.h"
+#include "base/hex.h"
+#include "catalogo/tabelas.h"
+
+namespace exportacoes {
+namespace {
+
+constexpr const char* kTabela = "exportacoes";
+constexpr const char* kEntradas = "exportadas";
+
+void criaTabelas(sqlite::Conexao& conexao) {
+    conexao.executa(
+        "create table if not exists exportacoes (Id TEXT PRIMARY KEY, Data TEXT NOT NULL, "
+        "Tabela TEXT NOT NULL, Formato TEXT NOT NULL);"
+        "create table if not exists exportadas (Exportacao TEXT NOT NULL, \"Offset\" INTEGER "
+        "NOT NULL, Texto TEXT, PRIMARY KEY (Exportacao, \"Offset\"))");
+}
+
+std::string agora() {
+    const std::time_t instante = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&instante, &utc);
+    char texto[32];
+    std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return texto;
+}
+
+}  // namespace
+
+std::string novoId() {
+    std::random_device fonte;
+    std::string id;
+    for (int k = 0; k < 16; ++k)
+        funcoes::acrescentaHex(id, static_cast<unsigned char>(fonte() & 0xFF));
+    return id;
+}
+
+void grava(const std::string& catalogo, const Registro& registro,
+           const std::vector<Exportada>& entradas) {
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
+    sqlite::Transacao transacao(conexao);
+    criaTabelas(conexao);
+    sqlite::Instrucao cabeca(
+        conexao, "insert into exportacoes (Id, Data, Tabela, Formato) values (?, ?, ?, ?)",
+        kTabela);
+    cabeca.liga(1, std::string_view(registro.id));
+    const std::string data = registro.data.empty() ? agora() : registro.data;
+    cabeca.liga(2, std::string_view(data));
+    cabeca.liga(3, std::string_view(registro.tabela));
+    cabeca.liga(4, std::string_view(registro.formato));
+    cabeca.executa();
+    // An Offset that the table has twice was exported twice; the first text is the one kept.
+    sqlite::Instrucao insere(conexao,
+                             "insert or ignore into exportadas (Exportacao, \"Offset\", Texto) "
+                             "values (?, ?, ?)",
+                             kEntradas);
+    for (const Exportada& e : entradas) {
+        insere.reinicia();
+        insere.liga(1, std::string_view(registro.id));
+        insere.liga(2, e.offset);
+        if (e.texto)
+            insere.liga(3, std::string_view(cp1252::paraUtf8(*e.texto)));
+        else
+            insere.ligaNulo(3);
+        insere.executa();
+    }
+    transacao.conclui();
+}
+
+std::optional<Registro> procura(sqlite::Conexao& conexao, const std::string& id) {
+    if (!tabelas::existe(conexao, kTabela)) return std::nullopt;
+    sqlite::Instrucao le(conexao, "select Id, Data, Tabela, Formato from exportacoes where Id = ?",
+                         kTabela);
+    le.liga(1, std::string_view(id));
+    if (!le.passo()) return std::nullopt;
+    return Registro{std::string(le.texto(0)), std::string(le.texto(1)), std::string(le.texto(2)),
+                    std::string(le.texto(3))};
+}
+
+std::unordered_map<std::int64_t, std::optional<std::string>> textos(sqlite::Conexao& conexao,
+                                                                    const std::string& id) {
+    std::unordered_map<std::int64_t, std::optional<std::string>> saida;
+    if (!tabelas::existe(conexao, kEntradas)) return saida;
+    sqlite::Instrucao le(conexao, "select \"Offset\", Texto from exportadas where Exportacao = ?",
+                         kEntradas);
+    le.liga(1, std::string_view(id));
+    while (le.passo()) {
+        std::optional<std::string> texto;
+        if (le.tipo(1) != sqlite::Instrucao::Tipo::Nulo)
+            texto = cp1252::deUtf8(std::string(le.texto(1)));
+        saida.emplace(le.inteiro(0), std::move(texto));
+    }
+    return saida;
+}
+
+}  // namespace exportacoes

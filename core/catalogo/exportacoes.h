@@ -1,0 +1,50 @@
+// The record of the catalogue's exports: the optional tables `exportacoes` (Id TEXT, the
+// export's id, random so that no two catalogues share one; Data TEXT, UTC, ISO 8601; Tabela
+// TEXT, port or Esp; Formato TEXT) and `exportadas` (Exportacao TEXT, the export's Id; "Offset"
+// INTEGER; Texto TEXT, the translation as the file got it, NULL for none yet). A file carries
+// its export's id, so that an import can tell what a translator changed in the file from what
+// changed in the catalogue since. Only `grava` creates the tables, on the first export; without
+// them every other part of the catalogue works as before.
+//
+// On failure: funcoes::Erro with the reason, and the catalogue as it was (a record is one
+// transaction).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogo/sqlite.h"
+
+namespace exportacoes {
+
+struct Registro {
+    std::string id;
+    std::string data;
+    std::string tabela;
+    std::string formato;
+};
+
+// One entry as it went out: its translation in Windows-1252, nothing when it had none yet.
+struct Exportada {
+    std::int64_t offset = 0;
+    std::optional<std::string> texto;
+};
+
+// A new export's id: 32 hexadecimal digits from the system's random source.
+[[nodiscard]] std::string novoId();
+
+// Records an export of `registro.tabela` with the entries it wrote, dated now.
+void grava(const std::string& catalogo, const Registro& registro,
+           const std::vector<Exportada>& entradas);
+
+// The record of the export `id`, when the catalogue has it.
+[[nodiscard]] std::optional<Registro> procura(sqlite::Conexao& conexao, const std::string& id);
+
+// The translation each entry of the export `id` went out with, by Offset (Windows-1252).
+[[nodiscard]] std::unordered_map<std::int64_t, std::optional<std::string>> textos(
+    sqlite::Conexao& conexao, const std::string& id);
+
+}  // namespace exportacoes
