@@ -753,7 +753,7 @@ inline constexpr std::string_view kAjudaArquivoExportar = "O arquivo a gravar";
 inline constexpr std::string_view kAjudaSobrescrever =
     "Grava por cima de um arquivo que já existe (nunca do catálogo em uso nem de uma imagem)";
 inline constexpr std::string_view kExemploExportar =
-    "Exemplo: remendo-cli exportar --tabela esp --formato po traducao.po";
+    "Exemplo: remendo-cli exportar --tabela esp traducao.po";
 inline constexpr std::string_view kAjudaImportar = "Importa as traduções de um CSV ou PO";
 // The default is built from the formats' endings: "po para um ARQUIVO .po, xliff para .xliff
 // ou .xlf, csv para os outros".
