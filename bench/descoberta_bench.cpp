@@ -16,6 +16,7 @@
 #include "area_grande.h"
 #include "base/paralelo.h"
 #include "comparacao.h"
+#include "disco/alinhado.h"
 #include "disco/imagem.h"
 #include "disco/setores.h"
 #include "texto/descoberta.h"
@@ -79,16 +80,19 @@ void leDados(const std::filesystem::path& caminho) {
     std::vector<std::thread> leitores;
     for (std::int64_t parte = 0; parte < partes; ++parte)
         leitores.emplace_back([&, parte] {
-            std::vector<char> bruto(1024 * funcoes::kTamanhoSetor), dados(1024 * 2048);
+            // Page-aligned, as the scan's own buffer is: the kernel copies faster into it.
+            const funcoes::BufferAlinhado bruto =
+                funcoes::bufferAlinhado(1024 * funcoes::kTamanhoSetor);
+            std::vector<char> dados(1024 * 2048);
             const std::int64_t fim = (parte + 1) * kSetores / partes;
             for (std::int64_t s = parte * kSetores / partes; s < fim; s += 1024) {
                 const std::int64_t n = std::min<std::int64_t>(1024, fim - s);
-                if (::pread(fd, bruto.data(), n * funcoes::kTamanhoSetor,
+                if (::pread(fd, bruto.get(), n * funcoes::kTamanhoSetor,
                             s * funcoes::kTamanhoSetor) < 0)
                     std::abort();
                 for (std::int64_t k = 0; k < n; ++k)
                     std::memcpy(dados.data() + k * 2048,
-                                bruto.data() + k * funcoes::kTamanhoSetor + 24, 2048);
+                                bruto.get() + k * funcoes::kTamanhoSetor + 24, 2048);
                 benchmark::DoNotOptimize(dados.data());
             }
         });

@@ -75,12 +75,7 @@ int extrair(const OpcoesExtrair& o, const Geral& geral) {
     const disco::Arquivo a = add::localiza(o.imagem, o.caminho);
     const std::string bytes = add::conteudo(imagem, a, o.bruto);
     imagem.fecha();
-    arquivo::gravaInteiro(destino, [&](const std::string& temporario) {
-        std::ofstream saida(temporario, std::ios::binary);
-        saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        saida.close();
-        if (!saida) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {o.saida}));
-    });
+    arquivo::gravaInteiro(destino, bytes);
     std::cerr << formata(mensagens::kArquivoExtraido,
                          {legivelUtf8(a.caminho), std::to_string(bytes.size()), o.saida})
               << '\n';

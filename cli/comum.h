@@ -108,7 +108,7 @@ arquivo::Destino destino(const Geral& geral, const std::string& caminho, bool so
                          std::vector<arquivo::Entrada> entradas = {});
 
 // Each entry that a command left out for a field it cannot use, once on standard error as a
-// warning ("aviso: port: Entrada 10: Offset inválido ('abc'); não exportada"; the table only
+// warning ("aviso: port: Linha 9: Offset inválido ('abc'); não exportada"; the table only
 // when given), with what became of it; kFalha when there was any, kSucesso otherwise.
 int relataDefeitos(const std::vector<tabelas::Defeito>& defeitos, std::string_view destino,
                    std::string_view tabela = {});

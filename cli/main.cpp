@@ -6,6 +6,8 @@
 #include "ajuda.h"
 #include "base/mensagens.h"
 #include "comandos.h"
+#include "disco/arquivo.h"
+#include "saida.h"
 #include "uso.h"
 #include "versao.h"
 
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
                       << '\n';
         return cli::kErroDeUso;
     }
+    // A file that a killed command left beside one this command writes: removed, and said.
+    arquivo::avisaRemocoes([](const std::string& mensagem) { cli::avisa(mensagem); });
     try {
         return programa.acao();
     } catch (...) {

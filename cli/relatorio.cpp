@@ -77,12 +77,7 @@ int relatorio(const OpcoesRelatorio& o, const Geral& geral) {
         o.json ? emJson(r) : void(std::cout << relatorio::emTexto(r));
         return defeitosDe(r);
     }
-    const std::string html = relatorio::emHtml(r);
-    arquivo::gravaInteiro(*pagina, [&](const std::string& nome) {
-        std::ofstream saida(nome, std::ios::binary);
-        saida << html;
-        if (!saida.flush()) throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {o.html}));
-    });
+    arquivo::gravaInteiro(*pagina, relatorio::emHtml(r));
     std::cout << formata(mensagens::kRelatorioGravado, {o.html}) << '\n';
     return defeitosDe(r);
 }

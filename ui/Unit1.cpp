@@ -16,6 +16,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "aplicacao.h"
+#include "base/mensagens.h"
 #include "base/cp1252.h"
 #include "campo.h"
 #include "catalogo/ponteiros.h"
@@ -287,9 +288,15 @@ void TForm1::SpeedButton4Click() {
 }
 void TForm1::SpeedButton6Click() {
     protegido([this] {
-        operacoes_->abreIso();
-        // The image's files and the catalogue's pointers, once, for the rows' tooltips.
-        arquivos_ = disco::mapaDe(funcoes::arqiso.nome());
+        if (!operacoes_->abreIso()) return;  // the list and its tooltips stay as they were
+        // The image's files and the catalogue's pointers, once, for the rows' tooltips; a tree
+        // that cannot be walked is told once, here.
+        arquivos_ = disco::mapaDe(
+            funcoes::arqiso.nome(),
+            [this](const std::string& aviso) {
+                avisa(std::string(mensagens::kTituloDosArquivos), aviso);
+            },
+            mensagens::kSemNomesNaLista);
         ponteiros_.clear();
         for (const ponteiros::Registro& p : ponteiros::lista(catalogo_.ADOQuery1().arquivo()))
             ++ponteiros_[p.offset];

@@ -107,7 +107,11 @@ DesenhoDasLinhas::DesenhoDasLinhas(const QFont& daLinhaEscolhida, QObject* pai)
     : QStyledItemDelegate(pai), escolhida_(daLinhaEscolhida) {}
 
 QFont DesenhoDasLinhas::fonteQueCabe(const QString& face) {
-    QFont fonte(face);
+    // The display face has ASCII and the kana only; the accents come from the next family.
+    // Naming it (the program's own stand-in face, always installed with it) keeps the row's ink,
+    // and so the size chosen, the same on every machine, whatever other faces it has.
+    QFont fonte;
+    fonte.setFamilies({face, QStringLiteral("Liberation Sans")});
     for (int pixels = 19; pixels > 6; --pixels) {  // 19 pixels: 14 points
         fonte.setPixelSize(pixels);
         if (tintaDasLinhas(fonte).height() <= kAltura) break;

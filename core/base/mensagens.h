@@ -150,7 +150,6 @@ inline constexpr std::string_view kPassagemRecusada =
     "Nada foi gravado: %d entrada(s) com problema.";
 inline constexpr std::string_view kMaisProblemas = "... e mais %d.";
 inline constexpr std::string_view kNaPosicao = "Offset %d";
-inline constexpr std::string_view kNaEntrada = "Entrada %d";
 inline constexpr std::string_view kVazio = "vazio";
 inline constexpr std::string_view kCampoInvalido = "%s inválido (%s)";
 inline constexpr std::string_view kTraducaoLongaNaLista =
@@ -902,6 +901,10 @@ inline constexpr std::string_view kFundaDemais = "mais de %s níveis de pastas, 
 inline constexpr std::string_view kEntradasDemais = "mais de %s entradas";
 inline constexpr std::string_view kSemNomesDosArquivos =
     "%s; o comando segue sem os nomes dos arquivos do disco";
+// The window's warning, once an image is opened: its tooltips then name no file.
+inline constexpr std::string_view kTituloDosArquivos = "Arquivos do Disco";
+inline constexpr std::string_view kSemNomesNaLista =
+    "%s; as dicas da lista seguem sem os nomes dos arquivos do disco";
 inline constexpr std::string_view kAjudaAcrescentar =
     "Acrescenta um espaço a port, Esp e Orig (o Orig com os bytes da imagem)";
 inline constexpr std::string_view kAjudaOffset = "A posição bruta do primeiro byte do espaço";

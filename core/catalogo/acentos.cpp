@@ -146,14 +146,10 @@ Importacao importa(const std::string& catalogo, const std::string& arquivoTbl) {
 
 std::size_t exporta(const std::string& catalogo, const arquivo::Destino& tbl) {
     const std::vector<Acento> linhas = lista(catalogo);
-    arquivo::gravaInteiro(tbl, [&](const std::string& temporario) {
-        std::ofstream saida(temporario, std::ios::binary);
-        saida << mensagens::kCabecalhoTbl << '\n';
-        for (const Acento& a : linhas)
-            saida << a.bytes << '=' << a.caractere << '\n';
-        if (!saida.flush())
-            throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {tbl.caminho()}));
-    });
+    std::string texto = std::string(mensagens::kCabecalhoTbl) + '\n';
+    for (const Acento& a : linhas)
+        texto += a.bytes + '=' + a.caractere + '\n';
+    arquivo::gravaInteiro(tbl, texto);
     return linhas.size();
 }
 

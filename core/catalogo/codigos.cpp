@@ -165,18 +165,14 @@ Importacao importa(const std::string& catalogo, const std::string& arquivoTbl,
 
 std::size_t exporta(const std::string& catalogo, const arquivo::Destino& tbl) {
     const std::vector<Linha> linhas = lista(catalogo);
-    arquivo::gravaInteiro(tbl, [&](const std::string& temporario) {
-            std::ofstream saida(temporario, std::ios::binary);
-            saida << mensagens::kCabecalhoTblCodigos << '\n';
-            for (const Linha& l : linhas) {
-                const char* marca = l.nome == funcoes::kCodigoDeLinha ? "*"
-                                    : l.nome == kCodigoDeFim          ? "/"
-                                                                      : "";
-                saida << marca << l.bytes << "=<" << l.nome << ">\n";
-            }
-            if (!saida.flush())
-                throw funcoes::Erro(formata(mensagens::kArquivoNaoGravado, {tbl.caminho()}));
-        });
+    std::string texto = std::string(mensagens::kCabecalhoTblCodigos) + '\n';
+    for (const Linha& l : linhas) {
+        const char* marca = l.nome == funcoes::kCodigoDeLinha ? "*"
+                            : l.nome == kCodigoDeFim          ? "/"
+                                                              : "";
+        texto += marca + l.bytes + "=<" + l.nome + ">\n";
+    }
+    arquivo::gravaInteiro(tbl, texto);
     return linhas.size();
 }
 

@@ -89,7 +89,7 @@ std::string campoInvalido(std::string_view nome, const std::optional<std::string
 
 std::string onde(std::size_t entrada, const std::optional<std::int64_t>& offset) {
     return offset ? formata(mensagens::kNaPosicao, {std::to_string(*offset)})
-                  : formata(mensagens::kNaEntrada, {std::to_string(entrada + 1)});
+                  : formata(mensagens::kNaLinhaDaLista, {std::to_string(entrada)});
 }
 
 std::string oque(const Defeito& d) {

@@ -59,13 +59,14 @@ struct Defeito {
 // "Offset inválido ('abc')": a field whose value cannot be used.
 [[nodiscard]] std::string campoInvalido(std::string_view nome,
                                         const std::optional<std::string>& valor);
-// Where an entry stands: "Offset 47064" when its Offset can be used, "Entrada 10" (its place
-// counted from 1) when it cannot.
+// Where an entry stands: "Offset 47064" when its Offset can be used, "Linha 9" when it cannot:
+// its place from 0, which in Offset order is its row in the list, in `listar` and in
+// `gravar --linha`.
 [[nodiscard]] std::string onde(std::size_t entrada, const std::optional<std::int64_t>& offset);
 // What is wrong: "Tamanho inválido ('x')", "Tipo '2' não é "0" nem "1"".
 [[nodiscard]] std::string oque(const Defeito& defeito);
 // Where and what, the words every command reports a broken entry with:
-// "Entrada 10: Offset inválido ('abc')", "Offset 47064: Tamanho inválido ('99999')".
+// "Linha 9: Offset inválido ('abc')", "Offset 47064: Tamanho inválido ('99999')".
 [[nodiscard]] std::string descreve(const Defeito& defeito);
 
 // A field's value as stored, in UTF-8; nothing for NULL.

@@ -110,6 +110,11 @@ bool ehProvisorio(const std::string& nome) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+AvisoDeRemocao& receptorDasRemocoes() {
+    static AvisoDeRemocao receptor;
+    return receptor;
+}
+
 bool mesmoQue(int fd, const std::string& caminho) {
     struct stat aberto {};
     struct stat ali {};
@@ -135,18 +140,21 @@ std::vector<std::string> removeProvisoriosAbandonados(const std::string& pasta) 
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && mesmoQue(fd, caminho) &&
             ::unlink(caminho.c_str()) == 0) {
             removidos.push_back(caminho);
-            const std::string aviso = mensagens::formata(
-                mensagens::kAviso, {mensagens::formata(mensagens::kProvisorioRemovido, {caminho})});
-            std::fprintf(stderr, "%s\n", aviso.c_str());
         }
         ::close(fd);
     }
     return removidos;
 }
 
+void avisaRemocoes(AvisoDeRemocao aviso) {
+    receptorDasRemocoes() = std::move(aviso);
+}
+
 Temporario::Temporario(const std::string& vizinho) {
     const std::string pasta = pastaDe(vizinho);
-    removeProvisoriosAbandonados(pasta);
+    for (const std::string& removido : removeProvisoriosAbandonados(pasta))
+        if (receptorDasRemocoes())
+            receptorDasRemocoes()(mensagens::formata(mensagens::kProvisorioRemovido, {removido}));
     const std::string modelo =
         (std::filesystem::path(pasta) /
          ("." + std::filesystem::path(vizinho).filename().string() + ".remendo-XXXXXX"))
@@ -209,6 +217,51 @@ void gravaInteiro(const Destino& destino,
     Provisorio provisorio(destino);
     escreve(provisorio.caminho());
     provisorio.publica();
+}
+
+void gravaInteiro(const Destino& destino, std::string_view bytes) {
+    gravaInteiro(destino, [&](const std::string& temporario) {
+        Escrita escrita(temporario, destino.caminho());
+        escrita.escreve(bytes);
+        escrita.fecha();
+    });
+}
+
+Escrita::Escrita(const std::string& temporario, std::string destino)
+    : fd_(::open(temporario.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)),
+      destino_(std::move(destino)) {
+    if (fd_ < 0) falha(destino_, errno);
+}
+
+Escrita::~Escrita() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool Escrita::tenta(std::string_view bytes) noexcept {
+    while (erro_ == 0 && !bytes.empty()) {
+        const ssize_t escritos = ::write(fd_, bytes.data(), bytes.size());
+        if (escritos < 0 && errno == EINTR) continue;
+        // A write that takes less than it was given leaves errno as it was: the next one says
+        // why, and one that takes nothing means a full disk.
+        if (escritos <= 0)
+            erro_ = escritos < 0 ? errno : ENOSPC;
+        else
+            bytes.remove_prefix(static_cast<std::size_t>(escritos));
+    }
+    return erro_ == 0;
+}
+
+void Escrita::escreve(std::string_view bytes) {
+    if (!tenta(bytes)) falha(destino_, erro_);
+}
+
+void Escrita::fecha() {
+    if (fd_ >= 0) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && erro_ == 0) erro_ = errno;
+    }
+    if (erro_ != 0) falha(destino_, erro_);
 }
 
 std::string conteudo(const std::string& caminho) {

@@ -63,7 +63,7 @@ private:
 // object holds a lock on it (flock, on a descriptor no child inherits), which says it is in
 // use. A kill leaves one behind, as large as what was being written: making a new one first
 // removes, from the same folder, every temporary file of that form that no lock holds, and
-// says so on stderr. Failures name `vizinho`.
+// tells the receiver of avisaRemocoes of each. Failures name `vizinho`.
 class Temporario {
 public:
     explicit Temporario(const std::string& vizinho);
@@ -82,8 +82,15 @@ private:
 };
 
 // Removes from `pasta` the temporary files that Temporario makes and that no lock holds (left
-// by a command that was killed), each with a warning on stderr; returns their names.
+// by a command that was killed); returns their names.
 std::vector<std::string> removeProvisoriosAbandonados(const std::string& pasta);
+
+// Where a new Temporario tells of each abandoned file it removed: the message, in UTF-8
+// (mensagens::kProvisorioRemovido). The program sets it once, before any file is written (the
+// command line prints a warning); without one, nothing is said. It is called in the thread
+// that makes the temporary file.
+using AvisoDeRemocao = std::function<void(const std::string& mensagem)>;
+void avisaRemocoes(AvisoDeRemocao aviso);
 
 // A new, empty temporary file beside the destination, for a writer that takes more than one
 // call: `publica` makes it the destination; without that it is removed.
@@ -108,6 +115,31 @@ private:
 // returns, the file becomes `destino`.
 void gravaInteiro(const Destino& destino,
                   const std::function<void(const std::string& temporario)>& escreve);
+// The same for a file of `bytes`.
+void gravaInteiro(const Destino& destino, std::string_view bytes);
+
+// The writes into the temporary file of a destination, in the order given: a failure names
+// the destination, which is the file the user knows, with the system's reason (the temporary
+// file is removed by its owner).
+class Escrita {
+public:
+    Escrita(const std::string& temporario, std::string destino);
+    ~Escrita();
+    Escrita(const Escrita&) = delete;
+    Escrita& operator=(const Escrita&) = delete;
+
+    void escreve(std::string_view bytes);
+    // For a library's write callback, which must not raise: false when the bytes could not all
+    // be written; the reason waits for `fecha`.
+    bool tenta(std::string_view bytes) noexcept;
+    // Closes the file; raises the first failure of the writes or of the close.
+    void fecha();
+
+private:
+    int fd_;
+    std::string destino_;
+    int erro_ = 0;  // of the first write that failed
+};
 
 // The whole content of a file. On failure: funcoes::Erro naming it.
 std::string conteudo(const std::string& caminho);

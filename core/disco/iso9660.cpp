@@ -280,11 +280,11 @@ Mapa::Lugar Mapa::doEspaco(std::int64_t offset) const {
     return de(primeiro);
 }
 
-std::optional<Mapa> mapaDe(const std::string& imagem, const Aviso& aviso) {
+std::optional<Mapa> mapaDe(const std::string& imagem, const Aviso& aviso,
+                           std::string_view modelo) {
     std::string problema;
     auto lista = leVolume(imagem, problema);
-    if (!problema.empty() && aviso)
-        aviso(mensagens::formata(mensagens::kSemNomesDosArquivos, {problema}));
+    if (!problema.empty() && aviso) aviso(mensagens::formata(modelo, {problema}));
     if (!lista) return std::nullopt;
     return Mapa(std::move(*lista));
 }

@@ -14,7 +14,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/mensagens.h"
 
 namespace disco {
 
@@ -59,7 +62,9 @@ private:
 using Aviso = std::function<void(const std::string&)>;
 
 // The files of the image's volume as a map, or nothing for an image without one; also nothing
-// for a tree that cannot be walked, after handing `aviso` (when there is one) the reason.
-std::optional<Mapa> mapaDe(const std::string& imagem, const Aviso& aviso = {});
+// for a tree that cannot be walked, after handing `aviso` (when there is one) the reason,
+// worded by `modelo` ("%s" the reason; by default, what a command says).
+std::optional<Mapa> mapaDe(const std::string& imagem, const Aviso& aviso = {},
+                           std::string_view modelo = mensagens::kSemNomesDosArquivos);
 
 }  // namespace disco

@@ -162,9 +162,10 @@ Resumo resumoDoBps(const Bps& bps, const std::string& nome) {
     return r;
 }
 
-// The target of `bps` made from `base` into the new file `caminho`, its CRC32 checked.
+// The target of `bps` (the patch `nome`) made from `base` into the new file `caminho`, its
+// CRC32 checked; a failed write names `nomeDoAlvo`.
 void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
-             const std::string& caminho) {
+             const std::string& caminho, const std::string& nomeDoAlvo) {
     const Resumo& r = bps.resumo;
     if (base.tamanho() != r.tamanhoOrigem)
         baseErrada(nome, formata(mensagens::kTamanhoDaOrigem, {std::to_string(r.tamanhoOrigem),
@@ -178,7 +179,7 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
     if (crc != r.crcOrigem)
         baseErrada(
             nome, formata(mensagens::kCrcDaOrigem, {somas::hex32(crc), somas::hex32(r.crcOrigem)}));
-    ArquivoNovo alvo(caminho);
+    ArquivoNovo alvo(caminho, nomeDoAlvo);
     percorreBps(
         bps, nome,
         [&](std::int64_t p, std::int64_t n) {
@@ -205,7 +206,7 @@ public:
         resumo.tamanhoOrigem = a.tamanho();
         resumo.tamanhoDestino = b.tamanho();
         {
-            ArquivoNovo arquivo(provisorio.caminho());
+            ArquivoNovo arquivo(provisorio.caminho(), saida.caminho());
             std::string cabecalho(kBps);
             escreveNumero(cabecalho, static_cast<std::uint64_t>(a.tamanho()));
             escreveNumero(cabecalho, static_cast<std::uint64_t>(b.tamanho()));
@@ -246,8 +247,8 @@ public:
                 {remendo, std::to_string(resumo.tamanhoDestino), std::to_string(kMaiorAlvo)}));
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
-            [&](const Imagem& base, const std::string& caminho) {
-                fazAlvo(bps, base, remendo, caminho);
+            [&](const Imagem& base, const std::string& caminho, const std::string& nome) {
+                fazAlvo(bps, base, remendo, caminho, nome);
             },
             resumo.tamanhoDestino, somas);
         return comSomas(resumo, s);

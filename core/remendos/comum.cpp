@@ -146,8 +146,8 @@ SomasDaAplicacao somasComTrechos(const Imagem& imagem, const std::vector<Trecho>
     return {imagem.somas(), depois.conclui()};
 }
 
-ArquivoNovo::ArquivoNovo(const std::string& caminho)
-    : fd_(::open(caminho.c_str(), O_RDWR | O_CLOEXEC)), nome_(caminho) {
+ArquivoNovo::ArquivoNovo(const std::string& caminho, std::string nome)
+    : fd_(::open(caminho.c_str(), O_RDWR | O_CLOEXEC)), nome_(std::move(nome)) {
     if (fd_ < 0)
         throw funcoes::Erro(formata(mensagens::kArquivoNaoGravadoPorque,
                                     {nome_, funcoes::mensagemDoSistema(errno)}));
@@ -265,7 +265,7 @@ SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
         if (tamanhoDoAlvo) cabe(provisorio.caminho(), *tamanhoDoAlvo);
         const Imagem base(imagem);
         if (somas) base.calculaSomas();
-        fazAlvo(base, provisorio.caminho());
+        fazAlvo(base, provisorio.caminho(), saida->caminho());
         SomasDaAplicacao resultado;
         if (somas) {
             const Imagem feito(provisorio.caminho());
@@ -280,7 +280,7 @@ SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
     const arquivo::Temporario alvo(imagem + ".remendo-alvo");
     cabe(alvo.caminho(), tamanhoDoAlvo.value_or(base.tamanho()));
     if (somas) base.calculaSomas();
-    fazAlvo(base, alvo.caminho());
+    fazAlvo(base, alvo.caminho(), imagem);
     const Imagem feito(alvo.caminho());
     if (feito.tamanho() != base.tamanho())
         throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(base.tamanho()),

@@ -229,10 +229,12 @@ SomasDaAplicacao somasComTrechos(const Imagem& imagem, const std::vector<Trecho>
 
 // A new file made bit by bit (a patch, or an image a patch makes): written in blocks, with the
 // CRC32 of what was written, and read back where a patch copies from what it already made.
-// Its writes go through chamadas (Alvo::Novo); a failure names the system's reason.
+// Its writes go through chamadas (Alvo::Novo); a failure names `nome`, the file the user
+// knows (the destination, or the image that a result in place is for), with the system's
+// reason.
 class ArquivoNovo {
 public:
-    explicit ArquivoNovo(const std::string& caminho);
+    ArquivoNovo(const std::string& caminho, std::string nome);
     ~ArquivoNovo();
     ArquivoNovo(const ArquivoNovo&) = delete;
     ArquivoNovo& operator=(const ArquivoNovo&) = delete;
@@ -299,14 +301,16 @@ private:
 inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
 
 // The formats that make the whole result of a patch (BPS, xdelta): what
-// fazAlvo(base, caminho) makes from `base` into the new file `caminho` becomes the file `saida`
+// fazAlvo(base, caminho, nome) makes from `base` into the new file `caminho` (its failures
+// naming `nome`, the file the user knows) becomes the file `saida`
 // (where its rule allows) or, without one, is written over the image in place: the image
 // stays untouched until the whole result is made and checked, then only the bytes that differ
 // are written, in one pass. A result of `tamanhoDoAlvo` bytes (in place, the image's size) that
 // the free space of the destination's file system cannot hold is refused before it is begun.
 // With `somas`, the sums of the image before and of the result, taken in the reads the
 // application makes anyway where it can.
-using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho)>;
+using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho,
+                                   const std::string& nome)>;
 SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
                                const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
                                std::optional<std::int64_t> tamanhoDoAlvo, bool somas);

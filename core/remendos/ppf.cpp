@@ -143,7 +143,7 @@ Resumo escrevePpf(const Imagem& base, const arquivo::Destino& saida, const Opcoe
     resumo.desfazer = opcoes.desfazer;
     arquivo::Provisorio provisorio(saida);
     {
-        ArquivoNovo arquivo(provisorio.caminho());
+        ArquivoNovo arquivo(provisorio.caminho(), saida.caminho());
         arquivo.acrescenta(
             cabecalhoPpf(opcoes.descricao, resumo.verificacaoDeBloco, opcoes.desfazer));
         if (resumo.verificacaoDeBloco)
@@ -230,7 +230,7 @@ SomasDaAplicacao aplicaPpf(const Ppf& ppf, const std::string& imagem, const std:
         if (somas) base.calculaSomas();
         std::optional<somas::SomasEmParalelo> depois;
         if (somas) depois.emplace();
-        ArquivoNovo alvo(provisorio.caminho());
+        ArquivoNovo alvo(provisorio.caminho(), saida->caminho());
         comTrechos(base, trechos, [&](const char* bytes, std::size_t n) {
             alvo.acrescenta(std::string_view(bytes, n));
             if (depois) {

@@ -155,6 +155,15 @@ std::optional<std::string> xdelta3(std::vector<std::string> argumentos,
     throw funcoes::Erro(formata(mensagens::kXdeltaNaoAplicou, {remendo, dito}));
 }
 
+// xdelta3's words name the file it was given to write, the hidden temporary one: they name
+// `nome`, the file the user knows, instead.
+std::string comONome(std::string dito, const std::string& temporario, const std::string& nome) {
+    const std::string escrito = caminhoSeguro(temporario);
+    for (std::size_t p = 0; (p = dito.find(escrito, p)) != std::string::npos; p += nome.size())
+        dito.replace(p, escrito.size(), nome);
+    return dito;
+}
+
 // Applies `remendo` to `imagem` in place: xdelta3 writes the result to a pipe, compared with the
 // image as it comes, block by block; only the bytes that differ are kept, then written in one
 // pass. With `somas`, the sums of the image and of the result on the way.
@@ -258,7 +267,10 @@ public:
         const auto dito = xdelta3(std::move(argumentos));
         somaA.get();
         somaB.get();
-        if (dito) throw funcoes::Erro(formata(mensagens::kXdeltaFalhou, {saida.caminho(), *dito}));
+        if (dito)
+            throw funcoes::Erro(
+                formata(mensagens::kXdeltaFalhou,
+                        {saida.caminho(), comONome(*dito, provisorio.caminho(), saida.caminho())}));
         if (!ehVcdiff(provisorio.caminho()))
             throw funcoes::Erro(formata(mensagens::kXdeltaVazio, {saida.caminho()}));
         provisorio.publica();
@@ -272,13 +284,13 @@ public:
         if (!saida) return comSomas(resumoDoXdelta(remendo), aplicaNoLugar(imagem, remendo, somas));
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
-            [&](const Imagem& base, const std::string& caminho) {
+            [&](const Imagem& base, const std::string& caminho, const std::string& nome) {
                 // The base's sums, when asked for, meanwhile: xdelta3 reads it on its own.
                 auto soma = std::async(std::launch::async, [&] { base.completaSomas(); });
                 const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
                                            caminhoSeguro(remendo), caminhoSeguro(caminho)});
                 soma.get();
-                if (dito) recusaAplicacao(remendo, *dito);
+                if (dito) recusaAplicacao(remendo, comONome(*dito, caminho, nome));
             },
             std::nullopt, somas);
         return comSomas(resumoDoXdelta(remendo), s);

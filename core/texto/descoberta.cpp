@@ -9,8 +9,8 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <mutex>
 #include <numeric>
+#include <mutex>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -20,6 +20,7 @@
 #include "base/erro.h"
 #include "base/mensagens.h"
 #include "base/paralelo.h"
+#include "disco/alinhado.h"
 #include "disco/edc.h"
 #include "texto/codec.h"
 
@@ -168,7 +169,8 @@ std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim)
         const unsigned char a = v[k - 1], b = v[k], c = v[k + 1];
         const bool palavra =
             (letra(b) && !letra(a) && !acentuada(a) && a != ' ' && a != 0x0A && a != 0x0B) ||
-            (minuscula(a) && maiuscula(b)) || (maiuscula(a) && maiuscula(b) && minuscula(c));
+                             (minuscula(a) && maiuscula(b)) ||
+                             (maiuscula(a) && maiuscula(b) && minuscula(c));
         if (palavra && letra(c)) corte = k;
     }
     return corte;
@@ -396,7 +398,7 @@ bool depuracao(std::string_view t) {
             return true;
         if (c == '.' && k > 0 && palavraDeArquivo(t[k - 1])) {
             static const std::string_view kExtensoes[] = {"c",   "h",   "cpp", "cc",  "s",
-                                                          "asm", "obj", "o",   "lib", "a"};
+                                                           "asm", "obj", "o",   "lib", "a"};
             std::size_t fim = k + 1;
             std::string extensao;
             for (; fim < t.size() && letra(t[fim]); ++fim)
@@ -432,7 +434,8 @@ bool provavel(const Achado& a) {
 
 // Bit masks of 64 bytes of a view, bit k for byte k: single-byte text bytes, and lead bytes of
 // the double-byte kind. Whole words of them let a scan pass over noise without a branch per
-// byte; the view keeps two words of readable bytes past its end for them.
+// byte; the view keeps three words of readable bytes past its end for them (a word's mask may
+// read the two bytes after it).
 constexpr std::int64_t kPalavra = 64;
 
 #if defined(__SSE2__)
@@ -452,11 +455,12 @@ __m128i igual(__m128i b, int byte) {
 // a word that ends in an accented letter (a zero, a space, a sentence mark).
 struct Classes {
     std::uint64_t texto = 0, minusculas = 0, maiusculas = 0, acentosMinusculos = 0,
-                  acentosMaiusculos = 0, fins = 0;
+                  acentosMaiusculos = 0, fins = 0, zeros = 0, espacos = 0;
 };
-Classes classesDeTexto(const unsigned char* p) {
+inline Classes classesDeTexto(const unsigned char* p) {
     const auto constante = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
-    std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0;
+    std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0, zeros = 0,
+                  espacos = 0;
     for (int k = 0; k < kPalavra; k += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
         const auto bits = [k](__m128i m) {
@@ -476,16 +480,20 @@ Classes classesDeTexto(const unsigned char* p) {
         alto |= bits(b) & bits(_mm_slli_epi16(b, 1));
         sinais |= bits(_mm_cmpeq_epi8(_mm_and_si128(b, constante(0xDF)), constante(0xD7)));  // × ÷
         // A zero, a space or a sentence mark: ' ' '!', ',' '.', ':' ';' with a bit set.
+        const __m128i zero = _mm_cmpeq_epi8(b, _mm_setzero_si128());
+        const __m128i espaco = _mm_cmpeq_epi8(b, constante(' '));
+        zeros |= bits(zero);
+        espacos |= bits(espaco);
         const __m128i fim = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(b, _mm_setzero_si128()), _mm_cmpeq_epi8(b, constante('?'))),
-            _mm_or_si128(
-                _mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante('!')),
-                _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, constante(0x02)), constante('.')),
-                             _mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante(';')))));
+            _mm_or_si128(zero, _mm_cmpeq_epi8(b, constante('?'))),
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante('!')),
+                         _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(b, constante(0x02)), constante('.')),
+                                      _mm_cmpeq_epi8(_mm_or_si128(b, constante(0x01)), constante(';')))));
         fins |= bits(fim);
     }
     const std::uint64_t acentos = alto & ~sinais;
-    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins};
+    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins, zeros,
+            espacos};
 }
 // The same, 32 bytes at a time, on processors that have AVX2.
 #define REMENDO_AVX2 __attribute__((target("avx2")))
@@ -498,8 +506,9 @@ REMENDO_AVX2 inline __m256i igual256(__m256i a, int b) {
 REMENDO_AVX2 inline std::uint64_t bits256(__m256i m, int k) {
     return std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(m))) << k;
 }
-REMENDO_AVX2 Classes classesDeTextoAvx2(const unsigned char* p) {
-    std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0;
+REMENDO_AVX2 inline Classes classesDeTextoAvx2(const unsigned char* p) {
+    std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0, zeros = 0,
+                  espacos = 0;
     for (int k = 0; k < kPalavra; k += 32) {
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
         texto |= bits256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi8(b, constante256(0x1F)),
@@ -513,28 +522,97 @@ REMENDO_AVX2 Classes classesDeTextoAvx2(const unsigned char* p) {
         bit5 |= bits256(_mm256_slli_epi16(b, 2), k);
         alto |= bits256(b, k) & bits256(_mm256_slli_epi16(b, 1), k);
         sinais |= bits256(igual256(_mm256_and_si256(b, constante256(0xDF)), 0xD7), k);
+        const __m256i zero = igual256(b, 0), espaco = igual256(b, ' ');
+        zeros |= bits256(zero, k);
+        espacos |= bits256(espaco, k);
         const __m256i fim = _mm256_or_si256(
-            _mm256_or_si256(igual256(b, 0), igual256(b, '?')),
-            _mm256_or_si256(
-                igual256(_mm256_or_si256(b, constante256(0x01)), '!'),
-                _mm256_or_si256(igual256(_mm256_or_si256(b, constante256(0x02)), '.'),
-                                igual256(_mm256_or_si256(b, constante256(0x01)), ';'))));
+            _mm256_or_si256(zero, igual256(b, '?')),
+            _mm256_or_si256(igual256(_mm256_or_si256(b, constante256(0x01)), '!'),
+                            _mm256_or_si256(igual256(_mm256_or_si256(b, constante256(0x02)), '.'),
+                                            igual256(_mm256_or_si256(b, constante256(0x01)), ';'))));
         fins |= bits256(fim, k);
     }
     const std::uint64_t acentos = alto & ~sinais;
-    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins};
+    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins, zeros,
+            espacos};
 }
-#undef REMENDO_AVX2
-// The classes by the widest vectors the processor has.
-using ClassesDe = Classes (*)(const unsigned char*);
-ClassesDe classesDoProcessador() {
+// The same, all 64 bytes at once into masks, on processors that have AVX-512 for bytes.
+#define REMENDO_AVX512 __attribute__((target("avx512f,avx512bw")))
+REMENDO_AVX512 inline __m512i constante512(int b) {
+    return _mm512_set1_epi8(static_cast<char>(b));
+}
+REMENDO_AVX512 inline std::uint64_t igual512(__m512i a, int b) {
+    return _mm512_cmpeq_epi8_mask(a, constante512(b));
+}
+// The bytes from `de` to `de + n - 1`.
+REMENDO_AVX512 inline std::uint64_t entre512(__m512i b, int de, int n) {
+    return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(b, constante512(de)), constante512(n));
+}
+REMENDO_AVX512 inline Classes classesDeTextoAvx512(const unsigned char* p) {
+    const __m512i b = _mm512_loadu_si512(p);
+    const std::uint64_t texto = entre512(b, 0x20, 0x5F) | entre512(b, 0x0A, 2);
+    const std::uint64_t letras = entre512(_mm512_or_si512(b, constante512(0x20)), 'a', 26);
+    const std::uint64_t bit5 = _mm512_test_epi8_mask(b, constante512(0x20));
+    const std::uint64_t acentos =
+        _mm512_cmpge_epu8_mask(b, constante512(0xC0)) &
+        ~igual512(_mm512_and_si512(b, constante512(0xDF)), 0xD7);  // but × ÷
+    const std::uint64_t zeros = _mm512_testn_epi8_mask(b, b), espacos = igual512(b, ' ');
+    const std::uint64_t fins = zeros | espacos | igual512(b, '?') | igual512(b, '!') |
+                               igual512(_mm512_or_si512(b, constante512(0x02)), '.') |
+                               igual512(_mm512_or_si512(b, constante512(0x01)), ';');
+    return {texto, letras & bit5, letras & ~bit5, acentos & bit5, acentos & ~bit5, fins, zeros,
+            espacos};
+}
+REMENDO_AVX512 std::uint64_t mascaraDeLideresAvx512(const unsigned char* p) {
+    return entre512(_mm512_loadu_si512(p), 0x81, 3);
+}
+REMENDO_AVX512 std::uint64_t mascaraDeLideresQueSeguemAvx512(const unsigned char* p) {
+    const __m512i segundo = _mm512_loadu_si512(p + 1), depois = _mm512_loadu_si512(p + 2);
+    return entre512(_mm512_loadu_si512(p), 0x81, 3) & entre512(segundo, 0x40, 0xBD) &
+           ~igual512(segundo, 0x7F) &
+           (entre512(depois, 0x81, 4) | entre512(depois, 0x88, 0x18) |
+            entre512(depois, 0xE0, 0x10) | entre512(depois, 0x0A, 2) | igual512(depois, 0x20));
+}
+bool temAvx512() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? classesDeTextoAvx2 : classesDeTexto;
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }
-std::uint64_t mascaraDeLideres(const unsigned char* p) {
+using ClassesDe = Classes (*)(const unsigned char*);
+std::uint64_t mascaraDeLideresSse2(const unsigned char* p) {
     return mascara(p, [](__m128i b) {
         return _mm_or_si128(igual(b, 0x81), _mm_or_si128(igual(b, 0x82), igual(b, 0x83)));
     });
+}
+// The bytes from `de` to `de + n - 1`.
+__m128i entre(__m128i b, int de, int n) {
+    const __m128i x = _mm_sub_epi8(b, _mm_set1_epi8(static_cast<char>(de)));
+    return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(static_cast<char>(n - 1))), x);
+}
+std::uint64_t mascaraDeLideresQueSeguemSse2(const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < kPalavra; k += 16) {
+        const auto carrega = [&](int d) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + d));
+        };
+        const __m128i segundo = carrega(1), depois = carrega(2);
+        const __m128i inicio = _mm_or_si128(
+            _mm_or_si128(entre(depois, 0x81, 4), entre(depois, 0x88, 0x18)),
+            _mm_or_si128(entre(depois, 0xE0, 0x10),
+                         _mm_or_si128(entre(depois, 0x0A, 2), igual(depois, 0x20))));
+        const __m128i todos = _mm_and_si128(
+            _mm_and_si128(entre(carrega(0), 0x81, 3),
+                          _mm_andnot_si128(igual(segundo, 0x7F), entre(segundo, 0x40, 0xBD))),
+            inicio);
+        bits |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(todos))) << k;
+    }
+    return bits;
+}
+using MascaraDe = std::uint64_t (*)(const unsigned char*);
+MascaraDe lideresDoProcessador() {
+    return temAvx512() ? mascaraDeLideresAvx512 : mascaraDeLideresSse2;
+}
+MascaraDe lideresQueSeguemDoProcessador() {
+    return temAvx512() ? mascaraDeLideresQueSeguemAvx512 : mascaraDeLideresQueSeguemSse2;
 }
 #else
 template <typename Classe>
@@ -546,7 +624,7 @@ std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
 }
 struct Classes {
     std::uint64_t texto = 0, minusculas = 0, maiusculas = 0, acentosMinusculos = 0,
-                  acentosMaiusculos = 0, fins = 0;
+                  acentosMaiusculos = 0, fins = 0, zeros = 0, espacos = 0;
 };
 Classes classesDeTexto(const unsigned char* p) {
     Classes c;
@@ -559,16 +637,30 @@ Classes classesDeTexto(const unsigned char* p) {
         if (acentuada(b) && b >= 0xE0) c.acentosMinusculos |= bit;
         if (acentuada(b) && b < 0xE0) c.acentosMaiusculos |= bit;
         if (b == 0 || b == ' ' || fimDeFrase(b)) c.fins |= bit;
+        if (b == 0) c.zeros |= bit;
+        if (b == ' ') c.espacos |= bit;
     }
     return c;
 }
 std::uint64_t mascaraDeLideres(const unsigned char* p) {
     return mascara(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
 }
-using ClassesDe = Classes (*)(const unsigned char*);
-ClassesDe classesDoProcessador() {
-    return classesDeTexto;
+std::uint64_t mascaraDeLideresQueSeguem(const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < kPalavra; ++k)
+        bits |= std::uint64_t(p[k] >= 0x81 && p[k] <= 0x83 && segundoByte(p[k + 1]) &&
+                              inicioDeUnidade(p[k + 2]))
+                << k;
+    return bits;
 }
+using MascaraDe = std::uint64_t (*)(const unsigned char*);
+MascaraDe lideresDoProcessador() {
+    return mascaraDeLideres;
+}
+MascaraDe lideresQueSeguemDoProcessador() {
+    return mascaraDeLideresQueSeguem;
+}
+using ClassesDe = Classes (*)(const unsigned char*);
 #endif
 
 // The single-byte text bits of the view's words: its printable bytes, and the accented letters
@@ -576,8 +668,12 @@ ClassesDe classesDoProcessador() {
 // a small one before a small letter), a capital between capitals, as in a word; either may end
 // a word after a letter of its case. A word's
 // neighbours are read for the bits at its edges; the last word has none after it (it is past
-// the view's end).
-void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_t>& mascaras) {
+// the view's end). Beside them, in `terminos`, the bytes that a run ending there would be
+// ended by padding at: a space, or a byte before a zero.
+// The words are done in one loop for each kind of vector, where the classes are worked out inline.
+template <ClassesDe classesDe>
+[[gnu::always_inline]] inline void mascarasCom(const unsigned char* bytes, std::uint64_t* mascaras,
+                                               std::uint64_t* terminos, std::size_t n) {
     // Bit i of each: the class of byte i - n, and of byte i + n.
     const auto ant = [](std::uint64_t x, std::uint64_t anterior, int n) {
         return x << n | anterior >> (kPalavra - n);
@@ -585,11 +681,10 @@ void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_
     const auto seg = [](std::uint64_t x, std::uint64_t seguinte, int n) {
         return x >> n | seguinte << (kPalavra - n);
     };
-    static const ClassesDe classesDe = classesDoProcessador();
-    const std::size_t n = mascaras.size();
     Classes antes, atual = classesDe(bytes);
     for (std::size_t k = 0; k < n; ++k) {
         const Classes depois = k + 1 < n ? classesDe(bytes + (k + 1) * kPalavra) : Classes{};
+        terminos[k] = atual.espacos | seg(atual.zeros, depois.zeros, 1);
         std::uint64_t bits = atual.texto;
         if ((atual.acentosMinusculos | atual.acentosMaiusculos) != 0) {
             const auto antesDe = [&](std::uint64_t Classes::*campo, int d) {
@@ -624,6 +719,39 @@ void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_
     }
 }
 
+using MascarasDe = void (*)(const unsigned char*, std::uint64_t*, std::uint64_t*, std::size_t);
+#if defined(__SSE2__)
+void mascarasSse2(const unsigned char* b, std::uint64_t* m, std::uint64_t* t, std::size_t n) {
+    mascarasCom<classesDeTexto>(b, m, t, n);
+}
+REMENDO_AVX2 void mascarasAvx2(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
+                               std::size_t n) {
+    mascarasCom<classesDeTextoAvx2>(b, m, t, n);
+}
+REMENDO_AVX512 void mascarasAvx512(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
+                                   std::size_t n) {
+    mascarasCom<classesDeTextoAvx512>(b, m, t, n);
+}
+// By the widest vectors the processor has.
+MascarasDe mascarasDoProcessador() {
+    return temAvx512()                      ? mascarasAvx512
+           : __builtin_cpu_supports("avx2") ? mascarasAvx2
+                                            : mascarasSse2;
+}
+#else
+MascarasDe mascarasDoProcessador() {
+    return [](const unsigned char* b, std::uint64_t* m, std::uint64_t* t, std::size_t n) {
+        mascarasCom<classesDeTexto>(b, m, t, n);
+    };
+}
+#endif
+
+void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_t>& mascaras,
+                            std::vector<std::uint64_t>& terminos) {
+    static const MascarasDe mascarasDe = mascarasDoProcessador();
+    mascarasDe(bytes, mascaras.data(), terminos.data(), mascaras.size());
+}
+
 // The bits where `largura` set bits of `x` begin, the width doubling up to it.
 constexpr std::uint64_t seguidos(std::uint64_t x, int largura) {
     int feita = 1;
@@ -648,7 +776,7 @@ class Varredura {
 public:
     Varredura(const Vista& vista, int minimo, const CodigosDoTipo& codigos,
               std::vector<Bruto>& saida, std::vector<std::uint64_t>& mascaras,
-              std::vector<Faixa>& faixas)
+              std::vector<std::uint64_t>& terminos, std::vector<Faixa>& faixas)
         : v_(vista),
           minimo_(minimo),
           codigos_(codigos),
@@ -656,6 +784,7 @@ public:
           unidades_(unidades()),
           largas_(unidadesLargas()),
           mascaras_(mascaras),
+          terminos_(terminos),
           faixas_(faixas) {}
 
     // Every find of a kind in the block; false when the view must reach further.
@@ -665,7 +794,8 @@ public:
         const std::int64_t fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
         if (inicio < 0 || fim < 0) return false;
         mascaras_.resize(static_cast<std::size_t>((v_.fim - v_.inicio) / kPalavra + 2));
-        Tipo::mascaras(v_.bytes, mascaras_);
+        terminos_.resize(mascaras_.size());
+        Tipo::mascaras(*this);
         for (std::int64_t d = inicio; d < fim;) {
             d = Tipo::tenta(*this, d, fim);
             if (d < 0) return false;
@@ -676,8 +806,9 @@ public:
     // The single-byte kind from `d` on: the position to go on from, or -1 for more.
     struct Simples {
         static bool quebra(unsigned char c) { return !textoSimples(c) && !acentuada(c); }
-        static void mascaras(const unsigned char* bytes, std::vector<std::uint64_t>& m) {
-            mascarasDeTextoSimples(bytes, m);
+        static void mascaras(Varredura& s) {
+            mascarasDeTextoSimples(s.v_.bytes, s.mascaras_, s.terminos_);
+            if (s.codigos_.vazio()) s.marcaPalavras();
         }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
@@ -689,23 +820,14 @@ public:
             for (;;) {
                 if (d >= limite) return d;
                 const std::uint64_t x = s.bits(d) & primeiros(limite - d);
-                std::uint64_t r = seguidos(x, corte);
-                // A run that ends inside the word with no padding after it and shorter than
-                // twice the minimum is noise, passed over here: most runs of noise are.
-                while (r) {
-                    const int q = std::countr_zero(r);
-                    const std::uint64_t depois = ~x >> q;
-                    if (depois == 0) break;  // it reaches the word's end
-                    const int e = q + std::countr_zero(depois);
-                    const bool terminado = v[d + e] == 0 || v[d + e - 1] == ' ';
-                    if (terminado || e - q >= 2 * s.minimo_ || s.seguePorCodigo(d + e)) break;
-                    r &= ~primeiros(e);
-                }
-                if (r) {
-                    d += std::countr_zero(r);
+                const int q = s.codigos_.vazio() ? s.primeiraCandidata(d, x, corte)
+                                                 : s.primeiraComCodigos(d, x, corte);
+                if (q >= 0) {
+                    d += q;
                     break;
                 }
                 d += kPalavra - std::countl_one(x);  // from the run at the word's end, if any
+                if (s.codigos_.vazio()) d = s.proximaMarcada(d, limite);
             }
             std::int64_t fim = d + corte;
             while (fim < v.fim && s.textoEm(fim))
@@ -738,9 +860,17 @@ public:
     // over the pairs before it (a text may start with kanji).
     struct Duplo {
         static bool quebra(unsigned char c) { return quebraDupla(c); }
-        static void mascaras(const unsigned char* bytes, std::vector<std::uint64_t>& m) {
+        static void mascaras(Varredura& s) {
+            std::vector<std::uint64_t>& m = s.mascaras_;
+            const unsigned char* bytes = s.v_.bytes;
+            // Without codes, the leads that `tenta` would pass over are left out of the masks:
+            // those that no byte that may end a pair and no unit follow.
+            static const MascaraDe lideresDe = lideresDoProcessador();
+            static const MascaraDe lideresQueSeguemDe = lideresQueSeguemDoProcessador();
+            const MascaraDe mascaraDe =
+                s.codigos_.vazio() && s.minimo_ >= 2 ? lideresQueSeguemDe : lideresDe;
             for (std::size_t k = 0; k < m.size(); ++k)
-                m[k] = mascaraDeLideres(bytes + k * kPalavra);
+                m[k] = mascaraDe(bytes + k * kPalavra);
         }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
@@ -748,7 +878,7 @@ public:
             const auto unidade = [&](std::int64_t p) -> Unidade {
                 return s.largas_[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
             };
-            for (;; d += kPalavra) {  // the next lead byte, a word at a time
+            for (;;) {  // the next lead byte, a word at a time
                 if (d >= limite) return d;
                 std::uint64_t l = s.bits(d) & primeiros(limite - d);
                 // A run of two units or more starts with a lead, a byte that may end its pair
@@ -764,6 +894,7 @@ public:
                     d += std::countr_zero(l);
                     break;
                 }
+                d = s.proximaComBits(d + kPalavra, limite);
             }
             if (d + 1 >= v.fim && !v.fimDoTrecho) return -1;
             if (bytesDa(unidade(d)) != 2) return d + 1;
@@ -901,11 +1032,108 @@ private:
         return acrescenta(inicio, texto, 0, depuracaoDesde(d, texto));
     }
 
-    // The kind's mask of the 64 bytes from `d`.
-    std::uint64_t bits(std::int64_t d) const {
+    // The 64 bits from `d` of masks of the view's words: the kind's, and the single-byte
+    // kind's ends of runs by padding.
+    std::uint64_t bits(std::int64_t d) const { return bitsDe(mascaras_, d); }
+    std::uint64_t terminosEm(std::int64_t d) const { return bitsDe(terminos_, d); }
+    std::uint64_t bitsDe(const std::vector<std::uint64_t>& m, std::int64_t d) const {
         const auto k = static_cast<std::size_t>((d - v_.inicio) / kPalavra);
         const auto b = static_cast<int>((d - v_.inicio) % kPalavra);
-        return b == 0 ? mascaras_[k] : mascaras_[k] >> b | mascaras_[k + 1] << (kPalavra - b);
+        return b == 0 ? m[k] : m[k] >> b | m[k + 1] << (kPalavra - b);
+    }
+
+    // Where in the single-byte text bits `x` from `d` the scan takes up the first run that may
+    // be a text: `corte` bytes or more that padding ends (a space, or a zero after it), or
+    // twice the minimum; -1 for none. A run that reaches the window's end is judged in the
+    // next window, which starts with it. Most runs of noise are passed over here, with no
+    // branch per run.
+    int primeiraCandidata(std::int64_t d, std::uint64_t x, int corte) const {
+        const std::uint64_t r = seguidos(x, corte);
+        if (r == 0) return -1;
+        if (~x == 0) return 0;  // a run longer than the window
+        // The last byte of each run of `corte` or more that ends inside the window.
+        const std::uint64_t ultimos = x & ~(x >> 1) & (~std::uint64_t{0} >> 1) & r << (corte - 1);
+        const std::uint64_t terminados = ultimos & terminosEm(d);
+        const int larga = 2 * minimo_;
+        const std::uint64_t longos = larga < kPalavra ? seguidos(x, larga) : 0;
+        int q = longos ? std::countr_zero(longos) : -1;
+        if (terminados) {
+            const int e = std::countr_zero(terminados);
+            const int inicio = e + 1 - std::countl_one(x << (kPalavra - 1 - e));
+            if (q < 0 || inicio < q) q = inicio;
+        }
+        return q;
+    }
+
+    // Marks the words of the view that a run which may be a text starts in (as
+    // `primeiraCandidata` judges it, without codes), or where one may: those with a run that
+    // goes on into the next word, unless the whole run is known and is not. The scan passes over
+    // the others a word at a time.
+    void marcaPalavras() {
+        const int corte = std::min<int>(minimo_, kPalavra / 2);
+        const int larga = 2 * minimo_;
+        const std::size_t n = mascaras_.size();
+        marcadas_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint64_t x = mascaras_[k];
+            const std::uint64_t y = k + 1 < n ? mascaras_[k + 1] : 0;
+            const int topo = std::countl_one(x);
+            // The runs inside the word.
+            const std::uint64_t dentro = x & primeiros(kPalavra - topo);
+            const std::uint64_t ultimos =
+                dentro & ~(dentro >> 1) & seguidos(dentro, corte) << (corte - 1);
+            bool marcada = (ultimos & terminos_[k]) != 0 ||
+                           (larga < kPalavra && seguidos(dentro, larga) != 0);
+            // The run at its end, with what of it the next word holds.
+            if (topo > 0) {
+                const int seguem = std::countr_one(y);
+                const int largura = topo + seguem;
+                const bool terminado = seguem == 0 ? terminos_[k] >> (kPalavra - 1) & 1
+                                                   : terminos_[k + 1] >> (seguem - 1) & 1;
+                marcada = marcada || seguem == kPalavra || largura >= larga ||
+                          (largura >= corte && terminado);
+            }
+            marcadas_[k] = marcada;
+        }
+    }
+
+    // From `p` on, the first position in a marked word, or `limite`.
+    std::int64_t proximaMarcada(std::int64_t p, std::int64_t limite) const {
+        if (p >= limite) return p;
+        auto k = static_cast<std::size_t>((p - v_.inicio) / kPalavra);
+        if (marcadas_[k]) return p;
+        const auto ultima = static_cast<std::size_t>((limite - 1 - v_.inicio) / kPalavra);
+        while (++k <= ultima)
+            if (marcadas_[k]) return v_.inicio + static_cast<std::int64_t>(k) * kPalavra;
+        return limite;
+    }
+
+    // From `p` on, the first position whose word has a bit of the kind's mask from there on,
+    // or `limite`.
+    std::int64_t proximaComBits(std::int64_t p, std::int64_t limite) const {
+        if (p >= limite) return p;
+        auto k = static_cast<std::size_t>((p - v_.inicio) / kPalavra);
+        if (mascaras_[k] >> ((p - v_.inicio) % kPalavra)) return p;
+        const auto ultima = static_cast<std::size_t>((limite - 1 - v_.inicio) / kPalavra);
+        while (++k <= ultima)
+            if (mascaras_[k]) return v_.inicio + static_cast<std::int64_t>(k) * kPalavra;
+        return limite;
+    }
+
+    // The same with the catalogue's codes, a run at a time: a run that a code may go on from
+    // is taken up too.
+    int primeiraComCodigos(std::int64_t d, std::uint64_t x, int corte) const {
+        std::uint64_t r = seguidos(x, corte);
+        while (r) {
+            const int q = std::countr_zero(r);
+            const std::uint64_t depois = ~x >> q;
+            if (depois == 0) return q;  // it reaches the word's end
+            const int e = q + std::countr_zero(depois);
+            const bool terminado = v_[d + e] == 0 || v_[d + e - 1] == ' ';
+            if (terminado || e - q >= 2 * minimo_ || seguePorCodigo(d + e)) return q;
+            r &= ~primeiros(e);
+        }
+        return -1;
     }
 
     // Whether the run [d, fim) reads as a message to the developer: from where the run starts,
@@ -983,6 +1211,8 @@ private:
     const std::array<std::uint8_t, 65536>& unidades_;
     const std::array<Unidade, 65536>& largas_;
     std::vector<std::uint64_t>& mascaras_;  // of the view's words, for the kind being scanned
+    std::vector<std::uint64_t>& terminos_;  // of the view's words, for the single-byte kind
+    std::vector<std::uint8_t> marcadas_;    // of the view's words, for the single-byte kind
     std::vector<Faixa>& faixas_;            // the codes of the run at hand
 };
 
@@ -997,13 +1227,14 @@ public:
         fim = std::min(fim, trecho.fim);
         const std::int64_t primeiro = inicio / kTamanhoDados;
         const std::int64_t ultimo = (fim - 1) / kTamanhoDados;
-        bruto_.resize(static_cast<std::size_t>((ultimo - primeiro + 1) * kTamanhoSetor));
-        imagem_.le(primeiro * kTamanhoSetor, reinterpret_cast<char*>(bruto_.data()),
-                   static_cast<std::int64_t>(bruto_.size()));
-        dados_.resize(static_cast<std::size_t>(fim - inicio + 2 * kPalavra));
-        std::fill(dados_.end() - 2 * kPalavra, dados_.end(), kForaDoTrecho);
+        const auto bytes = static_cast<std::size_t>((ultimo - primeiro + 1) * kTamanhoSetor);
+        if (bytes > capacidade_) bruto_ = funcoes::bufferAlinhado(capacidade_ = bytes);
+        imagem_.le(primeiro * kTamanhoSetor, reinterpret_cast<char*>(bruto_.get()),
+                   static_cast<std::int64_t>(bytes));
+        dados_.resize(static_cast<std::size_t>(fim - inicio + 3 * kPalavra));
+        std::fill(dados_.end() - 3 * kPalavra, dados_.end(), kForaDoTrecho);
         for (std::int64_t setor = primeiro; setor <= ultimo; ++setor) {
-            const unsigned char* s = bruto_.data() + (setor - primeiro) * kTamanhoSetor;
+            const unsigned char* s = bruto_.get() + (setor - primeiro) * kTamanhoSetor;
             const std::int64_t de = std::max(inicio, setor * kTamanhoDados);
             const std::int64_t ate = std::min(fim, (setor + 1) * kTamanhoDados);
             unsigned char* destino = dados_.data() + (de - inicio);
@@ -1018,14 +1249,17 @@ public:
     // Room for the scan's work, kept from one view to the next.
     std::vector<Bruto>& brutos() { return brutos_; }
     std::vector<std::uint64_t>& mascaras() { return mascaras_; }
+    std::vector<std::uint64_t>& terminos() { return terminos_; }
     std::vector<Faixa>& faixas() { return faixas_; }
 
 private:
     const funcoes::ArquivoIso& imagem_;
-    std::vector<unsigned char> bruto_;
+    funcoes::BufferAlinhado bruto_;  // the sectors as read: the kernel copies faster to a page
+    std::size_t capacidade_ = 0;
     std::vector<unsigned char> dados_;
     std::vector<Bruto> brutos_;
     std::vector<std::uint64_t> mascaras_;
+    std::vector<std::uint64_t> terminos_;
     std::vector<Faixa> faixas_;
 };
 
@@ -1041,11 +1275,11 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
         bool completo = true;
         if (opcoes.byteSimples)
             completo = Varredura(v, regras.minimoSimples, regras.codigosSimples, brutos,
-                                 leitor.mascaras(), leitor.faixas())
+                                 leitor.mascaras(), leitor.terminos(), leitor.faixas())
                            .percorre<Varredura::Simples>(parte);
         if (completo && opcoes.duploByte)
             completo = Varredura(v, regras.minimoDuplo, regras.codigosDuplo, brutos,
-                                 leitor.mascaras(), leitor.faixas())
+                                 leitor.mascaras(), leitor.terminos(), leitor.faixas())
                            .percorre<Varredura::Duplo>(parte);
         if (!completo) continue;
         std::sort(brutos.begin(), brutos.end(),
@@ -1397,9 +1631,8 @@ private:
     // different widths may follow one another (`porPasso`): each is where the starts keep to
     // its stride; otherwise the starts are of one table. The run may end in a byte of what
     // follows that reads as text: the last table without its last start, then.
-    static std::vector<Tabela> emTabelas(const std::string& b,
-                                         const std::vector<std::size_t>& inicios, std::uint8_t tipo,
-                                         bool porPasso) {
+    static std::vector<Tabela> emTabelas(const std::string& b, const std::vector<std::size_t>& inicios,
+                                         std::uint8_t tipo, bool porPasso) {
         std::vector<Tabela> tabelas;
         std::size_t desde = 0;
         for (std::size_t de = 0; de < inicios.size();) {
@@ -1426,8 +1659,7 @@ private:
 
     // Whether the start `ate` keeps to the stride of the starts from `de` on: a multiple of the
     // first step, up to three of them (fields whose text hides their start between).
-    static bool mesmoPasso(const std::vector<std::size_t>& inicios, std::size_t de,
-                           std::size_t ate) {
+    static bool mesmoPasso(const std::vector<std::size_t>& inicios, std::size_t de, std::size_t ate) {
         if (ate == de + 1) return true;
         const std::size_t passo = inicios[de + 1] - inicios[de];
         const std::size_t d = inicios[ate] - inicios[ate - 1];
@@ -1435,9 +1667,8 @@ private:
     }
 
     // The table that the starts `inicios` of `b` are of, its first field at `desde` or after.
-    static std::optional<Tabela> tabela(const std::string& b,
-                                        const std::vector<std::size_t>& inicios, std::uint8_t tipo,
-                                        std::size_t desde) {
+    static std::optional<Tabela> tabela(const std::string& b, const std::vector<std::size_t>& inicios,
+                                        std::uint8_t tipo, std::size_t desde) {
         if (inicios.size() < 2) return std::nullopt;
         // The stride: what the starts have in common. A field that its text fills but for one
         // byte of padding hides its end; the next start still falls on the stride.
@@ -1497,8 +1728,9 @@ void procura(const funcoes::ArquivoIso& imagem,
              const std::optional<std::vector<disco::Arquivo>>& arquivos, const Opcoes& opcoes,
              const std::function<void(const Achado&)>& achado, const Progresso& progresso) {
     const Regras regras{opcoes.minimo.value_or(kMinimoByteSimples),
-                        opcoes.minimo.value_or(kMinimoDuploByte), CodigosDoTipo(opcoes.codigos, 0),
-                        CodigosDoTipo(opcoes.codigos, 1), arquivos ? 0 : kDadosDaAreaDoSistema};
+                        opcoes.minimo.value_or(kMinimoDuploByte),
+                        CodigosDoTipo(opcoes.codigos, 0), CodigosDoTipo(opcoes.codigos, 1),
+                        arquivos ? 0 : kDadosDaAreaDoSistema};
     const std::vector<Trecho> lista = trechos(imagem, arquivos, opcoes);
     std::int64_t total = 0, feitos = 0;
     for (const Trecho& t : lista)

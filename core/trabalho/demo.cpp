@@ -204,13 +204,7 @@ void cria(const std::filesystem::path& pasta, bool sobrescreve, const std::strin
     configuracoes.defineIdioma(0);
     novo.config(configuracoes);
 
-    arquivo::gravaInteiro(imagem, [&](const std::string& nome) {
-        std::ofstream saida(nome, std::ios::binary);
-        saida.write(bruto.data(), static_cast<std::streamsize>(bruto.size()));
-        if (!saida.flush())
-            throw funcoes::Erro(
-                mensagens::formata(mensagens::kArquivoNaoGravado, {imagem.caminho()}));
-    });
+    arquivo::gravaInteiro(imagem, bruto);
     novo.conclui();
 }
 

@@ -156,10 +156,10 @@ Operacoes::Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes
                      Janela& janela)
     : catalogo_(catalogo), configuracoes_(configuracoes), janela_(janela) {}
 
-void Operacoes::abreIso() {
+bool Operacoes::abreIso() {
     const std::optional<std::string> nome =
         janela_.escolheImagem(std::string(mensagens::kFiltroIso));
-    if (!nome) return;
+    if (!nome) return false;
     janela_.preparaLista();
     arqiso.atribui(*nome);
     arqiso.abre();
@@ -173,6 +173,7 @@ void Operacoes::abreIso() {
     // A table without entries has no row to show: the field keeps its text, and the preview and
     // the bytes left are drawn for it all the same, as the end of every opening draws them.
     if (janela_.linhaSelecionada() < 0) janela_.mostraTraducao(janela_.textoDaEdicao());
+    return true;
 }
 
 void Operacoes::carregalista() {

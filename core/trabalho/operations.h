@@ -66,7 +66,7 @@ public:
     Operacoes(catalogo::Catalogo& catalogo, const catalogo::Configuracoes& configuracoes,
               Janela& janela);
 
-    void abreIso();        // "Abir ISO"
+    bool abreIso();        // "Abir ISO": false when the user chose no image
     void carregalista();   // rebuilds the list from the image, which must be open
     void escolheLinha();   // the entry of the selected row becomes current, its text is shown
     void traduzEste();     // "Traduz Este"

@@ -78,7 +78,7 @@ struct Problema {
 
 // What is wrong, in the user's words ("o espaço passa do fim da ISO").
 std::string oque(const Problema& problema);
-// Where and what: "Offset 70000: o espaço passa do fim da ISO" ("Entrada 3: ..." when the
+// Where and what: "Offset 70000: o espaço passa do fim da ISO" ("Linha 2: ..." when the
 // Offset cannot be read), as tabelas::onde places an entry.
 std::string descreve(const Problema& problema);
 

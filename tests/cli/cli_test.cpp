@@ -26,6 +26,7 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "disco/somas.h"
+#include "filho.h"
 #include "iso_teste.h"
 #include "temporario.h"
 #include "usuario.h"
@@ -163,15 +164,17 @@ TEST_F(CliTest, EveryCommandReportsABrokenEntryOnceInTheSameWordsAndGoesOn) {
         offsets.push_back(nlohmann::json::parse(l)["offset"].get<std::int64_t>());
     ASSERT_EQ(offsets.size(), 10u);
     const std::string catalogo = teste::leArquivo(pasta_ / "traduz.dat");
+    // An entry without a usable Offset is named by its row, the number `listar` shows it at.
     const struct {
         const char* quebra;  // of the entry at Offset 47096
         std::string mensagem;
+        int linha;  // where listar shows it
     } casos[] = {
-        {"Offset = 'abc'", "Entrada 10: Offset inválido ('abc')"},  // a text sorts last
-        {"Tamanho = 'x'", "Offset 47096: Tamanho inválido ('x')"},
-        {"Tamanho = 99999", "Offset 47096: Tamanho inválido ('99999')"},  // past 16 bits
-        {"Offset = null", "Entrada 1: Offset inválido (vazio)"},          // NULL sorts first
-        {"Tipo = '2'", "Offset 47096: Tipo '2' não é \"0\" nem \"1\""},
+        {"Offset = 'abc'", "Linha 9: Offset inválido ('abc')", 9},  // a text sorts last
+        {"Tamanho = 'x'", "Offset 47096: Tamanho inválido ('x')", 1},
+        {"Tamanho = 99999", "Offset 47096: Tamanho inválido ('99999')", 1},  // past 16 bits
+        {"Offset = null", "Linha 0: Offset inválido (vazio)", 0},           // NULL sorts first
+        {"Tipo = '2'", "Offset 47096: Tipo '2' não é \"0\" nem \"1\"", 1},
     };
     const auto vezes = [](const std::string& texto, const std::string& trecho) {
         std::size_t n = 0;
@@ -215,6 +218,7 @@ TEST_F(CliTest, EveryCommandReportsABrokenEntryOnceInTheSameWordsAndGoesOn) {
                     if (j.contains("erro")) {
                         ++comErro;
                         EXPECT_EQ(j["erro"], c.mensagem) << onde;
+                        EXPECT_EQ(j["linha"], c.linha) << onde;
                         EXPECT_FALSE(j.contains("texto")) << onde;
                     } else {
                         comTexto += j["texto"].is_string() && j["offset"].is_number() &&
@@ -567,6 +571,78 @@ TEST_F(CliTest, AnExportIsWholeOrNothingAndNeverOverwritesTheCatalogueOrAnImage)
             << "a temporary file was left: " << entrada.path();
     EXPECT_EQ(executa("exportar --formato csv velho.csv --sobrescrever").codigo, 0);
     EXPECT_NE(teste::leArquivo(pasta_ / "velho.csv").find("\"47064\""), std::string::npos);
+}
+
+// A temporary file that a killed command left beside the file written goes, and the command
+// says so on standard error, once, and succeeds.
+TEST_F(CliTest, AFileLeftByAKilledCommandGoesWithAWarning) {
+    teste::gravaArquivo(pasta_ / ".saida.csv.remendo-AbC123", "restos de um comando");
+    const Resultado r = executa("exportar --formato csv saida.csv");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros,
+              "aviso: removido o arquivo provisório ./.saida.csv.remendo-AbC123, deixado por um "
+              "comando interrompido\n");
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / ".saida.csv.remendo-AbC123"));
+    EXPECT_TRUE(std::filesystem::exists(pasta_ / "saida.csv"));
+}
+
+// Every command that writes a file, on a disk with no room left (a small file system of its
+// own): it fails naming the file asked for, never the hidden file it writes first, with the
+// system's reason, and leaves nothing there.
+TEST_F(CliTest, AWriterOnAFullDiskNamesItsFileAndWhy) {
+    ASSERT_EQ(executa("gravar demo.bin --remendo p.ppf").codigo, 0);
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    std::filesystem::create_directory(pasta_ / "cheio");
+    const struct {
+        const char* comando;  // with %s for the file it writes
+        const char* arquivo;
+        std::string_view modelo = mensagens::kArquivoNaoGravadoPorque;
+        const char* motivo = "Disco cheio";
+        const char* nomeado = "";  // the file named, inside the one written
+    } escritores[] = {
+        {"exportar --formato csv %s", "t.csv"},
+        {"exportar --formato po %s", "t.po"},
+        {"exportar --formato xliff %s", "t.xlf"},
+        {"relatorio demo.bin --html %s", "r.html"},
+        {"acentos exportar %s", "a.tbl"},
+        {"codigos exportar %s", "c.tbl"},
+        {"remendo criar copia.bin demo.bin -o %s --formato ppf", "r.ppf"},
+        {"remendo criar copia.bin demo.bin -o %s --formato bps", "r.bps"},
+        // xdelta3's own words, but of the file asked for.
+        {"remendo criar copia.bin demo.bin -o %s --formato xdelta", "r.xdelta",
+         mensagens::kXdeltaFalhou, "write failed: cheio/r.xdelta: No space left on device"},
+        {"demo %s", "d", mensagens::kCatalogoNaoCriado, "disco cheio", "/traduz.dat"},
+        {"remendo aplicar copia.bin p.ppf -o %s", "a.bin"},
+        {"gravar demo.bin --remendo %s", "g.ppf"},
+        {"novo %s", "n.dat", mensagens::kCatalogoNaoCriado, "disco cheio"},  // SQLite's words
+        {"arquivo extrair demo.bin /MENU.BIN %s", "m.bin"},
+    };
+    const auto resposta = teste::numDiscoPequeno(pasta_ / "cheio", "64k", [&]() -> std::string {
+        {
+            std::ofstream enche(pasta_ / "cheio" / "enche", std::ios::binary);
+            const std::string bloco(4096, 'x');
+            while (enche.write(bloco.data(), static_cast<std::streamsize>(bloco.size()))) {
+            }
+        }
+        std::string dito;
+        for (const auto& e : escritores) {
+            const Resultado r =
+                executa(mensagens::formata(e.comando, {std::string("cheio/") + e.arquivo}));
+            dito += std::to_string(r.codigo) + " " + r.erros;
+        }
+        for (const auto& entrada : std::filesystem::recursive_directory_iterator(pasta_ / "cheio"))
+            if (entrada.is_regular_file() && entrada.path().filename() != "enche")
+                dito += "ficou " + entrada.path().string();
+        return dito;
+    });
+    if (!resposta) GTEST_SKIP() << "this machine mounts no file system for a test";
+    std::string esperado;
+    for (const auto& e : escritores)
+        esperado += "1 " +
+                    mensagens::formata(e.modelo,
+                                       {std::string("cheio/") + e.arquivo + e.nomeado, e.motivo}) +
+                    "\n";
+    EXPECT_EQ(*resposta, esperado);
 }
 
 // Every command that writes a file, against every destination it must never write over, even

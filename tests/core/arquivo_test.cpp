@@ -277,6 +277,9 @@ TEST(ArquivoTest, ATemporaryFileLeftByAKilledCommandGoesWhenTheNextIsMade) {
     ASSERT_GE(preso, 0);
     ASSERT_EQ(::flock(preso, LOCK_EX), 0);
 
+    // Told to the program's receiver, once each, and never printed from here.
+    std::vector<std::string> avisos;
+    arquivo::avisaRemocoes([&](const std::string& aviso) { avisos.push_back(aviso); });
     testing::internal::CaptureStderr();
     const arquivo::Temporario emUso((pasta / "outro.bin").string());  // the first sweeps
     std::string segundo;
@@ -284,19 +287,22 @@ TEST(ArquivoTest, ATemporaryFileLeftByAKilledCommandGoesWhenTheNextIsMade) {
         const arquivo::Temporario t((pasta / "jogo.bin").string());
         segundo = t.caminho();
     }
-    const std::string dito = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    arquivo::avisaRemocoes({});
     ::close(preso);
 
+    std::vector<std::string> esperados;
     for (const Caso& c : casos) {
         EXPECT_EQ(std::filesystem::exists(pasta / c.nome), !c.sai) << c.nome;
-        const std::string aviso = "aviso: removido o arquivo provisório " +
-                                  (pasta / c.nome).string() +
-                                  ", deixado por um comando interrompido\n";
-        EXPECT_EQ(dito.find(aviso) != std::string::npos, c.sai) << c.nome << ": " << dito;
+        if (c.sai)
+            esperados.push_back("removido o arquivo provisório " + (pasta / c.nome).string() +
+                                ", deixado por um comando interrompido");
     }
+    std::sort(avisos.begin(), avisos.end());
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(avisos, esperados);
     EXPECT_TRUE(std::filesystem::is_directory(pasta / ".pasta.remendo-AbC123"));
     EXPECT_TRUE(std::filesystem::is_symlink(pasta / ".elo.remendo-AbC123"));
     EXPECT_TRUE(std::filesystem::exists(emUso.caminho()));  // not taken by the second one
     EXPECT_FALSE(std::filesystem::exists(segundo));
-    EXPECT_EQ(std::count(dito.begin(), dito.end(), '\n'), 2) << dito;
 }

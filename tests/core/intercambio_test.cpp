@@ -70,7 +70,7 @@ TEST_F(IntercambioTest, ExportLeavesOutABrokenEntryAndGoesOn) {
     EXPECT_EQ(exportacao.entradas, 9u);
     ASSERT_EQ(linhas.size(), 9u);
     ASSERT_EQ(exportacao.defeitos.size(), 1u);
-    EXPECT_EQ(tabelas::descreve(exportacao.defeitos[0]), "Entrada 10: Offset inválido ('abc')");
+    EXPECT_EQ(tabelas::descreve(exportacao.defeitos[0]), "Linha 9: Offset inválido ('abc')");
     EXPECT_EQ(linhas[1].offset, 47128);
     EXPECT_EQ(linhas[6].original, u"PRESS START BUTTON" + std::u16string(6, u'\0'));
 }

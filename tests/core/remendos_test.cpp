@@ -607,10 +607,9 @@ TEST_F(RemendosTest, APatchResultThatCannotFitIsRefusedBeforeItIsWritten) {
         return dito + (teste::leArquivo(disco + "/a.bin") == original_ ? "" : "a imagem mudou\n");
     });
     if (!resposta) GTEST_SKIP() << "this machine mounts no file system for a test";
-    // The free space and the temporary file's name vary.
-    std::string dito =
+    // The free space varies.
+    const std::string dito =
         std::regex_replace(*resposta, std::regex("só há \\d+ bytes"), "só há N bytes");
-    dito = std::regex_replace(dito, std::regex("\\.remendo-\\w{6}"), ".remendo-XXXXXX");
     EXPECT_EQ(dito,
               "O remendo " + caminho("g8.bps") +
                   " faria uma imagem de 8589934592 bytes, mais que o limite de 4294967296 bytes "
@@ -619,7 +618,7 @@ TEST_F(RemendosTest, APatchResultThatCannotFitIsRefusedBeforeItIsWritten) {
                   disco + "; nada foi gravado | \n" +
                   "O resultado do remendo tem 94080 bytes, e só há N bytes livres em " + disco +
                   "; nada foi gravado | a.bin\n" + "Não foi possível gravar o arquivo " + disco +
-                  "/.d.bps.remendo-XXXXXX (Disco cheio); nada foi mudado | a.bin\n");
+                  "/d.bps (Disco cheio); nada foi mudado | a.bin\n");
 }
 
 // A FILE_ID.DIZ trailer after the records is read as the trailer, not as more records.

@@ -85,10 +85,10 @@ TEST(DefeitoDeEntrada, IsWordedByPlaceFieldAndStoredValue) {
     } casos[] = {
         {{9, std::nullopt, Campo::Offset, "abc"},
          "Offset inválido ('abc')",
-         "Entrada 10: Offset inválido ('abc')"},
+         "Linha 9: Offset inválido ('abc')"},
         {{0, std::nullopt, Campo::Offset, std::nullopt},
          "Offset inválido (vazio)",
-         "Entrada 1: Offset inválido (vazio)"},
+         "Linha 0: Offset inválido (vazio)"},
         {{3, 47064, Campo::Tamanho, "x"},
          "Tamanho inválido ('x')",
          "Offset 47064: Tamanho inválido ('x')"},
@@ -100,7 +100,7 @@ TEST(DefeitoDeEntrada, IsWordedByPlaceFieldAndStoredValue) {
          "Offset 47064: Tipo '2' não é \"0\" nem \"1\""},
         {{3, std::nullopt, Campo::Tipo, std::nullopt},
          "Tipo vazio não é \"0\" nem \"1\"",
-         "Entrada 4: Tipo vazio não é \"0\" nem \"1\""},
+         "Linha 3: Tipo vazio não é \"0\" nem \"1\""},
         {{0, -5, Campo::Tamanho, "ção"},
          "Tamanho inválido ('ção')",
          "Offset -5: Tamanho inválido ('ção')"},
@@ -124,12 +124,12 @@ TEST_F(TabelasTest, BrokenFieldsAreFoundAlikeByTheReaderAndTheQuery) {
         std::vector<std::string> defeitos;
     } casos[] = {
         {"47064, '1', 24", 47064, 24, {}},
-        {"'abc', '1', 24", std::nullopt, 24, {"Entrada 1: Offset inválido ('abc')"}},
-        {"null, '0', 24", std::nullopt, 24, {"Entrada 1: Offset inválido (vazio)"}},
+        {"'abc', '1', 24", std::nullopt, 24, {"Linha 0: Offset inválido ('abc')"}},
+        {"null, '0', 24", std::nullopt, 24, {"Linha 0: Offset inválido (vazio)"}},
         {"2147483647, '0', 24", 2147483647, 24, {}},
         {"-2147483648, '0', 24", -2147483648LL, 24, {}},
-        {"2147483648, '0', 24", std::nullopt, 24, {"Entrada 1: Offset inválido ('2147483648')"}},
-        {"-2147483649, '0', 24", std::nullopt, 24, {"Entrada 1: Offset inválido ('-2147483649')"}},
+        {"2147483648, '0', 24", std::nullopt, 24, {"Linha 0: Offset inválido ('2147483648')"}},
+        {"-2147483649, '0', 24", std::nullopt, 24, {"Linha 0: Offset inválido ('-2147483649')"}},
         {"47064, '0', 'x'", 47064, std::nullopt, {"Offset 47064: Tamanho inválido ('x')"}},
         {"47064, '0', '2-4'", 47064, std::nullopt, {"Offset 47064: Tamanho inválido ('2-4')"}},
         {"47064, '0', 2.5", 47064, std::nullopt, {"Offset 47064: Tamanho inválido ('2.5')"}},
@@ -145,8 +145,8 @@ TEST_F(TabelasTest, BrokenFieldsAreFoundAlikeByTheReaderAndTheQuery) {
         {"'abc', '2', 'x'",
          std::nullopt,
          std::nullopt,
-         {"Entrada 1: Offset inválido ('abc')", "Entrada 1: Tamanho inválido ('x')",
-          "Entrada 1: Tipo '2' não é \"0\" nem \"1\""}},
+         {"Linha 0: Offset inválido ('abc')", "Linha 0: Tamanho inválido ('x')",
+          "Linha 0: Tipo '2' não é \"0\" nem \"1\""}},
     };
     for (const auto& c : casos) {
         teste::BancoDeTeste(arquivo(), false)
@@ -189,7 +189,7 @@ TEST_F(TabelasTest, EachEntryHasOnlyItsOwnDefectsAtItsPlace) {
     EXPECT_TRUE(lidas[1].defeitos.empty());
     ASSERT_EQ(lidas[2].defeitos.size(), 2u);
     EXPECT_EQ(lidas[2].indice, 2u);
-    EXPECT_EQ(tabelas::descreve(lidas[2].defeitos[1]), "Entrada 3: Tamanho inválido ('x')");
+    EXPECT_EQ(tabelas::descreve(lidas[2].defeitos[1]), "Linha 2: Tamanho inválido ('x')");
     tabelas::Leitor outro(conexao, tabelas::kPort, tabelas::Leitor::Ordem::DaTabela);
     tabelas::Entrada e = lidas[2];  // a reused entry forgets what the last one had
     ASSERT_TRUE(outro.proxima(e));

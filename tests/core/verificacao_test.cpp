@@ -188,7 +188,7 @@ TEST_F(VerificacaoTest, AnEntryWhoseOffsetCannotBeReadIsNamedByItsPlace) {
     const auto problemas = verifica();
     ASSERT_EQ(problemas.size(), 1u);
     EXPECT_EQ(problemas[0].entrada, 9u);
-    EXPECT_EQ(verificacao::descreve(problemas[0]), "Entrada 10: Offset inválido ('longe')");
+    EXPECT_EQ(verificacao::descreve(problemas[0]), "Linha 9: Offset inválido ('longe')");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ private slots:
     void theFieldKeepsTextsExactly();
     void aClickNeverLeavesTheListWithoutARow();
     void aRowsTooltipDescribesItsSlot();
+    void aDiscWhoseTreeCannotBeWalkedIsToldOncePerOpening();
     void theBudgetGoesNegativeAndASameTextRaisesNoChange();
     void failuresOfTheSettingsAndOfTheImageAreShown();
     void composedTextGoesThroughTheKeyFilter();
@@ -191,6 +192,42 @@ void TestePrincipal::aRowsTooltipDescribesItsSlot() {
     ambiente.abreIso((ambiente.pasta() / "jogo.bin").string());
     QCOMPARE(dica(0), QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24\n2 ponteiro(s)"));
     QCOMPARE(dica(1), QStringLiteral("Offset 47096 · Tipo 1 · Tamanho 20"));
+}
+
+// The tooltips then name no file: the window says why once, when the image is opened, and not
+// again for the rows chosen after, nor for an opening cancelled.
+void TestePrincipal::aDiscWhoseTreeCannotBeWalkedIsToldOncePerOpening() {
+    teste::Ambiente ambiente;
+    ambiente.mostra();
+    std::string bruto = teste::leArquivo(ambiente.imagem());
+    teste::Registro menu = teste::registroDe(bruto, "/MENU.BIN");
+    const teste::Registro raiz = teste::registroDe(bruto, "/");
+    menu.lba = raiz.lba, menu.tamanho = raiz.tamanho, menu.pasta = true;
+    teste::mudaRegistro(bruto, menu);
+    const std::string laco = (ambiente.pasta() / "laco.bin").string();
+    teste::gravaArquivo(laco, bruto);
+
+    ambiente.abreIso(laco);
+    QCOMPARE(ambiente.erros, std::vector<QString>());
+    QCOMPARE(ambiente.avisos.size(), std::size_t{1});
+    QCOMPARE(ambiente.avisos[0].titulo, QStringLiteral("Arquivos do Disco"));
+    QCOMPARE(ambiente.avisos[0].texto,
+             QStringLiteral("a árvore de diretórios do disco é inválida (um laço em /MENU.BIN/, "
+                            "que volta a /); as dicas da lista seguem sem os nomes dos arquivos "
+                            "do disco"));
+    QCOMPARE(lista(ambiente)->model()->rowCount(), 10);
+    QCOMPARE(lista(ambiente)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Offset 47064 · Tipo 1 · Tamanho 24"));
+    ambiente.clicaNaLinha(3);
+    ambiente.abreIso(std::nullopt);
+    QCOMPARE(ambiente.avisos.size(), std::size_t{1});
+
+    ambiente.abreIso(laco);
+    QCOMPARE(ambiente.avisos.size(), std::size_t{2});
+    ambiente.abreIso();  // the demo's own disc: its files again, and nothing to tell
+    QCOMPARE(ambiente.avisos.size(), std::size_t{2});
+    QVERIFY(lista(ambiente)->model()->index(0, 0).data(Qt::ToolTipRole).toString().contains(
+        QStringLiteral("/MENU.BIN")));
 }
 
 void TestePrincipal::aClickNeverLeavesTheListWithoutARow() {

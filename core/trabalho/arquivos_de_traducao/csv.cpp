@@ -79,18 +79,24 @@ public:
         const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
-            std::unique_ptr<FILE, int (*)(FILE*)> saida(std::fopen(nome.c_str(), "wb"),
-                                                        std::fclose);
-            if (!saida)
-                throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+            arquivo::Escrita saida(nome, arquivo);
+            std::string s;
             const auto campos = [&](std::initializer_list<std::string> valores) {
                 bool primeiro = true;
                 for (const std::string& v : valores) {
-                    if (!primeiro) std::fputc(',', saida.get());
-                    csv_fwrite(saida.get(), v.data(), v.size());
+                    if (!primeiro) s += ',';
+                    // Quoted, each quote doubled: at most twice its size and two more.
+                    const std::size_t antes = s.size();
+                    s.resize(antes + 2 * v.size() + 2);
+                    s.resize(antes + csv_write(s.data() + antes, s.size() - antes, v.data(),
+                                               v.size()));
                     primeiro = false;
                 }
-                std::fputs("\r\n", saida.get());
+                s += "\r\n";
+                if (s.size() > (1 << 20)) {
+                    saida.escreve(s);
+                    s.clear();
+                }
             };
             // The export's id on every record: a spreadsheet that sorts or filters the rows
             // keeps it.
@@ -100,10 +106,8 @@ public:
                         std::to_string(l.tamanho), comum::original(l), cp1252::paraUtf8(l.traducao),
                         cabecalho.exportacao});
             });
-            // Every error of the writes shows at the flush or at the close.
-            const bool bom = std::fflush(saida.get()) == 0 && !std::ferror(saida.get());
-            if (std::fclose(saida.release()) != 0 || !bom)
-                throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+            saida.escreve(s);
+            saida.fecha();
         });
         return escritas;
     }

@@ -198,7 +198,7 @@ public:
         // the flags it knows, and converts each string on its way, at many times the cost);
         // read back by gettext's library.
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
-            std::ofstream saida(nome, std::ios::binary);
+            arquivo::Escrita saida(nome, arquivo);
             std::string s = cabecalhoDoPo(cabecalho);
             escritas = entradas([&](const intercambio::Linha& l) {
                 const std::string contexto = std::to_string(l.offset);
@@ -241,13 +241,12 @@ public:
                 acrescentaCadeia(s, cabecalho.modelo ? std::string() : traducao);
                 s += '\n';
                 if (s.size() > (1 << 20)) {
-                    saida.write(s.data(), static_cast<std::streamsize>(s.size()));
+                    saida.escreve(s);
                     s.clear();
                 }
             });
-            saida.write(s.data(), static_cast<std::streamsize>(s.size()));
-            if (!saida.flush())
-                throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
+            saida.escreve(s);
+            saida.fecha();
         });
         return escritas;
     }

@@ -31,6 +31,30 @@ struct Libera {
     void operator()(xmlChar* t) const { xmlFree(t); }
 };
 
+// libxml2's output into an arquivo::Escrita: its bytes, or -1 for a write that failed.
+int escreveXml(void* escrita, const char* bytes, int n) {
+    return static_cast<arquivo::Escrita*>(escrita)->tenta(
+               std::string_view(bytes, static_cast<std::size_t>(n)))
+               ? n
+               : -1;
+}
+
+// While it lives, libxml2 keeps its errors to itself: it would print a failed write on stderr,
+// which the writes' own failure says in the user's words.
+class ErrosCalados {
+public:
+    ErrosCalados() : funcao_(xmlStructuredError), contexto_(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(nullptr, [](void*, auto) {});
+    }
+    ~ErrosCalados() { xmlSetStructuredErrorFunc(contexto_, funcao_); }
+    ErrosCalados(const ErrosCalados&) = delete;
+    ErrosCalados& operator=(const ErrosCalados&) = delete;
+
+private:
+    xmlStructuredErrorFunc funcao_;
+    void* contexto_;
+};
+
 // The note that keeps a trans-unit's translation as it was exported.
 constexpr const char* kNotaExportada = "remendo:exportada";
 // The namespace of the file element's attribute with the id of the catalogue's record of the
@@ -121,9 +145,14 @@ public:
         const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
-            std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, Libera> w(
-                xmlNewTextWriterFilename(nome.c_str(), 0));
+            // libxml2 hands its bytes to the file's writes, which keep the system's reason.
+            arquivo::Escrita escrita(nome, arquivo);
+            const ErrosCalados calados;
+            std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, Libera> w(xmlNewTextWriter(
+                xmlOutputBufferCreateIO(&escreveXml, nullptr, &escrita, nullptr)));
             const auto falhou = [&] {
+                w.reset();
+                escrita.fecha();  // with the reason, when a write failed
                 throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoGravado, {arquivo}));
             };
             if (!w) falhou();
@@ -231,6 +260,8 @@ public:
                 if (xmlTextWriterEndElement(w.get()) < 0) falhou();
             });
             if (xmlTextWriterEndDocument(w.get()) < 0 || xmlTextWriterFlush(w.get()) < 0) falhou();
+            w.reset();
+            escrita.fecha();
         });
         return escritas;
     }
