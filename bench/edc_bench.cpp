@@ -132,8 +132,8 @@ void BM_memoriaDaCorrecao(benchmark::State& state) {
         ::close(fd);
     }
     const auto pasta = std::filesystem::temp_directory_path();
-    bancada::comparaPicos(state, pasta, {"edc", c.imagem.caminho.string(), "--corrigir"},
-                          {"edc", pequena.string(), "--corrigir"}, 2);
+    bancada::comparaPicos(state, pasta, {"edc", c.imagem.caminho.string(), "--corrigir", "--sim"},
+                          {"edc", pequena.string(), "--corrigir", "--sim"}, 2);
     std::filesystem::remove(pequena);
 }
 
@@ -157,7 +157,7 @@ void BM_corrigirContraCopia(benchmark::State& state) {
         },
         [&] {
             if (!bancada::executaCli(c.imagem.caminho.parent_path(),
-                                     {"edc", c.imagem.caminho.string(), "--corrigir"})
+                                     {"edc", c.imagem.caminho.string(), "--corrigir", "--sim"})
                      .sucesso)
                 state.SkipWithError("falhou");
         });
@@ -200,7 +200,7 @@ void BM_corrigirTudoVencido(benchmark::State& state) {
         state, {2}, [&] { copiaDuravel(vencida, copia, true); },
         [&] {
             if (!bancada::executaCli(c.imagem.caminho.parent_path(),
-                                     {"edc", trabalho.string(), "--corrigir"})
+                                     {"edc", trabalho.string(), "--corrigir", "--sim"})
                      .sucesso)
                 state.SkipWithError("falhou");
         },

@@ -4,6 +4,7 @@
 #include "base/mensagens.h"
 #include "catalogo/acentos.h"
 #include "comandos.h"
+#include "saida.h"
 #include "uso.h"
 
 namespace cli {
@@ -21,11 +22,22 @@ struct OpcoesTabela {
     bool sobrescreve = false;
 };
 
-struct Nenhuma {};
+struct OpcoesListar {
+    bool json = false;
+};
 
-int listar(const Nenhuma&, const Geral& geral) {
-    for (const acentos::Acento& a : acentos::lista(geral.catalogo))
-        std::cout << a.caractere << '\t' << a.bytes << '\n';
+int listar(const OpcoesListar& o, const Geral& geral) {
+    Saida saida;
+    std::string& s = saida.texto();
+    if (!o.json) saida.cabecalho({"caractere", "bytes"});
+    for (const acentos::Acento& a : acentos::lista(geral.catalogo)) {
+        if (o.json) {
+            s += "{\"caractere\":", acrescentaJson(s, a.caractere);
+            s += ",\"bytes\":", acrescentaJson(s, a.bytes), s += "}\n";
+        } else {
+            s += a.caractere, s += '\t', s += a.bytes, s += '\n';
+        }
+    }
     return kSucesso;
 }
 
@@ -63,8 +75,10 @@ int exportar(const OpcoesTabela& o, const Geral& geral) {
 void registraAcentos(Programa& programa) {
     CLI::App& g = *grupo(programa, "acentos", mensagens::kAjudaAcentos, mensagens::kExemploAcentos);
 
-    comando(programa, g, "listar", mensagens::kAjudaAcentosListar, mensagens::kExemploAcentosListar,
-            std::make_shared<Nenhuma>(), listar);
+    auto l = std::make_shared<OpcoesListar>();
+    opcaoJson(comando(programa, g, "listar", mensagens::kAjudaAcentosListar,
+                      mensagens::kExemploAcentosListar, l, listar),
+              l->json);
 
     auto d = std::make_shared<OpcoesAcento>();
     CLI::App* cd = comando(programa, g, "definir", mensagens::kAjudaAcentosDefinir,

@@ -4,6 +4,7 @@
 #include "base/mensagens.h"
 #include "catalogo/codigos.h"
 #include "comandos.h"
+#include "saida.h"
 #include "uso.h"
 
 namespace cli {
@@ -23,8 +24,6 @@ struct OpcoesTabela {
     bool sobrescreve = false;
 };
 
-struct Nenhuma {};
-
 std::optional<std::uint8_t> tipoDe(const std::string& tipo) {
     if (tipo.empty()) return std::nullopt;
     return static_cast<std::uint8_t>(tipo == "1" ? 1 : 0);
@@ -34,9 +33,23 @@ std::string tiposMostrados(const codigos::Linha& l) {
     return l.tipo0 && l.tipo1 ? "0,1" : l.tipo1 ? "1" : "0";
 }
 
-int listar(const Nenhuma&, const Geral& geral) {
-    for (const codigos::Linha& l : codigos::lista(geral.catalogo))
-        std::cout << l.nome << '\t' << l.bytes << '\t' << tiposMostrados(l) << '\n';
+struct OpcoesListar {
+    bool json = false;
+};
+
+int listar(const OpcoesListar& o, const Geral& geral) {
+    Saida saida;
+    std::string& s = saida.texto();
+    if (!o.json) saida.cabecalho({"nome", "bytes", "tipos"});
+    for (const codigos::Linha& l : codigos::lista(geral.catalogo)) {
+        if (o.json) {
+            s += "{\"nome\":", acrescentaJson(s, l.nome);
+            s += ",\"bytes\":", acrescentaJson(s, l.bytes);
+            s += ",\"tipos\":", acrescentaJson(s, tiposMostrados(l)), s += "}\n";
+        } else {
+            s += l.nome, s += '\t', s += l.bytes, s += '\t', s += tiposMostrados(l), s += '\n';
+        }
+    }
     return kSucesso;
 }
 
@@ -79,8 +92,10 @@ void opcaoTipoDoCodigo(CLI::App* comando, std::string& tipo) {
 void registraCodigos(Programa& programa) {
     CLI::App& g = *grupo(programa, "codigos", mensagens::kAjudaCodigos, mensagens::kExemploCodigos);
 
-    comando(programa, g, "listar", mensagens::kAjudaCodigosListar, mensagens::kExemploCodigosListar,
-            std::make_shared<Nenhuma>(), listar);
+    auto l = std::make_shared<OpcoesListar>();
+    opcaoJson(comando(programa, g, "listar", mensagens::kAjudaCodigosListar,
+                      mensagens::kExemploCodigosListar, l, listar),
+              l->json);
 
     auto d = std::make_shared<OpcoesCodigo>();
     CLI::App* cd = comando(programa, g, "definir", mensagens::kAjudaCodigosDefinir,

@@ -17,6 +17,7 @@
 #include "console.h"
 #include "disco/arquivo.h"
 #include "trabalho/operations.h"
+#include "uso.h"
 
 namespace cli {
 
@@ -80,6 +81,15 @@ CLI::Option* opcaoArquivo(CLI::App* comando, const char* nome, std::string& arqu
 // --tabela port|esp, and orig when `comOrig`.
 CLI::Option* opcaoTabela(CLI::App* comando, std::optional<Tabela>& tabela, bool comOrig,
                          std::string_view descricao = mensagens::kAjudaTabela);
+// A position in the image or in a file (--offset, --deslocamento): decimal, or hexadecimal
+// with 0x as hex editors show it.
+template <typename Inteiro>
+CLI::Option* opcaoPosicao(CLI::App* comando, const char* nome, Inteiro& valor,
+                          std::string_view descricao) {
+    return comando->add_option(nome, valor, std::string(descricao))
+        ->transform(posicao())
+        ->option_text("N|0xHEX");
+}
 CLI::Option* opcaoPreenchimento(CLI::App* comando, Preenchimento& preenchimento);
 CLI::Option* opcaoFormato(CLI::App* comando, std::string& formato, std::string_view descricao);
 CLI::Option* opcaoSim(CLI::App* comando, bool& sim, std::string_view descricao);

@@ -23,6 +23,7 @@ int arquivos(const OpcoesArquivos& o, const Geral&) {
     if (!lista) throw funcoes::Erro(mensagens::formata(mensagens::kSemVolume, {o.imagem}));
     Saida saida;
     std::string& s = saida.texto();
+    if (!o.json) saida.cabecalho({"caminho", "lba", "tamanho", "inicio", "fim", "forma"});
     for (const disco::Arquivo& a : *lista) {
         if (o.json) {  // the keys in a fixed order
             s += "{\"caminho\":", acrescentaJson(s, legivelUtf8(a.caminho));

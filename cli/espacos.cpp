@@ -27,6 +27,7 @@ struct OpcoesAcrescentar {
 
 struct OpcoesRemover {
     std::int64_t offset = 0;
+    bool sim = false;  // the slot and its translations go only when confirmed
 };
 
 void validaAcrescentar(const OpcoesAcrescentar& o) {
@@ -71,7 +72,14 @@ int acrescentar(const OpcoesAcrescentar& o, const Geral& geral) {
 }
 
 int remover(const OpcoesRemover& o, const Geral& geral) {
-    const std::size_t removidas = espacos::remove(geral.catalogo, o.offset);
+    const std::size_t removidas = espacos::remove(geral.catalogo, o.offset, o.sim);
+    if (!o.sim) {
+        std::cout << formata(mensagens::kEspacoRemoveria,
+                             {std::to_string(o.offset), std::to_string(removidas)})
+                  << '\n';
+        std::cerr << mensagens::kUseSim << '\n';
+        return kFalha;
+    }
     std::cout << formata(mensagens::kEspacoRemovido,
                          {std::to_string(o.offset), std::to_string(removidas)})
               << '\n';
@@ -85,14 +93,10 @@ void registraEspacos(Programa& programa) {
     CLI::App* c = comando(programa, "acrescentar", mensagens::kAjudaAcrescentar,
                           mensagens::kExemploAcrescentar, a, acrescentar, validaAcrescentar);
     opcaoImagem(c, a->imagem);
-    c->add_option("--offset", a->offset, std::string(mensagens::kAjudaOffset))
-        ->check(naoNegativo())
-        ->option_text("N");
+    opcaoPosicao(c, "--offset", a->offset, mensagens::kAjudaOffset);
     c->add_option("--arquivo", a->arquivo, std::string(mensagens::kAjudaArquivoDoDisco))
         ->option_text("CAMINHO");
-    c->add_option("--deslocamento", a->deslocamento, std::string(mensagens::kAjudaDeslocamento))
-        ->check(naoNegativo())
-        ->option_text("N");
+    opcaoPosicao(c, "--deslocamento", a->deslocamento, mensagens::kAjudaDeslocamento);
     c->add_option("--tamanho", a->tamanho, std::string(mensagens::kAjudaTamanho))
         ->required()
         ->check(naoNegativo())
@@ -106,10 +110,8 @@ void registraEspacos(Programa& programa) {
     auto r = std::make_shared<OpcoesRemover>();
     CLI::App* cr = comando(programa, "remover", mensagens::kAjudaRemover,
                            mensagens::kExemploRemover, r, remover);
-    cr->add_option("--offset", r->offset, std::string(mensagens::kAjudaOffset))
-        ->required()
-        ->check(naoNegativo())
-        ->option_text("N");
+    opcaoPosicao(cr, "--offset", r->offset, mensagens::kAjudaOffset)->required();
+    opcaoSim(cr, r->sim, mensagens::kAjudaSimRemover);
 }
 
 }  // namespace cli

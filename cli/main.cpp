@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         if (const auto desconhecido = cli::comandoDesconhecido(e, app))
             std::cerr << *desconhecido << '\n';
         else
-            std::cerr << mensagens::formata(mensagens::kErroDeUso, {cli::mensagemDeUso(e)})
+            std::cerr << mensagens::formata(mensagens::kErroDeUso,
+                                            {cli::mensagemDeUso(e), cli::comandoEscolhido(app)})
                       << '\n';
         return cli::kErroDeUso;
     }
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     try {
         return programa.acao();
     } catch (...) {
-        std::cerr << cli::mensagemDaFalha() << '\n';
+        std::cerr << cli::mensagemDoComando(cli::mensagemDaFalha(), app) << '\n';
         return cli::kFalha;
     }
 }

@@ -143,6 +143,9 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
     imagem.fecha();
     {
         Saida saida;
+        if (!o.json)
+            saida.cabecalho(
+                {"offset", "posicao", "arquivo", "deslocamento", "forma", "base", "confianca"});
         for (const ponteiros::Ponteiro& p : achados)
             escreve(saida, p, o.json);
     }
@@ -177,6 +180,7 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
 int listar(const OpcoesListar& o, const Geral& geral) {
     Saida saida;
     std::string& s = saida.texto();
+    if (!o.json) saida.cabecalho({"offset", "posicao", "forma", "base", "original"});
     for (const ponteiros::Registro& r : ponteiros::lista(geral.catalogo, o.offset)) {
         if (o.json) {
             s += "{\"offset\":", saida.numero(r.offset);
@@ -254,23 +258,15 @@ void registraPonteiros(Programa& programa) {
     auto l = std::make_shared<OpcoesListar>();
     CLI::App* cl = comando(programa, g, "listar", mensagens::kAjudaPonteirosListar,
                            mensagens::kExemploPonteirosListar, l, listar);
-    cl->add_option("--offset", l->offset, std::string(mensagens::kAjudaOffsetListado))
-        ->check(naoNegativo())
-        ->option_text("N");
+    opcaoPosicao(cl, "--offset", l->offset, mensagens::kAjudaOffsetListado);
     opcaoJson(cl, l->json);
 
     auto a = std::make_shared<OpcoesAcrescentar>();
     CLI::App* ca = comando(programa, g, "acrescentar", mensagens::kAjudaPonteirosAcrescentar,
                            mensagens::kExemploPonteirosAcrescentar, a, acrescentar);
     opcaoImagem(ca, a->imagem);
-    ca->add_option("--offset", a->offset, std::string(mensagens::kAjudaOffsetDoPonteiro))
-        ->required()
-        ->check(naoNegativo())
-        ->option_text("N");
-    ca->add_option("--posicao", a->posicao, std::string(mensagens::kAjudaPosicaoDoPonteiro))
-        ->required()
-        ->check(naoNegativo())
-        ->option_text("N");
+    opcaoPosicao(ca, "--offset", a->offset, mensagens::kAjudaOffsetDoPonteiro)->required();
+    opcaoPosicao(ca, "--posicao", a->posicao, mensagens::kAjudaPosicaoDoPonteiro)->required();
     ca->add_option("--forma", a->forma);
     opcaoForma(ca, "--forma", mensagens::kAjudaFormaDoPonteiro);
     ca->add_option("--base", a->base, std::string(mensagens::kAjudaBaseDoPonteiro))
@@ -280,13 +276,8 @@ void registraPonteiros(Programa& programa) {
     auto r = std::make_shared<OpcoesRemover>();
     CLI::App* cr = comando(programa, g, "remover", mensagens::kAjudaPonteirosRemover,
                            mensagens::kExemploPonteirosRemover, r, remover);
-    cr->add_option("--offset", r->offset, std::string(mensagens::kAjudaOffsetDoPonteiro))
-        ->required()
-        ->check(naoNegativo())
-        ->option_text("N");
-    cr->add_option("--posicao", r->posicao, std::string(mensagens::kAjudaPosicaoRemovida))
-        ->check(naoNegativo())
-        ->option_text("N");
+    opcaoPosicao(cr, "--offset", r->offset, mensagens::kAjudaOffsetDoPonteiro)->required();
+    opcaoPosicao(cr, "--posicao", r->posicao, mensagens::kAjudaPosicaoRemovida);
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp1252.h"
 #include "base/erro.h"
 #include "base/mensagens.h"
 #include "comandos.h"
@@ -11,6 +12,7 @@
 #include "disco/somas.h"
 #include "remendos/registro.h"
 #include "remendos/remendos.h"
+#include "saida.h"
 #include "uso.h"
 
 namespace cli {
@@ -34,6 +36,7 @@ struct OpcoesAplicar {
     std::string remendo;
     std::optional<std::string> saida;
     bool sobrescreve = false;
+    bool sim = false;  // in place, the image is written only when confirmed
 };
 
 // The patch's file: never over the images it is made from, nor over the FILE_ID.DIZ it carries.
@@ -53,16 +56,8 @@ std::optional<arquivo::Destino> saidaAplicada(const OpcoesAplicar& o, const Gera
 
 struct OpcoesInfo {
     std::string remendo;
+    bool json = false;
 };
-
-// The sums players and patch pages compare, of one image (as it is now, unless given).
-void escreveSomas(std::string_view rotulo, const std::string& imagem,
-                  const std::optional<somas::Somas>& dadas = std::nullopt) {
-    const somas::Somas s = dadas ? *dadas : somas::doArquivo(imagem);
-    std::cout << formata(mensagens::kSomas,
-                         {std::string(rotulo), imagem, somas::hex32(s.crc32), s.md5, s.sha1})
-              << '\n';
-}
 
 std::string contagem(const remendos::Resumo& r) {
     return remendos::formato(r.formato).contagem(r);
@@ -101,6 +96,20 @@ std::string junta(const std::vector<std::string>& itens, std::string_view entre)
     return s;
 }
 
+// A description goes where the format keeps one: xdelta has no place for it, and PPF keeps
+// its first 50 bytes in Windows-1252, as the patchers that show it read them.
+void confereDescricao(const std::string& descricao, remendos::Formato formato) {
+    if (descricao.empty()) return;
+    if (formato == remendos::Formato::Xdelta)
+        throw funcoes::Erro(
+            formata(mensagens::kFormatoSemDescricao, {remendos::nomeDoFormato(formato)}));
+    const std::string guardada = cp1252::deUtf8(descricao);
+    if (formato == remendos::Formato::Ppf && guardada.size() > remendos::kDescricaoDoPpf)
+        avisa(formata(mensagens::kDescricaoCortada,
+                      {std::to_string(guardada.size()),
+                       cp1252::paraUtf8(guardada.substr(0, remendos::kDescricaoDoPpf))}));
+}
+
 int criar(const OpcoesCriar& o, const Geral& geral) {
     const arquivo::Destino saida = saidaDoRemendo(o, geral);
     remendos::OpcoesDeCriacao opcoes;
@@ -109,6 +118,7 @@ int criar(const OpcoesCriar& o, const Geral& geral) {
         throw funcoes::Erro(
             formata(mensagens::kFormatoDoNome, {o.saida, mensagens::enumera(listas().palavras),
                                                 mensagens::enumera(listas().terminacoes)}));
+    confereDescricao(o.descricao, *formato);
     opcoes.formato = *formato;
     opcoes.descricao = o.descricao;
     opcoes.desfazer = !o.semDesfazer;
@@ -124,8 +134,16 @@ int criar(const OpcoesCriar& o, const Geral& geral) {
 }
 
 // Applied or taken off: the sums of the image before, and of what came of it.
+// In place, nothing is written without --sim: what the patch holds, and where it would go.
 int aplicaOuDesfaz(const OpcoesAplicar& o, const Geral& geral, bool desfazendo) {
     const auto saida = saidaAplicada(o, geral);
+    if (!saida && !o.sim) {
+        std::cout << formata(desfazendo ? mensagens::kDesfaria : mensagens::kAplicaria,
+                             {o.remendo, o.imagem, contagem(remendos::le(o.remendo))})
+                  << '\n';
+        std::cerr << mensagens::kUseSim << '\n';
+        return kFalha;
+    }
     const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo, true)
                                           : remendos::aplica(o.imagem, o.remendo, saida, true);
     const std::string resultado = o.saida.value_or(o.imagem);
@@ -144,8 +162,34 @@ int desfazer(const OpcoesAplicar& o, const Geral& geral) {
     return aplicaOuDesfaz(o, geral, true);
 }
 
+// The keys in a fixed order: those of every format, then those of its own.
+void infoJson(const remendos::Resumo& r) {
+    Saida saida;
+    std::string& s = saida.texto();
+    s += "{\"formato\":", acrescentaJson(s, remendos::nomeDoFormato(r.formato));
+    s += ",\"descricao\":", acrescentaJson(s, r.descricao);
+    s += ",\"registros\":", saida.numero(r.registros);
+    s += ",\"bytes\":", saida.numero(r.bytes);
+    if (r.formato == remendos::Formato::Ppf) {
+        s += ",\"verificacao_de_bloco\":", s += r.verificacaoDeBloco ? "true" : "false";
+        s += ",\"desfazer\":", s += r.desfazer ? "true" : "false";
+        s += ",\"diz\":", acrescentaJson(s, legivelUtf8(r.diz));
+    }
+    if (r.formato == remendos::Formato::Bps) {
+        s += ",\"tamanho_origem\":", saida.numero(r.tamanhoOrigem);
+        s += ",\"tamanho_destino\":", saida.numero(r.tamanhoDestino);
+        s += ",\"crc_origem\":", acrescentaJson(s, somas::hex32(r.crcOrigem));
+        s += ",\"crc_destino\":", acrescentaJson(s, somas::hex32(r.crcDestino));
+    }
+    s += "}\n";
+}
+
 int info(const OpcoesInfo& o, const Geral&) {
     const remendos::Resumo r = remendos::le(o.remendo);
+    if (o.json) {
+        infoJson(r);
+        return kSucesso;
+    }
     std::cout << formata(mensagens::kInfoFormato, {remendos::nomeDoFormato(r.formato)}) << '\n'
               << formata(mensagens::kInfoDescricao, {r.descricao}) << '\n'
               << formata(mensagens::kInfoConteudo, {contagem(r)}) << '\n'
@@ -196,6 +240,8 @@ void registraRemendos(Programa& programa) {
                                            mensagens::kExemploDesfazer, a, desfazer);
         opcaoImagem(ca, a->imagem);
         opcaoRemendo(ca, a->remendo);
+        opcaoSim(ca, a->sim,
+                 aplicando ? mensagens::kAjudaSimAplicar : mensagens::kAjudaSimDesfazer);
         if (!aplicando) continue;
         ca->add_option("-o,--saida", a->saida, std::string(mensagens::kAjudaSaidaAplicada))
             ->option_text("SAIDA");
@@ -206,6 +252,7 @@ void registraRemendos(Programa& programa) {
     CLI::App* ci =
         comando(programa, g, "info", mensagens::kAjudaInfo, mensagens::kExemploInfo, i, info);
     opcaoRemendo(ci, i->remendo);
+    opcaoJson(ci, i->json);
 }
 
 }  // namespace cli

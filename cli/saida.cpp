@@ -1,5 +1,7 @@
 #include "saida.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -21,6 +23,21 @@ void Saida::numero(std::int64_t n) {
 
 void avisa(const std::string& texto) {
     std::cerr << mensagens::formata(mensagens::kAviso, {texto}) << '\n';
+}
+
+void Saida::cabecalho(std::initializer_list<std::string_view> colunas) {
+    if (::isatty(STDOUT_FILENO) != 1) return;
+    for (std::string_view coluna : colunas)
+        texto_ += coluna, texto_ += '\t';
+    if (colunas.size() > 0) texto_.back() = '\n';
+}
+
+void escreveSomas(std::string_view rotulo, const std::string& nome,
+                  const std::optional<somas::Somas>& dadas) {
+    const somas::Somas s = dadas ? *dadas : somas::doArquivo(nome);
+    std::cout << mensagens::formata(mensagens::kSomas, {std::string(rotulo), nome,
+                                                        somas::hex32(s.crc32), s.md5, s.sha1})
+              << '\n';
 }
 
 void Saida::esvazia() {

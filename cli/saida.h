@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/hex.h"
+#include "disco/somas.h"
 
 namespace cli {
 
@@ -18,6 +22,9 @@ public:
     Saida& operator=(const Saida&) = delete;
 
     std::string& texto() { return texto_; }
+    // The names of a listing's columns, tab-separated, first; only when standard output is a
+    // terminal: a pipe or a file gets the rows alone, as the programs that read them expect.
+    void cabecalho(std::initializer_list<std::string_view> colunas);
     void numero(std::int64_t n);
     // Hands the text so far to standard output once it is large.
     void linhaConcluida() {
@@ -40,6 +47,11 @@ using funcoes::legivelUtf8;
 
 // A warning on standard error, as "aviso: texto"; it does not end the command.
 void avisa(const std::string& texto);
+
+// The sums that players and patch pages compare, of the image `nome`, on one line after
+// `rotulo` ("Base", "Resultado"): those given, or those of the file as it is now.
+void escreveSomas(std::string_view rotulo, const std::string& nome,
+                  const std::optional<somas::Somas>& dadas = std::nullopt);
 
 // Appends `utf8` as a JSON string. Slot texts are full of zero bytes, which a JSON library
 // escapes through snprintf one by one; this does the same escapes at a fraction of the cost.

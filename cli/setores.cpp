@@ -1,20 +1,29 @@
 // The image's sectors: edc, which checks or recomputes their error correction.
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "base/mensagens.h"
 #include "comandos.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
+#include "disco/setores.h"
+#include "progresso.h"
+#include "saida.h"
 
 namespace cli {
 namespace {
+
+using mensagens::formata;
 
 struct OpcoesEdc {
     std::string imagem;
     bool verifica = false;
     bool corrige = false;
+    bool sim = false;     // the correction writes only when confirmed
+    bool json = false;    // of the check
     std::string setores;  // "A-B" or "A"; every sector when empty
 };
 
@@ -42,31 +51,79 @@ void validaEdc(const OpcoesEdc& o) {
                                    mensagens::formata(mensagens::kFaixaInvalida, {o.setores}));
 }
 
-// The names of the checks that fail: "EDC, ECC P, ECC Q".
-std::string falhas(const edc::Verificacao& v) {
-    std::string nomes;
+// The names of the checks that fail: "EDC", "ECC P", "ECC Q".
+std::vector<std::string> falhas(const edc::Verificacao& v) {
+    std::vector<std::string> nomes;
     for (auto [falhou, nome] :
          {std::pair{!v.edc, "EDC"}, std::pair{!v.eccP, "ECC P"}, std::pair{!v.eccQ, "ECC Q"}})
-        if (falhou) nomes += (nomes.empty() ? "" : ", ") + std::string(nome);
+        if (falhou) nomes.emplace_back(nome);
     return nomes;
 }
 
-int verificaSetores(funcoes::ArquivoIso& imagem) {
+int verificaSetores(funcoes::ArquivoIso& imagem, bool json) {
     const auto problemas = edc::verificaImagem(imagem);
-    for (const auto& p : problemas)
-        std::cout << mensagens::formata(
-                         mensagens::kSetorComProblema,
-                         {std::to_string(p.setor), edc::nomeDoTipo(p.verificacao.tipo),
-                          falhas(p.verificacao)})
-                  << '\n';
-    if (problemas.empty()) std::cout << mensagens::kSetoresConferem << '\n';
+    Saida saida;
+    std::string& s = saida.texto();
+    for (const auto& p : problemas) {
+        const std::vector<std::string> nomes = falhas(p.verificacao);
+        if (json) {
+            s += "{\"setor\":", saida.numero(p.setor);
+            s += ",\"tipo\":", acrescentaJson(s, edc::nomeDoTipo(p.verificacao.tipo));
+            s += ",\"falhas\":[";
+            for (std::size_t k = 0; k < nomes.size(); ++k)
+                s += k ? "," : "", acrescentaJson(s, nomes[k]);
+            s += "]}\n";
+        } else {
+            std::string lista;
+            for (const std::string& nome : nomes)
+                lista += (lista.empty() ? "" : ", ") + nome;
+            s += formata(mensagens::kSetorComProblema,
+                         {std::to_string(p.setor), edc::nomeDoTipo(p.verificacao.tipo), lista}) +
+                 '\n';
+        }
+        saida.linhaConcluida();
+    }
+    if (problemas.empty() && !json) s += std::string(mensagens::kSetoresConferem) + '\n';
     return problemas.empty() ? kSucesso : kFalha;
 }
 
+// The sectors to correct: those of the range, or every one.
+std::pair<std::int64_t, std::int64_t> faixaPedida(const std::string& faixa) {
+    return faixa.empty() ? std::pair<std::int64_t, std::int64_t>(0, INT64_MAX) : *leFaixa(faixa);
+}
+
+// Without --sim: which sectors the correction would rewrite, and how many of them fail today.
+int mostraCorrecao(funcoes::ArquivoIso& imagem, const std::string& faixa) {
+    const auto [primeiro, ultimo] = faixaPedida(faixa);
+    std::size_t falhando = 0;
+    for (const auto& p : edc::verificaImagem(imagem))
+        falhando += p.setor >= primeiro && p.setor <= ultimo;
+    std::cout << formata(mensagens::kRecalcularia,
+                         {faixa.empty() ? std::string(mensagens::kTodosOsSetores)
+                                        : formata(mensagens::kSetoresDaFaixa, {faixa}),
+                          imagem.nome(), std::to_string(falhando)})
+              << '\n';
+    std::cerr << mensagens::kUseSim << '\n';
+    return kFalha;
+}
+
+// One pass over the image, made of slices so that the progress can be shown between them.
 int corrigeSetores(funcoes::ArquivoIso& imagem, const std::string& faixa) {
-    const auto [primeiro, ultimo] =
-        faixa.empty() ? std::pair<std::int64_t, std::int64_t>(0, INT64_MAX) : *leFaixa(faixa);
-    const std::size_t n = edc::corrigeFaixa(imagem, primeiro, ultimo);
+    const auto [primeiro, pedidoAte] = faixaPedida(faixa);
+    const std::int64_t ultimo = std::min(pedidoAte, imagem.tamanho() / funcoes::kTamanhoSetor - 1);
+    constexpr std::int64_t kFatias = 100;
+    const std::int64_t fatia = std::max<std::int64_t>(1, (ultimo - primeiro + 1) / kFatias);
+    std::size_t n = 0;
+    {
+        Progresso progresso(mensagens::kRecalculandoEdc);
+        funcoes::Passagem passagem(imagem);
+        for (std::int64_t inicio = primeiro; inicio <= ultimo; inicio += fatia) {
+            n += edc::corrigeFaixa(imagem, inicio, std::min(ultimo, inicio + fatia - 1));
+            progresso.mostra(std::min(ultimo, inicio + fatia - 1) - primeiro + 1,
+                             ultimo - primeiro + 1);
+        }
+        passagem.conclui();
+    }
     imagem.fecha();
     std::cout << mensagens::formata(mensagens::kSetoresRecalculados,
                                     {std::to_string(n), imagem.nome()})
@@ -77,9 +134,9 @@ int corrigeSetores(funcoes::ArquivoIso& imagem, const std::string& faixa) {
 int edcDaImagem(const OpcoesEdc& o, const Geral&) {
     funcoes::ArquivoIso imagem;
     imagem.atribui(o.imagem);
-    if (o.verifica) {
+    if (o.verifica || !o.sim) {
         imagem.abreParaLer();
-        return verificaSetores(imagem);
+        return o.verifica ? verificaSetores(imagem, o.json) : mostraCorrecao(imagem, o.setores);
     }
     imagem.abre();
     return corrigeSetores(imagem, o.setores);
@@ -99,6 +156,8 @@ void registraSetores(Programa& programa) {
     cEdc->add_option("--setores", o->setores, std::string(mensagens::kAjudaSetores))
         ->option_text("A-B")
         ->needs(corrigir);
+    opcaoSim(cEdc, o->sim, mensagens::kAjudaSimEdc)->needs(corrigir);
+    opcaoJson(cEdc, o->json)->needs(verificar);
     verificar->excludes(corrigir);
 }
 

@@ -1,6 +1,10 @@
 // The texts in the image: listar, gravar, restaurar and verificar.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 
 #include "base/cp1252.h"
@@ -12,6 +16,8 @@
 #include "disco/edc.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
+#include "disco/setores.h"
+#include "disco/somas.h"
 #include "remendos/registro.h"
 #include "remendos/remendos.h"
 #include "saida.h"
@@ -37,6 +43,7 @@ struct OpcoesListar {
 struct OpcoesGravar {
     Alvo alvo;
     int linha = -1;  // every entry when negative
+    std::optional<std::int64_t> offset;  // in place of the row: the entry of this slot
     bool corrigeEdc = false;
     bool verboso = false;
     std::string remendo;       // the patch of the pass in place of the pass, when named
@@ -54,6 +61,7 @@ struct OpcoesRestaurar {
 struct OpcoesVerificar {
     Alvo alvo;
     bool ortografia = false;
+    bool json = false;
 };
 
 // A list row as the user reads it: real kana, control characters escaped.
@@ -114,6 +122,10 @@ int listar(const OpcoesListar& o, const Geral& geral) {
     std::string& s = saida.texto();
     std::size_t linha = 0;
     bool falhou = false;
+    if (!o.json)
+        mapa ? saida.cabecalho(
+                   {"linha", "offset", "tipo", "tamanho", "texto", "arquivo", "deslocamento"})
+             : saida.cabecalho({"linha", "offset", "tipo", "tamanho", "texto"});
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++linha) {
         const tabelas::Entrada entrada = tabelas::entradaDoRegistro(tabela, linha);
         std::u16string lido;
@@ -286,43 +298,96 @@ Alvo simulaSePedido(const Alvo& alvo, const std::string& remendo) {
     return simulado;
 }
 
-// The patch of what the pass would have written, in place of its summary.
+// The sums of the image as it is, and as the patch of `setores` would leave it; read once, a
+// block at a time, the sectors of the patch laid over the second copy of each block.
+std::pair<somas::Somas, somas::Somas> somasAntesEDepois(
+    const std::string& imagem, const std::map<std::int64_t, std::string>& setores) {
+    std::ifstream entrada(imagem, std::ios::binary);
+    somas::SomasEmParalelo antes, depois;
+    constexpr auto kSetor = funcoes::kTamanhoSetor;
+    for (std::int64_t inicio = 0;;) {
+        char* bloco = antes.bloco();
+        entrada.read(bloco, static_cast<std::streamsize>(somas::SomasEmParalelo::kTamanhoDoBloco));
+        const auto lidos = static_cast<std::int64_t>(entrada.gcount());
+        if (lidos == 0) break;
+        char* mudado = depois.bloco();
+        std::memcpy(mudado, bloco, static_cast<std::size_t>(lidos));
+        const std::int64_t fim = inicio + lidos;
+        for (auto s = setores.lower_bound(inicio / kSetor);
+             s != setores.end() && s->first * kSetor < fim; ++s) {
+            const std::int64_t de = std::max(inicio, s->first * kSetor);
+            const std::int64_t ate =
+                std::min({fim, s->first * kSetor + static_cast<std::int64_t>(s->second.size())});
+            if (ate > de)
+                std::memcpy(mudado + (de - inicio), s->second.data() + (de - s->first * kSetor),
+                            static_cast<std::size_t>(ate - de));
+        }
+        antes.entrega(static_cast<std::size_t>(lidos));
+        depois.entrega(static_cast<std::size_t>(lidos));
+        inicio = fim;
+    }
+    if (entrada.bad())
+        throw funcoes::Erro(formata(mensagens::kFalhaNoArquivo,
+                                    {imagem, std::string(mensagens::kLeituraAlemDoFim)}));
+    return {antes.conclui(), depois.conclui()};
+}
+
+// The patch of what the pass would have written, in place of its summary, with the sums that
+// a player compares before and after applying it.
 int escreveRemendo(const std::string& imagem, const arquivo::Destino& destino) {
     const std::string& remendo = destino.caminho();
     const remendos::Resumo r =
         remendos::criaDeSetores(imagem, funcoes::arqiso.setoresSimulados(), destino,
                                 {formatoDaPassagem(remendo), "", true});
+    const auto [antes, depois] = somasAntesEDepois(imagem, funcoes::arqiso.setoresSimulados());
     funcoes::arqiso.paraDeSimular();
     std::cout << formata(mensagens::kRemendoDaPassagem,
                          {remendos::nomeDoFormato(r.formato), remendo,
                           remendos::formato(r.formato).contagem(r), imagem})
               << '\n';
+    escreveSomas(mensagens::kRotuloBase, imagem, antes);
+    escreveSomas(mensagens::kRotuloResultado,
+                 formata(mensagens::kImagemComRemendo, {imagem, remendo}), depois);
     return kSucesso;
+}
+
+// The row of the list whose slot is at `offset`.
+int linhaDoOffset(Sessao& sessao, std::int64_t offset) {
+    catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
+    int linha = 0;
+    for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++linha)
+        if (tabela.campo("Offset").inteiroSePossivel() == offset) return linha;
+    throw funcoes::Erro(formata(mensagens::kOffsetInexistente, {std::to_string(offset)}));
 }
 
 int gravar(const OpcoesGravar& o, const Geral& geral) {
     const auto remendo = destinoDoRemendo(o.alvo, o.remendo, o.sobrescreve, geral);
     // One row is found by its place in the snapshot; every row, walking the table once.
     const Alvo alvo = simulaSePedido(o.alvo, o.remendo);
+    const bool umaSo = o.linha >= 0 || o.offset;
     Sessao sessao(
         geral, alvo,
-        o.linha < 0 ? catalogo::Consulta::Leitura::Adiante : catalogo::Consulta::Leitura::Inteira);
-    if (!alvo.sim) return semSim(sessao, o.linha, mensagens::kGravaria, traducaoMostrada);
+        umaSo ? catalogo::Consulta::Leitura::Inteira : catalogo::Consulta::Leitura::Adiante);
+    const int linha = o.offset ? linhaDoOffset(sessao, *o.offset) : o.linha;
+    if (!alvo.sim) return semSim(sessao, linha, mensagens::kGravaria, traducaoMostrada);
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
     operacoes::Gravadas gravados{1, 0, {}};
-    if (o.linha < 0) {
+    if (linha < 0) {
         gravados = sessao.operacoes.gravaTodas();
     } else {
         // Only the entry of the row: a slot elsewhere that cannot be read is not in the way.
-        if (static_cast<std::size_t>(o.linha) >= sessao.catalogo.ADOQuery1().registros())
-            throw funcoes::Erro(formata(mensagens::kLinhaInexistente, {std::to_string(o.linha)}));
-        sessao.janela.selecionaLinha(o.linha);
+        const std::size_t linhas = sessao.catalogo.ADOQuery1().registros();
+        if (static_cast<std::size_t>(linha) >= linhas)
+            throw funcoes::Erro(
+                formata(linhas == 0 ? mensagens::kListaVazia : mensagens::kLinhaInexistente,
+                        {std::to_string(linha), std::to_string(linhas - 1)}));
+        sessao.janela.selecionaLinha(linha);
         sessao.operacoes.escolheLinha();  // the entry's stored translation stands in the field
         sessao.operacoes.traduzEste();
     }
     const std::size_t setores = concluiComEdc(passagem);
-    if (o.verboso) listaGravados(sessao, o.linha);
+    if (o.verboso) listaGravados(sessao, linha);
     if (remendo) return escreveRemendo(o.alvo.imagem, *remendo);
     resumo(mensagens::kGravados, gravados.gravados, o.alvo.imagem, o.corrigeEdc, setores,
            gravados.semTraducao);
@@ -349,7 +414,7 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
 
 // Each unknown word of every translation of the table, with the dictionary's suggestions;
 // the count, for the summary. They are not problems: a name may be right and unknown.
-std::string verificaOrtografia(const Geral& geral, int idioma) {
+std::size_t verificaOrtografia(const Geral& geral, int idioma, bool json) {
     const ortografia::Verificador verificador(
         idioma, std::filesystem::absolute(geral.catalogo).parent_path() / "palavras.txt");
     std::size_t desconhecidas = 0;
@@ -361,6 +426,15 @@ std::string verificaOrtografia(const Geral& geral, int idioma) {
                           << '\n';
         for (const std::string& palavra : verificador.desconhecidas(l.traducao, l.tipo)) {
             ++desconhecidas;
+            if (json) {
+                std::string s = "{\"nivel\":\"palavra\",\"offset\":" + std::to_string(l.offset);
+                s += ",\"palavra\":", acrescentaJson(s, palavra);
+                s += ",\"sugestoes\":[";
+                for (const std::string& sugestao : verificador.sugestoes(palavra))
+                    s += s.back() == '[' ? "" : ",", acrescentaJson(s, sugestao);
+                std::cout << s << "]}\n";
+                continue;
+            }
             std::string sugestoes;
             for (const std::string& s : verificador.sugestoes(palavra))
                 sugestoes += (sugestoes.empty() ? "" : ", ") + s;
@@ -371,16 +445,52 @@ std::string verificaOrtografia(const Geral& geral, int idioma) {
                       << '\n';
         }
     });
-    return formata(mensagens::kEDesconhecidas, {std::to_string(desconhecidas)});
+    return desconhecidas;
+}
+
+// A problem or a warning as a JSON line: its level, its entry, and what it is.
+void problemaJson(std::string_view nivel, const verificacao::Problema& p) {
+    std::string s = "{\"nivel\":\"" + std::string(nivel) +
+                    "\",\"entrada\":" + std::to_string(p.entrada) + ",\"offset\":";
+    s += p.offset ? std::to_string(*p.offset) : "null";
+    s += ",\"descricao\":", acrescentaJson(s, legivelUtf8(verificacao::oque(p)));
+    std::cout << s << "}\n";
+}
+
+// The summary's counts as the last JSON line.
+void resumoJson(const verificacao::Relatorio& r, std::optional<std::size_t> desconhecidas) {
+    std::cout << "{\"entradas\":" << r.entradas << ",\"originais\":" << r.originais
+              << ",\"traduzidos\":" << r.traduzidos << ",\"alterados\":" << r.alterados
+              << ",\"problemas\":" << r.problemas.size() << ",\"avisos\":" << r.avisos.size()
+              << ",\"sem_traducao\":" << r.semTraducao << ",\"apagados\":" << r.apagados
+              << ",\"da_outra_lingua\":" << r.daOutraLingua;
+    if (desconhecidas) std::cout << ",\"desconhecidas\":" << *desconhecidas;
+    std::cout << "}\n";
+}
+
+// The language of the table checked: the one asked for, or the settings'.
+int idiomaVerificado(const Sessao& sessao) {
+    return sessao.configuracoes.idioma() == 1 ? 1 : 0;
 }
 
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
     funcoes::arqiso.abreParaLer();
     const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem, avisa);
-    const verificacao::Relatorio relatorio =
-        verificacao::verifica(sessao.catalogo, funcoes::arqiso, mapa ? &*mapa : nullptr);
+    const verificacao::Relatorio relatorio = verificacao::verifica(
+        sessao.catalogo, funcoes::arqiso, mapa ? &*mapa : nullptr, 1 - idiomaVerificado(sessao));
     funcoes::arqiso.fecha();
+    if (o.json) {
+        for (const auto& p : relatorio.problemas)
+            problemaJson("problema", p);
+        for (const auto& a : relatorio.avisos)
+            problemaJson("aviso", a);
+        std::optional<std::size_t> desconhecidas;
+        if (o.ortografia)
+            desconhecidas = verificaOrtografia(geral, sessao.configuracoes.idioma(), true);
+        resumoJson(relatorio, desconhecidas);
+        return relatorio.problemas.empty() ? kSucesso : kFalha;
+    }
     for (const auto& p : relatorio.problemas)
         std::cout << legivelUtf8(verificacao::descreve(p)) << '\n';
     for (const auto& a : relatorio.avisos)
@@ -393,7 +503,14 @@ int verificar(const OpcoesVerificar& o, const Geral& geral) {
         avisos += formata(mensagens::kESemTraducao, {std::to_string(relatorio.semTraducao)});
     if (relatorio.apagados > 0)
         avisos += formata(mensagens::kEApagados, {std::to_string(relatorio.apagados)});
-    if (o.ortografia) avisos += verificaOrtografia(geral, sessao.configuracoes.idioma());
+    if (relatorio.daOutraLingua > 0)
+        avisos += formata(mensagens::kEDaOutraLingua,
+                          {std::to_string(relatorio.daOutraLingua),
+                           idiomaVerificado(sessao) == 1 ? tabelas::kPort : tabelas::kEsp});
+    if (o.ortografia)
+        avisos += formata(
+            mensagens::kEDesconhecidas,
+            {std::to_string(verificaOrtografia(geral, sessao.configuracoes.idioma(), false))});
     std::cout << formata(mensagens::kResumoDaVerificacao,
                          {std::to_string(relatorio.entradas), std::to_string(relatorio.originais),
                           std::to_string(relatorio.traduzidos), std::to_string(relatorio.alterados),
@@ -418,9 +535,12 @@ void registraTextos(Programa& programa) {
                                 mensagens::kExemploGravar, gravacao, gravar);
     opcaoImagem(cGravar, gravacao->alvo.imagem);
     opcaoTabela(cGravar, gravacao->alvo.tabela, false);
-    cGravar->add_option("--linha", gravacao->linha, std::string(mensagens::kAjudaLinha))
-        ->check(naoNegativo())
-        ->option_text("N");
+    CLI::Option* linha =
+        cGravar->add_option("--linha", gravacao->linha, std::string(mensagens::kAjudaLinha))
+            ->check(naoNegativo())
+            ->option_text("N");
+    opcaoPosicao(cGravar, "--offset", gravacao->offset, mensagens::kAjudaOffsetGravado)
+        ->excludes(linha);
     opcaoPreenchimento(cGravar, gravacao->alvo.preenchimento);
     opcaoSim(cGravar, gravacao->alvo.sim, mensagens::kAjudaSimGravar);
     opcaoCorrigirEdc(cGravar, gravacao->corrigeEdc);
@@ -446,6 +566,7 @@ void registraTextos(Programa& programa) {
     opcaoTabela(cVerificar, verificacao->alvo.tabela, false);
     cVerificar->add_flag("--ortografia", verificacao->ortografia,
                          std::string(mensagens::kAjudaOrtografia));
+    opcaoJson(cVerificar, verificacao->json);
 }
 
 }  // namespace cli

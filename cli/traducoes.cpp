@@ -13,9 +13,9 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "saida.h"
-#include "uso.h"
 #include "trabalho/arquivos_de_traducao.h"
 #include "trabalho/intercambio.h"
+#include "uso.h"
 
 namespace cli {
 namespace {
@@ -61,7 +61,8 @@ int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
     std::vector<std::int64_t> repetidos;
     // Each entry as it went out, for the catalogue's record of this export, whose id the file
     // carries; a template has no translations to record.
-    const exportacoes::Registro registro{modelo ? std::string() : exportacoes::novoId(), {},
+    const exportacoes::Registro registro{modelo ? std::string() : exportacoes::novoId(),
+                                         {},
                                          tabelas::deTraducao(idioma),
                                          std::string(formato.nome())};
     std::vector<exportacoes::Exportada> exportadas;
@@ -69,9 +70,9 @@ int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
         intercambio::Exportacao exportacao =
             intercambio::exporta(geral.catalogo, idioma, [&](const intercambio::Linha& l) {
                 if (!modelo)
-                    exportadas.push_back({l.offset, l.semTraducao ? std::nullopt
-                                                                  : std::optional<std::string>(
-                                                                        l.traducao)});
+                    exportadas.push_back({l.offset, l.semTraducao
+                                                        ? std::nullopt
+                                                        : std::optional<std::string>(l.traducao)});
                 cada(l);
             });
         defeitos = std::move(exportacao.defeitos);
@@ -79,8 +80,7 @@ int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
         return exportacao.entradas;
     };
     const std::size_t escritas = formato.grava(
-        saida, entradas, mapa,
-        {registro.id, arquivos_de_traducao::idiomaDaTabela(idioma), modelo});
+        saida, entradas, mapa, {registro.id, arquivos_de_traducao::idiomaDaTabela(idioma), modelo});
     if (!modelo) try {
             exportacoes::grava(geral.catalogo, registro, exportadas);
         } catch (const funcoes::Erro& erro) {
@@ -94,9 +94,22 @@ int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
                     repetidos.empty() ? kSucesso : kFalha);
 }
 
+// The format a file is written in: the one named, or the one its name ends in.
+const arquivos_de_traducao::Formato& formatoDeEscrita(const OpcoesExportar& o) {
+    if (!o.formato.empty()) return arquivos_de_traducao::formatoChamado(o.formato);
+    if (const auto* formato = arquivos_de_traducao::formatoDaTerminacao(o.arquivo)) return *formato;
+    std::vector<std::string> nomes, terminacoes;
+    for (const arquivos_de_traducao::Formato* f : arquivos_de_traducao::formatos()) {
+        nomes.emplace_back(f->nome());
+        terminacoes.insert(terminacoes.end(), f->terminacoes().begin(), f->terminacoes().end());
+    }
+    throw funcoes::Erro(formata(mensagens::kFormatoDoNome, {o.arquivo, mensagens::enumera(nomes),
+                                                            mensagens::enumera(terminacoes)}));
+}
+
 int exportar(const OpcoesExportar& o, const Geral& geral) {
     const arquivos_de_traducao::Formato& formato =
-        arquivos_de_traducao::formatoChamado(o.pasta.empty() ? o.formato : "po");
+        o.pasta.empty() ? formatoDeEscrita(o) : arquivos_de_traducao::formatoChamado("po");
     std::optional<disco::Mapa> mapa;
     if (!o.imagem.empty()) {
         funcoes::ArquivoIso imagem;
@@ -149,10 +162,11 @@ int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::strin
         std::cout << formata(mensagens::kConflitosContados, {std::to_string(importacao.conflitos)});
     // The file's limits count characters; the slot counts bytes, and this is where they are
     // counted.
-    const auto acima = std::count_if(
-        importacao.problemas.begin(), importacao.problemas.end(), [](const intercambio::Problema& p) {
-            return p.tipo == intercambio::Problema::Tipo::ForaDoOrcamento;
-        });
+    const auto acima =
+        std::count_if(importacao.problemas.begin(), importacao.problemas.end(),
+                      [](const intercambio::Problema& p) {
+                          return p.tipo == intercambio::Problema::Tipo::ForaDoOrcamento;
+                      });
     if (acima > 0) std::cout << formata(mensagens::kAcimaDoEspaco, {std::to_string(acima)});
     std::cout << '\n';
     const auto deFora = std::count_if(importacao.problemas.begin(), importacao.problemas.end(),
@@ -166,8 +180,7 @@ int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::strin
 // warning, or with --estrito an error that stores nothing. The exit is 1 when any entry of the
 // file was left out. A team's folder gives each language's PO to its table.
 int importar(const OpcoesImportar& o, const Geral& geral) {
-    if (o.pasta.empty())
-        return importaArquivo(geral, o, o.arquivo, o.formato, idiomaDe(o.tabela));
+    if (o.pasta.empty()) return importaArquivo(geral, o, o.arquivo, o.formato, idiomaDe(o.tabela));
     int codigo = kSucesso;
     bool algum = false;
     for (const ArquivoDaPasta& a : kArquivosDaPasta) {
@@ -180,20 +193,17 @@ int importar(const OpcoesImportar& o, const Geral& geral) {
     return codigo;
 }
 
-// ARQUIVO (and, for exportar, --formato) or --pasta: one of the two, as the parser would say.
-void exigeArquivoOuPasta(const std::string& arquivo, const std::string& pasta,
-                         const std::string* formato) {
+// ARQUIVO or --pasta: one of the two, as the parser would say.
+void exigeArquivoOuPasta(const std::string& arquivo, const std::string& pasta) {
     if (!pasta.empty() && !arquivo.empty())
         throw CLI::ValidationError(std::string(mensagens::kArquivoOuPasta));
-    if (!pasta.empty()) return;
-    if (formato && formato->empty()) throw CLI::RequiredError("--formato");
-    if (arquivo.empty()) throw CLI::RequiredError("ARQUIVO");
+    if (pasta.empty() && arquivo.empty()) throw CLI::RequiredError("ARQUIVO");
 }
 void validaExportar(const OpcoesExportar& o) {
-    exigeArquivoOuPasta(o.arquivo, o.pasta, &o.formato);
+    exigeArquivoOuPasta(o.arquivo, o.pasta);
 }
 void validaImportar(const OpcoesImportar& o) {
-    exigeArquivoOuPasta(o.arquivo, o.pasta, nullptr);
+    exigeArquivoOuPasta(o.arquivo, o.pasta);
 }
 
 }  // namespace
@@ -202,10 +212,9 @@ void registraTraducoes(Programa& programa) {
     const std::string nota = std::string(mensagens::kNotaCsv) + "\n";
 
     auto exportacao = std::make_shared<OpcoesExportar>();
-    CLI::App* cExportar =
-        comando(programa, "exportar", mensagens::kAjudaExportar,
-                nota + std::string(mensagens::kExemploExportar), exportacao, exportar,
-                validaExportar);
+    CLI::App* cExportar = comando(programa, "exportar", mensagens::kAjudaExportar,
+                                  nota + std::string(mensagens::kExemploExportar), exportacao,
+                                  exportar, validaExportar);
     opcaoTabela(cExportar, exportacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
     opcaoFormato(cExportar, exportacao->formato, mensagens::kAjudaFormatoExportar);
     opcaoArquivo(cExportar, "ARQUIVO", exportacao->arquivo, mensagens::kAjudaArquivoExportar)
@@ -218,10 +227,9 @@ void registraTraducoes(Programa& programa) {
     opcaoSobrescrever(cExportar, exportacao->sobrescreve);
 
     auto importacao = std::make_shared<OpcoesImportar>();
-    CLI::App* cImportar =
-        comando(programa, "importar", mensagens::kAjudaImportar,
-                nota + std::string(mensagens::kExemploImportar), importacao, importar,
-                validaImportar);
+    CLI::App* cImportar = comando(programa, "importar", mensagens::kAjudaImportar,
+                                  nota + std::string(mensagens::kExemploImportar), importacao,
+                                  importar, validaImportar);
     opcaoTabela(cImportar, importacao->tabela, false, mensagens::kAjudaTabelaDoArquivo);
     opcaoFormato(
         cImportar, importacao->formato,

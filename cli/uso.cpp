@@ -1,7 +1,9 @@
 #include "uso.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -50,6 +52,23 @@ CLI::Validator naoNegativo() {
     return inteiroDesde(0);
 }
 
+CLI::Validator posicao() {
+    return CLI::Validator(
+        [](std::string& valor) -> std::string {
+            const bool hex = valor.size() > 2 && valor[0] == '0' && (valor[1] | 0x20) == 'x';
+            const std::string_view digitos = std::string_view(valor).substr(hex ? 2 : 0);
+            long long numero = -1;
+            const auto [fim, erro] = std::from_chars(
+                digitos.data(), digitos.data() + digitos.size(), numero, hex ? 16 : 10);
+            if (digitos.empty() || erro != std::errc{} || fim != digitos.data() + digitos.size() ||
+                numero < 0)
+                return formata(mensagens::kPosicaoInvalida, {valor});
+            valor = std::to_string(numero);
+            return {};
+        },
+        "N|0xHEX");
+}
+
 CLI::Validator arquivoExistente() {
     return CLI::Validator(
         [](std::string& valor) -> std::string {
@@ -59,6 +78,53 @@ CLI::Validator arquivoExistente() {
             return {};
         },
         "ARQUIVO");
+}
+
+std::string comandoEscolhido(const CLI::App& app) {
+    std::string comando;
+    for (const CLI::App* c = &app; !c->get_subcommands().empty();) {
+        c = c->get_subcommands().front();
+        comando += c->get_name() + " ";
+    }
+    return comando;
+}
+
+namespace {
+
+// The IMAGEM of the command chosen, when it has one and it was given.
+std::optional<std::string> imagemDoComando(const CLI::App& app) {
+    const CLI::App* c = &app;
+    while (!c->get_subcommands().empty())
+        c = c->get_subcommands().front();
+    const CLI::Option* imagem = c->get_option_no_throw("IMAGEM");
+    if (!imagem || imagem->count() == 0) return std::nullopt;
+    return imagem->as<std::string>();
+}
+
+bool ehDoArquivo(const std::string& mensagem) {
+    for (std::string_view sozinha : {mensagens::kArquivoNaoEncontrado, mensagens::kAcessoNegado,
+                                     mensagens::kNomeInvalido, mensagens::kLeituraAlemDoFim})
+        if (mensagem == sozinha) return true;
+    return casa(mensagem, "^Erro de I/O [0-9]+$").has_value();
+}
+
+}  // namespace
+
+std::string mensagemDoComando(std::string mensagem, const CLI::App& app) {
+    for (const char* consulta : {"ADOQuery1: ", "ADOQuery2: "})
+        if (mensagem.starts_with(consulta)) {
+            mensagem.erase(0, std::strlen(consulta));
+            if (!mensagem.empty())
+                mensagem[0] =
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(mensagem[0])));
+        }
+    if (!ehDoArquivo(mensagem)) return mensagem;
+    const auto imagem = imagemDoComando(app);
+    if (!imagem) return mensagem;
+    std::error_code erro;
+    if (std::filesystem::is_directory(*imagem, erro))
+        return formata(mensagens::kImagemEhPasta, {*imagem});
+    return formata(mensagens::kFalhaNaImagem, {mensagem, *imagem});
 }
 
 std::string mensagemDaFalha() {

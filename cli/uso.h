@@ -13,6 +13,15 @@ namespace cli {
 // around it.
 std::string mensagemDeUso(const CLI::ParseError& erro);
 
+// The command that the parse had chosen when it stopped, as typed for its help ("remendo
+// criar "), or nothing.
+std::string comandoEscolhido(const CLI::App& app);
+
+// A failure's message as the command line shows it: without the window's query name in
+// front, and a bare message of the image's file ("Arquivo não encontrado") with the image the
+// command was given.
+std::string mensagemDoComando(std::string mensagem, const CLI::App& app);
+
 // The message of the exception being handled, in Portuguese: the program's own as it is, the
 // standard library's put into words of ours.
 std::string mensagemDaFalha();
@@ -23,6 +32,8 @@ CLI::Validator escolha(const std::map<std::string, T>& valores, const std::strin
 // Accepts an integer from `minimo` on, and from 0 on.
 CLI::Validator inteiroDesde(long long minimo);
 CLI::Validator naoNegativo();
+// Accepts a position from 0 on, decimal or hexadecimal after 0x, and hands it on in decimal.
+CLI::Validator posicao();
 // Accepts the name of a file that exists.
 CLI::Validator arquivoExistente();
 

@@ -120,8 +120,8 @@ QFont DesenhoDasLinhas::fonteQueCabe(const QString& face) {
 }
 
 std::vector<DesenhoDasLinhas::Trecho> DesenhoDasLinhas::trechos(const QString& texto,
-                                                               const QFont& daLista,
-                                                               bool escolhida) const {
+                                                                const QFont& daLista,
+                                                                bool escolhida) const {
     if (!escolhida) return {{texto, daLista}};
     std::vector<Trecho> lista;
     for (qsizetype i = 0; i < texto.size();) {

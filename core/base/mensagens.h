@@ -202,6 +202,8 @@ inline constexpr std::string_view kEspacoAcrescentado =
 inline constexpr std::string_view kNoArquivo = " (arquivo %s, deslocamento %d)";
 inline constexpr std::string_view kEspacoRemovido =
     "Espaço de Offset %d removido: %d entrada(s) de port, Esp e Orig.";
+inline constexpr std::string_view kEspacoRemoveria =
+    "removeria o espaço de Offset %d e suas traduções: %d entrada(s) de port, Esp e Orig";
 inline constexpr std::string_view kArquivoDesconhecido = "A imagem %s não tem o arquivo %s";
 inline constexpr std::string_view kForaDoArquivoPedido =
     "O arquivo %s tem %d bytes; o deslocamento %d fica fora dele";
@@ -216,7 +218,14 @@ inline constexpr std::string_view kSemXdelta3 =
     "xdelta";
 inline constexpr std::string_view kXdeltaFalhou =
     "O remendo %s não foi criado: o xdelta3 diz \"%s\"";
-inline constexpr std::string_view kXdeltaDiz = "o xdelta3 diz \"%s\"";
+inline constexpr std::string_view kXdeltaCortado = "o xdelta3 não achou nele o que aplicar";
+inline constexpr std::string_view kXdeltaInvalido = "o xdelta3 achou nele dados inválidos";
+inline constexpr std::string_view kXdeltaSomaDifere =
+    "o resultado não confere com a verificação que o remendo guarda";
+inline constexpr std::string_view kXdeltaBaseCurta =
+    "a imagem é menor que a original de que o remendo foi feito";
+inline constexpr std::string_view kXdeltaNaoAplicou =
+    "O remendo %s não foi aplicado: o xdelta3 diz \"%s\"; nada foi gravado";
 inline constexpr std::string_view kXdeltaVazio =
     "O remendo %s não foi criado: o xdelta3 terminou sem gravar remendo algum";
 inline constexpr std::string_view kPpfNaoBin =
@@ -244,6 +253,9 @@ inline constexpr std::string_view kBlocoDifere =
     "os 1024 bytes em 0x9320 (a verificação de bloco do PPF) são outros";
 inline constexpr std::string_view kBytesDiferem =
     "os bytes na posição %d não são os que o remendo substitui";
+inline constexpr std::string_view kPpfJaAplicado =
+    "O remendo %s parece já ter sido aplicado a esta imagem (os bytes dele já estão nela); "
+    "nada foi gravado";
 inline constexpr std::string_view kNaoAplicado =
     "ele não está aplicado nela (os bytes na posição %d não são os dele)";
 inline constexpr std::string_view kRegistroAlemDaImagem =
@@ -295,9 +307,16 @@ inline constexpr std::string_view kRegistrosEBytes = "%d registro(s), %d byte(s)
 inline constexpr std::string_view kRemendoCriado = "Remendo %s criado em %s: %s.";
 inline constexpr std::string_view kRemendoAplicado = "Remendo %s aplicado em %s: %s.";
 inline constexpr std::string_view kRemendoDesfeito = "Remendo %s desfeito em %s: %s.";
+inline constexpr std::string_view kAplicaria = "aplicaria o remendo %s em %s: %s";
+inline constexpr std::string_view kDesfaria = "desfaria o remendo %s em %s: %s";
+inline constexpr std::string_view kFormatoSemDescricao =
+    "O formato %s não guarda descrição; nada foi gravado (tire --descricao, ou use PPF ou BPS)";
+inline constexpr std::string_view kDescricaoCortada =
+    "a descrição tem %d bytes em Windows-1252 e o PPF guarda só os primeiros 50: '%s'";
 inline constexpr std::string_view kSomas = "%s (%s): CRC32 %s, MD5 %s, SHA-1 %s";
 inline constexpr std::string_view kRotuloBase = "Base";
 inline constexpr std::string_view kRotuloResultado = "Resultado";
+inline constexpr std::string_view kImagemComRemendo = "%s com %s";
 inline constexpr std::string_view kInfoFormato = "Formato: %s";
 inline constexpr std::string_view kInfoDescricao = "Descrição: %s";
 inline constexpr std::string_view kInfoConteudo = "Conteúdo: %s";
@@ -483,8 +502,7 @@ inline constexpr std::string_view kArquivoPrevalece =
 inline constexpr std::string_view kExportacaoNaoRegistrada =
     "a exportação não ficou registrada no catálogo (%s); importar este arquivo não vai conferir "
     "o que mudou no catálogo desde agora";
-inline constexpr std::string_view kAlgumaDeFora =
-    "%d entrada(s) do arquivo ficaram de fora.";
+inline constexpr std::string_view kAlgumaDeFora = "%d entrada(s) do arquivo ficaram de fora.";
 inline constexpr std::string_view kEntradaPlural =
     "a entrada tem formas de plural (msgid_plural), e um espaço guarda um só texto";
 inline constexpr std::string_view kAlvoEsvaziado =
@@ -526,8 +544,10 @@ inline constexpr std::string_view kDescartadosNaImportacao =
 inline constexpr std::string_view kNaLinha = "linha %d: ";
 inline constexpr std::string_view kSemCabecalho = "falta a linha de cabeçalho";
 inline constexpr std::string_view kFaltaColuna = "falta a coluna %s";
-inline constexpr std::string_view kCamposDoRegistro = "o registro da linha %d tem %d campos, o cabeçalho %d";
-inline constexpr std::string_view kRegistroSemOffset = "o registro da linha %d não tem um offset inteiro";
+inline constexpr std::string_view kCamposDoRegistro =
+    "o registro da linha %d tem %d campos, o cabeçalho %d";
+inline constexpr std::string_view kRegistroSemOffset =
+    "o registro da linha %d não tem um offset inteiro";
 inline constexpr std::string_view kMensagemSemOffset =
     "a mensagem da linha %d não tem um offset inteiro em msgctxt";
 inline constexpr std::string_view kIlegivel = "ilegível";
@@ -545,7 +565,7 @@ inline constexpr std::string_view kPoMultibyte = "sequência de bytes inválida 
 inline constexpr std::string_view kPoSintaxe = "erro de sintaxe";
 
 // The command line.
-inline constexpr std::string_view kErroDeUso = "Uso incorreto (%s). Veja remendo-cli --help.";
+inline constexpr std::string_view kErroDeUso = "Uso incorreto (%s). Veja remendo-cli %s--help.";
 inline constexpr std::string_view kFaltaComando = "falta o comando";
 // An unknown command: the word typed, the near command when there is one, and the help to see.
 inline constexpr std::string_view kComandoDesconhecido = "Comando desconhecido: '%s'. Veja %s --help.";
@@ -561,8 +581,12 @@ inline constexpr std::string_view kNaoLevaValor = "%s não leva valor";
 inline constexpr std::string_view kArgumentosInvalidos = "argumentos inválidos";
 inline constexpr std::string_view kEscolhaInvalida = "'%s' não é um valor válido (use %s)";
 inline constexpr std::string_view kValorDesde = "'%s' não é um número inteiro de %d em diante";
+inline constexpr std::string_view kPosicaoInvalida =
+    "'%s' não é uma posição (use um número de 0 em diante, decimal ou hexadecimal como 0xB7D8)";
 inline constexpr std::string_view kArquivoInexistente = "o arquivo %s não existe";
 inline constexpr std::string_view kFalhaNoArquivo = "Falha no arquivo %s: %s";
+inline constexpr std::string_view kFalhaNaImagem = "%s: %s";
+inline constexpr std::string_view kImagemEhPasta = "%s é uma pasta, não uma imagem";
 inline constexpr std::string_view kFalhaInesperada = "Falha inesperada: %s";
 inline constexpr std::string_view kGravaria = "gravaria em %d (%d bytes): %s";
 inline constexpr std::string_view kGravado = "gravado em %d (%d bytes): %s";
@@ -570,7 +594,11 @@ inline constexpr std::string_view kUseSim = "Nada foi gravado: use --sim para co
 inline constexpr std::string_view kPerguntaSemSim = "%s: %s (use --sim para confirmar)";
 inline constexpr std::string_view kLinhaIlegivel = "[não pôde ser lido: %s]";
 inline constexpr std::string_view kLinhaInexistente =
-    "A lista não tem a linha %d; nada foi gravado";
+    "A lista não tem a linha %d (as linhas vão de 0 a %d); nada foi gravado";
+inline constexpr std::string_view kListaVazia =
+    "A lista não tem a linha %d (está vazia); nada foi gravado";
+inline constexpr std::string_view kOffsetInexistente =
+    "A lista não tem espaço de Offset %d; nada foi gravado (veja remendo-cli listar)";
 inline constexpr std::string_view kResumoDaVerificacao =
     "%d espaço(s): %d original(is), %d traduzido(s), %d alterado(s) por outro; %d problema(s)%s.";
 inline constexpr std::string_view kPonteiroAlterado =
@@ -605,6 +633,7 @@ inline constexpr std::string_view kCabecalhoTblCodigos = "# Códigos de controle
 inline constexpr std::string_view kEAvisos = ", %d aviso(s)";
 inline constexpr std::string_view kESemTraducao = ", %d sem tradução";
 inline constexpr std::string_view kEApagados = ", %d apagado(s) de propósito";
+inline constexpr std::string_view kEDaOutraLingua = ", %d com a tradução de %s";
 inline constexpr std::string_view kImportadas = "%d tradução(ões) importada(s) de %s.";
 inline constexpr std::string_view kNadaImportadoEstrito =
     "Nada foi importado: %d aviso(s), tratados como erro por --estrito.";
@@ -631,6 +660,11 @@ inline constexpr std::string_view kSetoresRecalculados =
     "%d setor(es) com EDC/ECC recalculado em %s.";
 inline constexpr std::string_view kSetorComProblema = "setor %d: %s: %s";
 inline constexpr std::string_view kSetoresConferem = "O EDC/ECC de todos os setores confere.";
+inline constexpr std::string_view kRecalcularia =
+    "recalcularia o EDC/ECC de %s de %s; %d deles não confere(m) hoje";
+inline constexpr std::string_view kTodosOsSetores = "todos os setores";
+inline constexpr std::string_view kSetoresDaFaixa = "os setores %s";
+inline constexpr std::string_view kRecalculandoEdc = "Recalculando o EDC/ECC";
 inline constexpr std::string_view kModo1 = "Modo 1";
 inline constexpr std::string_view kModo2Forma1 = "Modo 2 Forma 1";
 inline constexpr std::string_view kModo2Forma2 = "Modo 2 Forma 2";
@@ -685,6 +719,8 @@ inline constexpr std::string_view kAjudaGravar =
     "Grava as traduções (todas, ou a da --linha) na ISO";
 inline constexpr std::string_view kAjudaLinha =
     "Só a entrada desta linha da lista (a partir de 0; padrão: todas)";
+inline constexpr std::string_view kAjudaOffsetGravado =
+    "Só a entrada do espaço deste Offset (em lugar de --linha)";
 inline constexpr std::string_view kAjudaSimGravar =
     "Grava de fato; sem --sim, só mostra o que gravaria";
 inline constexpr std::string_view kExemploGravar =
@@ -702,18 +738,21 @@ inline constexpr std::string_view kExemploVerificar =
 inline constexpr std::string_view kAjudaEdc = "Confere ou recalcula o EDC/ECC dos setores da ISO";
 inline constexpr std::string_view kAjudaEdcVerificar = "Lista os setores cujo EDC/ECC não confere";
 inline constexpr std::string_view kAjudaEdcCorrigir = "Recalcula o EDC/ECC dos setores";
+inline constexpr std::string_view kAjudaSimEdc =
+    "Recalcula de fato; sem --sim, só mostra quantos setores seriam recalculados";
 inline constexpr std::string_view kAjudaSetores =
     "Só os setores de A a B, ou só o setor A (com --corrigir; padrão: todos)";
 inline constexpr std::string_view kEdcSemAcao = "use --verificar ou --corrigir";
 inline constexpr std::string_view kExemploEdc =
-    "Exemplo: remendo-cli edc jogo.bin --corrigir --setores 16-200";
+    "Exemplo: remendo-cli edc jogo.bin --corrigir --setores 16-200 --sim";
 inline constexpr std::string_view kAjudaExportar = "Exporta as traduções para CSV ou PO";
-inline constexpr std::string_view kAjudaFormatoExportar = "O formato do arquivo (obrigatório)";
+inline constexpr std::string_view kAjudaFormatoExportar =
+    "O formato do arquivo (padrão: o do fim do nome do ARQUIVO)";
 inline constexpr std::string_view kAjudaArquivoExportar = "O arquivo a gravar";
 inline constexpr std::string_view kAjudaSobrescrever =
     "Grava por cima de um arquivo que já existe (nunca do catálogo em uso nem de uma imagem)";
 inline constexpr std::string_view kExemploExportar =
-    "Exemplo: remendo-cli exportar --tabela esp --formato po traducao.po";
+    "Exemplo: remendo-cli exportar --tabela esp traducao.po";
 inline constexpr std::string_view kAjudaImportar = "Importa as traduções de um CSV ou PO";
 // The default is built from the formats' endings: "po para um ARQUIVO .po, xliff para .xliff
 // ou .xlf, csv para os outros".
@@ -913,7 +952,10 @@ inline constexpr std::string_view kDescobertosGravados =
     "%d espaço(s) acrescentado(s) a port, Esp e Orig em %s; %d ignorado(s) por já estarem no "
     "catálogo ou se sobreporem a um espaço dele.";
 inline constexpr std::string_view kAjudaRemover = "Remove um espaço de port, Esp e Orig";
-inline constexpr std::string_view kExemploRemover = "Exemplo: remendo-cli remover --offset 47064";
+inline constexpr std::string_view kExemploRemover =
+    "Exemplo: remendo-cli remover --offset 47064 --sim";
+inline constexpr std::string_view kAjudaSimRemover =
+    "Remove de fato; sem --sim, só mostra o que removeria";
 // The help texts of the patches take the formats' names, words and endings from the registry of
 // remendos/.
 inline constexpr std::string_view kAjudaGrupoRemendo =
@@ -940,12 +982,16 @@ inline constexpr std::string_view kAjudaAplicar =
     "e que o resultado (de até 4 GiB) cabe no disco";
 inline constexpr std::string_view kExemploAplicar =
     "Exemplo: remendo-cli remendo aplicar jogo.bin traducao.ppf -o jogo-traduzido.bin";
+inline constexpr std::string_view kAjudaSimAplicar =
+    "Aplica de fato na própria imagem; sem --sim (e sem -o), só mostra o que aplicaria";
+inline constexpr std::string_view kAjudaSimDesfazer =
+    "Desfaz de fato; sem --sim, só mostra o que desfaria";
 inline constexpr std::string_view kAjudaSaidaAplicada =
     "Grava o resultado neste arquivo novo, sem mudar a imagem";
 inline constexpr std::string_view kAjudaDesfazer =
     "Tira da imagem um remendo PPF com os bytes originais";
 inline constexpr std::string_view kExemploDesfazer =
-    "Exemplo: remendo-cli remendo desfazer jogo.bin traducao.ppf";
+    "Exemplo: remendo-cli remendo desfazer jogo.bin traducao.ppf --sim";
 inline constexpr std::string_view kAjudaInfo =
     "Mostra o formato, a descrição, as verificações e o conteúdo de um remendo";
 inline constexpr std::string_view kExemploInfo = "Exemplo: remendo-cli remendo info traducao.ppf";

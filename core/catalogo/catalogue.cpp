@@ -153,17 +153,21 @@ void Catalogo::salvaconfig(const Configuracoes& configuracoes, Edicao& edicao) {
     edicao.mostraTraducao(textoAtual());
 }
 
-OriginaisEmOrdem::OriginaisEmOrdem(const std::string& arquivo) : orig_(tabelas::kOrig, arquivo) {
-    orig_.defineSql(kSqlOrig);
-    orig_.abre(Consulta::Leitura::Adiante);
+TextosEmOrdem::TextosEmOrdem(const std::string& arquivo, const char* tabela, const char* sql,
+                             bool semNulos)
+    : tabela_(tabela, arquivo), semNulos_(semNulos) {
+    tabela_.defineSql(sql);
+    tabela_.abre(Consulta::Leitura::Adiante);
 }
 
-std::optional<std::string> OriginaisEmOrdem::de(std::int64_t offset) {
+std::optional<std::string> TextosEmOrdem::de(std::int64_t offset) {
     // Entries whose Offset is not a number sort after every number.
-    for (; !orig_.fim(); orig_.proximo()) {
-        const auto atual = orig_.campo("Offset").inteiroSePossivel();
+    for (; !tabela_.fim(); tabela_.proximo()) {
+        const auto atual = tabela_.campo("Offset").inteiroSePossivel();
         if (!atual || *atual > offset) return std::nullopt;
-        if (*atual == offset) return orig_.campo("Texto").comoTexto();
+        if (*atual != offset) continue;
+        if (semNulos_ && tabela_.campo("Texto").vazio()) return std::nullopt;
+        return tabela_.campo("Texto").comoTexto();
     }
     return std::nullopt;
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "catalogo/consulta.h"
+#include "catalogo/tabelas.h"
 #include "texto/acentos.h"
 
 namespace catalogo {
@@ -157,17 +158,35 @@ private:
     funcoes::TabelasDoCodec tabelas_;
 };
 
-// The game's own text of each slot, found by walking Orig forward alongside a text table in
-// Offset order, so that neither is ever held whole.
-class OriginaisEmOrdem {
+// The Texto of each slot in one table, found by walking it forward alongside another text
+// table in Offset order, so that neither is ever held whole.
+class TextosEmOrdem {
 public:
-    explicit OriginaisEmOrdem(const std::string& arquivo);
-    // The Texto of the first Orig entry at `offset`, or nothing; offsets must come in
-    // ascending order. Entries whose Offset is not a number are never found.
+    // `semNulos`: an entry whose Texto is NULL is not found.
+    TextosEmOrdem(const std::string& arquivo, const char* tabela, const char* sql, bool semNulos);
+    // The Texto of the first entry at `offset`, or nothing; offsets must come in ascending
+    // order. Entries whose Offset is not a number are never found.
     std::optional<std::string> de(std::int64_t offset);
 
 private:
-    Consulta orig_;
+    Consulta tabela_;
+    bool semNulos_;
+};
+
+// The game's own text of each slot, from Orig.
+class OriginaisEmOrdem : public TextosEmOrdem {
+public:
+    explicit OriginaisEmOrdem(const std::string& arquivo)
+        : TextosEmOrdem(arquivo, tabelas::kOrig, kSqlOrig, false) {}
+};
+
+// The translation of each slot into the language `idioma` (0 port, 1 Esp); NULL ones are not
+// found.
+class TraducoesEmOrdem : public TextosEmOrdem {
+public:
+    TraducoesEmOrdem(const std::string& arquivo, int idioma)
+        : TextosEmOrdem(arquivo, idioma == 1 ? tabelas::kEsp : tabelas::kPort,
+                        idioma == 1 ? kSqlEsp : kSqlPort, true) {}
 };
 
 }  // namespace catalogo

@@ -83,11 +83,11 @@ std::optional<Registro> procura(sqlite::Conexao& conexao, const std::string& id)
 }
 
 std::unordered_map<std::int64_t, std::optional<std::string>> textos(sqlite::Conexao& conexao,
-                                                                     const std::string& id) {
+                                                                    const std::string& id) {
     std::unordered_map<std::int64_t, std::optional<std::string>> saida;
     if (!tabelas::existe(conexao, kEntradas)) return saida;
-    sqlite::Instrucao le(
-        conexao, "select \"Offset\", Texto from exportadas where Exportacao = ?", kEntradas);
+    sqlite::Instrucao le(conexao, "select \"Offset\", Texto from exportadas where Exportacao = ?",
+                         kEntradas);
     le.liga(1, std::string_view(id));
     while (le.passo()) {
         std::optional<std::string> texto;

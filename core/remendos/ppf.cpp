@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp1252.h"
 #include "base/erro.h"
 #include "base/mensagens.h"
 #include "disco/setores.h"
@@ -44,13 +45,9 @@ struct Ppf {
 std::string cabecalhoPpf(const std::string& descricao, bool comBloco, bool desfazer) {
     std::string s(kPpf);
     s += '\x02';  // method 2: PPF 3.0
-    // Cut at 50 bytes, but never inside a UTF-8 character.
-    std::size_t corte = std::min<std::size_t>(descricao.size(), 50);
-    while (corte < descricao.size() && corte > 0 &&
-           (static_cast<unsigned char>(descricao[corte]) & 0xC0) == 0x80)
-        --corte;
-    std::string d = descricao.substr(0, corte);
-    d.resize(50, ' ');
+    // In Windows-1252, as the patchers that show the description read it; one byte a letter.
+    std::string d = cp1252::deUtf8(descricao).substr(0, kDescricaoDoPpf);
+    d.resize(kDescricaoDoPpf, ' ');
     s += d;
     s += '\0';  // image type: BIN
     s += comBloco ? '\x01' : '\0';
@@ -64,10 +61,10 @@ Ppf lePpf(const std::string& nome) {
     Ppf ppf;
     if (bytes.size() < kCabecalhoPpf || bytes.compare(0, kPpf.size(), kPpf) != 0 || bytes[5] != 2)
         throw funcoes::Erro(formata(mensagens::kNaoEhRemendo, {nome, std::string(kNome)}));
-    std::string descricao = bytes.substr(6, 50);
+    std::string descricao = bytes.substr(6, kDescricaoDoPpf);
     while (!descricao.empty() && (descricao.back() == ' ' || descricao.back() == '\0'))
         descricao.pop_back();
-    ppf.resumo.descricao = descricao;
+    ppf.resumo.descricao = cp1252::paraUtf8(descricao);
     if (bytes[56] != 0) throw funcoes::Erro(formata(mensagens::kPpfNaoBin, {nome}));
     ppf.resumo.verificacaoDeBloco = bytes[57] != 0;
     ppf.resumo.desfazer = bytes[58] != 0;
@@ -165,25 +162,39 @@ Resumo escrevePpf(const Imagem& base, const arquivo::Destino& saida, const Opcoe
     return resumo;
 }
 
-// Checks that `imagem` is the base of `ppf` (or, `aplicado`, that the patch is on it).
+// Whether every byte `ppf` writes is in `imagem` already, as after it was applied.
+bool jaAplicado(const Ppf& ppf, const Imagem& imagem) {
+    for (const Registro& r : ppf.registros) {
+        const auto n = static_cast<std::int64_t>(r.novos.size());
+        if (r.posicao > imagem.tamanho() - n || imagem.le(r.posicao, n) != r.novos) return false;
+    }
+    return !ppf.registros.empty();
+}
+
+// Checks that `imagem` is the base of `ppf` (or, `aplicado`, that the patch is on it). A base
+// that holds the patch's bytes already is told as such: the patch was applied to it before.
 void verificaPpf(const Ppf& ppf, const Imagem& imagem, const std::string& nome, bool aplicado) {
+    const auto recusa = [&](const std::string& porque) {
+        if (!aplicado && jaAplicado(ppf, imagem))
+            throw funcoes::Erro(formata(mensagens::kPpfJaAplicado, {nome}));
+        baseErrada(nome, porque);
+    };
     if (ppf.resumo.verificacaoDeBloco && !aplicado) {
         if (imagem.tamanho() < kPosicaoDoBloco + kTamanhoDoBloco ||
             imagem.le(kPosicaoDoBloco, kTamanhoDoBloco) != ppf.bloco)
-            baseErrada(nome, std::string(mensagens::kBlocoDifere));
+            recusa(std::string(mensagens::kBlocoDifere));
     }
     for (const Registro& r : ppf.registros) {
         const auto n = static_cast<std::int64_t>(r.novos.size());
         if (r.posicao > imagem.tamanho() - n)  // never r.posicao + n: it may not fit 64 bits
-            baseErrada(nome,
-                       formata(mensagens::kRegistroAlemDaImagem,
-                               {std::to_string(r.posicao), std::to_string(imagem.tamanho())}));
+            recusa(formata(mensagens::kRegistroAlemDaImagem,
+                           {std::to_string(r.posicao), std::to_string(imagem.tamanho())}));
         // With undo data, the bytes each record replaces are known: the base must have them
         // (or, to take it off, the patch's own).
         const std::string& esperados = aplicado ? r.novos : r.antigos;
         if (!esperados.empty() && imagem.le(r.posicao, n) != esperados)
-            baseErrada(nome, formata(aplicado ? mensagens::kNaoAplicado : mensagens::kBytesDiferem,
-                                     {std::to_string(r.posicao)}));
+            recusa(formata(aplicado ? mensagens::kNaoAplicado : mensagens::kBytesDiferem,
+                           {std::to_string(r.posicao)}));
     }
 }
 

@@ -31,9 +31,12 @@ std::optional<Formato> formatoDoNome(const std::string& caminho);
 // Its name in messages: "PPF 3.0", "BPS", "xdelta (VCDIFF)".
 std::string nomeDoFormato(Formato formato);
 
+// The bytes of a description that a PPF keeps, in Windows-1252.
+inline constexpr std::size_t kDescricaoDoPpf = 50;
+
 struct OpcoesDeCriacao {
     Formato formato = Formato::Ppf;
-    std::string descricao;  // PPF: the first 50 bytes; BPS: the metadata
+    std::string descricao;  // in UTF-8. PPF: the first 50 bytes; BPS: the metadata
     bool desfazer = true;   // PPF: the original bytes too, so that the patch can be taken off
     std::string diz = {};   // PPF: a FILE_ID.DIZ text after the records, when not empty
     bool somas = false;     // the sums of both images too, in the same read as the patch

@@ -131,6 +131,30 @@ std::optional<std::string> xdelta3(std::vector<std::string> argumentos,
     return dito;
 }
 
+// What xdelta3 said when it refused to apply a patch, by its kind, in our words: a patch cut
+// short or damaged, one for another image, or (a kind not foreseen) its own words.
+[[noreturn]] void recusaAplicacao(const std::string& remendo, const std::string& dito) {
+    struct Tipo {
+        std::string_view trecho;  // of xdelta3's message
+        bool doRemendo;           // the patch itself is at fault
+        std::string_view porque;
+    };
+    static constexpr Tipo tipos[] = {
+        {"nothing to output", true, mensagens::kXdeltaCortado},
+        {"checksum mismatch", false, mensagens::kXdeltaSomaDifere},
+        {"source file too short", false, mensagens::kXdeltaBaseCurta},
+        {"XD3_INVALID_INPUT", true, mensagens::kXdeltaInvalido},
+    };
+    for (const Tipo& t : tipos)
+        if (dito.find(t.trecho) != std::string::npos) {
+            if (t.doRemendo)
+                throw funcoes::Erro(
+                    formata(mensagens::kRemendoCorrompido, {remendo, std::string(t.porque)}));
+            baseErrada(remendo, std::string(t.porque));
+        }
+    throw funcoes::Erro(formata(mensagens::kXdeltaNaoAplicou, {remendo, dito}));
+}
+
 // xdelta3's words name the file it was given to write, the hidden temporary one: they name
 // `nome`, the file the user knows, instead.
 std::string comONome(std::string dito, const std::string& temporario, const std::string& nome) {
@@ -189,7 +213,7 @@ SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& rem
     };
     if (const auto dito =
             xdelta3({"-d", "-c", "-s", caminhoSeguro(imagem), caminhoSeguro(remendo)}, compara))
-        baseErrada(remendo, formata(mensagens::kXdeltaDiz, {*dito}));
+        recusaAplicacao(remendo, *dito);
     if (feitos != base.tamanho())
         throw funcoes::Erro(formata(mensagens::kTamanhoMuda,
                                     {std::to_string(base.tamanho()), std::to_string(feitos)}));
@@ -266,9 +290,7 @@ public:
                 const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
                                            caminhoSeguro(remendo), caminhoSeguro(caminho)});
                 soma.get();
-                if (dito)
-                    baseErrada(remendo, formata(mensagens::kXdeltaDiz,
-                                                {comONome(*dito, caminho, nome)}));
+                if (dito) recusaAplicacao(remendo, comONome(*dito, caminho, nome));
             },
             std::nullopt, somas);
         return comSomas(resumoDoXdelta(remendo), s);

@@ -111,7 +111,7 @@ void acrescenta(const std::string& arquivoCatalogo, funcoes::ArquivoIso& imagem,
     acrescenta(arquivoCatalogo, {{novo, bytes}}, false, sobrepor);
 }
 
-std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset) {
+std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset, bool conclui) {
     sqlite::Conexao conexao = tabelas::conectaParaAlterar(arquivoCatalogo);
     sqlite::Transacao transacao(conexao);
     std::size_t removidas = 0;
@@ -123,7 +123,7 @@ std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset) {
         removidas += static_cast<std::size_t>(conexao.alteradas());
     }
     if (removidas == 0) recusa(mensagens::kNenhumEspaco, {std::to_string(offset)});
-    transacao.conclui();
+    if (conclui) transacao.conclui();
     return removidas;
 }
 

@@ -66,7 +66,7 @@ void acrescenta(const std::string& arquivoCatalogo, funcoes::ArquivoIso& imagem,
                 bool sobrepor);
 
 // Removes the entries at `offset` from the three tables; how many there were (refused when
-// none).
-std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset);
+// none). Unless `conclui`, the removal is undone before it returns: how many it would remove.
+std::size_t remove(const std::string& arquivoCatalogo, std::int64_t offset, bool conclui = true);
 
 }  // namespace espacos

@@ -107,11 +107,11 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::Provisoria:
             return comDestino(std::string(mensagens::kProvisoria), mensagens::kNaoImportada);
         case Problema::Tipo::Conflito:
-            return comDestino(formata(mensagens::kConflito,
-                                      {p.naExportacao, p.caracteres, p.noArquivo}),
-                              p.destino == Problema::Destino::Arquivo   ? mensagens::kFicouADoArquivo
-                              : p.destino == Problema::Destino::Catalogo ? mensagens::kFicouADoCatalogo
-                                                                        : mensagens::kNaoImportada);
+            return comDestino(
+                formata(mensagens::kConflito, {p.naExportacao, p.caracteres, p.noArquivo}),
+                p.destino == Problema::Destino::Arquivo    ? mensagens::kFicouADoArquivo
+                : p.destino == Problema::Destino::Catalogo ? mensagens::kFicouADoCatalogo
+                                                           : mensagens::kNaoImportada);
         case Problema::Tipo::OutroOriginal:
             return comDestino(formata(mensagens::kOutroOriginal, {p.noArquivo, p.caracteres}),
                               mensagens::kNaoImportada);
@@ -122,7 +122,8 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::Esvaziada:
             return comDestino(std::string(mensagens::kAlvoEsvaziado), mensagens::kNaoImportada);
         case Problema::Tipo::SemOriginal:
-            return comDestino(std::string(mensagens::kSemOriginalParaConferir), mensagens::kNaoImportada);
+            return comDestino(std::string(mensagens::kSemOriginalParaConferir),
+                              mensagens::kNaoImportada);
         case Problema::Tipo::RepetidaNoArquivo:
             return comDestino(
                 formata(mensagens::kRepetidaNoArquivo, {std::to_string(p.outraLinha)}),
@@ -153,9 +154,9 @@ std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao, con
     tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::DaTabela, true);
     for (tabelas::Entrada e; leitor.proxima(e);) {
         if (!e.offset) continue;  // no Offset to match
-        const auto [lugar, novo] = espacos.try_emplace(
-            *e.offset, Espaco{e.rowid, std::move(e.tipo), e.tamanho.value_or(0), 0,
-                              std::move(e.texto), e.semTexto});
+        const auto [lugar, novo] =
+            espacos.try_emplace(*e.offset, Espaco{e.rowid, std::move(e.tipo), e.tamanho.value_or(0),
+                                                  0, std::move(e.texto), e.semTexto});
         ++lugar->second.entradas;
     }
     return espacos;
@@ -163,17 +164,17 @@ std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao, con
 
 // The game's text of each slot as the files write it, for the entries of a file without this
 // program's mark; read only when there is one.
-std::unordered_map<std::int64_t, std::string> leOriginais(sqlite::Conexao& conexao,
-                                                          const std::unordered_map<std::int64_t, Espaco>& espacos,
-                                                          const funcoes::TabelasDoCodec& doCodec) {
+std::unordered_map<std::int64_t, std::string> leOriginais(
+    sqlite::Conexao& conexao, const std::unordered_map<std::int64_t, Espaco>& espacos,
+    const funcoes::TabelasDoCodec& doCodec) {
     std::unordered_map<std::int64_t, std::string> originais;
     tabelas::Leitor leitor(conexao, tabelas::kOrig, tabelas::Leitor::Ordem::DaTabela, true);
     for (tabelas::Entrada e; leitor.proxima(e);) {
         if (!e.offset || originais.contains(*e.offset)) continue;
         const auto espaco = espacos.find(*e.offset);
         if (espaco == espacos.end()) continue;
-        originais.emplace(*e.offset, originalLegivel(decodificaOriginal(
-                                         e.texto, espaco->second.tipo, doCodec)));
+        originais.emplace(
+            *e.offset, originalLegivel(decodificaOriginal(e.texto, espaco->second.tipo, doCodec)));
     }
     return originais;
 }
@@ -197,7 +198,8 @@ std::unordered_map<std::string, Bases> leRegistros(sqlite::Conexao& conexao, con
         if (t.exportacao.empty() || !vistos.try_emplace(t.exportacao, true).second) continue;
         const auto registro = exportacoes::procura(conexao, t.exportacao);
         if (!registro)
-            avisos.push_back(mensagens::formata(mensagens::kExportacaoDesconhecida, {t.exportacao}));
+            avisos.push_back(
+                mensagens::formata(mensagens::kExportacaoDesconhecida, {t.exportacao}));
         else if (registro->tabela != tabela)
             avisos.push_back(mensagens::formata(mensagens::kExportacaoDeOutraTabela,
                                                 {t.exportacao, registro->tabela, tabela}));
@@ -213,8 +215,8 @@ std::string semPreenchimento(std::string legivel) {
     // The padding as the files write it: zero bytes as escapes, spaces of either width.
     for (bool tirou = true; tirou;) {
         tirou = false;
-        for (const std::string_view fim : {std::string_view("\\x00"), std::string_view(" "),
-                                           std::string_view("\u3000")})
+        for (const std::string_view fim :
+             {std::string_view("\\x00"), std::string_view(" "), std::string_view("\u3000")})
             if (legivel.ends_with(fim)) {
                 legivel.resize(legivel.size() - fim.size());
                 tirou = true;
@@ -267,9 +269,8 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
                                       [](const Traducao& t) { return !t.marcada; });
     const auto originais = semMarca ? leOriginais(conexao, espacos, doCodec)
                                     : std::unordered_map<std::int64_t, std::string>{};
-    sqlite::Instrucao atualiza(conexao,
-                               std::string("update ") + tabela + " set Texto = ? where _rowid_ = ?",
-                               tabela);
+    sqlite::Instrucao atualiza(
+        conexao, std::string("update ") + tabela + " set Texto = ? where _rowid_ = ?", tabela);
     const auto problema = [&](Tipo tipo, const Traducao& t) -> Problema& {
         return importacao.problemas.emplace_back(Problema{tipo, t.linha, t.offset, 0, 0, {}, 0});
     };

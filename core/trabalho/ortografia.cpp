@@ -70,7 +70,8 @@ void percorrePalavras(const std::string& texto, ComoLetra comoLetra, Cada cada) 
 }
 
 bool temDigito(const std::string& texto, std::size_t de, std::size_t ate) {
-    return std::any_of(texto.begin() + static_cast<long>(de), texto.begin() + static_cast<long>(ate),
+    return std::any_of(texto.begin() + static_cast<long>(de),
+                       texto.begin() + static_cast<long>(ate),
                        [](char c) { return digito(static_cast<unsigned char>(c)); });
 }
 

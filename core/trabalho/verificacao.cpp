@@ -241,8 +241,16 @@ Estado estadoNoBloco(funcoes::ArquivoIso& imagem, const blocos::Bloco& bloco,
     return original ? Estado::Alterado : Estado::Desconhecido;
 }
 
+// Whether the slot holds the translation `texto` as a pass writes it.
+bool temATraducao(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
+                  const std::string& texto, std::uint8_t kind, const funcoes::TabelasDoCodec& t) {
+    std::string hex;
+    funcoes::codifica(texto, kind, hex, t);
+    return estadoNaImagem(imagem, offset, tamanho, hex, std::nullopt) == Estado::Traduzido;
+}
+
 Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
-                   const disco::Mapa* arquivos) {
+                   const disco::Mapa* arquivos, std::optional<int> outraLingua) {
     using Tipo = Problema::Tipo;
     catalogo::OriginaisEmOrdem originais(catalogo.ADOQuery1().arquivo());
     // With blocks, a slot's translation may outgrow it, and its text may have moved.
@@ -250,6 +258,8 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
     std::map<std::int64_t, TextosDoBloco> dosBlocos;  // by Offset
     std::map<std::int64_t, std::vector<blocos::Texto>> textosDosBlocos;  // by block
     std::map<std::int64_t, std::pair<std::size_t, std::int64_t>> primeiraDoBloco;
+    std::optional<catalogo::TraducoesEmOrdem> daOutra;
+    if (outraLingua) daOutra.emplace(catalogo.ADOQuery1().arquivo(), *outraLingua);
 
     Relatorio relatorio;
     std::vector<Problema>& problemas = relatorio.problemas;
@@ -375,6 +385,11 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
                 ++relatorio.traduzidos;
                 break;
             case Estado::Alterado:
+                if (const auto outra = daOutra ? daOutra->de(*offset) : std::nullopt;
+                    outra && temATraducao(imagem, o, t, *outra, kind, catalogo.tabelas())) {
+                    ++relatorio.daOutraLingua;
+                    break;
+                }
                 ++relatorio.alterados;
                 problema(so(Tipo::JaAlterado));
                 break;

@@ -142,14 +142,20 @@ struct Relatorio {
     // (an empty Texto, which a pass writes as padding).
     std::size_t semTraducao = 0;
     std::size_t apagados = 0;
+    // With the other language's table: the slots that hold its translation, as a pass of that
+    // language leaves them; not counted as changed, nor as a problem.
+    std::size_t daOutraLingua = 0;
 };
 
 // Every problem of the entries of the table that ADOQuery1 shows (in Offset order), in the
 // table's order, and then the overlaps, with what each slot holds; with the image's files
 // (`arquivos`), the slots that lie in none or run past the end of theirs, as warnings. It walks
 // the table and Orig once, forward, and holds neither: ADOQuery1 may be a forward reading.
-// Translations are encoded with the catalogue's tables. Needs `imagem` open.
+// Translations are encoded with the catalogue's tables. Needs `imagem` open. With `outraLingua`
+// (0 port, 1 Esp), a slot that holds that table's translation is told apart from one changed by
+// something else.
 Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
-                   const disco::Mapa* arquivos = nullptr);
+                   const disco::Mapa* arquivos = nullptr,
+                   std::optional<int> outraLingua = std::nullopt);
 
 }  // namespace verificacao

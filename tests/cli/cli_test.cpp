@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -58,6 +58,20 @@ protected:
             saida.append(bloco, n);
         const int estado = ::pclose(canal);
         return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, saida, teste::leArquivo(errosEm)};
+    }
+
+    // What remendo-cli with `argumentos` shows on a terminal (a pseudo-terminal of script(1)):
+    // standard output and standard error as one, with the terminal's line ends.
+    std::string noTerminal(const std::string& argumentos) {
+        const std::string comando = "cd '" + pasta_.caminho().string() + "' && script -qec \"'" +
+                                    programa_ + "' " + argumentos + "\" /dev/null";
+        FILE* canal = ::popen(comando.c_str(), "r");
+        std::string saida;
+        char bloco[4096];
+        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
+            saida.append(bloco, n);
+        ::pclose(canal);
+        return saida;
     }
 
     std::vector<std::string> linhas(const std::string& texto) {
@@ -109,8 +123,8 @@ std::string semExportadas(const std::string& texto) {
         if (l.rfind("#| ", 0) != 0 && l.find("from=\"remendo:exportada\"") == std::string::npos &&
             l.find("X-Remendo-Exportacao") == std::string::npos)
             saida += l + "\n";
-    return std::regex_replace(saida, std::regex(" xmlns:remendo=\"[^\"]*\" remendo:exportacao=\"[^\"]*\""),
-                              "");
+    return std::regex_replace(
+        saida, std::regex(" xmlns:remendo=\"[^\"]*\" remendo:exportacao=\"[^\"]*\""), "");
 }
 
 TEST_F(CliTest, ListarPrintsEveryEntryInListOrder) {
@@ -240,11 +254,13 @@ TEST_F(CliTest, EveryCommandReportsABrokenEntryOnceInTheSameWordsAndGoesOn) {
 TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
     const std::tuple<std::string, int, std::string> casos[] = {
         {"", 2, "Uso incorreto (falta o comando). Veja remendo-cli --help.\n"},
-        {"listar", 2, "Uso incorreto (falta IMAGEM). Veja remendo-cli --help.\n"},
-        {"exportar x.csv", 2, "Uso incorreto (falta --formato). Veja remendo-cli --help.\n"},
+        {"listar", 2, "Uso incorreto (falta IMAGEM). Veja remendo-cli listar --help.\n"},
+        {"exportar x.txt", 1,
+         "Não sei o formato de x.txt: use --formato csv, po ou xliff, ou um nome terminado em "
+         ".csv, .po, .xliff ou .xlf\n"},
         {"listar demo.bin --tabela fra", 2,
          "Uso incorreto (--tabela: 'fra' não é um valor válido (use port|esp|orig)). Veja "
-         "remendo-cli --help.\n"},
+         "remendo-cli listar --help.\n"},
         {"gravar demo.bin --tabela orig", 2, "'orig' não é um valor válido (use port|esp)"},
         {"gravar demo.bin --linha -1", 2, "--linha: '-1' não é um número inteiro de 0 em diante"},
         {"gravar demo.bin --linha tres", 2,
@@ -260,10 +276,11 @@ TEST_F(CliTest, UsageErrorsArePortugueseAndExit2) {
         {"edc demo.bin --corrigir --setores 22-20", 2,
          "--setores: Faixa de setores inválida: 22-20 (use A-B)"},
         {"voar", 2, "Comando desconhecido: 'voar'"},
-        {"listar falta.bin", 1, "Arquivo não encontrado\n"},
+        {"listar falta.bin", 1, "Arquivo não encontrado: falta.bin\n"},
         {"--catalogo falta.dat listar demo.bin", 1,
-         "ADOQuery2: o catálogo falta.dat não foi encontrado na pasta "},
-        {"gravar demo.bin --linha 99 --sim", 1, "A lista não tem a linha 99; nada foi gravado\n"},
+         "O catálogo falta.dat não foi encontrado na pasta "},
+        {"gravar demo.bin --linha 99 --sim", 1,
+         "A lista não tem a linha 99 (as linhas vão de 0 a 9); nada foi gravado\n"},
         {"novo traduz.dat", 1, "traduz.dat é o catálogo em uso; nada foi gravado\n"},
         {"demo demo.bin/x", 1, "Não foi possível criar a pasta demo.bin/x: "},
     };
@@ -453,7 +470,8 @@ TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
          "  <body>\n"
          "   <trans-unit id=\"51896\"><source>PRESS START BUTTON</source>"
          "<target>PRIMEIRO</target></trans-unit>\n"
-         "   <trans-unit id=\"47064\"><source>ニュ-ゲ-ム</source><target>NOVO</target></trans-unit>\n"
+         "   <trans-unit "
+         "id=\"47064\"><source>ニュ-ゲ-ム</source><target>NOVO</target></trans-unit>\n"
          "   <trans-unit id=\"51896\"><source>PRESS START BUTTON</source>"
          "<target>SEGUNDO</target></trans-unit>\n"
          "  </body>\n </file>\n</xliff>\n",
@@ -491,27 +509,31 @@ TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
     Resultado r = executa("importar t.csv --estrito");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida, "");
-    EXPECT_EQ(r.erros,
-              prevalece(3) + "\n"
-              "linha 2 (Offset 99): a tabela não tem esse Offset\n"
-              "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
-              "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
-              "do jogo)\n"
-              "Nada foi importado: 4 aviso(s), tratados como erro por --estrito.\n");
+    EXPECT_EQ(
+        r.erros,
+        prevalece(3) +
+            "\n"
+            "linha 2 (Offset 99): a tabela não tem esse Offset\n"
+            "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
+            "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
+            "do jogo)\n"
+            "Nada foi importado: 4 aviso(s), tratados como erro por --estrito.\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
 
     // An entry left out makes the exit 1; those stored all the same do not.
     r = executa("importar t.csv");
     EXPECT_EQ(r.codigo, 1) << r.erros;
     EXPECT_EQ(r.saida, "3 tradução(ões) importada(s) de t.csv. 1 com mais bytes que o espaço.\n");
-    EXPECT_EQ(r.erros,
-              "aviso: " + prevalece(3) + "\n"
-              "aviso: linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada\n"
-              "aviso: linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do "
-              "espaço; gravada mesmo assim\n"
-              "aviso: linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á "
-              "(sumiriam do jogo); gravada mesmo assim\n"
-              "1 entrada(s) do arquivo ficaram de fora.\n");
+    EXPECT_EQ(
+        r.erros,
+        "aviso: " + prevalece(3) +
+            "\n"
+            "aviso: linha 2 (Offset 99): a tabela não tem esse Offset; não foi importada\n"
+            "aviso: linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do "
+            "espaço; gravada mesmo assim\n"
+            "aviso: linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á "
+            "(sumiriam do jogo); gravada mesmo assim\n"
+            "1 entrada(s) do arquivo ficaram de fora.\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "SEGUIR");
     EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "UM TEXTO LONGO DEMAIS");
 }
@@ -758,7 +780,8 @@ TEST_F(CliTest, EveryCommandThatWritesAFileKeepsToOneRule) {
         EXPECT_NE(substituto, "") << e.nome;
         std::filesystem::remove_all(pasta_ / alvo);
         // An export that was written is recorded in the catalogue; a refused one never is.
-        if (e.nome.starts_with("exportar")) antes["traduz.dat"] = teste::leArquivo(pasta_ / "traduz.dat");
+        if (e.nome.starts_with("exportar"))
+            antes["traduz.dat"] = teste::leArquivo(pasta_ / "traduz.dat");
         comoEra(e.nome);
     }
 }
@@ -830,7 +853,7 @@ TEST_F(CliTest, ReadingCommandsWorkOnAReadOnlyImageAndMarkWhatTheyCannotRead) {
               "problema(s).\n"
               "edc demo.bin --verificar -> 0\n"
               "gravar demo.bin --sim -> 1\n"
-              "Acesso ao arquivo negado\n");
+              "Acesso ao arquivo negado: demo.bin\n");
 }
 
 TEST_F(CliTest, EveryByteOfATranslationSurvivesAPoRoundTrip) {
@@ -968,9 +991,9 @@ TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
          2, "use --offset, ou --arquivo com --deslocamento"},
         {"acrescentar disco.bin --offset 54133 --tamanho 6 --tipo 2", 2,
          "'2' não é um valor válido (use 0|1)"},
-        {"remover --offset 54120", 0,
+        {"remover --offset 54120 --sim", 0,
          "Espaço de Offset 54120 removido: 3 entrada(s) de port, Esp e Orig.\n"},
-        {"remover --offset 54120", 1,
+        {"remover --offset 54120 --sim", 1,
          "O catálogo não tem espaço de Offset 54120; nada foi removido\n"},
     };
     for (const auto& [argumentos, codigo, dito] : casos) {
@@ -1023,7 +1046,8 @@ TEST_F(CliTest, DescobrirAddsUnlikelyFindsOnlyWhenAskedTo) {
     EXPECT_NE(lista.erros.find("2 deles são improváveis"), std::string::npos) << lista.erros;
 
     const Resultado gravado = executa(c + "descobrir d.bin --gravar");
-    EXPECT_NE(gravado.erros.find("1 espaço(s) acrescentado(s)"), std::string::npos) << gravado.erros;
+    EXPECT_NE(gravado.erros.find("1 espaço(s) acrescentado(s)"), std::string::npos)
+        << gravado.erros;
     EXPECT_NE(gravado.erros.find("2 texto(s) improvável(is) não acrescentado(s); use --tudo"),
               std::string::npos)
         << gravado.erros;
@@ -1114,8 +1138,8 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: PT-BR 1.0\n"),
               std::string::npos);
 
-    // A player's copy, then the same copy again: the second time the base is wrong.
-    r = executa("remendo aplicar copia.bin t.ppf");
+    // A player's copy, then the same copy again: the second time it is told it is on already.
+    r = executa("remendo aplicar copia.bin t.ppf --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), traduzida);
     const auto aplicado = linhas(r.saida);
@@ -1123,10 +1147,12 @@ TEST_F(CliTest, RemendoMakesChecksAppliesAndUndoesAPatch) {
     EXPECT_EQ(aplicado[1], l[1]);
     EXPECT_EQ(aplicado[2], "Resultado (copia.bin): CRC32 " + somas::hex32(doResultado.crc32) +
                                ", MD5 " + doResultado.md5 + ", SHA-1 " + doResultado.sha1);
-    r = executa("remendo aplicar copia.bin t.ppf");
+    r = executa("remendo aplicar copia.bin t.ppf --sim");
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_NE(r.erros.find("não é para esta imagem"), std::string::npos) << r.erros;
-    EXPECT_EQ(executa("remendo desfazer copia.bin t.ppf").codigo, 0);
+    EXPECT_EQ(r.erros,
+              "O remendo t.ppf parece já ter sido aplicado a esta imagem (os bytes dele já estão "
+              "nela); nada foi gravado\n");
+    EXPECT_EQ(executa("remendo desfazer copia.bin t.ppf --sim").codigo, 0);
     EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), original);
 
     // BPS into a new file; the image itself is never the output.
@@ -1222,7 +1248,7 @@ TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndNothingBehind) {
         const int nulo = ::open("/dev/null", O_WRONLY);
         ::dup2(nulo, STDOUT_FILENO), ::dup2(nulo, STDERR_FILENO);
         ::execl(programa_.c_str(), programa_.c_str(), "remendo", "aplicar", "copia.bin", "t.xdelta",
-                static_cast<char*>(nullptr));
+                "--sim", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ASSERT_GT(remendo, 0);
@@ -1246,7 +1272,7 @@ TEST_F(CliTest, AKilledApplicationLeavesNoXdelta3RunningAndNothingBehind) {
 
     EXPECT_EQ(provisorios(pasta_.caminho()), std::vector<std::string>{});
 
-    const Resultado r = executa("remendo aplicar copia.bin t.xdelta");
+    const Resultado r = executa("remendo aplicar copia.bin t.xdelta --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_TRUE(teste::leArquivo(pasta_ / "copia.bin") == traduzida);
 }
@@ -1268,7 +1294,7 @@ TEST_F(CliTest, APassCanBecomeAPatchInsteadOfWriting) {
 
     // Restoring, as a patch: it takes the translation back off.
     ASSERT_EQ(executa("restaurar demo.bin --corrigir-edc --remendo volta.ppf").codigo, 0);
-    ASSERT_EQ(executa("remendo aplicar demo.bin volta.ppf").codigo, 0);
+    ASSERT_EQ(executa("remendo aplicar demo.bin volta.ppf --sim").codigo, 0);
     EXPECT_EQ(imagem(), antes);
 
     executaSql("update port set Texto = '" + std::string(80, 'X') + "' where Offset = 51896");
@@ -1360,11 +1386,12 @@ TEST_F(CliTest, APoExportCarriesTheBudgetsThatPlatformsCheck) {
     ASSERT_EQ(executa("exportar --tabela port --formato po t.po --imagem demo.bin").codigo, 0);
     const std::string po = teste::leArquivo(pasta_ / "t.po");
     const std::pair<const char*, std::string> entradas[] = {
-        {"47064", "#. Original: ニュ-ゲ-ム"  // without the slot's padding
-                  "\n#. Tipo 1, 24 bytes\n#. cada caractere conta 2 bytes; espaço, # e * contam 1\n"
-                  "#. Arquivo /MENU.BIN, deslocamento 0\n"
-                      "#: /MENU.BIN:0\n#, max-length:12\n#| msgctxt \"47064\"\n"
-                      "#| msgid \"NOVO JOGO\"\nmsgctxt \"47064\"\n"},
+        {"47064",
+         "#. Original: ニュ-ゲ-ム"  // without the slot's padding
+         "\n#. Tipo 1, 24 bytes\n#. cada caractere conta 2 bytes; espaço, # e * contam 1\n"
+         "#. Arquivo /MENU.BIN, deslocamento 0\n"
+         "#: /MENU.BIN:0\n#, max-length:12\n#| msgctxt \"47064\"\n"
+         "#| msgid \"NOVO JOGO\"\nmsgctxt \"47064\"\n"},
         {"51896",
          "#. Tipo 0, 24 bytes\n#. cada caractere conta 1 byte; @ conta 2\n"
          "#. Arquivo /MENU.BIN, deslocamento 4224\n"
@@ -1402,8 +1429,9 @@ TEST_F(CliTest, VerificarChecksTheSpellingWhenAsked) {
 
     // Á É Ó Ç are letters in the single-byte kind, and buttons in the double-byte kind, where a
     // word that holds one is named, by verificar and by importar alike.
-    executaSql("update port set Texto = 'ATENÇÃO, Obrigado!' where Offset = 56156;"
-               "update port set Texto = 'Éter' where Offset = 47096");
+    executaSql(
+        "update port set Texto = 'ATENÇÃO, Obrigado!' where Offset = 56156;"
+        "update port set Texto = 'Éter' where Offset = 47096");
     r = executa("verificar demo.bin --ortografia");
     EXPECT_EQ(r.saida.find("ATEN"), std::string::npos) << r.saida;
     EXPECT_NE(r.saida.find("ortografia: Offset 47096: 'Éter': É vira o botão ✕ no jogo\n"),
@@ -1550,8 +1578,10 @@ TEST_F(CliTest, AnotherTranslatorsFileNeverUndoesAChangeMadeSinceItsExport) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo + " " + c.antes);
-        executaSql("update port set Texto = 'Continuar' where Offset = 47096;"
-                   "update port set Texto = 'FIM DE JOGO' where Offset = " + fim);
+        executaSql(
+            "update port set Texto = 'Continuar' where Offset = 47096;"
+            "update port set Texto = 'FIM DE JOGO' where Offset = " +
+            fim);
         ASSERT_EQ(executa("exportar --formato " + c.arquivo.substr(2) + " " + c.arquivo +
                           " --sobrescrever")
                       .codigo,
@@ -1625,9 +1655,12 @@ TEST_F(CliTest, AnotherToolsFileNeverLandsInTheWrongSlots) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
         " <file original=\"b.po\" source-language=\"ja\" datatype=\"po\">\n  <body>\n"
-        "   <trans-unit id=\"2\"><source>ニュ-ゲ-ム</source><target>JOGO NOVO</target></trans-unit>\n"
-        "   <trans-unit id=\"47096\"><source>ニュ-ゲ-ム</source><target>NOVO</target></trans-unit>\n"
-        "   <trans-unit id=\"47064\"><source>ニュ-ゲ-ム</source><target>Certo</target></trans-unit>\n"
+        "   <trans-unit id=\"2\"><source>ニュ-ゲ-ム</source><target>JOGO "
+        "NOVO</target></trans-unit>\n"
+        "   <trans-unit "
+        "id=\"47096\"><source>ニュ-ゲ-ム</source><target>NOVO</target></trans-unit>\n"
+        "   <trans-unit "
+        "id=\"47064\"><source>ニュ-ゲ-ム</source><target>Certo</target></trans-unit>\n"
         "   <trans-unit id=\"51896\"><source>PRESS START BUTTON\\x00\\x00</source>"
         "<target>APERTE</target></trans-unit>\n"
         "  </body>\n </file>\n</xliff>\n";
@@ -1636,7 +1669,8 @@ TEST_F(CliTest, AnotherToolsFileNeverLandsInTheWrongSlots) {
         std::vector<std::string> avisos;
     };
     const Caso casos[] = {
-        {"outro.xliff", xliff,
+        {"outro.xliff",
+         xliff,
          {"linha 5 (Offset 2): a tabela não tem esse Offset; não foi importada",
           "linha 6 (Offset 47096): o original no arquivo (\"ニュ-ゲ-ム\") não é o do espaço desse "
           "Offset (\"つづきから\"): o arquivo não é do Remendo e sua chave não é um Offset; não "
@@ -1658,8 +1692,9 @@ TEST_F(CliTest, AnotherToolsFileNeverLandsInTheWrongSlots) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);
-        executaSql("update port set Texto = 'NOVO JOGO' where Offset = 47064;"
-                   "update port set Texto = 'APERTE START' where Offset = 51896");
+        executaSql(
+            "update port set Texto = 'NOVO JOGO' where Offset = 47064;"
+            "update port set Texto = 'APERTE START' where Offset = 51896");
         teste::gravaArquivo(pasta_ / c.arquivo, c.conteudo);
         const Resultado r = executa("importar " + c.arquivo);
         EXPECT_EQ(r.codigo, 1);
@@ -1699,12 +1734,14 @@ TEST_F(CliTest, AFolderHoldsTheTemplateAndOnePoPerLanguage) {
               std::string("\"X-Generator: Remendo\\n\""), std::string("\"X-Remendo-Exportacao: ")})
             EXPECT_NE(po.find(campo), std::string::npos) << campo << "\n" << po.substr(0, 400);
         EXPECT_NE(po.find(std::string("msgstr \"") + traducao + "\""), std::string::npos);
-        r = executa(std::string("--version"),
-                    std::string("msgfmt -c -o /dev/null equipe/") + arquivo + " && msgmerge -q equipe/" +
-                        arquivo + " equipe/remendo.pot -o equipe/" + arquivo + " && ");
+        r = executa(std::string("--version"), std::string("msgfmt -c -o /dev/null equipe/") +
+                                                  arquivo + " && msgmerge -q equipe/" + arquivo +
+                                                  " equipe/remendo.pot -o equipe/" + arquivo +
+                                                  " && ");
         EXPECT_EQ(r.codigo, 0) << r.erros;
     }
-    std::string pt = teste::leArquivo(pasta_ / "equipe/pt_BR.po"), es = teste::leArquivo(pasta_ / "equipe/es.po");
+    std::string pt = teste::leArquivo(pasta_ / "equipe/pt_BR.po"),
+                es = teste::leArquivo(pasta_ / "equipe/es.po");
     pt.replace(pt.find("msgstr \"Continuar\""), 18, "msgstr \"Seguir\"");
     es.replace(es.find("msgstr \"Continuar\""), 18, "msgstr \"Seguir\"");
     es.replace(es.find("msgstr \"NUEVO JUEGO\""), 20, "msgstr \"JUEGO NUEVO\"");
@@ -1749,8 +1786,9 @@ TEST_F(CliTest, OneEntryPerOffsetAndNoPlurals) {
     r = executa("exportar --formato po d.po", "");
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida, "10 entrada(s) exportada(s) para d.po.\n");
-    EXPECT_EQ(r.erros, "aviso: Offset 47096: a tabela tem mais de uma entrada com esse Offset; só "
-                       "a primeira foi exportada\n");
+    EXPECT_EQ(r.erros,
+              "aviso: Offset 47096: a tabela tem mais de uma entrada com esse Offset; só "
+              "a primeira foi exportada\n");
     EXPECT_EQ(executa("--version", "msgfmt -c -o /dev/null d.po && ").codigo, 0);
 }
 
@@ -1792,7 +1830,7 @@ TEST_F(CliTest, EdcListsTheFailingSectorsAndFixesThemAsTheReference) {
     EXPECT_EQ(r.saida,
               "setor 23: Modo 2 Forma 1: EDC, ECC P, ECC Q\nsetor 24: Modo 2 Forma 1: EDC, ECC P, "
               "ECC Q\n");
-    r = executa("edc x.bin --corrigir --setores 23-24");
+    r = executa("edc x.bin --corrigir --setores 23-24 --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
     EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
@@ -2056,7 +2094,7 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     const Resultado remendo = executa(c + "gravar bloco/jogo.bin --sim --remendo bloco/t.ppf");
     ASSERT_EQ(remendo.codigo, 0) << remendo.erros;
     ASSERT_TRUE(teste::leArquivo(disco.imagem) == antes);
-    ASSERT_EQ(executa(c + "remendo aplicar bloco/jogo.bin bloco/t.ppf").codigo, 0);
+    ASSERT_EQ(executa(c + "remendo aplicar bloco/jogo.bin bloco/t.ppf --sim").codigo, 0);
     EXPECT_EQ(textosDoJogo(), disco.traducoes);
 
     ASSERT_EQ(executa(c + "restaurar bloco/jogo.bin --sim").codigo, 0);
@@ -2815,4 +2853,328 @@ TEST_F(CliTest, BashCompletionOffersCommandsOptionsAndValues) {
         }
     }
     EXPECT_GT(vistos, 10u);
+}
+
+// Each command that writes the image (or deletes translations) in place shows what it would do
+// and changes nothing without --sim; with it, it does what it showed.
+TEST_F(CliTest, EveryWriteInPlaceWaitsForSim) {
+    const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("gravar demo.bin --remendo t.ppf").codigo, 0);
+    const std::string catalogo = (pasta_ / "traduz.dat").string();
+    const std::string copia = (pasta_ / "copia.bin").string();
+    const std::string x = (pasta_ / "x.bin").string();
+    const struct {
+        std::string comando;
+        std::string mostrado;  // without --sim
+        std::string arquivo;   // the file it would change
+        std::string feito;     // the start of the output with --sim
+    } casos[] = {
+        {"edc x.bin --corrigir",
+         "recalcularia o EDC/ECC de todos os setores de x.bin; 2 deles não confere(m) hoje\n", x,
+         "2 setor(es) com EDC/ECC recalculado em x.bin."},
+        {"remendo aplicar copia.bin t.ppf", "aplicaria o remendo t.ppf em copia.bin: ", copia,
+         "Remendo t.ppf aplicado em copia.bin: "},
+        {"remendo desfazer copia.bin t.ppf", "desfaria o remendo t.ppf em copia.bin: ", copia,
+         "Remendo t.ppf desfeito em copia.bin: "},
+        {"remover --offset 47064",
+         "removeria o espaço de Offset 47064 e suas traduções: 3 entrada(s) de port, Esp e Orig\n",
+         catalogo, "Espaço de Offset 47064 removido: 3 entrada(s) de port, Esp e Orig."},
+    };
+    for (const auto& c : casos) {
+        const std::string antes = teste::leArquivo(c.arquivo);
+        Resultado r = executa(c.comando);
+        EXPECT_EQ(r.codigo, 1) << c.comando;
+        EXPECT_EQ(r.saida.rfind(c.mostrado, 0), 0u) << c.comando << ": " << r.saida;
+        EXPECT_EQ(r.erros, "Nada foi gravado: use --sim para confirmar.\n") << c.comando;
+        EXPECT_EQ(teste::leArquivo(c.arquivo), antes) << c.comando;
+        r = executa(c.comando + " --sim");
+        EXPECT_EQ(r.codigo, 0) << c.comando << ": " << r.erros;
+        EXPECT_EQ(r.saida.rfind(c.feito, 0), 0u) << c.comando << ": " << r.saida;
+        EXPECT_NE(teste::leArquivo(c.arquivo), antes) << c.comando;
+    }
+    EXPECT_EQ(teste::leArquivo(x), teste::leArquivo(fixtures / "patched-fixed.bin"));
+    EXPECT_EQ(teste::leArquivo(copia), imagem());  // applied, then taken off
+    EXPECT_EQ(valor("select count(*) from Esp where Offset = 47064"), "0");
+    // Into a new file, an application needs no --sim: the image stays as it is.
+    EXPECT_EQ(executa("remendo aplicar copia.bin t.ppf -o nova.bin").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(copia), imagem());
+}
+
+// A slot's position as a hex editor shows it, or in decimal: the same slot either way.
+TEST_F(CliTest, APositionIsTypedInDecimalOrInHex) {
+    executaSql("update port set Texto = 'OI' where Offset = 51896");
+    const std::string antes = imagem();
+    Resultado r = executa("gravar demo.bin --offset 0xcab8");
+    EXPECT_EQ(r.saida, "gravaria em 51896 (24 bytes): OI\n");
+    EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida, r.saida);
+    EXPECT_EQ(executa("gravar demo.bin --linha 7").saida, r.saida);
+    r = executa("gravar demo.bin --offset 0xCAB8 --sim");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida, "1 espaço(s) gravado(s) em demo.bin.\n");
+    EXPECT_NE(imagem(), antes);
+    EXPECT_EQ(
+        executa("remover --offset 0xB7D8").saida.rfind("removeria o espaço de Offset 47064", 0),
+        0u);
+
+    const std::pair<std::string, std::string> recusas[] = {
+        {"gravar demo.bin --offset 0x", "--offset: '0x' não é uma posição"},
+        {"gravar demo.bin --offset 0xZZ", "--offset: '0xZZ' não é uma posição"},
+        {"gravar demo.bin --offset -1", "--offset: '-1' não é uma posição"},
+        {"gravar demo.bin --offset 12a", "--offset: '12a' não é uma posição"},
+        {"remover --offset b7d8", "--offset: 'b7d8' não é uma posição"},
+        {"ponteiros listar --offset 0x-1", "--offset: '0x-1' não é uma posição"},
+        {"acrescentar demo.bin --offset 1.5 --tamanho 4 --tipo 0", "'1.5' não é uma posição"},
+        {"gravar demo.bin --offset 1 --linha 1", "--linha não pode ser usado com --offset"},
+    };
+    for (const auto& [comando, dito] : recusas) {
+        r = executa(comando);
+        EXPECT_EQ(r.codigo, 2) << comando;
+        EXPECT_NE(r.erros.find(dito), std::string::npos) << comando << ": " << r.erros;
+    }
+    r = executa("gravar demo.bin --offset 0x10 --sim");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros,
+              "A lista não tem espaço de Offset 16; nada foi gravado (veja remendo-cli listar)\n");
+}
+
+// Every listing and report gives one JSON object a line, each line whole, with the values the
+// text shows.
+TEST_F(CliTest, EveryListingAndReportSpeaksJsonLines) {
+    const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("gravar demo.bin --sim").codigo, 0);
+    ASSERT_EQ(executa("remendo criar copia.bin demo.bin -o t.ppf --descricao 'PT 1'").codigo, 0);
+    ASSERT_EQ(executa("acentos definir á 8540").codigo, 0);
+    ASSERT_EQ(executa("codigos definir FIM FF00 --tipo 0").codigo, 0);
+    executaSql("update port set Texto = '" + std::string(30, 'X') + "' where Offset = 51896");
+
+    const struct {
+        std::string comando;
+        int codigo;
+        std::vector<nlohmann::json> primeiras;  // the first lines, whole
+        std::size_t linhas;
+    } casos[] = {
+        {"verificar demo.bin --json",
+         1,
+         {{{"nivel", "problema"},
+           {"entrada", 7},
+           {"offset", 51896},
+           {"descricao", "a tradução tem 30 bytes, 6 a mais que os 24 do espaço"}}},
+         3},
+        {"edc x.bin --verificar --json",
+         1,
+         {{{"setor", 23}, {"tipo", "Modo 2 Forma 1"}, {"falhas", {"EDC", "ECC P", "ECC Q"}}},
+          {{"setor", 24}, {"tipo", "Modo 2 Forma 1"}, {"falhas", {"EDC", "ECC P", "ECC Q"}}}},
+         2},
+        {"remendo info t.ppf --json",
+         0,
+         {{{"formato", "PPF 3.0"},
+           {"descricao", "PT 1"},
+           {"registros", 33},
+           {"bytes", 254},
+           {"verificacao_de_bloco", true},
+           {"desfazer", true},
+           {"diz", ""}}},
+         1},
+        {"acentos listar --json", 0, {{{"caractere", "á"}, {"bytes", "8540"}}}, 1},
+        {"codigos listar --json", 0, {{{"nome", "FIM"}, {"bytes", "FF00"}, {"tipos", "0"}}}, 1},
+        {"relatorio --json",
+         0,
+         {{{"tabela", "port"},
+           {"espacos", 10},
+           {"traduzidos", 10},
+           {"vazios", 0},
+           {"apagados", 0},
+           {"longos", 1},
+           {"com_descartados", 0},
+           {"bytes_usados", 261},
+           {"bytes_disponiveis", 294}}},
+         2},
+    };
+    for (const auto& c : casos) {
+        const Resultado r = executa(c.comando);
+        EXPECT_EQ(r.codigo, c.codigo) << c.comando << ": " << r.erros;
+        const auto l = linhas(r.saida);
+        ASSERT_EQ(l.size(), c.linhas) << c.comando << ":\n" << r.saida;
+        for (std::size_t k = 0; k < c.primeiras.size(); ++k)
+            EXPECT_EQ(nlohmann::json::parse(l[k]), c.primeiras[k]) << c.comando;
+        for (const std::string& linha : l)
+            EXPECT_TRUE(nlohmann::json::accept(linha)) << c.comando << ": " << linha;
+    }
+    // The check's last line is its summary, as the text's.
+    const auto verificacao = linhas(executa("verificar demo.bin --json").saida);
+    const nlohmann::json resumo = {{"entradas", 10},    {"originais", 0}, {"traduzidos", 9},
+                                   {"alterados", 1},    {"problemas", 2}, {"avisos", 0},
+                                   {"sem_traducao", 0}, {"apagados", 0},  {"da_outra_lingua", 0}};
+    EXPECT_EQ(nlohmann::json::parse(verificacao.back()), resumo);
+    // With the image, the report also counts what each file's slots hold now.
+    const auto comImagem = linhas(executa("relatorio demo.bin --json").saida);
+    ASSERT_EQ(comImagem.size(), 6u);
+    const auto porArquivo = nlohmann::json::parse(comImagem[1]);
+    EXPECT_EQ(porArquivo["arquivo"], "/MENU.BIN");
+    EXPECT_EQ(porArquivo["com_traducao"], 8);
+    EXPECT_EQ(executa("edc demo.bin --corrigir --json").codigo, 2);
+}
+
+// Column names head a listing on a terminal; a pipe gets the rows alone. Long work shows how
+// far it has gone on a terminal, and nothing of it in a pipe.
+TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
+    ASSERT_EQ(executa("acentos definir á 8540").codigo, 0);
+    ASSERT_EQ(executa("codigos definir FIM FF00").codigo, 0);
+    const std::pair<std::string, std::string> listagens[] = {
+        {"listar demo.bin", "linha\toffset\ttipo\ttamanho\ttexto\tarquivo\tdeslocamento"},
+        {"arquivos demo.bin", "caminho\tlba\ttamanho\tinicio\tfim\tforma"},
+        {"acentos listar", "caractere\tbytes"},
+        {"codigos listar", "nome\tbytes\ttipos"},
+        {"ponteiros listar", "offset\tposicao\tforma\tbase\toriginal"},
+    };
+    for (const auto& [comando, cabecalho] : listagens) {
+        const std::string terminal = noTerminal(comando);
+        EXPECT_EQ(terminal.rfind(cabecalho + "\r\n", 0), 0u) << comando << ":\n" << terminal;
+        const Resultado r = executa(comando);
+        EXPECT_EQ(r.codigo, 0) << comando << ": " << r.erros;
+        EXPECT_EQ(r.saida.find(cabecalho), std::string::npos) << comando;
+        // The rows are the same, after the header.
+        std::string semCabecalho = terminal.substr(cabecalho.size() + 2);
+        for (std::size_t k; (k = semCabecalho.find("\r\n")) != std::string::npos;)
+            semCabecalho.replace(k, 2, "\n");
+        EXPECT_EQ(semCabecalho, r.saida) << comando;
+    }
+
+    // A search shows its progress, clears it, then heads its rows.
+    const std::string procura = "offset\tposicao\tarquivo\tdeslocamento\tforma\tbase\tconfianca";
+    const std::string procurados = noTerminal("ponteiros procurar demo.bin");
+    EXPECT_EQ(procurados.rfind("\rProcurando ponteiros: ", 0), 0u) << procurados;
+    EXPECT_NE(procurados.find("\r\033[K" + procura + "\r\n"), std::string::npos) << procurados;
+    EXPECT_EQ(executa("ponteiros procurar demo.bin").saida.find(procura), std::string::npos);
+
+    const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    const std::string terminal = noTerminal("edc x.bin --corrigir --sim");
+    EXPECT_NE(terminal.find("\rRecalculando o EDC/ECC: "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("Recalculando o EDC/ECC: 100%"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("2 setor(es) com EDC/ECC recalculado em x.bin."), std::string::npos);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
+    teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
+    const Resultado r = executa("edc x.bin --corrigir --sim");
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.erros, "");
+    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
+    EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
+}
+
+// A description is kept where the format has a place for it, in the bytes its readers expect,
+// and a cut or a refusal is told.
+TEST_F(CliTest, APatchsDescriptionGoesWhereItsFormatKeepsIt) {
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("gravar demo.bin --sim").codigo, 0);
+    Resultado r = executa("remendo criar copia.bin demo.bin -o t.ppf --descricao 'Tradução 1.0'");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros, "");
+    EXPECT_EQ(teste::leArquivo(pasta_ / "t.ppf").substr(6, 50),
+              "Tradu\xE7\xE3o 1.0" + std::string(38, ' '));
+    EXPECT_NE(executa("remendo info t.ppf").saida.find("Descrição: Tradução 1.0\n"),
+              std::string::npos);
+
+    const std::string longa = "Tradução para o português, versão 1.0 de dezembro!!";  // 51 bytes
+    r = executa("remendo criar copia.bin demo.bin -o longa.ppf --descricao '" + longa + "'");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros,
+              "aviso: a descrição tem 51 bytes em Windows-1252 e o PPF guarda só os primeiros 50: "
+              "'Tradução para o português, versão 1.0 de dezembro!'\n");
+
+    r = executa("remendo criar copia.bin demo.bin -o t.xdelta --descricao 'Tradução'");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros,
+              "O formato xdelta (VCDIFF) não guarda descrição; nada foi gravado (tire --descricao, "
+              "ou use PPF ou BPS)\n");
+    EXPECT_FALSE(std::filesystem::exists(pasta_ / "t.xdelta"));
+    r = executa("remendo criar copia.bin demo.bin -o t.bps --descricao 'Tradução'");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros, "");
+}
+
+// The patch of a pass tells the sums of the image before and after it, as remendo criar does:
+// those of the image that applying it makes.
+TEST_F(CliTest, APassAsAPatchTellsTheSumsBeforeAndAfter) {
+    const somas::Somas antes = somas::doArquivo((pasta_ / "demo.bin").string());
+    const Resultado r = executa("gravar demo.bin --corrigir-edc --remendo p.ppf");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+    ASSERT_EQ(executa("remendo aplicar copia.bin p.ppf --sim").codigo, 0);
+    const somas::Somas depois = somas::doArquivo((pasta_ / "copia.bin").string());
+    const auto descritas = [](const std::string& rotulo, const somas::Somas& s) {
+        return rotulo + ": CRC32 " + somas::hex32(s.crc32) + ", MD5 " + s.md5 + ", SHA-1 " + s.sha1;
+    };
+    const auto l = linhas(r.saida);
+    ASSERT_EQ(l.size(), 3u) << r.saida;
+    EXPECT_EQ(l[1], descritas("Base (demo.bin)", antes));
+    EXPECT_EQ(l[2], descritas("Resultado (demo.bin com p.ppf)", depois));
+    EXPECT_NE(antes.sha1, depois.sha1);
+}
+
+// An export's format comes from its name as an import's does; --formato overrides it.
+TEST_F(CliTest, AnExportTakesItsFormatFromTheFileName) {
+    const std::pair<std::string, std::string> casos[] = {
+        {"x.po", "msgid \"\""}, {"x.xliff", "<?xml"}, {"x.xlf", "<?xml"}, {"x.csv", "\"offset\""}};
+    for (const auto& [arquivo, comeco] : casos) {
+        const Resultado r = executa("exportar " + arquivo);
+        EXPECT_EQ(r.codigo, 0) << arquivo << ": " << r.erros;
+        EXPECT_EQ(teste::leArquivo(pasta_ / arquivo).rfind(comeco, 0), 0u) << arquivo;
+        EXPECT_EQ(executa("importar " + arquivo).codigo, 0) << arquivo;
+    }
+    ASSERT_EQ(executa("exportar outro.po --formato csv").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "outro.po").rfind("\"offset\"", 0), 0u);
+}
+
+// A failure names its file, and a usage error the help of the command it was in.
+TEST_F(CliTest, FailuresNameTheFileAndTheHelpToSee) {
+    std::filesystem::create_directory(pasta_ / "pasta.bin");
+    const std::pair<std::string, std::string> casos[] = {
+        {"listar pasta.bin", "pasta.bin é uma pasta, não uma imagem\n"},
+        {"verificar falta.bin", "Arquivo não encontrado: falta.bin\n"},
+        {"edc falta.bin --verificar", "Arquivo não encontrado: falta.bin\n"},
+        {"--catalogo falta.dat verificar demo.bin", "O catálogo falta.dat não foi encontrado"},
+        {"remendo criar demo.bin", "Veja remendo-cli remendo criar --help.\n"},
+        {"ponteiros listar --offset x", "Veja remendo-cli ponteiros listar --help.\n"},
+        {"gravar demo.bin --linha 10 --sim",
+         "A lista não tem a linha 10 (as linhas vão de 0 a 9); nada foi gravado\n"},
+    };
+    for (const auto& [comando, dito] : casos) {
+        const Resultado r = executa(comando);
+        EXPECT_NE(r.codigo, 0) << comando;
+        EXPECT_NE(r.erros.find(dito), std::string::npos) << comando << ": " << r.erros;
+        EXPECT_EQ(r.erros.find("ADOQuery"), std::string::npos) << comando << ": " << r.erros;
+    }
+}
+
+// A slot that holds the other language's translation, as its pass left it, is neither changed
+// by something else nor a problem: it has its own count. Anything else is still a problem.
+TEST_F(CliTest, VerificarTellsTheOtherLanguagesTranslationApart) {
+    ASSERT_EQ(executa("gravar demo.bin --sim").codigo, 0);
+    Resultado r = executa("verificar demo.bin --tabela esp");
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+    EXPECT_EQ(r.saida,
+              "10 espaço(s): 0 original(is), 2 traduzido(s), 0 alterado(s) por outro; 0 "
+              "problema(s), 8 com a tradução de port.\n");
+    const auto json = linhas(executa("verificar demo.bin --tabela esp --json").saida);
+    ASSERT_FALSE(json.empty());
+    EXPECT_EQ(nlohmann::json::parse(json.back())["da_outra_lingua"], 8);
+
+    std::string bytes = imagem();
+    bytes.replace(47070, 4, "ZZZZ");  // inside the slot at 47064
+    teste::gravaArquivo(pasta_ / "demo.bin", bytes);
+    r = executa("verificar demo.bin --tabela esp");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(linhas(r.saida).back(),
+              "10 espaço(s): 0 original(is), 2 traduzido(s), 1 alterado(s) por outro; 1 "
+              "problema(s), 7 com a tradução de port.");
+
+    ASSERT_EQ(executa("gravar demo.bin --tabela esp --sim").codigo, 0);
+    EXPECT_EQ(executa("verificar demo.bin --tabela port").saida,
+              "10 espaço(s): 0 original(is), 2 traduzido(s), 0 alterado(s) por outro; 0 "
+              "problema(s), 8 com a tradução de Esp.\n");
 }

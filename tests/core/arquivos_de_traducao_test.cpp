@@ -142,7 +142,8 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffKeepsControlCodesAsPlaceholders) {
     EXPECT_NE(texto.find("<source>OI<ph id=\"1\">{espera}</ph><ph id=\"2\">{nome}</ph></source>"),
               std::string::npos)
         << texto;
-    EXPECT_NE(texto.find("<target state=\"translated\">Olá <ph id=\"2\">{nome}</ph><ph id=\"1\">{espera}</ph>!</target>"),
+    EXPECT_NE(texto.find("<target state=\"translated\">Olá <ph id=\"2\">{nome}</ph><ph "
+                         "id=\"1\">{espera}</ph>!</target>"),
               std::string::npos)
         << texto;
     const auto lidas = xliff.le(arquivo, "");
@@ -242,7 +243,8 @@ TEST_F(ArquivosDeTraducaoTest, ACsvIsReadAsRfc4180Has) {
         std::size_t linha;  // of the file, where the record starts
     };
     const std::pair<std::string, std::vector<Lida>> casos[] = {
-        {"offset,traducao\r\n47064,Sim\r\n-5,N\xC3\xA3o\r\n", {{47064, "Sim", 2}, {-5, "N\xE3o", 3}}},
+        {"offset,traducao\r\n47064,Sim\r\n-5,N\xC3\xA3o\r\n",
+         {{47064, "Sim", 2}, {-5, "N\xE3o", 3}}},
         {"offset,traducao\n47064,Sim\n47096,\n",  // LF line ends, an empty field last
          {{47064, "Sim", 2}, {47096, "", 3}}},
         {"offset,traducao\r\n47064,\"a,b\"\r\n47096,\"\"\"c\"\" d\"",  // no break at the end
@@ -344,10 +346,12 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffsStatesAreReadAsAPosFlags) {
         " <file original=\"x\" source-language=\"ja\" datatype=\"plaintext\"><body>\n"
         "  <trans-unit id=\"1\"><source>a</source><target state=\"needs-review-translation\">"
         "Talvez</target></trans-unit>\n"
-        "  <trans-unit id=\"2\"><source>b</source><target state=\"needs-translation\"/></trans-unit>\n"
+        "  <trans-unit id=\"2\"><source>b</source><target "
+        "state=\"needs-translation\"/></trans-unit>\n"
         "  <trans-unit id=\"3\"><source>c</source><target state=\"new\"></target></trans-unit>\n"
         "  <trans-unit id=\"4\"><source>d</source><target/></trans-unit>\n"
-        "  <trans-unit id=\"5\"><source>e</source><target state=\"final\">Sim</target></trans-unit>\n"
+        "  <trans-unit id=\"5\"><source>e</source><target "
+        "state=\"final\">Sim</target></trans-unit>\n"
         " </body></file>\n</xliff>\n";
     const auto lidas = xliff.le(arquivo("t.xliff", conteudo), "");
     std::vector<std::tuple<std::int64_t, std::string, bool, bool>> vistas;  // offset, text,
@@ -467,15 +471,18 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
          "aspas que não se fecham, ou texto logo depois de aspas"},
         {csv, "offset,traducao\r\n47064,\"a\"b\r\n", "",
          "aspas que não se fecham, ou texto logo depois de aspas"},
-        {csv, "offset,traducao\r\n47064,a,b\r\n", "", "o registro da linha 2 tem 3 campos, o cabeçalho 2"},
+        {csv, "offset,traducao\r\n47064,a,b\r\n", "",
+         "o registro da linha 2 tem 3 campos, o cabeçalho 2"},
         {csv, "offset,traducao\r\n47064,a\r\n47096\r\n", "",
          "o registro da linha 3 tem 1 campos, o cabeçalho 2"},
         {csv, "offset,traducao\r\n47064,ok\r\nquatro,x\r\n", "",
          "o registro da linha 3 não tem um offset inteiro"},
         {csv, "offset,traducao\r\n,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n4-7,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n4-7,x\r\n", "",
+         "o registro da linha 2 não tem um offset inteiro"},
         {csv, "offset,traducao\r\n-,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
-        {csv, "offset,traducao\r\n 47064,x\r\n", "", "o registro da linha 2 não tem um offset inteiro"},
+        {csv, "offset,traducao\r\n 47064,x\r\n", "",
+         "o registro da linha 2 não tem um offset inteiro"},
         {csv, "offset,traducao\r\n1234567890123456789,x\r\n", "",
          "o registro da linha 2 não tem um offset inteiro"},
         {csv, "offset,traducao\r\n47096,ok\r\n47064,A\xE7\xE3o\r\n", "",

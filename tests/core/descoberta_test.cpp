@@ -109,16 +109,18 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"a long zero run gives the terminator and the alignment only",
          "HELLO" + std::string(3000, '\0'),
          {{0, 0, 7}}},
-        {"a budget is never more than a catalogue holds", [] {
+        {"a budget is never more than a catalogue holds",
+         [] {
              std::string s;
              while (s.size() < 40000)
                  s += "The quick brown fox jumps over the lazy dog. ";
              return s;
-         }() + z,
+         }() +
+             z,
          {{0, 0, 32767}}},
         {"kanji and punctuation inside a run",  // ここは……どこだ？
-         bytes({0x82, 0xB1, 0x82, 0xB1, 0x82, 0xCD, 0x81, 0x63, 0x81, 0x63, 0x82, 0xC7, 0x82,
-                0xB1, 0x82, 0xBE, 0x81, 0x48, 0, 0}),
+         bytes({0x82, 0xB1, 0x82, 0xB1, 0x82, 0xCD, 0x81, 0x63, 0x81, 0x63,
+                0x82, 0xC7, 0x82, 0xB1, 0x82, 0xBE, 0x81, 0x48, 0,    0}),
          {{0, 1, 19}}},
         {"a run starts with its kanji",  // 勇者の剣
          bytes({0x97, 0x45, 0x8E, 0xD2, 0x82, 0xCC, 0x8C, 0x95, 0, 0, 0, 0}),
@@ -133,7 +135,8 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"symbols before a word", "Fz=$Sound" + z, {{4, 0, 5}}},
         {"a digit and a mark before a word", "6!Magic" + z, {{2, 0, 5}}},
         {"a capital before a word", "SStatus" + z, {{1, 0, 6}}},
-        {"a text right after a zero keeps its first bytes", "\x01\x01" + z + "'Tis the END" + z,
+        {"a text right after a zero keeps its first bytes",
+         "\x01\x01" + z + "'Tis the END" + z,
          {{3, 0, 12}}},
         // Accented letters of Windows-1252 are text between letters and at a word's end.
         {"an accented letter between letters", "M\xFAsica" + z, {{0, 0, 6}}},
@@ -144,7 +147,11 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"a capital among small letters is noise", "M\xDAsica" + z, {{2, 0, 4}}},
         {"one that ends a word", "Voc\xEA est\xE1 aqui" + z, {{0, 0, 14}}},
         {"accented bytes with no letter around them are noise", "\xE9\xE9\xE9\xE9\xE9" + z, {}},
-        {"nor does one start a text", "\xC9" "dito" + z, {{1, 0, 4}}},
+        {"nor does one start a text",
+         "\xC9"
+         "dito" +
+             z,
+         {{1, 0, 4}}},
         {"kanji of noise are not text without a terminator",
          bytes({0x82, 0xA0, 0x88, 0x9F, 0x95, 0x40, 0xE0, 0x41, 0x9A, 0x7E}),
          {}},
@@ -231,7 +238,8 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
         {"the last field takes no zeros after a table padded with spaces",
          campos({"Potion", "Ether"}, 12, " ") + "Elixir  " + bytes({0, 0, 0, 0, 0x24, 0, 0, 0}),
          {{0, 0, 12}, {12, 0, 12}, {24, 0, 8}}},
-        {"a sentence with double spaces is no table", "One  two three  four" + std::string(4, '\0'),
+        {"a sentence with double spaces is no table",
+         "One  two three  four" + std::string(4, '\0'),
          {{0, 0, 23}}},
     };
     for (const auto& c : casos) {
@@ -260,9 +268,9 @@ TEST_F(DescobertaTest, PixelsAreDroppedAndDebugStringsMarked) {
         std::string texto;
         Resultado esperado;
     } casos[] = {
-        {"UUUUUUUUUUUU" + z, kNada},                // 8-bit pixels of one colour
-        {"DDDDDTTUUUUUUEEED" + z, kNada},           // 4-bit pixels, runs of a few colours
-        {"ZkZkZkZkZkZk" + z, kNada},                // a 16-bit colour
+        {"UUUUUUUUUUUU" + z, kNada},       // 8-bit pixels of one colour
+        {"DDDDDTTUUUUUUEEED" + z, kNada},  // 4-bit pixels, runs of a few colours
+        {"ZkZkZkZkZkZk" + z, kNada},       // a 16-bit colour
         {bytes({0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0}), kNada},
         {"%s(%d): assertion failed" + z, kImprovavel},
         {"C:\\PSX\\SRC\\MENU.C" + z, kNada},  // too many rare symbols to read as text
@@ -310,12 +318,14 @@ TEST_F(DescobertaTest, PixelsAreDroppedAndDebugStringsMarked) {
 TEST_F(DescobertaTest, EachFindHasTheLineItsCallerWritesForIt) {
     constexpr std::size_t kInicio = 20 * 2048;  // past the system area
     const std::string separa(4, '\x01');
-    std::string dados = std::string(kInicio, '\x01') + "Hello there" + std::string(2, '\0') + separa;
+    std::string dados =
+        std::string(kInicio, '\x01') + "Hello there" + std::string(2, '\0') + separa;
     for (const char* nome : {"Potion", "Ether", "Elixir", "Antidote"})  // a table of 12
         dados += std::string(nome) + std::string(12 - std::strlen(nome), ' ');
-    dados += "\x01\x01\x01";  // the records are aligned
+    dados += "\x01\x01\x01";                                          // the records are aligned
     for (const char* nome : {"Slime", "Goblin", "Wyvern", "Dragon"})  // records of 16 and values
-        dados += std::string(nome) + std::string(16 - std::strlen(nome), '\0') + bytes({9, 1, 2, 3});
+        dados +=
+            std::string(nome) + std::string(16 - std::strlen(nome), '\0') + bytes({9, 1, 2, 3});
     dados += std::string(100, '\x01');
     descoberta::Opcoes opcoes;
     opcoes.formata = [](const Achado& a) {

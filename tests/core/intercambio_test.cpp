@@ -241,8 +241,9 @@ TEST_F(IntercambioTest, ImportingTheSameFileTwiceIsNoConflict) {
     exportacoes::grava(arquivo_, {id, {}, "port", "po"},
                        {{47064, "NOVO JOGO"}, {47096, std::nullopt}, {47128, ""}});
     teste::BancoDeTeste(arquivo_, false)
-        .executa("update port set Texto = NULL where Offset = 47096;"
-                 "update port set Texto = '' where Offset = 47128");
+        .executa(
+            "update port set Texto = NULL where Offset = 47096;"
+            "update port set Texto = '' where Offset = 47128");
     std::vector<intercambio::Traducao> traducoes = {
         {47064, "JOGO NOVO", 2}, {47096, "Seguir", 3}, {47128, "", 4}};
     for (auto& t : traducoes)
@@ -297,7 +298,8 @@ TEST_F(IntercambioTest, WithoutARecordAnImportFallsBackAndSaysSo) {
         t.exportada = c.guardada;
         const intercambio::Importacao estrita = intercambio::importa(arquivo_, 0, {t}, true);
         EXPECT_EQ(estrita.avisos, std::vector<std::string>{c.aviso});
-        EXPECT_EQ(texto("port", 47096), "Prosseguir") << "a strict import with a warning stores nothing";
+        EXPECT_EQ(texto("port", 47096), "Prosseguir")
+            << "a strict import with a warning stores nothing";
         const intercambio::Importacao importacao = intercambio::importa(arquivo_, 0, {t});
         EXPECT_EQ(importacao.avisos, std::vector<std::string>{c.aviso});
         EXPECT_EQ(texto("port", 47096), c.fica);

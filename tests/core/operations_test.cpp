@@ -179,8 +179,9 @@ TEST(CodigosNaPassagemTest, APassWarnsOfATranslationWrittenWithoutItsOriginalsCo
     for (const auto& c : casos) {
         SCOPED_TRACE(c.traducao);
         teste::SessaoDemo sessao;
-        sessao.executaSql("update Orig set Texto = '826E8268FF01FF02' || hex(zeroblob(16)) "
-                          "where Offset = 47064");
+        sessao.executaSql(
+            "update Orig set Texto = '826E8268FF01FF02' || hex(zeroblob(16)) "
+            "where Offset = 47064");
         sessao.executaSql(std::string("update port set Texto = '") + c.traducao +
                           "' where Offset = 47064");
         if (c.comCodigos) {

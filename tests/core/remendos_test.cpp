@@ -232,10 +232,13 @@ TEST_F(RemendosTest, PpfRecordsHoldAtMost255BytesAndItsUndoTakesThePatchOff) {
     EXPECT_TRUE(r.verificacaoDeBloco);
     const remendos::Resumo lido = remendos::le(caminho("r.ppf"));
     EXPECT_EQ(lido.descricao, "Tradução de teste");
-    // A description is cut at 50 bytes, never inside a character.
+    // In the file, in Windows-1252 as the patchers that show it read it, padded with spaces.
+    EXPECT_EQ(teste::leArquivo(pasta_ / "r.ppf").substr(6, 50),
+              "Tradu\xE7\xE3o de teste" + std::string(33, ' '));
+    // A description is cut at 50 bytes, one a letter.
     remendos::cria(caminho("a.bin"), caminho("b.bin"), caminho("longa.ppf"),
                    {Formato::Ppf, std::string(49, 'x') + "ção", true});
-    EXPECT_EQ(remendos::le(caminho("longa.ppf")).descricao, std::string(49, 'x'));
+    EXPECT_EQ(remendos::le(caminho("longa.ppf")).descricao, std::string(49, 'x') + "ç");
     EXPECT_EQ(lido.registros, 3);
     EXPECT_TRUE(lido.desfazer);
     EXPECT_EQ(std::filesystem::file_size(pasta_ / "r.ppf"), 60u + 1024 + 3 * 9 + 2 * 600);
@@ -276,9 +279,12 @@ TEST_F(RemendosTest, AWrongBaseIsRefusedAndNothingIsWritten) {
         {"outra.bin", "sem.ppf",
          "sem.ppf não é para esta imagem: os 1024 bytes em 0x9320 (a verificação de bloco do "
          "PPF) são outros; nada foi gravado"},
-        {"b.bin", "r.ppf",
-         "r.ppf não é para esta imagem: os bytes na posição 47064 não são os que o remendo "
-         "substitui; nada foi gravado"},
+        {"b.bin", "r.ppf",  // the patched image: applied twice
+         "r.ppf parece já ter sido aplicado a esta imagem (os bytes dele já estão nela); nada "
+         "foi gravado"},
+        {"outra.bin", "r.ppf",
+         "r.ppf não é para esta imagem: os 1024 bytes em 0x9320 (a verificação de bloco do "
+         "PPF) são outros; nada foi gravado"},
         {"outra.bin", "r.bps",
          "r.bps não é para esta imagem: o CRC32 da imagem é " +
              somas::hex32(somas::crc32(0, outra.data(), outra.size())) +
@@ -289,8 +295,11 @@ TEST_F(RemendosTest, AWrongBaseIsRefusedAndNothingIsWritten) {
          "r.bps não é para esta imagem: o original do remendo tem 94080 bytes, e a imagem, "
          "91728; nada foi gravado"},
         {"outra.bin", "r.xdelta",  // xdelta checks the result, which the wrong byte spoils
-         "r.xdelta não é para esta imagem: o xdelta3 diz \"target window checksum mismatch: "
-         "XD3_INVALID_INPUT\"; nada foi gravado"},
+         "r.xdelta não é para esta imagem: o resultado não confere com a verificação que o "
+         "remendo guarda; nada foi gravado"},
+        {"curta.bin", "r.xdelta",
+         "r.xdelta não é para esta imagem: a imagem é menor que a original de que o remendo foi "
+         "feito; nada foi gravado"},
     };
     for (const auto& c : casos) {
         const std::string antes = le(c.imagem);
@@ -333,7 +342,12 @@ TEST_F(RemendosTest, ADamagedPatchIsRefused) {
         {ppf.substr(0, 70), "o arquivo acaba no meio dos 1024 bytes da verificação de bloco"},
         {bps.substr(0, bps.size() - 3), "o CRC32 do remendo não confere"},
         {trocado, "o CRC32 do remendo não confere"},
-        {xdelta.substr(0, xdelta.size() - 10), "o xdelta3 diz"},
+        {xdelta.substr(0, xdelta.size() - 10),
+         "está cortado ou corrompido (o xdelta3 não achou nele o que aplicar)"},
+        {xdelta.substr(0, 12),
+         "está cortado ou corrompido (o xdelta3 não achou nele o que aplicar)"},
+        {xdelta.substr(0, 10) + "\xFF\xFF\xFF" + xdelta.substr(13),
+         "está cortado ou corrompido (o xdelta3 achou nele dados inválidos)"},
         {"PPF20" + ppf.substr(5), "não é um remendo PPF 3.0, BPS ou xdelta"},
     };
     for (const auto& [bytes, dito] : casos) {

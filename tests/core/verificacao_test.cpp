@@ -97,8 +97,9 @@ TEST_F(VerificacaoTest, ATranslationThatLosesOrAddsACodeIsWarnedAbout) {
     // A line-break code: `#` writes its byte, so it is the code.
     codigos::define(sessao_.arquivoCatalogo().string(), "linha", "0A", 1);
     sessao_.catalogo.carregaConfiguracoes(sessao_.configuracoes);
-    sessao_.executaSql("update Orig set Texto = '826E0A8268' || hex(zeroblob(19)) "
-                       "where Offset = 47064");
+    sessao_.executaSql(
+        "update Orig set Texto = '826E0A8268' || hex(zeroblob(19)) "
+        "where Offset = 47064");
     EXPECT_EQ(aviso("O#I"), "");
     EXPECT_EQ(aviso("O{linha}I"), "");
     EXPECT_EQ(aviso("OI"), "falta {linha}");

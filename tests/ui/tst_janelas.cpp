@@ -1,18 +1,18 @@
 // The three windows as they stand when the program starts.
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QStatusBar>
-#include <QPainter>
 #include <QTest>
 
 #include "ambiente.h"
@@ -302,9 +302,9 @@ void TesteJanelas::entryListRowsAre13HighAndHoldTheirWholeText() {
     QCOMPARE(h, 13);
     QCOMPARE(lista->sizeHintForRow(0), h);
     const QAbstractItemModel* modelo = lista->model();
-    QCOMPARE(lista->visualRect(modelo->index(1, 0)).top() -
-                 lista->visualRect(modelo->index(0, 0)).top(),
-             h);
+    QCOMPARE(
+        lista->visualRect(modelo->index(1, 0)).top() - lista->visualRect(modelo->index(0, 0)).top(),
+        h);
     QVERIFY(lista->viewport()->height() / h >= 12);
 
     QString kana;

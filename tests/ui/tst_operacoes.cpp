@@ -277,8 +277,8 @@ void TesteOperacoes::theCataloguesCodesAreListedWrittenBackAndWarnedAbout() {
         codigos::define(c.string(), "espera", "FF01");
         const std::filesystem::path arquivo = c.parent_path() / "demo.bin";
         teste::gravaArquivo(arquivo, comBytes(teste::leArquivo(arquivo), 47064, slot));
-        executa(c, "update Orig set Texto = '" + funcoes::hexDosBytes(slot) +
-                       "' where Offset = 47064");
+        executa(
+            c, "update Orig set Texto = '" + funcoes::hexDosBytes(slot) + "' where Offset = 47064");
     });
     ambiente.mostra();
     ambiente.abreIso();
@@ -542,8 +542,9 @@ void TesteOperacoes::emptyTablesWriteNothing() {
 // length refused; write all and the restore go over it.
 void TesteOperacoes::aSlotOfNoBytesTakesOnlyTheEmptyText() {
     Ambiente ambiente([](const std::filesystem::path& c) {
-        executa(c, "update port set Tamanho = 0, Texto = '' where Offset = 47096;"
-                   "update Orig set Tamanho = 0, Texto = '' where Offset = 47096");
+        executa(c,
+                "update port set Tamanho = 0, Texto = '' where Offset = 47096;"
+                "update Orig set Tamanho = 0, Texto = '' where Offset = 47096");
     });
     ambiente.mostra();
     ambiente.abreIso();

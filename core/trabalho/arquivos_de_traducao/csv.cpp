@@ -42,7 +42,7 @@ constexpr const char* kColunaExportacao = "exportacao";
 struct Leitura {
     std::vector<std::vector<std::string>> registros{1};
     std::vector<std::size_t> linhas;
-    std::size_t linha = 1;  // of the piece being read
+    std::size_t linha = 1;    // of the piece being read
     std::size_t quebras = 0;  // line breaks inside the fields of the record so far
 };
 
@@ -74,8 +74,8 @@ public:
     bool leCodificacao() const override { return true; }
     bool usaMapa() const override { return false; }
 
-    std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
-                      const disco::Mapa*, const Cabecalho& cabecalho) const override {
+    std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas, const disco::Mapa*,
+                      const Cabecalho& cabecalho) const override {
         const std::string& arquivo = destino.caminho();
         std::size_t escritas = 0;
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
@@ -103,8 +103,8 @@ public:
             campos({"offset", "tipo", "tamanho", "original", "traducao", kColunaExportacao});
             escritas = entradas([&](const intercambio::Linha& l) {
                 campos({std::to_string(l.offset), cp1252::paraUtf8(l.tipo),
-                        std::to_string(l.tamanho), comum::original(l),
-                        cp1252::paraUtf8(l.traducao), cabecalho.exportacao});
+                        std::to_string(l.tamanho), comum::original(l), cp1252::paraUtf8(l.traducao),
+                        cabecalho.exportacao});
             });
             saida.escreve(s);
             saida.fecha();

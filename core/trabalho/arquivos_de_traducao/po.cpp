@@ -112,7 +112,7 @@ std::vector<std::size_t> linhasDasMensagens(const std::string& arquivo) {
 std::string cabecalhoDoPo(const Cabecalho& cabecalho) {
     std::string idioma = cabecalho.modelo ? std::string() : cabecalho.idioma;
     std::replace(idioma.begin(), idioma.end(), '-', '_');  // gettext's spelling: pt_BR
-    const std::string plurais = cabecalho.modelo      ? "nplurals=INTEGER; plural=EXPRESSION;"
+    const std::string plurais = cabecalho.modelo    ? "nplurals=INTEGER; plural=EXPRESSION;"
                                 : idioma == "pt_BR" ? "nplurals=2; plural=(n > 1);"
                                                     : "nplurals=2; plural=(n != 1);";
     std::string s = "msgid \"\"\nmsgstr \"\"\n";
@@ -204,8 +204,8 @@ public:
                 const std::string contexto = std::to_string(l.offset);
                 // An empty msgid is the header's: a slot without an original gets its
                 // position.
-                const std::string id = comum::original(l).empty() ? "[" + contexto + "]"
-                                                                    : comum::original(l);
+                const std::string id =
+                    comum::original(l).empty() ? "[" + contexto + "]" : comum::original(l);
                 const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
                 const disco::Mapa::Lugar lugar = comum::lugarDe(l, mapa);
                 s += '\n';
@@ -261,8 +261,8 @@ public:
                                                         : Erros::primeiro);
         const std::string codificacao = codificacaoDoPo(po.get());
         const std::string exportacao = campoDoCabecalho(po.get(), kCampoExportacao);
-        const bool marcada = !exportacao.empty() ||
-                             campoDoCabecalho(po.get(), "X-Generator").starts_with(kGerador);
+        const bool marcada =
+            !exportacao.empty() || campoDoCabecalho(po.get(), "X-Generator").starts_with(kGerador);
         const std::vector<std::size_t> linhas = linhasDasMensagens(arquivo);
         const auto emUtf8 = [&](std::string texto) {
             return comum::ehUtf8(codificacao) ? texto : comum::emUtf8(arquivo, texto, codificacao);
@@ -277,14 +277,15 @@ public:
             if (!contexto && std::string(po_message_msgid(m)).empty()) continue;  // the header
             const auto offset = comum::inteiro(contexto ? contexto : "");
             if (!offset)
-                malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
-                                                       {std::to_string(numero <= linhas.size()
-                                                                           ? linhas[numero - 1]
-                                                                           : numero)}));
+                malformado(
+                    arquivo,
+                    mensagens::formata(
+                        mensagens::kMensagemSemOffset,
+                        {std::to_string(numero <= linhas.size() ? linhas[numero - 1] : numero)}));
             const std::size_t linha = numero <= linhas.size() ? linhas[numero - 1] : numero;
             if (po_message_msgid_plural(m)) {  // a slot holds one text: no plural forms
-                intercambio::Traducao& t = traducoes.emplace_back(
-                    intercambio::Traducao{*offset, {}, linha});
+                intercambio::Traducao& t =
+                    traducoes.emplace_back(intercambio::Traducao{*offset, {}, linha});
                 t.plural = true;
                 continue;
             }
@@ -299,10 +300,8 @@ public:
             if (const char* anterior = po_message_prev_msgid(m))
                 exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(anterior)));
             traducoes.push_back({*offset, cp1252::deUtf8(traducao), linha,
-                                 cp1252::semByte(traducao), po_message_is_fuzzy(m) != 0,
-                                 exportada, apagada, exportacao,
-                                 emUtf8(po_message_msgid(m)),
-                                 marcada});
+                                 cp1252::semByte(traducao), po_message_is_fuzzy(m) != 0, exportada,
+                                 apagada, exportacao, emUtf8(po_message_msgid(m)), marcada});
         }
         return traducoes;
     }

@@ -85,8 +85,8 @@ bool traduzida(const xmlChar* estado) {
 
 // A state that says the target waits for a review, as a fuzzy PO entry does.
 bool aRever(const xmlChar* estado) {
-    return umDe(estado, {"needs-review-translation", "needs-review-l10n",
-                         "needs-review-adaptation", "needs-adaptation", "needs-l10n"});
+    return umDe(estado, {"needs-review-translation", "needs-review-l10n", "needs-review-adaptation",
+                         "needs-adaptation", "needs-l10n"});
 }
 
 // A state that says the unit has no translation yet.
@@ -168,7 +168,8 @@ public:
             // placeholder, <ph id="N">{nome}</ph>, N its place among the original's codes, so that
             // a platform checks the translation keeps it. Written without indenting, which would
             // add blanks to the text.
-            const auto elementoComCodigos = [&](const char* nomeDoElemento, const std::string& texto,
+            const auto elementoComCodigos = [&](const char* nomeDoElemento,
+                                                const std::string& texto,
                                                 const std::vector<std::string>& codigos,
                                                 const char* estado = nullptr) {
                 std::size_t proximo = std::string::npos, qual = 0;
@@ -307,8 +308,8 @@ public:
                 for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
                     if (filho->type != XML_ELEMENT_NODE) continue;
                     if (xmlStrcmp(filho->name, x("source")) == 0)
-                        fonte = funcoes::legivelUtf8(
-                            comum::desescapaControles(textoDe(filho, linha)));
+                        fonte =
+                            funcoes::legivelUtf8(comum::desescapaControles(textoDe(filho, linha)));
                     if (xmlStrcmp(filho->name, x("target")) == 0) {
                         alvo = comum::desescapaControles(textoDe(filho, linha));
                         std::unique_ptr<xmlChar, Libera> estado(xmlGetProp(filho, x("state")));
