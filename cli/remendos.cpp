@@ -10,6 +10,7 @@
 #include "comandos.h"
 #include "disco/arquivo.h"
 #include "disco/somas.h"
+#include "progresso.h"
 #include "remendos/registro.h"
 #include "remendos/remendos.h"
 #include "saida.h"
@@ -124,7 +125,14 @@ int criar(const OpcoesCriar& o, const Geral& geral) {
     opcoes.desfazer = !o.semDesfazer;
     if (!o.diz.empty()) opcoes.diz = arquivo::conteudo(o.diz);
     opcoes.somas = true;
-    const remendos::Resumo r = remendos::cria(o.original, o.modificada, saida, opcoes);
+    remendos::Resumo r;
+    {
+        Progresso progresso(mensagens::kComparandoImagens);
+        opcoes.progresso = [&](std::int64_t feitos, std::int64_t total) {
+            progresso.mostra(feitos, total);
+        };
+        r = remendos::cria(o.original, o.modificada, saida, opcoes);
+    }
     std::cout << formata(mensagens::kRemendoCriado,
                          {remendos::nomeDoFormato(r.formato), o.saida, contagem(r)})
               << '\n';

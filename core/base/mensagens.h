@@ -665,6 +665,7 @@ inline constexpr std::string_view kRecalcularia =
 inline constexpr std::string_view kTodosOsSetores = "todos os setores";
 inline constexpr std::string_view kSetoresDaFaixa = "os setores %s";
 inline constexpr std::string_view kRecalculandoEdc = "Recalculando o EDC/ECC";
+inline constexpr std::string_view kComparandoImagens = "Comparando as imagens";
 inline constexpr std::string_view kModo1 = "Modo 1";
 inline constexpr std::string_view kModo2Forma1 = "Modo 2 Forma 1";
 inline constexpr std::string_view kModo2Forma2 = "Modo 2 Forma 2";

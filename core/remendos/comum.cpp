@@ -63,6 +63,7 @@ void Imagem::calculaSomas() const {
 
 const char* Imagem::leBloco(std::int64_t posicao, std::int64_t n) const {
     fimDosBlocos();
+    if (progresso_) progresso_(posicao + n, tamanho());
     char* destino;
     if (somas_ && posicao == somadas_) {
         destino = somas_->bloco();

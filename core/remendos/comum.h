@@ -86,6 +86,8 @@ public:
     const char* leBloco(std::int64_t posicao, std::int64_t n) const;
     // The last block read is done with.
     void fimDosBlocos() const;
+    // Each block read tells `progresso` where the read has gone.
+    void acompanha(Progresso progresso) { progresso_ = std::move(progresso); }
 
     const std::string& nome() const { return arquivo_.nome(); }
     std::int64_t tamanho() const { return arquivo_.tamanho(); }
@@ -107,6 +109,7 @@ private:
     mutable std::int64_t somadas_ = 0;       // bytes the sums have from the start
     mutable std::int64_t pendentes_ = 0;     // of the last block, not yet given to them
     mutable funcoes::BufferAlinhado bloco_;  // for the blocks without sums
+    Progresso progresso_;
 };
 
 // Gathers runs of changed bytes, handed byte by byte in order of position, into pieces of at

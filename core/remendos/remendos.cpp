@@ -43,6 +43,7 @@ Resumo cria(const std::string& original, const std::string& modificada,
         {{original, mensagens::kRemendoSobreImagem}, {modificada, mensagens::kRemendoSobreImagem}});
     Imagem a(original), b(modificada);
     if (opcoes.somas) a.calculaSomas(), b.calculaSomas();
+    b.acompanha(opcoes.progresso);
     Resumo resumo = de(opcoes.formato, formato(opcoes.formato).cria(a, b, destino, opcoes));
     resumo.somasDaOriginal = a.somas();
     resumo.somasDaModificada = b.somas();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,12 +35,16 @@ std::string nomeDoFormato(Formato formato);
 // The bytes of a description that a PPF keeps, in Windows-1252.
 inline constexpr std::size_t kDescricaoDoPpf = 50;
 
+// How far a long read has gone: bytes read of the total.
+using Progresso = std::function<void(std::int64_t feitos, std::int64_t total)>;
+
 struct OpcoesDeCriacao {
     Formato formato = Formato::Ppf;
     std::string descricao;  // in UTF-8. PPF: the first 50 bytes; BPS: the metadata
     bool desfazer = true;   // PPF: the original bytes too, so that the patch can be taken off
     std::string diz = {};   // PPF: a FILE_ID.DIZ text after the records, when not empty
     bool somas = false;     // the sums of both images too, in the same read as the patch
+    Progresso progresso = {};  // as the modified image is read, where the format reads it here
 };
 
 // What a patch holds.

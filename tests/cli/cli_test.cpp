@@ -19,6 +19,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "base/mensagens.h"
 #include "bloco_teste.h"
@@ -3050,6 +3051,30 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
     EXPECT_EQ(procurados.rfind("\rProcurando ponteiros: ", 0), 0u) << procurados;
     EXPECT_NE(procurados.find("\r\033[K" + procura + "\r\n"), std::string::npos) << procurados;
     EXPECT_EQ(executa("ponteiros procurar demo.bin").saida.find(procura), std::string::npos);
+
+    // Long work on images: its progress on a terminal, then its result; in a pipe, the result.
+    std::string mudada = imagem();
+    mudada[3000] ^= 0x55;
+    teste::gravaArquivo(pasta_ / "mudada.bin", mudada);
+    const std::tuple<std::string, std::string, std::string> trabalhos[] = {
+        {"remendo criar demo.bin mudada.bin -o t.ppf", "\rComparando as imagens: ",
+         "Remendo PPF 3.0 criado em t.ppf"},
+        {"remendo criar demo.bin mudada.bin -o t.bps", "\rComparando as imagens: ",
+         "Remendo BPS criado em t.bps"},
+    };
+    for (const auto& [comando, progresso, resultado] : trabalhos) {
+        for (const char* feito : {"t.ppf", "t.bps"})
+            std::filesystem::remove(pasta_ / feito);
+        const std::string terminal = noTerminal(comando);
+        EXPECT_NE(terminal.find(progresso), std::string::npos) << comando << ":\n" << terminal;
+        EXPECT_LT(terminal.find(progresso), terminal.find(resultado)) << comando << ":\n" << terminal;
+        for (const char* feito : {"t.ppf", "t.bps"})
+            std::filesystem::remove(pasta_ / feito);
+        const Resultado r = executa(comando);
+        EXPECT_EQ(r.codigo, 0) << comando << ": " << r.erros;
+        EXPECT_EQ(r.erros, "") << comando;
+        EXPECT_NE(r.saida.find(resultado), std::string::npos) << comando << ": " << r.saida;
+    }
 
     const std::filesystem::path fixtures = std::filesystem::path(REMENDO_FIXTURES) / "edc";
     teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
