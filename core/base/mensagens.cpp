@@ -28,4 +28,11 @@ std::string enumera(const std::vector<std::string>& itens) {
     return lista;
 }
 
+std::string comMilhares(std::int64_t n) {
+    std::string digitos = std::to_string(n < 0 ? -n : n);
+    for (auto k = static_cast<std::ptrdiff_t>(digitos.size()) - 3; k > 0; k -= 3)
+        digitos.insert(static_cast<std::size_t>(k), 1, '.');
+    return (n < 0 ? "-" : "") + digitos;
+}
+
 }  // namespace mensagens

@@ -3,6 +3,7 @@
 // show comes from here (the window's captions are the window's own).
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -193,8 +194,10 @@ inline constexpr std::string_view kTamanhoPositivo =
 inline constexpr std::string_view kOffsetJaExiste =
     "O catálogo já tem um espaço de Offset %d; nada foi acrescentado";
 inline constexpr std::string_view kEspacoSobreposto =
-    "O espaço se sobrepõe ao de Offset %d; nada foi acrescentado (use --sobrepor para "
-    "acrescentá-lo assim mesmo)";
+    "O espaço se sobrepõe ao de Offset %d, que vai até o byte %d; nada foi acrescentado (use "
+    "--sobrepor para acrescentá-lo assim mesmo)";
+inline constexpr std::string_view kForaDaImagem =
+    "o espaço vai até o byte %d, fora da imagem (%s bytes)";
 inline constexpr std::string_view kNenhumEspaco =
     "O catálogo não tem espaço de Offset %d; nada foi removido";
 inline constexpr std::string_view kEspacoAcrescentado =
@@ -1170,5 +1173,7 @@ inline constexpr std::string_view kPonteiroApontaOutro =
 std::string formata(std::string_view modelo, std::initializer_list<std::string> valores);
 // `itens` as a list in words: "a", "a ou b", "a, b ou c".
 std::string enumera(const std::vector<std::string>& itens);
+// A count of bytes as a reader takes it in at a glance: "70.560".
+std::string comMilhares(std::int64_t n);
 
 }  // namespace mensagens

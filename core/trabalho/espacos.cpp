@@ -18,6 +18,14 @@ namespace {
     throw funcoes::Erro(mensagens::formata(modelo, valores));
 }
 
+// Where a slot past the end of the image would end, against the image's size.
+std::string foraDaImagem(const funcoes::ArquivoIso& imagem, const Novo& novo) {
+    return mensagens::formata(
+        mensagens::kForaDaImagem,
+        {std::to_string(funcoes::fimDoTrecho(novo.offset, novo.tamanho) - 1),
+         mensagens::comMilhares(imagem.tamanho())});
+}
+
 // The slots of port, read through `conexao`.
 Ocupacao ocupacaoDe(sqlite::Conexao& conexao) {
     Ocupacao ocupacao;
@@ -36,7 +44,7 @@ Ocupacao Ocupacao::doCatalogo(const std::string& arquivoCatalogo) {
 
 std::optional<std::int64_t> Ocupacao::conflito(std::int64_t offset, std::int64_t tamanho,
                                                bool sobrepor) const {
-    if (offsets_.count(offset)) return offset;
+    if (tamanhos_.count(offset)) return offset;
     if (sobrepor) return std::nullopt;
     const std::int64_t inicio = funcoes::posicaoNosDados(offset);
     const std::int64_t fim = inicio + tamanho;
@@ -50,10 +58,14 @@ std::optional<std::int64_t> Ocupacao::conflito(std::int64_t offset, std::int64_t
 }
 
 void Ocupacao::inclui(std::int64_t offset, std::int64_t tamanho) {
-    offsets_.insert(offset);
+    tamanhos_.emplace(offset, tamanho);
     const std::int64_t inicio = funcoes::posicaoNosDados(offset);
     porInicio_.emplace(inicio, std::pair{inicio + tamanho, offset});
     maior_ = std::max(maior_, tamanho);
+}
+
+std::int64_t Ocupacao::ultimoByte(std::int64_t offset) const {
+    return funcoes::fimDoTrecho(offset, tamanhos_.at(offset)) - 1;
 }
 
 Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acrescimo>& novos,
@@ -75,8 +87,9 @@ Resultado acrescenta(const std::string& arquivoCatalogo, const std::vector<Acres
                 ++resultado.ignorados;
                 continue;
             }
-            recusa(*outro == n.offset ? mensagens::kOffsetJaExiste : mensagens::kEspacoSobreposto,
-                   {std::to_string(*outro)});
+            if (*outro == n.offset) recusa(mensagens::kOffsetJaExiste, {std::to_string(*outro)});
+            recusa(mensagens::kEspacoSobreposto,
+                   {std::to_string(*outro), std::to_string(ocupacao.ultimoByte(*outro))});
         }
         // No translation yet (NULL) in port and Esp, so that a pass keeps the game's text there;
         // the game's bytes in Orig.
@@ -105,7 +118,9 @@ void acrescenta(const std::string& arquivoCatalogo, funcoes::ArquivoIso& imagem,
     if (novo.tamanho <= 0)
         recusa(mensagens::kEspacoRecusado, {std::string(mensagens::kTamanhoPositivo)});
     if (const auto defeito = verificacao::defeitoDoEspaco(imagem, novo.offset, novo.tamanho))
-        recusa(mensagens::kEspacoRecusado, {verificacao::oque(*defeito)});
+        recusa(mensagens::kEspacoRecusado, {defeito->tipo == verificacao::Problema::Tipo::AlemDoFimDaIso
+                                                ? foraDaImagem(imagem, novo)
+                                                : verificacao::oque(*defeito)});
     std::string bytes;
     funcoes::leiso(imagem, novo.offset, novo.tamanho, bytes);
     acrescenta(arquivoCatalogo, {{novo, bytes}}, false, sobrepor);

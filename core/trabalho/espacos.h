@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,11 @@ public:
     std::optional<std::int64_t> conflito(std::int64_t offset, std::int64_t tamanho,
                                          bool sobrepor) const;
     void inclui(std::int64_t offset, std::int64_t tamanho);
+    // The last byte of the image that the slot at `offset` (one of conflito's answers) holds.
+    std::int64_t ultimoByte(std::int64_t offset) const;
 
 private:
-    std::set<std::int64_t> offsets_;
+    std::map<std::int64_t, std::int64_t> tamanhos_;  // by Offset
     std::multimap<std::int64_t, std::pair<std::int64_t, std::int64_t>>
         porInicio_;           // data start -> end, Offset
     std::int64_t maior_ = 0;  // the longest slot, which bounds the search for an overlap

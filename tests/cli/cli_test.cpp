@@ -979,8 +979,17 @@ TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
         {"acrescentar disco.bin --offset 54120 --tamanho 4 --tipo 0", 1,
          "O catálogo já tem um espaço de Offset 54120; nada foi acrescentado\n"},
         {"acrescentar disco.bin --offset 54125 --tamanho 4 --tipo 0", 1,
-         "O espaço se sobrepõe ao de Offset 54120; nada foi acrescentado (use --sobrepor para "
-         "acrescentá-lo assim mesmo)\n"},
+         "O espaço se sobrepõe ao de Offset 54120, que vai até o byte 54130; nada foi "
+         "acrescentado (use --sobrepor para acrescentá-lo assim mesmo)\n"},
+        {"acrescentar disco.bin --offset 53810 --tamanho 12 --tipo 0", 1,
+         "O espaço se sobrepõe ao de Offset 54120, que vai até o byte 54130; nada foi "
+         "acrescentado (use --sobrepor para acrescentá-lo assim mesmo)\n"},
+        // The last sector's data ends at 60871: the slot goes on in the data of a sector after it.
+        {"acrescentar disco.bin --offset 60860 --tamanho 20 --tipo 0", 1,
+         "o espaço vai até o byte 61183, fora da imagem (61.152 bytes); nada foi acrescentado\n"},
+        {"acrescentar disco.bin --offset 0x20000000 --tamanho 4 --tipo 0", 1,
+         "o espaço vai até o byte 536870915, fora da imagem (61.152 bytes); nada foi "
+         "acrescentado\n"},
         {"acrescentar disco.bin --arquivo /TEXT.TXT --deslocamento 5000 --tamanho 4 --tipo 0", 1,
          "O arquivo /TEXT.TXT tem 4106 bytes; o deslocamento 5000 fica fora dele\n"},
         {"acrescentar disco.bin --arquivo /NADA.TXT --deslocamento 0 --tamanho 4 --tipo 0", 1,

@@ -131,8 +131,10 @@ std::string foraDasOutras(std::int64_t offset) {
 
 const std::string kNenhuma = "port: NULL\nEsp: NULL\nOrig: NULL\n";
 
-std::string sobrepoe(int offset) {
-    return "O espaço se sobrepõe ao de Offset " + std::to_string(offset) +
+// The other slot, by its Offset and its last byte in the image.
+std::string sobrepoe(int offset, int ultimo) {
+    return "O espaço se sobrepõe ao de Offset " + std::to_string(offset) + ", que vai até o byte " +
+           std::to_string(ultimo) +
            "; nada foi acrescentado (use --sobrepor para acrescentá-lo assim mesmo)";
 }
 
@@ -222,7 +224,11 @@ TEST(Espacos, AScansSlotsAreAddedWithTheirOwnBytesAndTheCollidingOnesLeftOut) {
 TEST(Espacos, EachRefusalSaysWhyAndLeavesTheCatalogueAsItWas) {
     const std::string foraDosDados =
         "o espaço começa fora da área de dados de um setor; nada foi acrescentado";
-    const std::string alemDoFim = "o espaço passa do fim da ISO; nada foi acrescentado";
+    // The image has 7.056 bytes: three sectors.
+    const auto foraDaImagem = [](int ultimo) {
+        return "o espaço vai até o byte " + std::to_string(ultimo) +
+               ", fora da imagem (7.056 bytes); nada foi acrescentado";
+    };
     const std::string tamanho =
         "o tamanho do espaço deve ser de 1 byte ou mais; nada foi acrescentado";
     const auto um = [](espacos::Novo novo, bool sobrepor = false) {
@@ -242,19 +248,19 @@ TEST(Espacos, EachRefusalSaysWhyAndLeavesTheCatalogueAsItWas) {
         {"in sector 0's error correction", um({2080, "0", 4}), foraDosDados},
         {"in sector 1's sync pattern", um({2352, "0", 4}), foraDosDados},
         {"in sector 1's header", um({2367, "0", 4}), foraDosDados},
-        {"one byte past the image's last data byte", um({6772, "0", 5}), alemDoFim},
-        {"past the end of the file", um({8024, "0", 1}), alemDoFim},
+        {"one byte past the image's last data byte", um({6772, "0", 5}), foraDaImagem(7080)},
+        {"past the end of the file", um({8024, "0", 1}), foraDaImagem(8024)},
         {"A's Offset", um({524, "0", 2}), jaExiste(524)},
         {"A's Offset, overlapping allowed", um({524, "0", 2}, true), jaExiste(524)},
-        {"into A", um({530, "0", 10}), sobrepoe(524)},
-        {"up to A's first byte", um({520, "0", 5}), sobrepoe(524)},
-        {"around A", um({520, "0", 20}), sobrepoe(524)},
-        {"onto B from sector 0's end", um({2072, "0", 10}), sobrepoe(2384)},
+        {"into A", um({530, "0", 10}), sobrepoe(524, 533)},
+        {"up to A's first byte", um({520, "0", 5}), sobrepoe(524, 533)},
+        {"around A", um({520, "0", 20}), sobrepoe(524, 533)},
+        {"onto B from sector 0's end", um({2072, "0", 10}), sobrepoe(2384, 2389)},
         {"a scan's slot at A's Offset after a good one",
          lista({{{1024, "0", 3}, "abc"}, {{524, "1", 2}, "xy"}}), jaExiste(524)},
         {"a scan's slot over one before it in the list",
          lista({{{1024, "0", 3}, "abc"}, {{1124, "0", 1}, "x"}, {{1026, "0", 4}, "cdef"}}),
-         sobrepoe(1024)},
+         sobrepoe(1024, 1026)},
         {"removing an Offset the catalogue lacks",
          [](Ambiente& a) { espacos::remove(a.catalogo(), 1024); },
          "O catálogo não tem espaço de Offset 1024; nada foi removido"},
