@@ -69,11 +69,13 @@ std::string mostrada(const std::u16string& linha) {
     return legivel(kana::comKanaReal(linha));
 }
 
-// What the current entry's slot holds now, decoded as the window's list decodes it.
-std::u16string lidoDaImagem(Sessao& sessao) {
+// What the current entry's slot holds now, decoded as the window's list decodes it (a text of
+// one of `doBloco`'s blocks where the game finds it now).
+std::u16string lidoDaImagem(Sessao& sessao, const blocos::Plano& doBloco) {
     std::string bytes;
     std::u16string texto;
-    funcoes::leiso(sessao.catalogo.offsetAtual(), sessao.catalogo.tamanhoAtual(), bytes);
+    doBloco.leEspaco(funcoes::arqiso, sessao.catalogo.offsetAtual(), sessao.catalogo.tamanhoAtual(),
+                     bytes);
     funcoes::decodifica(bytes, sessao.catalogo.tipoComoVerdade(), texto, sessao.catalogo.tabelas());
     return texto;
 }
@@ -136,7 +138,7 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             falhou = true;
         } else {
             try {
-                lido = lidoDaImagem(sessao);
+                lido = lidoDaImagem(sessao, doBloco);
             } catch (const funcoes::Erro& e) {
                 erro = e.what();
                 falhou = true;
@@ -267,8 +269,9 @@ void resumo(std::string_view modelo, std::size_t espacos, const std::string& ima
 // After a pass, the slots it wrote as the image holds them now.
 void listaGravados(Sessao& sessao, int linha) {
     funcoes::arqiso.abreParaLer();
+    const blocos::Plano doBloco(sessao.catalogo.ADOQuery1().arquivo());
     descreveEntradas(sessao, linha, mensagens::kGravado,
-                     [&](std::size_t) { return mostrada(lidoDaImagem(sessao)); });
+                     [&](std::size_t) { return mostrada(lidoDaImagem(sessao, doBloco)); });
     funcoes::arqiso.fecha();
 }
 

@@ -345,6 +345,45 @@ std::int64_t enderecoAtual(const funcoes::ArquivoIso& imagem,
     }
 }
 
+namespace {
+
+// The area of `bloco` that holds the data byte at raw position `posicao`, if any.
+const Area* areaCom(const Bloco& bloco, std::int64_t posicao) {
+    if (!funcoes::posicaoDeDados(posicao)) return nullptr;
+    const std::int64_t dado = funcoes::posicaoNosDados(posicao);
+    for (const Area& area : bloco.areas)
+        if (inicioNosDados(area) <= dado && dado < fimNosDados(area)) return &area;
+    return nullptr;
+}
+
+}  // namespace
+
+void Plano::leEspaco(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
+                     std::string& bytes) const {
+    const Bloco* bloco = ativo_ ? blocoDe(offset) : nullptr;
+    const std::int64_t endereco =
+        bloco ? enderecoAtual(imagem, ponteirosDe(offset), offset) : offset;
+    const Area* area = bloco ? areaCom(*bloco, endereco) : nullptr;
+    if (!area) return funcoes::leiso(imagem, offset, tamanho, bytes);
+    // The text ends at the terminator: read in growing pieces, so that a short text does not
+    // read the rest of its area.
+    const std::int64_t inicio = funcoes::posicaoNosDados(endereco);
+    const std::int64_t restantes = fimNosDados(*area) - inicio;
+    const char terminador = static_cast<char>(bloco->terminador);
+    std::int64_t passo = std::max<std::int64_t>(tamanho, 64);
+    std::string parte;
+    bytes.clear();
+    for (std::int64_t lidos = 0; lidos < restantes; lidos += passo, passo *= 2) {
+        const std::int64_t posicao = funcoes::posicaoDoDado(inicio + lidos);
+        if (posicao > INT32_MAX) return;
+        funcoes::leiso(imagem, static_cast<std::int32_t>(posicao),
+                       static_cast<std::int32_t>(std::min(passo, restantes - lidos)), parte);
+        const std::size_t fim = parte.find(terminador);
+        bytes.append(parte, 0, fim);
+        if (fim != std::string::npos || parte.empty()) return;
+    }
+}
+
 bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::string& bytes,
                 const Bloco& bloco) {
     const std::string esperado = bytes + static_cast<char>(bloco.terminador);

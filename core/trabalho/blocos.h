@@ -119,6 +119,12 @@ public:
     std::vector<Escrita> originaisDosPonteiros() const;
     // The stored pointers of the slot at `offset` (none: empty).
     const std::vector<ponteiros::Registro>& ponteirosDe(std::int64_t offset) const;
+    // What the slot at `offset`, of `tamanho` bytes, shows now, into `bytes`: for a slot of a
+    // block, its text where the game finds it (enderecoAtual), up to the block's terminator and
+    // within the block's area that holds that place; any other slot, or one whose text is in
+    // none of its block's areas, read at its Offset as a slot is.
+    void leEspaco(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
+                  std::string& bytes) const;
 
 private:
     bool ativo_ = false;

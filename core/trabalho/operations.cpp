@@ -216,11 +216,13 @@ void Operacoes::carregalista() {
     tabela.primeiro();
     janela_.limpaLista();
     LinhasNovas linhas(janela_);
+    // A text of a block is shown where the game finds it now.
+    const blocos::Plano doBloco(tabela.arquivo());
     std::string bytes;
     std::u16string texto;
     for (; !tabela.fim(); tabela.proximo()) {
         const std::int32_t tamanho = catalogo_.tamanhoAtual();
-        funcoes::leiso(catalogo_.offsetAtual(), tamanho, bytes);
+        doBloco.leEspaco(arqiso, catalogo_.offsetAtual(), tamanho, bytes);
         funcoes::decodifica(bytes, catalogo_.tipoComoVerdade(), texto, catalogo_.tabelas());
         linhas.acrescenta(std::move(texto));
     }
@@ -496,12 +498,12 @@ void Operacoes::gravaOBloco(blocos::Plano& doBloco, int linha) {
     plano.exigeSemProblemas();
     plano.grava();
     janela_.mostraConclusao();
-    // Every row of the block shows what its slot holds now.
+    // Every row of the block shows its text where the game finds it now.
     std::string lidos;
     std::u16string texto;
     for (const int l : linhas) {
         catalogo_.posiciona(l);
-        funcoes::leiso(catalogo_.offsetAtual(), catalogo_.tamanhoAtual(), lidos);
+        doBloco.leEspaco(arqiso, catalogo_.offsetAtual(), catalogo_.tamanhoAtual(), lidos);
         funcoes::decodifica(lidos, catalogo_.tipoComoVerdade(), texto, catalogo_.tabelas());
         janela_.trocaLinha(l, texto);
     }

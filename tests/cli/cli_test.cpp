@@ -2107,8 +2107,22 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     ASSERT_EQ(executa(c + "remendo aplicar bloco/jogo.bin bloco/t.ppf --sim").codigo, 0);
     EXPECT_EQ(textosDoJogo(), disco.traducoes);
 
+    // listar's text column: each text of the block where the game finds it.
+    const auto textosListados = [&] {
+        std::vector<std::string> textos;
+        const auto listadas = linhas(executa(c + "listar bloco/jogo.bin").saida);
+        for (std::size_t k = 1; k < listadas.size(); ++k) {  // after the slot outside
+            std::size_t inicio = 0;
+            for (int coluna = 0; coluna < 4; ++coluna) inicio = listadas[k].find('\t', inicio) + 1;
+            textos.push_back(listadas[k].substr(inicio, listadas[k].find('\t', inicio) - inicio));
+        }
+        return textos;
+    };
+    ASSERT_EQ(executa(c + "gravar bloco/jogo.bin --sim").codigo, 0);
+    EXPECT_EQ(textosListados(), disco.traducoes);
     ASSERT_EQ(executa(c + "restaurar bloco/jogo.bin --sim").codigo, 0);
     EXPECT_TRUE(teste::leArquivo(disco.imagem) == antes);
+    EXPECT_EQ(textosListados(), disco.originais);
 
     const Resultado gravado = executa(c + "gravar bloco/jogo.bin --sim --corrigir-edc");
     ASSERT_EQ(gravado.codigo, 0) << gravado.erros;
@@ -2129,6 +2143,7 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     for (std::size_t k = 0; k < disco.traducoes.size(); ++k) {
         const auto linha = nlohmann::json::parse(json[k + 1]);
         EXPECT_EQ(linha["bloco"], 1);
+        EXPECT_EQ(linha["texto"], disco.traducoes[k]);
         std::string lidos;
         funcoes::leiso(iso, linha["endereco"].get<std::int32_t>(),
                        static_cast<std::int32_t>(disco.traducoes[k].size() + 1), lidos);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cp1252.h"
 #include "base/hex.h"
 #include "bloco_teste.h"
 #include "catalogo/blocos.h"
@@ -128,6 +129,36 @@ TEST_F(BlocosTest, AnUntranslatedTextMovesWithItsOwnBytes) {
     EXPECT_EQ(textosDoJogo(), esperados);
 }
 
+// The rows of the block's slots, as the list shows them (the first row is the slot outside it).
+std::vector<std::u16string> linhasDoBloco(const Sessao& sessao) {
+    return {sessao.janela.linhas.begin() + 1, sessao.janela.linhas.end()};
+}
+std::vector<std::u16string> comoLinhas(const std::vector<std::string>& textos) {
+    std::vector<std::u16string> linhas;
+    for (const std::string& t : textos) linhas.push_back(cp1252::paraUtf16(t));
+    return linhas;
+}
+
+// The list shows each text of a block where the game finds it, not the bytes now at its old
+// place: after a write that moved them, and again after a restore put them back.
+TEST_F(BlocosTest, TheListShowsEachTextOfABlockWhereItIsNow) {
+    Sessao sessao(disco_);
+    sessao.janela.arquivos.push_back(disco_.imagem.string());
+    sessao.operacoes.abreIso();
+    ASSERT_EQ(sessao.janela.linhas.size(), disco_.offsets.size() + 1);
+    EXPECT_EQ(linhasDoBloco(sessao), comoLinhas(disco_.originais));
+
+    sessao.janela.respostas = {true};
+    sessao.operacoes.traduzTudo();
+    EXPECT_EQ(linhasDoBloco(sessao), comoLinhas(disco_.traducoes));
+    // The slot outside the block is read at its Offset, its padding and all, as before.
+    EXPECT_TRUE(sessao.janela.linhas.front().starts_with(u"Seguir\0"));
+
+    sessao.janela.respostas = {true};
+    sessao.operacoes.voltaOriginal();
+    EXPECT_EQ(linhasDoBloco(sessao), comoLinhas(disco_.originais));
+}
+
 TEST_F(BlocosTest, WriteOneRewritesTheWholeBlock) {
     Sessao sessao(disco_);
     sessao.janela.arquivos.push_back(disco_.imagem.string());
@@ -142,6 +173,8 @@ TEST_F(BlocosTest, WriteOneRewritesTheWholeBlock) {
     std::vector<std::string> esperados = disco_.traducoes;
     esperados[linha - 1] = novo;
     EXPECT_EQ(textosDoJogo(), esperados);
+    // Every row of the block is refreshed from where its text went.
+    EXPECT_EQ(linhasDoBloco(sessao), comoLinhas(esperados));
 }
 
 TEST_F(BlocosTest, ABlockThatCannotBeWrittenIsRefusedAndNothingIsWritten) {

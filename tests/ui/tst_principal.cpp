@@ -15,6 +15,7 @@
 
 #include "ambiente.h"
 #include "aplicacao.h"
+#include "bloco_teste.h"
 #include "catalogo/codigos.h"
 #include "catalogo/blocos.h"
 #include "catalogo/ponteiros.h"
@@ -32,6 +33,7 @@ private slots:
     void aClickNeverLeavesTheListWithoutARow();
     void aRowsTooltipDescribesItsSlot();
     void aSlotOfABlockHasTheBlocksRoom();
+    void theRowsOfABlockShowItsTextsWhereTheyAre();
     void aDiscWhoseTreeCannotBeWalkedIsToldOncePerOpening();
     void theBudgetGoesNegativeAndASameTextRaisesNoChange();
     void failuresOfTheSettingsAndOfTheImageAreShown();
@@ -229,6 +231,33 @@ void TestePrincipal::aSlotOfABlockHasTheBlocksRoom() {
     ambiente.clicaNaLinha(2);
     edicao(ambiente)->setPlainText(QStringLiteral("AB"));
     QCOMPARE(ambiente.controle<QLabel>("Label2")->text(), QStringLiteral("30"));  // 34 - 4, its own slot
+}
+
+// The disc whose block's texts move when written: after "Traduz Tudo" each row shows its
+// translation (not the bytes now at its old place), after "Voltar ao Original" the original.
+void TestePrincipal::theRowsOfABlockShowItsTextsWhereTheyAre() {
+    std::optional<teste::DiscoComBloco> disco;
+    teste::Ambiente ambiente([&](const std::filesystem::path& c) {
+        std::filesystem::remove(c);
+        disco.emplace(c.parent_path());
+    });
+    ambiente.mostra();
+    ambiente.abreIso(disco->imagem.string());
+    const auto linhasDoBloco = [&] {
+        std::vector<std::string> linhas;
+        for (int k = 1; k < lista(ambiente)->model()->rowCount(); ++k)
+            linhas.push_back(
+                lista(ambiente)->model()->index(k, 0).data().toString().toStdString());
+        return linhas;
+    };
+    QCOMPARE(linhasDoBloco(), disco->originais);
+    ambiente.respostas = {true};
+    ambiente.form1->SpeedButton4Click();
+    QCOMPARE(ambiente.erros, std::vector<QString>{});
+    QCOMPARE(linhasDoBloco(), disco->traducoes);
+    ambiente.respostas = {true};
+    ambiente.form1->SpeedButton7Click();
+    QCOMPARE(linhasDoBloco(), disco->originais);
 }
 
 // The tooltips then name no file: the window says why once, when the image is opened, and not
