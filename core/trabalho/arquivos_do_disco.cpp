@@ -252,6 +252,20 @@ std::string valor(std::int64_t v, int largura) {
     return s;
 }
 
+// Moves by `deslocamento` every raw position in `coluna` of `tabela` that lies in [inicio, fim).
+void moveFaixa(sqlite::Conexao& conexao, const char* tabela, const char* coluna,
+               std::int64_t deslocamento, std::int64_t inicio, std::int64_t fim) {
+    const std::string c = std::string("\"") + coluna + "\"";
+    sqlite::Instrucao muda(conexao,
+                           std::string("update ") + tabela + " set " + c + " = " + c +
+                               " + ? where " + c + " >= ? and " + c + " < ?",
+                           tabela);
+    muda.liga(1, deslocamento);
+    muda.liga(2, inicio);
+    muda.liga(3, fim);
+    muda.executa();
+}
+
 // Moves the slots at `offsets` by `deslocamento` in every text table and in the pointers
 // table, with the pointers and the blocks' areas that lie in [inicio, fim) of the image.
 void moveEspacos(sqlite::Conexao& conexao, const std::vector<std::int64_t>& offsets,
@@ -270,26 +284,10 @@ void moveEspacos(sqlite::Conexao& conexao, const std::vector<std::int64_t>& offs
             muda.executa();
         }
     }
-    // The blocks' runs and areas in the file move with it.
-    if (tabelas::existe(conexao, "blocos")) {
-        sqlite::Instrucao areas(conexao,
-                                "update blocos set \"Offset\" = \"Offset\" + ? "
-                                "where \"Offset\" >= ? and \"Offset\" < ?",
-                                "blocos");
-        areas.liga(1, deslocamento);
-        areas.liga(2, inicio);
-        areas.liga(3, fim);
-        areas.executa();
-    }
-    if (!comPonteiros) return;
-    sqlite::Instrucao posicoes(conexao,
-                               "update ponteiros set \"Posicao\" = \"Posicao\" + ? "
-                               "where \"Posicao\" >= ? and \"Posicao\" < ?",
-                               "ponteiros");
-    posicoes.liga(1, deslocamento);
-    posicoes.liga(2, inicio);
-    posicoes.liga(3, fim);
-    posicoes.executa();
+    // The blocks' runs and areas in the file move with it, and so do the pointers kept in it.
+    if (tabelas::existe(conexao, "blocos"))
+        moveFaixa(conexao, "blocos", "Offset", deslocamento, inicio, fim);
+    if (comPonteiros) moveFaixa(conexao, "ponteiros", "Posicao", deslocamento, inicio, fim);
 }
 
 // Runs parte(inicio, fim) over the sectors [0, n) in contiguous parts at once, one per core
