@@ -52,13 +52,33 @@ protected:
         const std::string errosEm = (pasta_ / "erros.txt").string();
         const std::string comando = "cd '" + pasta_.caminho().string() + "' && " + antes + "'" +
                                     programa_ + "' " + argumentos + " 2>'" + errosEm + "'";
-        FILE* canal = ::popen(comando.c_str(), "r");
         std::string saida;
+        const int estado = leDe(comando, saida);
+        return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, saida, teste::leArquivo(errosEm)};
+    }
+
+    // Runs the shell `comando`, puts what it writes on standard output in `saida` and gives its
+    // wait status.
+    static int leDe(const std::string& comando, std::string& saida) {
+        FILE* canal = ::popen(comando.c_str(), "r");
         char bloco[4096];
         for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
             saida.append(bloco, n);
-        const int estado = ::pclose(canal);
-        return {WIFEXITED(estado) ? WEXITSTATUS(estado) : -1, saida, teste::leArquivo(errosEm)};
+        return ::pclose(canal);
+    }
+
+    // Each command of `recusas` (after `prefixo`) fails and says its words on standard error;
+    // `depois` checks what else must hold after each.
+    template <class Recusas>
+    void esperaRecusas(const std::string& prefixo, const Recusas& recusas,
+                       const std::function<void(const std::string&)>& depois = {}) {
+        for (const auto& [argumentos, dito] : recusas) {
+            const Resultado falha = executa(prefixo + argumentos);
+            EXPECT_NE(falha.codigo, 0) << argumentos;
+            EXPECT_NE(falha.erros.find(dito), std::string::npos)
+                << argumentos << ": " << falha.erros;
+            if (depois) depois(argumentos);
+        }
     }
 
     // What remendo-cli with `argumentos` shows on a terminal (a pseudo-terminal of script(1)):
@@ -66,12 +86,8 @@ protected:
     std::string noTerminal(const std::string& argumentos) {
         const std::string comando = "cd '" + pasta_.caminho().string() + "' && script -qec \"'" +
                                     programa_ + "' " + argumentos + "\" /dev/null";
-        FILE* canal = ::popen(comando.c_str(), "r");
         std::string saida;
-        char bloco[4096];
-        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
-            saida.append(bloco, n);
-        ::pclose(canal);
+        leDe(comando, saida);
         return saida;
     }
 
@@ -1119,11 +1135,7 @@ TEST_F(CliTest, DescobrirProposesSlotsAndGravarAddsThemOnce) {
          "A imagem disco.bin não tem o arquivo /NADA.TXT"},
         {"descobrir falta.bin", "Arquivo não encontrado"},
     };
-    for (const auto& [argumentos, dito] : recusas) {
-        const Resultado r = executa(c + argumentos);
-        EXPECT_NE(r.codigo, 0) << argumentos;
-        EXPECT_NE(r.erros.find(dito), std::string::npos) << argumentos << ": " << r.erros;
-    }
+    esperaRecusas(c, recusas);
 }
 
 // A translation shared as a patch: made from the images before and after a pass, applied to
@@ -2005,11 +2017,7 @@ TEST_F(CliTest, PonteirosFindsStoresAndListsThePointers) {
          "A imagem disco.bin não tem o arquivo /NADA.BIN"},
         {"ponteiros remover --offset 7", "O catálogo não tem ponteiros do espaço de Offset 7"},
     };
-    for (const auto& [argumentos, dito] : recusas) {
-        const Resultado falha = executa(c + argumentos);
-        EXPECT_NE(falha.codigo, 0) << argumentos;
-        EXPECT_NE(falha.erros.find(dito), std::string::npos) << argumentos << ": " << falha.erros;
-    }
+    esperaRecusas(c, recusas);
 }
 
 // The blocks of a generated disc whose texts have pointers: proposed, stored, made by hand,
@@ -2063,12 +2071,9 @@ TEST_F(CliTest, BlocosProposeCreateExtendAndRemove) {
          "A área em 4294967296: Offset inválido ('4294967296')"},
     };
     const std::string catalogoAntes = teste::leArquivo(disco.catalogo);
-    for (const auto& [argumentos, dito] : recusas) {
-        const Resultado falha = executa(c + argumentos);
-        EXPECT_NE(falha.codigo, 0) << argumentos;
-        EXPECT_NE(falha.erros.find(dito), std::string::npos) << argumentos << ": " << falha.erros;
+    esperaRecusas(c, recusas, [&](const std::string& argumentos) {
         EXPECT_TRUE(teste::leArquivo(disco.catalogo) == catalogoAntes) << argumentos;
-    }
+    });
 
     const Resultado estendido =
         executa(c + "blocos estender bloco/jogo.bin 1 --offset " + livre + " --tamanho 256");
