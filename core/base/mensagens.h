@@ -442,8 +442,11 @@ inline constexpr std::string_view kRelatorioTitulo = "Relatório da tradução";
 inline constexpr std::string_view kRelatorioLegenda =
     "<span class=\"traduzido\"></span>traduzidos<span class=\"longo\"></span>longos demais"
     "<span class=\"vazio\"></span>sem tradução";
+// The page's line under its title: the catalogue (and the image) it was made of, and when.
+inline constexpr std::string_view kRelatorioOrigem = "Catálogo %s, em %s";
+inline constexpr std::string_view kRelatorioOrigemComImagem = "Catálogo %s e imagem %s, em %s";
 inline constexpr std::string_view kRelatorioCabecalho =
-    "<th></th><th>Progresso</th><th>Espaços</th><th>Traduzidos</th><th>Sem tradução</th>"
+    "<th>Arquivo</th><th>Progresso</th><th>Espaços</th><th>Traduzidos</th><th>Sem tradução</th>"
     "<th>Apagados de propósito</th>"
     "<th>Longos demais</th><th>Com caracteres perdidos</th><th>Bytes usados</th>";
 inline constexpr std::string_view kRelatorioCabecalhoImagem =

@@ -1,6 +1,8 @@
 #include "trabalho/relatorio.h"
 
+#include <ctime>
 #include <map>
+#include <string_view>
 
 #include "base/cp1252.h"
 #include "base/hex.h"
@@ -207,7 +209,9 @@ std::string html(const std::string& texto) {
     return s;
 }
 
-// A bar of translated (within budget), over budget and untranslated slots.
+// A bar of translated (within budget), over budget and untranslated slots: the last part is
+// left unpainted inside the bar's outline, since no four colours can each stand 3:1 apart from
+// the other three (the page's white included).
 std::string barra(const Contagem& c) {
     const auto parte = [&](std::size_t v) {
         return std::to_string(
@@ -226,15 +230,46 @@ std::string barra(const Contagem& c) {
 }
 
 std::string linhaDaTabela(const std::string& nome, const Contagem& c, bool comImagem) {
-    std::string s = "<tr><th>" + html(nome) + "</th><td>" + barra(c) + "</td><td>" + n(c.espacos) +
-                    "</td><td>" + n(c.traduzidos) + "</td><td>" + n(c.vazios) + "</td><td>" + n(c.apagados) + "</td><td>" +
-                    n(c.longos) + "</td><td>" + n(c.comDescartados) + "</td><td>" +
-                    std::to_string(c.bytesUsados) + " / " + std::to_string(c.bytesDisponiveis) +
-                    "</td>";
+    std::string s = "<tr><th scope=\"row\">" + html(nome) + "</th><td>" + barra(c) + "</td><td>" +
+                    n(c.espacos) + "</td><td>" + n(c.traduzidos) + "</td><td>" + n(c.vazios) +
+                    "</td><td>" + n(c.apagados) + "</td><td>" + n(c.longos) + "</td><td>" +
+                    n(c.comDescartados) + "</td><td>" + std::to_string(c.bytesUsados) + " / " +
+                    std::to_string(c.bytesDisponiveis) + "</td>";
     if (comImagem)
         s += "<td>" + n(c.comTraducao) + "</td><td>" + n(c.comOriginal) + "</td><td>" +
              n(c.comOutro) + "</td>";
     return s + "</tr>\n";
+}
+
+// A heading and its table, which scrolls in a box of its own when wider than the page (a
+// keyboard reaches the box, and a screen reader names it by its headings: `nomes`, the ids of
+// the headings above it, and its own, `id`).
+std::string tabelaComTitulo(const std::string& nivel, const std::string& id,
+                            const std::string& nomes, std::string_view titulo,
+                            std::string_view cabecalho, const std::string& linhas) {
+    return "<" + nivel + " id=\"" + id + "\">" + std::string(titulo) + "</" + nivel +
+           ">\n<div class=\"rolagem\" role=\"region\" tabindex=\"0\" aria-labelledby=\"" +
+           nomes + "\">\n<table>\n<thead><tr>" + std::string(cabecalho) + "</tr></thead>\n<tbody>\n" +
+           linhas + "</tbody>\n</table>\n</div>\n";
+}
+
+// When the report was made, in the local time, for the reader and for machines.
+std::string quando(std::time_t instante) {
+    std::tm local{}, utc{};
+    ::localtime_r(&instante, &local);
+    ::gmtime_r(&instante, &utc);
+    char legivel[32], exato[32];
+    std::strftime(legivel, sizeof legivel, "%d/%m/%Y %H:%M", &local);
+    std::strftime(exato, sizeof exato, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return std::string("<time datetime=\"") + exato + "\">" + legivel + "</time>";
+}
+
+std::string origem(const Relatorio& r) {
+    const auto nome = [](const std::string& arquivo) { return "<b>" + html(arquivo) + "</b>"; };
+    return r.imagem.empty()
+               ? formata(mensagens::kRelatorioOrigem, {nome(r.catalogo), quando(r.feito)})
+               : formata(mensagens::kRelatorioOrigemComImagem,
+                         {nome(r.catalogo), nome(r.imagem), quando(r.feito)});
 }
 
 }  // namespace
@@ -242,6 +277,9 @@ std::string linhaDaTabela(const std::string& nome, const Contagem& c, bool comIm
 Relatorio faz(const std::string& arquivoCatalogo, const std::optional<std::string>& imagem,
               const disco::Aviso& aviso) {
     Relatorio r;
+    r.catalogo = arquivoCatalogo;
+    r.imagem = imagem.value_or(std::string());
+    r.feito = std::time(nullptr);
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kRelatorioFalhou, arquivoCatalogo));
     const auto doJogo = originais(conexao);
@@ -297,27 +335,31 @@ std::string emTexto(const Relatorio& r) {
 
 std::string emHtml(const Relatorio& r) {
     std::string s =
-        "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+        "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
         std::string(mensagens::kRelatorioTitulo) +
         "</title>\n<style>\n"
-        "body{font-family:sans-serif;margin:2em;color:#222}\n"
-        "table{border-collapse:collapse;margin:1em 0}\n"
-        "th,td{border:1px solid #ccc;padding:.3em .6em;text-align:left}\n"
-        ".barra{display:flex;width:16em;height:1em;background:#eee}\n"
-        ".traduzido{background:#2e8b57}.longo{background:#d2691e}.vazio{background:#bbb}\n"
+        "body{font-family:sans-serif;margin:1em;color:#222;background:#fff}\n"
+        "h1,h2,h3,p,li{overflow-wrap:anywhere}\n"
+        ".rolagem{overflow-x:auto;max-width:100%}\n"
+        "table{border-collapse:collapse;margin:.5em 0}\n"
+        "th,td{border:1px solid #767676;padding:.3em .6em;text-align:left}\n"
+        ".barra{display:flex;width:12em;height:1em;border:1px solid #222;background:#fff}\n"
+        ".traduzido{background:#0a2f1a}.longo{background:#c60}.vazio{background:transparent}\n"
         ".legenda span{display:inline-block;width:1em;height:1em;vertical-align:middle;margin:0 "
-        ".3em 0 1em}\n"
-        "</style>\n</head>\n<body>\n<h1>" +
-        std::string(mensagens::kRelatorioTitulo) + "</h1>\n<p class=\"legenda\">" +
-        std::string(mensagens::kRelatorioLegenda) + "</p>\n";
+        ".3em 0 1em;border:1px solid #222}\n"
+        "</style>\n</head>\n<body>\n<main>\n<h1>" +
+        std::string(mensagens::kRelatorioTitulo) + "</h1>\n<p>" + origem(r) +
+        "</p>\n<p class=\"legenda\">" + std::string(mensagens::kRelatorioLegenda) + "</p>\n";
     std::string cabecalho(mensagens::kRelatorioCabecalho);
     if (r.comImagem) cabecalho += mensagens::kRelatorioCabecalhoImagem;
-    for (const Idioma& i : r.idiomas) {
-        s += "<h2>" + html(i.tabela) + "</h2>\n<table>\n<tr>" + cabecalho + "</tr>\n";
-        s += linhaDaTabela(std::string(mensagens::kRelatorioTudo), i.total, r.comImagem);
+    for (std::size_t k = 0; k < r.idiomas.size(); ++k) {
+        const Idioma& i = r.idiomas[k];
+        std::string linhas = linhaDaTabela(std::string(mensagens::kRelatorioTudo), i.total, r.comImagem);
         for (const auto& [arquivo, c] : i.porArquivo)
-            s += linhaDaTabela(arquivo, c, r.comImagem);
-        s += "</table>\n";
+            linhas += linhaDaTabela(arquivo, c, r.comImagem);
+        const std::string id = "idioma-" + n(k + 1);
+        s += tabelaComTitulo("h2", id, id, html(i.tabela), cabecalho, linhas);
         if (!i.defeitos.empty()) {
             s += "<h3>" + std::string(mensagens::kRelatorioDefeitos) + "</h3>\n<ul>\n";
             for (const tabelas::Defeito& d : i.defeitos)
@@ -325,26 +367,27 @@ std::string emHtml(const Relatorio& r) {
             s += "</ul>\n";
         }
         if (!i.inconsistencias.empty()) {
-            s += "<h3>" + std::string(mensagens::kRelatorioInconsistencias) +
-                 "</h3>\n<table>\n<tr>" +
-                 std::string(mensagens::kRelatorioCabecalhoInconsistencias) + "</tr>\n";
+            linhas.clear();
             for (const Inconsistencia& inc : i.inconsistencias)
                 for (const auto& [offset, t] : inc.traducoes)
-                    s += "<tr><td>" + html(inc.original) + "</td><td>" + std::to_string(offset) +
-                         "</td><td>" + html(t) + "</td></tr>\n";
-            s += "</table>\n";
+                    linhas += "<tr><td>" + html(inc.original) + "</td><td>" +
+                              std::to_string(offset) + "</td><td>" + html(t) + "</td></tr>\n";
+            s += tabelaComTitulo("h3", id + "-inconsistencias", id + " " + id + "-inconsistencias",
+                                 mensagens::kRelatorioInconsistencias,
+                                 mensagens::kRelatorioCabecalhoInconsistencias, linhas);
         }
         if (!i.sugestoes.empty()) {
-            s += "<h3>" + std::string(mensagens::kRelatorioSugestoes) + "</h3>\n<table>\n<tr>" +
-                 std::string(mensagens::kRelatorioCabecalhoSugestoes) + "</tr>\n";
+            linhas.clear();
             for (const Sugestao& sg : i.sugestoes)
-                s += "<tr><td>" + std::to_string(sg.offset) + "</td><td>" + html(sg.original) +
-                     "</td><td>" + html(sg.traducao) + "</td><td>" + std::to_string(sg.de) +
-                     "</td></tr>\n";
-            s += "</table>\n";
+                linhas += "<tr><td>" + std::to_string(sg.offset) + "</td><td>" +
+                          html(sg.original) + "</td><td>" + html(sg.traducao) + "</td><td>" +
+                          std::to_string(sg.de) + "</td></tr>\n";
+            s += tabelaComTitulo("h3", id + "-sugestoes", id + " " + id + "-sugestoes",
+                                 mensagens::kRelatorioSugestoes,
+                                 mensagens::kRelatorioCabecalhoSugestoes, linhas);
         }
     }
-    return s + "</body>\n</html>\n";
+    return s + "</main>\n</body>\n</html>\n";
 }
 
 }  // namespace relatorio

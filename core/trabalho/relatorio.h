@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,6 +63,9 @@ struct Idioma {
 
 struct Relatorio {
     bool comImagem = false;
+    std::string catalogo;  // the files it was made of, as they were named
+    std::string imagem;
+    std::time_t feito = 0;  // when
     std::vector<Idioma> idiomas;
 };
 

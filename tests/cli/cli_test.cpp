@@ -91,6 +91,20 @@ protected:
         return saida;
     }
 
+    // The page `pagina` of the workspace as headless Chromium has it once loaded, its scripts
+    // run, in a window of `largura` pixels; empty when the browser fails.
+    std::string noNavegador(const std::string& pagina, int largura = 1024) {
+        const std::string comando =
+            "chromium --headless --no-sandbox --disable-gpu --window-size=" +
+            std::to_string(largura) +
+            ",600 --virtual-time-budget=30000 --dump-dom 'file://" + (pasta_ / pagina).string() +
+            "' 2>/dev/null";
+        std::string dom;
+        const int estado = leDe(comando, dom);
+        EXPECT_EQ(estado, 0) << comando;
+        return estado == 0 ? dom : std::string();
+    }
+
     std::vector<std::string> linhas(const std::string& texto) {
         std::vector<std::string> saida;
         std::istringstream entrada(texto);
@@ -1481,16 +1495,7 @@ TEST_F(CliTest, RelatorioShowsTheProgressAndItsPageRendersInABrowser) {
     r = executa("relatorio demo.bin --html r.html");
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(r.saida, "Relatório gravado em r.html.\n");
-    const std::string comando =
-        "chromium --headless --no-sandbox --disable-gpu --dump-dom 'file://" +
-        (pasta_ / "r.html").string() + "' 2>/dev/null";
-    FILE* canal = ::popen(comando.c_str(), "r");
-    ASSERT_NE(canal, nullptr);
-    std::string dom;
-    char bloco[4096];
-    for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
-        dom.append(bloco, n);
-    ASSERT_EQ(::pclose(canal), 0);
+    const std::string dom = noNavegador("r.html");
     std::size_t barras = 0;
     for (std::size_t p = 0; (p = dom.find("class=\"barra\"", p)) != std::string::npos; ++p)
         ++barras;
@@ -1500,6 +1505,73 @@ TEST_F(CliTest, RelatorioShowsTheProgressAndItsPageRendersInABrowser) {
 
     EXPECT_EQ(executa("relatorio --html traduz.dat").erros,
               "traduz.dat é o catálogo em uso; nada foi gravado\n");
+}
+
+// The page in an 800-pixel window: axe-core, run inside the browser, finds nothing against it;
+// nothing makes the page wider than the window (a wide table scrolls in its own box, a long name
+// wraps); the bar's three parts, its outline and the page stand 3:1 apart; and the page names
+// the catalogue, the image and the day it was made.
+TEST_F(CliTest, RelatorioPageIsAccessibleAndFitsAnEightHundredPixelWindow) {
+    const std::string longo(150, 'X');
+    executaSql("update Orig set Texto = (select Texto from Orig where Offset = 47064) "
+               "where Offset in (47096, 47224);"
+               "update port set Texto = '" + longo + "' where Offset = 47096;"
+               "update port set Texto = null where Offset = 47224;"
+               "update port set Tamanho = 'x' where Offset = 51446");
+    const std::string catalogo = "catalogo-" + std::string(120, 'c') + ".dat";
+    std::filesystem::copy_file(pasta_ / "traduz.dat", pasta_ / catalogo);
+    const auto diaDeHoje = [] {
+        const std::time_t agora = std::time(nullptr);
+        std::tm utc{};
+        ::gmtime_r(&agora, &utc);
+        char dia[16];
+        std::strftime(dia, sizeof dia, "%Y-%m-%d", &utc);
+        return std::string(dia);
+    };
+    const std::string antes = diaDeHoje();
+    Resultado r =
+        executa("--catalogo " + catalogo + " relatorio demo.bin --html r.html", "TZ=UTC ");
+    const std::string depois = diaDeHoje();
+    ASSERT_EQ(r.codigo, 1) << r.erros;  // the broken entry
+    std::string pagina = teste::leArquivo(pasta_ / "r.html");
+    ASSERT_NE(pagina.find(longo), std::string::npos) << "the wide table is on the page";
+    const auto fim = pagina.rfind("</body>");
+    ASSERT_NE(fim, std::string::npos);
+    pagina.insert(fim, std::string("<script src=\"file://") + REMENDO_AXE +
+                           "\"></script><script src=\"file://" + REMENDO_VERIFICA_PAGINA +
+                           "\"></script>");
+    teste::gravaArquivo(pasta_ / "verificada.html", pagina);
+
+    const std::string dom = noNavegador("verificada.html", 800);
+    const std::string inicio = "<pre id=\"resultado-da-verificacao\">";
+    const auto de = dom.find(inicio);
+    ASSERT_NE(de, std::string::npos) << dom;
+    const auto ate = dom.find("</pre>", de);
+    std::string json = dom.substr(de + inicio.size(), ate - de - inicio.size());
+    for (const auto& [entidade, caractere] :
+         {std::pair{"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+        for (std::size_t p; (p = json.find(entidade)) != std::string::npos;)
+            json.replace(p, std::strlen(entidade), caractere);
+    const nlohmann::json achado = nlohmann::json::parse(json);
+    ASSERT_FALSE(achado.contains("erro")) << achado.dump(1);
+    EXPECT_EQ(achado.at("violacoes").size(), 0u) << achado.at("violacoes").dump(1);
+    EXPECT_EQ(achado.at("janela"), 800);
+    EXPECT_LE(achado.at("conteudo").get<int>(), 800) << "a horizontal scroll bar";
+    ASSERT_EQ(achado.at("contrastes").size(), 6u) << achado.dump(1);
+    for (const auto& [par, contraste] : achado.at("contrastes").items())
+        EXPECT_GE(contraste.get<double>(), 3.0) << par;
+
+    // The day it was made, for machines and, in the local time, for the reader.
+    std::smatch quando;
+    ASSERT_TRUE(std::regex_search(
+        dom, quando,
+        std::regex("Catálogo <b>" + catalogo +
+                   "</b> e imagem <b>demo.bin</b>, em <time datetime=\"((\\d{4})-(\\d\\d)-("
+                   "\\d\\d))T(\\d\\d):(\\d\\d):\\d\\dZ\">(.*?)</time>")))
+        << dom.substr(0, 2000);
+    EXPECT_TRUE(quando[1] == antes || quando[1] == depois) << quando[1];
+    EXPECT_EQ(quando[7].str(), quando[4].str() + "/" + quando[3].str() + "/" + quando[2].str() +
+                                   " " + quando[5].str() + ":" + quando[6].str());
 }
 
 // XLIFF for translation platforms: budgets as maxwidth in bytes, notes, and every text kept
