@@ -37,6 +37,7 @@ struct OpcoesImportar {
     std::string arquivo;
     std::string pasta;
     std::string codificacao;  // of a CSV; UTF-8 when not given
+    std::string imagem;  // for the references of a PO without msgctxt, when given
     bool estrito = false;
     intercambio::Conflitos conflitos = intercambio::Conflitos::Falha;
 };
@@ -94,6 +95,17 @@ int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
                     repetidos.empty() ? kSucesso : kFalha);
 }
 
+// The map of the disc's files in `imagem`, opened first so that its errors come in its words;
+// none without an image or for a format that names no file.
+std::optional<disco::Mapa> mapaDaImagem(const std::string& imagem, bool usaMapa) {
+    if (imagem.empty()) return std::nullopt;
+    funcoes::ArquivoIso iso;
+    iso.atribui(imagem);
+    iso.abreParaLer();
+    iso.fecha();
+    return usaMapa ? std::optional(disco::mapaDe(imagem, avisa)) : std::nullopt;
+}
+
 // The format a file is written in: the one named, or the one its name ends in.
 const arquivos_de_traducao::Formato& formatoDeEscrita(const OpcoesExportar& o) {
     if (!o.formato.empty()) return arquivos_de_traducao::formatoChamado(o.formato);
@@ -110,14 +122,7 @@ const arquivos_de_traducao::Formato& formatoDeEscrita(const OpcoesExportar& o) {
 int exportar(const OpcoesExportar& o, const Geral& geral) {
     const arquivos_de_traducao::Formato& formato =
         o.pasta.empty() ? formatoDeEscrita(o) : arquivos_de_traducao::formatoChamado("po");
-    std::optional<disco::Mapa> mapa;
-    if (!o.imagem.empty()) {
-        funcoes::ArquivoIso imagem;
-        imagem.atribui(o.imagem);
-        imagem.abreParaLer();  // the image's own errors, in their words
-        imagem.fecha();
-        if (formato.usaMapa()) mapa = disco::mapaDe(o.imagem, avisa);
-    }
+    const std::optional<disco::Mapa> mapa = mapaDaImagem(o.imagem, formato.usaMapa());
     const disco::Mapa* doMapa = mapa ? &*mapa : nullptr;
     if (o.pasta.empty())
         return exportaArquivo(geral, o, formato, idiomaDe(o.tabela), o.arquivo, doMapa, false);
@@ -136,11 +141,12 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
 
 // Imports one file into one table; the exit of the import.
 int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::string& caminho,
-                   const std::string& nomeDoFormato, int idioma) {
+                   const std::string& nomeDoFormato, int idioma,
+                   const std::optional<disco::Mapa>& mapa) {
     const auto traducoes =
         arquivos_de_traducao::formatoDeLeitura(nomeDoFormato, caminho).le(caminho, o.codificacao);
-    const intercambio::Importacao importacao =
-        intercambio::importa(geral.catalogo, idioma, traducoes, o.estrito, o.conflitos);
+    const intercambio::Importacao importacao = intercambio::importa(
+        geral.catalogo, idioma, traducoes, o.estrito, o.conflitos, mapa ? &*mapa : nullptr);
     const auto relata = [&](const std::string& texto) {
         std::cerr << (o.estrito ? texto : formata(mensagens::kAviso, {texto})) << '\n';
     };
@@ -180,14 +186,17 @@ int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::strin
 // warning, or with --estrito an error that stores nothing. The exit is 1 when any entry of the
 // file was left out. A team's folder gives each language's PO to its table.
 int importar(const OpcoesImportar& o, const Geral& geral) {
-    if (o.pasta.empty()) return importaArquivo(geral, o, o.arquivo, o.formato, idiomaDe(o.tabela));
+    const std::optional<disco::Mapa> mapa = mapaDaImagem(o.imagem, true);
+    if (o.pasta.empty())
+        return importaArquivo(geral, o, o.arquivo, o.formato, idiomaDe(o.tabela), mapa);
     int codigo = kSucesso;
     bool algum = false;
     for (const ArquivoDaPasta& a : kArquivosDaPasta) {
         const std::filesystem::path caminho = std::filesystem::path(o.pasta) / a.nome;
         if (!std::filesystem::exists(caminho)) continue;
         algum = true;
-        codigo = std::max(codigo, importaArquivo(geral, o, caminho.string(), "po", a.idioma));
+        codigo =
+            std::max(codigo, importaArquivo(geral, o, caminho.string(), "po", a.idioma, mapa));
     }
     if (!algum) throw funcoes::Erro(formata(mensagens::kPastaSemPo, {o.pasta}));
     return codigo;
@@ -240,6 +249,8 @@ void registraTraducoes(Programa& programa) {
     cImportar->add_option("--pasta", importacao->pasta, std::string(mensagens::kAjudaPastaImportar))
         ->option_text("PASTA")
         ->check(CLI::ExistingDirectory);
+    cImportar->add_option("--imagem", importacao->imagem, std::string(mensagens::kAjudaImagemDaImportacao))
+        ->option_text("IMAGEM");
     cImportar->add_flag("--estrito", importacao->estrito, std::string(mensagens::kAjudaEstrito));
     const std::map<std::string, intercambio::Conflitos> conflitos = {
         {"falha", intercambio::Conflitos::Falha},

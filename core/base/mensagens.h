@@ -494,6 +494,15 @@ inline constexpr std::string_view kAcimaDoEspaco = " %d com mais bytes que o esp
 inline constexpr std::string_view kOutroOriginal =
     "o original no arquivo (\"%s\") não é o do espaço desse Offset (\"%s\"): o arquivo não "
     "é do Remendo e sua chave não é um Offset";
+inline constexpr std::string_view kNaLinhaSemOffset = "linha %d (sem Offset)";
+inline constexpr std::string_view kNenhumEspacoComOOriginal =
+    "nenhum espaço da tabela tem o original \"%s\"";
+inline constexpr std::string_view kVariosEspacosComOOriginal =
+    "o original \"%s\" é o de %d espaços (Offsets %s), e as referências (#:) da entrada não "
+    "dizem qual";
+inline constexpr std::string_view kVariosEspacosSemImagem =
+    "o original \"%s\" é o de %d espaços (Offsets %s); com a imagem (--imagem), as referências "
+    "(#:) da entrada dizem qual";
 inline constexpr std::string_view kSemOriginalParaConferir =
     "o arquivo não é do Remendo e não traz o original para conferir que a chave é um Offset";
 inline constexpr std::string_view kExportacaoDesconhecida =
@@ -543,6 +552,9 @@ inline constexpr std::string_view kUnidadeGrandeDemais =
 inline constexpr std::string_view kUnidadeSemId = "a trans-unit da linha %d não tem um id numérico";
 inline constexpr std::string_view kAjudaImagemDoPo =
     "No PO e no XLIFF, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
+inline constexpr std::string_view kAjudaImagemDaImportacao =
+    "A imagem do jogo: num PO sem msgctxt, as referências (#:) de uma entrada dizem então qual "
+    "dos espaços de mesmo original ela traduz";
 inline constexpr std::string_view kForaDoOrcamento =
     "a tradução conta %d bytes, %d a mais que os %d do espaço";
 inline constexpr std::string_view kDescartadosNaImportacao =

@@ -1,5 +1,6 @@
 // The game text codec: bytes of a slot to display text, translation text to bytes, and the
 // byte count of a translation.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -308,14 +309,42 @@ std::string semCodigos(const std::string& texto, std::uint8_t tipo,
     return simples;
 }
 
+std::string semPreenchimento(const std::string& bytes, std::uint8_t tipo,
+                             const TabelasDoCodec& tabelas) {
+    const bool duplo = tipo == kDuploByte;
+    const std::uint8_t tipoDoCodigo = duplo ? 1 : 0;
+    const bool comCodigos = tabelas.codigos.ativa() && tabelas.codigos.temPara(tipoDoCodigo);
+    std::size_t fim = 0;  // after the last unit that is not padding
+    for (std::size_t i = 0; i < bytes.size();) {
+        // The units as the decoder reads them: a control code, or a character of the kind.
+        std::size_t tamanho;
+        if (const CodigoDeControle* c =
+                comCodigos ? tabelas.codigos.noInicio(bytes, i, tipoDoCodigo) : nullptr) {
+            tamanho = c->bytes.size();
+        } else {
+            const auto lider = static_cast<unsigned char>(bytes[i]);
+            const auto segundo = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+            tamanho = (duplo ? unidadeDuploByte(lider, segundo, tabelas.acentos)
+                             : unidadeByteSimples(lider, segundo, tabelas.acentos))
+                          .consumidos;
+        }
+        const std::string_view unidade =
+            std::string_view(bytes).substr(i, std::min(tamanho, bytes.size() - i));
+        const bool preenchimento = unidade.find_first_not_of('\0') == std::string_view::npos ||
+                                   unidade == " " || (duplo && unidade == "\x81\x40");
+        i += unidade.size();
+        if (!preenchimento) fim = i;
+    }
+    return bytes.substr(0, fim);
+}
+
 std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,
                                          const TabelasDoCodec& tabelas) {
     std::vector<std::string> nomes;
     const std::uint8_t tipoDoCodigo = tipo == kDuploByte ? 1 : 0;
     if (!tabelas.codigos.ativa() || !tabelas.codigos.temPara(tipoDoCodigo)) return nomes;
-    const std::size_t fim = bytes.find_last_not_of(std::string_view("\0 ", 2));
     std::u16string texto;
-    decodifica(bytes.substr(0, fim == std::string::npos ? 0 : fim + 1), tipo, texto, tabelas);
+    decodifica(semPreenchimento(bytes, tipo, tabelas), tipo, texto, tabelas);
     // The codes stand in the decoded text as {nome}; other braces are the units it cannot show.
     for (std::string& dentro : entreChavesNoTexto(texto))
         if (tabelas.codigos.chamado(dentro, tipoDoCodigo)) nomes.push_back(std::move(dentro));

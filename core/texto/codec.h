@@ -44,8 +44,14 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
 [[nodiscard]] std::string semCodigos(const std::string& texto, std::uint8_t tipo,
                                      const TabelasDoCodec& tabelas);
 
+// The bytes of a slot without the padding at their end: zero bytes and spaces, and in the
+// double-byte kind its wide space (81 40) too; a unit is never cut, so the second byte of a
+// pair stays with its first.
+[[nodiscard]] std::string semPreenchimento(const std::string& bytes, std::uint8_t tipo,
+                                           const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
+
 // The names of the control codes (the catalogue's `tabelas`) of kind `tipo` that a slot's bytes
-// hold before the padding (zero and space bytes) at their end, in order.
+// hold before the padding at their end (semPreenchimento), in order.
 [[nodiscard]] std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,
                                                        const TabelasDoCodec& tabelas);
 

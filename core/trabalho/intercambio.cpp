@@ -24,10 +24,8 @@ namespace {
 
 std::u16string decodificaOriginal(const std::string& hex, const std::string& tipo,
                                   const funcoes::TabelasDoCodec& tabelas) {
-    std::u16string texto;
-    if (const auto bytes = funcoes::bytesDoHex(hex))
-        funcoes::decodifica(*bytes, tipo == "1" ? 1 : 0, texto, tabelas);
-    return texto;
+    const auto bytes = funcoes::bytesDoHex(hex);
+    return bytes ? originalSemPreenchimento(*bytes, tipo, tabelas) : std::u16string();
 }
 
 }  // namespace
@@ -82,7 +80,10 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
 std::string descreve(const Problema& p, bool estrito) {
     using mensagens::formata;
     const std::string onde =
-        formata(mensagens::kNaLinhaDoArquivo, {std::to_string(p.linha), std::to_string(p.offset)});
+        p.tipo == Problema::Tipo::SemSlot
+            ? formata(mensagens::kNaLinhaSemOffset, {std::to_string(p.linha)})
+            : formata(mensagens::kNaLinhaDoArquivo,
+                      {std::to_string(p.linha), std::to_string(p.offset)});
     const auto comDestino = [&](const std::string& oque, std::string_view destino) {
         return onde + ": " + oque + (estrito ? "" : "; " + std::string(destino));
     };
@@ -127,6 +128,14 @@ std::string descreve(const Problema& p, bool estrito) {
         case Problema::Tipo::RepetidaNoArquivo:
             return comDestino(
                 formata(mensagens::kRepetidaNoArquivo, {std::to_string(p.outraLinha)}),
+                mensagens::kNaoImportada);
+        case Problema::Tipo::SemSlot:
+            return comDestino(
+                p.entradas == 0
+                    ? formata(mensagens::kNenhumEspacoComOOriginal, {p.caracteres})
+                    : formata(p.semMapa ? mensagens::kVariosEspacosSemImagem
+                                        : mensagens::kVariosEspacosComOOriginal,
+                              {p.caracteres, std::to_string(p.entradas), p.noArquivo}),
                 mensagens::kNaoImportada);
         case Problema::Tipo::GrandeDemais:
             return comDestino(formata(mensagens::kTraducaoGrandeDemais, {std::to_string(p.bytes)}),
@@ -179,6 +188,67 @@ std::unordered_map<std::int64_t, std::string> leOriginais(
     return originais;
 }
 
+// The slots that the entries without an Offset name: by their original, and among several
+// with it, by the places their file names (read through the disc's map). Each entry found
+// comes back with its Offset; the others are problems.
+std::vector<Traducao> achaOsEspacos(const std::vector<Traducao>& traducoes,
+                                    const std::unordered_map<std::int64_t, Espaco>& espacos,
+                                    const std::unordered_map<std::int64_t, std::string>& originais,
+                                    const disco::Mapa* mapa, std::vector<Problema>& problemas) {
+    std::unordered_map<std::string, std::vector<std::int64_t>> porOriginal;
+    for (const auto& [offset, original] : originais)
+        porOriginal[original].push_back(offset);
+    for (auto& [original, offsets] : porOriginal)
+        std::sort(offsets.begin(), offsets.end());
+    const auto noLugar = [&](std::int64_t offset, const Traducao& t) {
+        const disco::Mapa::Lugar lugar = mapa->doEspaco(offset);
+        return lugar.arquivo && std::any_of(t.referencias.begin(), t.referencias.end(),
+                                            [&](const auto& r) {
+                                                return r.first ==
+                                                           funcoes::legivelUtf8(
+                                                               lugar.arquivo->caminho) &&
+                                                       r.second == lugar.deslocamento;
+                                            });
+    };
+    std::vector<Traducao> achadas;
+    achadas.reserve(traducoes.size());
+    for (const Traducao& t : traducoes) {
+        if (!t.semOffset) {
+            achadas.push_back(t);
+            continue;
+        }
+        // The original as each kind pads it (the double-byte kind's wide space shows as '@').
+        const std::string fonte = t.fonte.value_or(std::string());
+        std::vector<std::int64_t> candidatos;
+        for (const std::string tipo : {"0", "1"})
+            if (const auto achado = porOriginal.find(semPreenchimento(fonte, tipo));
+                achado != porOriginal.end())
+                for (std::int64_t offset : achado->second)
+                    if ((espacos.at(offset).tipo == "1") == (tipo == "1") &&
+                        std::find(candidatos.begin(), candidatos.end(), offset) == candidatos.end())
+                        candidatos.push_back(offset);
+        std::vector<std::int64_t> nosLugares;
+        if (mapa && candidatos.size() > 1)
+            std::copy_if(candidatos.begin(), candidatos.end(), std::back_inserter(nosLugares),
+                         [&](std::int64_t offset) { return noLugar(offset, t); });
+        const std::vector<std::int64_t>& restam = candidatos.size() > 1 ? nosLugares : candidatos;
+        if (restam.size() == 1) {
+            achadas.push_back(t);
+            achadas.back().offset = restam.front();
+            achadas.back().semOffset = false;
+            continue;
+        }
+        Problema& p = problemas.emplace_back(Problema{Problema::Tipo::SemSlot, t.linha, 0, 0, 0,
+                                                      semPreenchimento(fonte, "0"), candidatos.size()});
+        std::vector<std::string> nomes;
+        for (std::int64_t offset : candidatos)
+            nomes.push_back(std::to_string(offset));
+        p.noArquivo = mensagens::enumera(nomes);
+        p.semMapa = !mapa && !t.referencias.empty();
+    }
+    return achadas;
+}
+
 // Two translations are the same when their texts are: a file that cannot mark an erased entry
 // gives none for it, and that is no change.
 bool iguais(const std::optional<std::string>& a, const std::optional<std::string>& b) {
@@ -211,12 +281,14 @@ std::unordered_map<std::string, Bases> leRegistros(sqlite::Conexao& conexao, con
 
 }  // namespace
 
-std::string semPreenchimento(std::string legivel) {
-    // The padding as the files write it: zero bytes as escapes, spaces of either width.
+std::string semPreenchimento(std::string legivel, const std::string& tipo) {
+    // The padding as the files write it: zero bytes as escapes, spaces of either width (the
+    // double-byte kind's shows as '@').
+    const std::string_view larga = tipo == "1" ? "@" : "\u3000";
     for (bool tirou = true; tirou;) {
         tirou = false;
         for (const std::string_view fim :
-             {std::string_view("\\x00"), std::string_view(" "), std::string_view("\u3000")})
+             {std::string_view("\\x00"), std::string_view(" "), std::string_view("\u3000"), larga})
             if (legivel.ends_with(fim)) {
                 legivel.resize(legivel.size() - fim.size());
                 tirou = true;
@@ -225,16 +297,16 @@ std::string semPreenchimento(std::string legivel) {
     return legivel;
 }
 
-std::u16string originalSemPreenchimento(const std::u16string& original) {
-    std::u16string texto = kana::comKanaReal(original);
-    while (!texto.empty() &&
-           (texto.back() == u'\0' || texto.back() == u' ' || texto.back() == u'\u3000'))
-        texto.pop_back();
+std::u16string originalSemPreenchimento(const std::string& bytes, const std::string& tipo,
+                                        const funcoes::TabelasDoCodec& tabelas) {
+    const std::uint8_t kind = tipo == "1" ? 1 : 0;
+    std::u16string texto;
+    funcoes::decodifica(funcoes::semPreenchimento(bytes, kind, tabelas), kind, texto, tabelas);
     return texto;
 }
 
 std::string originalLegivel(const std::u16string& original) {
-    return funcoes::legivel(originalSemPreenchimento(original));
+    return funcoes::legivel(kana::comKanaReal(original));
 }
 
 bool deixaDeFora(const Problema& p) {
@@ -254,7 +326,8 @@ bool deixaDeFora(const Problema& p) {
 }
 
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
-                   const std::vector<Traducao>& traducoes, bool estrito, Conflitos conflitos) {
+                   const std::vector<Traducao>& doArquivo, bool estrito, Conflitos conflitos,
+                   const disco::Mapa* mapa) {
     // The characters that the double-byte kind writes through the catalogue's remap.
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     using Tipo = Problema::Tipo;
@@ -264,11 +337,19 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
     const char* const tabela = tabelas::deTraducao(idioma);
     const std::unordered_map<std::int64_t, Espaco> espacos = leEspacos(conexao, tabela);
     Importacao importacao;
+    const auto algumaQue = [&](bool (*condicao)(const Traducao&)) {
+        return std::any_of(doArquivo.begin(), doArquivo.end(), condicao);
+    };
+    const bool semMarca = algumaQue([](const Traducao& t) { return !t.marcada; });
+    const bool semOffset = algumaQue([](const Traducao& t) { return t.semOffset; });
+    const auto originais = semMarca || semOffset
+                               ? leOriginais(conexao, espacos, doCodec)
+                               : std::unordered_map<std::int64_t, std::string>{};
+    const std::vector<Traducao> achadas =
+        semOffset ? achaOsEspacos(doArquivo, espacos, originais, mapa, importacao.problemas)
+                  : std::vector<Traducao>{};
+    const std::vector<Traducao>& traducoes = semOffset ? achadas : doArquivo;
     const auto registros = leRegistros(conexao, tabela, traducoes, importacao.avisos);
-    const bool semMarca = std::any_of(traducoes.begin(), traducoes.end(),
-                                      [](const Traducao& t) { return !t.marcada; });
-    const auto originais = semMarca ? leOriginais(conexao, espacos, doCodec)
-                                    : std::unordered_map<std::int64_t, std::string>{};
     sqlite::Instrucao atualiza(
         conexao, std::string("update ") + tabela + " set Texto = ? where _rowid_ = ?", tabela);
     const auto problema = [&](Tipo tipo, const Traducao& t) -> Problema& {
@@ -309,7 +390,7 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
                 problema(Tipo::SemOriginal, t);
                 continue;
             }
-            const std::string doArquivo = semPreenchimento(*t.fonte);
+            const std::string doArquivo = semPreenchimento(*t.fonte, achado->second.tipo);
             if (original == originais.end() || original->second != doArquivo) {
                 Problema& p = problema(Tipo::OutroOriginal, t);
                 p.caracteres = original == originais.end() ? std::string() : original->second;

@@ -9,9 +9,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogo/tabelas.h"
+#include "disco/iso9660.h"
+#include "texto/codec.h"
 
 namespace intercambio {
 
@@ -20,7 +23,9 @@ struct Linha {
     std::int32_t offset;
     std::string tipo;
     std::int32_t tamanho;
-    std::u16string original;  // display text; empty when Orig has nothing for the slot
+    // Display text without the slot's padding (found on its bytes); empty when Orig has
+    // nothing for the slot.
+    std::u16string original;
     std::string traducao;     // Windows-1252
     // Not translated yet (a NULL Texto), told apart from a translation erased on purpose (an
     // empty one), which a pass writes as padding.
@@ -77,16 +82,24 @@ struct Traducao {
     bool esvaziada = false;
     // An entry with plural forms, which no slot can hold: not stored.
     bool plural = false;
+    // An entry whose file gives it no Offset (a PO without msgctxt, as a converter from XLIFF
+    // writes one): its slot is the one whose original is `fonte`, or among several such the one
+    // at a place its file names (`referencias`: a file of the disc and the position in it).
+    bool semOffset = false;
+    std::vector<std::pair<std::string, std::int64_t>> referencias = {};
 };
 
-// The game's text of a slot as the translation files write it: real kana, control characters
-// as escapes, and without the slot's padding (the spaces and zero bytes at its end).
+// The game's text of a slot of kind `tipo` as display text, without the slot's padding: the
+// zero bytes and spaces at its end, and the double-byte kind's wide space (81 40), found on the
+// bytes, where the display text cannot tell that space from an '@'.
+std::u16string originalSemPreenchimento(const std::string& bytes, const std::string& tipo,
+                                        const funcoes::TabelasDoCodec& tabelas);
+// A display text as the translation files write it: real kana, control characters as escapes.
 std::string originalLegivel(const std::u16string& original);
-// The same display text with real kana and without the padding, its controls as they are.
-std::u16string originalSemPreenchimento(const std::u16string& original);
 // A text as the files write it without the padding at its end, as an older export or another
-// tool may have kept it.
-std::string semPreenchimento(std::string legivel);
+// tool may have kept it: escaped zero bytes, spaces, and for a slot of the double-byte kind
+// (`tipo` "1") the '@' its wide space is shown as.
+std::string semPreenchimento(std::string legivel, const std::string& tipo);
 
 // What kept a translation from being stored as it is.
 struct Problema {
@@ -106,6 +119,8 @@ struct Problema {
         Plural,             // an entry with plural forms: not stored
         BotaoNaPalavra,     // a word holds a letter the double-byte kind shows as a button:
                             // stored (`caracteres` says which)
+        SemSlot,  // an entry without an Offset whose original (`caracteres`) names no single
+                  // slot: `entradas` slots have it (`noArquivo` lists them); not stored
     };
     Tipo tipo;
     std::size_t linha;         // of the translation in its file
@@ -121,6 +136,9 @@ struct Problema {
     std::string naExportacao = {};
     std::string noArquivo = {};
     enum class Destino { Fora, Catalogo, Arquivo } destino = Destino::Fora;
+    // SemSlot: its file names places that the disc's map, which the import was not given,
+    // would tell apart.
+    bool semMapa = false;
 };
 
 // Whether the problem kept its entry of the file out of the catalogue.
@@ -160,8 +178,10 @@ struct Importacao {
 // last one in the file is the one taken, and each earlier one is reported, naming both lines. The
 // table is read once, into a map from Offset to its entries, and every store is one transaction.
 // With `estrito`, any problem stores nothing.
+// An entry without an Offset is first given the one its original and its references name
+// (the references are read through `mapa`, the disc's files, when given).
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito = false,
-                   Conflitos conflitos = Conflitos::Falha);
+                   Conflitos conflitos = Conflitos::Falha, const disco::Mapa* mapa = nullptr);
 
 }  // namespace intercambio

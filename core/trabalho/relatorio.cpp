@@ -13,6 +13,7 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "texto/codec.h"
+#include "texto/kana.h"
 #include "trabalho/blocos.h"
 #include "trabalho/intercambio.h"
 #include "trabalho/verificacao.h"
@@ -56,7 +57,6 @@ std::map<std::int64_t, std::string> originais(sqlite::Conexao& conexao) {
     return porOffset;
 }
 
-// An original as the list shows it, without the padding after it.
 // What the report reads: the catalogue's tables for the codec, and the image when given.
 struct Fontes {
     const funcoes::TabelasDoCodec& doCodec;
@@ -65,11 +65,11 @@ struct Fontes {
     const blocos::Plano& blocos;  // a slot of a block may outgrow it, and its text moves
 };
 
+// An original as the list shows it, without the padding after it.
 std::string mostrado(const std::string& bytes, const std::string& tipo,
                      const funcoes::TabelasDoCodec& doCodec) {
-    std::u16string texto;
-    funcoes::decodifica(bytes, tipo == "1" ? 1 : 0, texto, doCodec);
-    return cp1252::utf16ParaUtf8(intercambio::originalSemPreenchimento(texto));
+    return cp1252::utf16ParaUtf8(
+        kana::comKanaReal(intercambio::originalSemPreenchimento(bytes, tipo, doCodec)));
 }
 
 void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> estado,

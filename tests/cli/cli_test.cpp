@@ -1609,6 +1609,41 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
               std::string::npos);
 }
 
+// An XLIFF export passes xmllint against the XLIFF 1.2 schema (strict), with a schema of the
+// one attribute of this program's own namespace (the export's id), which the schema admits from
+// other namespaces when it is declared: translated, untranslated and erased units, notes of the
+// disc's files, a control code as a placeholder.
+TEST_F(CliTest, AnXliffExportIsValidAgainstTheXliff12Schema) {
+    const std::string esquemas = "/usr/share/php/Symfony/Component/Translation/Resources/schemas";
+    ASSERT_EQ(executa("codigos definir espera FF01").codigo, 0);
+    executaSql("update Orig set Texto = '836A8385815B8351815B8380FF01' || substr(Texto, 29) "
+               "where Offset = 47064;"
+               "update port set Texto = null where Offset = 47096;"
+               "update port set Texto = '' where Offset = 47128;"
+               "update port set Texto = 'Ol\xC3\xA1{espera}' where Offset = 47064");
+    ASSERT_EQ(executa("exportar --tabela port t.xliff --imagem demo.bin").codigo, 0);
+    const std::string xliff = teste::leArquivo(pasta_ / "t.xliff");
+    for (const char* parte : {"<ph id=", "state=\"needs-translation\"", "Arquivo /MENU.BIN"})
+        ASSERT_NE(xliff.find(parte), std::string::npos) << parte << "\n" << xliff;
+    teste::gravaArquivo(pasta_ / "catalogo.xml",
+                        "<?xml version=\"1.0\"?>\n<catalog "
+                        "xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n"
+                        "  <system systemId=\"http://www.w3.org/2001/xml.xsd\" uri=\"file://" +
+                            esquemas + "/xml.xsd\"/>\n</catalog>\n");
+    teste::gravaArquivo(
+        pasta_ / "remendo.xsd",
+        "<?xml version=\"1.0\"?>\n<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "targetNamespace=\"urn:x-remendo:exportacao\">\n"
+        "  <xsd:import namespace=\"urn:oasis:names:tc:xliff:document:1.2\" schemaLocation=\"" +
+            esquemas +
+            "/xliff-core-1.2-strict.xsd\"/>\n"
+            "  <xsd:attribute name=\"exportacao\" type=\"xsd:string\"/>\n</xsd:schema>\n");
+    const Resultado r = executa(
+        "--version", "XML_CATALOG_FILES=catalogo.xml xmllint --nonet --noout --schema remendo.xsd "
+                     "t.xliff 2>&1 >/dev/null | grep -v ' validates$' >&2; ");
+    EXPECT_EQ(r.erros, "") << xliff;
+}
+
 // Two translators, each with an exported file: an import takes only what its file changed,
 // and refuses what changed in the catalogue too since the export.
 TEST_F(CliTest, AnImportTakesOnlyWhatChangedSinceTheExport) {
@@ -1801,6 +1836,67 @@ TEST_F(CliTest, AnotherToolsFileNeverLandsInTheWrongSlots) {
         EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "Certo");
         EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE");
     }
+}
+
+// A PO through translate-toolkit's converters, as a platform's XLIFF and back: its XLIFF numbers
+// the units itself, and none of them lands in a slot; the PO it converts that XLIFF back into
+// has no Offsets (no msgctxt, or an empty one), and each entry goes to the slot of its original, or among slots of the same
+// original to the one its reference names, read through the image; without the image such an
+// entry is named and left out. The export's id survives both tools, so the merge still knows
+// what changed.
+TEST_F(CliTest, AFileThroughTranslateToolkitComesBackToItsOwnSlots) {
+    executaSql("insert into Orig select Offset + 1000000, Tipo, Tamanho, Texto from Orig "
+               "where Offset = 47096;"
+               "insert into port values (1047096, '1', 20, null)");
+    ASSERT_EQ(executa("exportar --tabela port t.po --imagem demo.bin").codigo, 0);
+    const std::string antes = valor("select group_concat(Texto, '|') from port");
+    Resultado r = executa("--version", "po2xliff --progress=none t.po t.xlf && ");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    std::string xliff = teste::leArquivo(pasta_ / "t.xlf");
+    for (const auto& [de, para] : {std::pair{">NOVO JOGO</target>", ">JOGO NOVO</target>"},
+                                   {">Continuar</target>", ">Prosseguir</target>"}}) {
+        const auto lugar = xliff.find(de);
+        ASSERT_NE(lugar, std::string::npos) << de << "\n" << xliff;
+        xliff.replace(lugar, std::strlen(de), para);
+    }
+    teste::gravaArquivo(pasta_ / "t.xlf", xliff);
+
+    r = executa("importar --tabela port t.xlf");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("(Offset 3): a tabela não tem esse Offset; não foi importada"),
+              std::string::npos)
+        << r.erros;
+    EXPECT_EQ(valor("select group_concat(Texto, '|') from port"), antes);
+
+    r = executa("--version", "xliff2po --progress=none t.xlf b.po && ");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    const std::string po = teste::leArquivo(pasta_ / "b.po");
+    ASSERT_FALSE(std::regex_search(po, std::regex("msgctxt \"[0-9]"))) << po;  // no Offsets
+    r = executa("importar --tabela port b.po");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.saida,
+              "1 tradução(ões) importada(s) de b.po. 8 sem mudança desde a exportação.\n");
+    // The line where the entry of `msgid` starts: its msgctxt, when it has one.
+    const auto linha = [&](const std::string& msgid) {
+        std::size_t inicio = po.find(msgid);
+        if (const auto anterior = po.rfind('\n', inicio - 2);
+            po.compare(anterior + 1, 7, "msgctxt") == 0)
+            inicio = anterior + 1;
+        return std::to_string(std::count(po.begin(), po.begin() + inicio, '\n') + 1);
+    };
+    EXPECT_EQ(r.erros, "aviso: linha " + linha("msgid \"つづきから\"") +
+                           " (sem Offset): o original \"つづきから\" é o de 2 espaços (Offsets "
+                           "47096 ou 1047096); com a imagem (--imagem), as referências (#:) da "
+                           "entrada dizem qual; não foi importada\n"
+                           "1 entrada(s) do arquivo ficaram de fora.\n");
+    EXPECT_EQ(valor("select Texto from port where Offset = 47064"), "JOGO NOVO");
+    EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Continuar");
+
+    r = executa("importar --tabela port b.po --imagem demo.bin");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.erros, "");
+    EXPECT_EQ(valor("select Texto from port where Offset = 47096"), "Prosseguir");
+    EXPECT_EQ(valor("select Texto from port where Offset = 1047096"), "NULL");
 }
 
 // A team's folder: the template and one PO per language, with the headers editors and

@@ -180,7 +180,7 @@ TEST_F(ArquivosDeTraducaoTest, UntranslatedAndErasedEntriesStayApart) {
 TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {
     const std::vector<Linha> linhas = {
         {static_cast<std::int32_t>(kMenu + 16), "1", 24,
-         u"\u0104\u0156 \x01" + std::u16string(2, u'\0'), "Sim"},
+         u"\u0104\u0156 \x01", "Sim"},
         {static_cast<std::int32_t>(kMenu + 2352 + 8), "0", 10, u"", "Outro"},
     };
     struct Caso {
@@ -335,6 +335,34 @@ TEST_F(ArquivosDeTraducaoTest, APoGivesOnlyTheTranslatedEntriesAndWhatTheyWere) 
     EXPECT_EQ(lidas[1].exportada, "Antes");
     EXPECT_EQ(lidas[0].linha, 10u) << "the line of its msgctxt";
     EXPECT_EQ(lidas[1].linha, 19u) << "past an obsolete entry and a previous text";
+}
+
+// A PO without Offsets, as a converter from XLIFF writes one (no msgctxt, or one of a reference
+// or empty where two entries share an original): each entry comes with no Offset, its original
+// and the places its references name, for the import to find its slot by.
+TEST_F(ArquivosDeTraducaoTest, APoWithoutMsgctxtGivesTheOriginalAndTheReferences) {
+    const std::string conteudo =
+        "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+        "#: /MENU.BIN:32 /OUTRO.BIN:7\nmsgid \"つづきから\"\nmsgstr \"Continuar\"\n\n"
+        "msgid \"PRESS\"\nmsgstr \"APERTE\"\n\n"
+        // What the converter writes to tell apart entries of one original.
+        "msgctxt \"/MENU.BIN:64\"\nmsgid \"PRESS\"\nmsgstr \"APERTE\"\n\n"
+        "msgctxt \"\"\nmsgid \"PRESS\"\nmsgstr \"APERTE\"\n";
+    const auto lidas = po.le(arquivo("t.po", conteudo), "");
+    ASSERT_EQ(lidas.size(), 4u);
+    using Referencias = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_TRUE(lidas[0].semOffset);
+    EXPECT_EQ(lidas[0].fonte, "つづきから");
+    EXPECT_EQ(lidas[0].texto, "Continuar");
+    EXPECT_EQ(lidas[0].referencias, (Referencias{{"/MENU.BIN", 32}, {"/OUTRO.BIN", 7}}));
+    EXPECT_EQ(lidas[0].linha, 6u);
+    for (std::size_t k = 1; k < 4; ++k) {
+        EXPECT_TRUE(lidas[k].semOffset) << k;
+        EXPECT_EQ(lidas[k].fonte, "PRESS") << k;
+    }
+    EXPECT_EQ(lidas[1].referencias, Referencias{});
+    EXPECT_EQ(lidas[2].referencias, (Referencias{{"/MENU.BIN", 64}}));
+    EXPECT_EQ(lidas[3].referencias, Referencias{});
 }
 
 // An XLIFF's states are read as a PO's flags: a unit to review is not final, an empty target
@@ -497,8 +525,6 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
          "msgctxt \"47064\"\nmsgid \"a\"\nmsgstr \"ok\"\n\nmsgctxt \"x\"\nmsgid \"b\"\nmsgstr "
          "\"c\"\n",
          "", "a mensagem da linha 5 não tem um offset inteiro em msgctxt"},
-        {po, "msgid \"a\"\nmsgstr \"b\"\n", "",
-         "a mensagem da linha 1 não tem um offset inteiro em msgctxt"},
         {po,
          "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"c\"\n",
          "", "linha 6: mensagem repetida"},

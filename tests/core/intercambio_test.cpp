@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
 #include "catalogo/exportacoes.h"
 #include "catalogo_teste.h"
+#include "disco/iso9660.h"
 #include "erros.h"
 #include "temporario.h"
 #include "texto/kana.h"
@@ -37,10 +41,118 @@ TEST_F(IntercambioTest, ExportGivesEveryEntryInOffsetOrderWithTheGamesText) {
     EXPECT_EQ(linhas[0].tipo, "1");
     EXPECT_EQ(linhas[0].tamanho, 24);
     EXPECT_EQ(linhas[0].traducao, "NUEVO JUEGO");
-    EXPECT_EQ(kana::comKanaReal(linhas[0].original), u"ニュ-ゲ-ム" + std::u16string(12, u' '));
-    EXPECT_EQ(linhas[7].original, u"PRESS START BUTTON" + std::u16string(6, u'\0'));
+    EXPECT_EQ(kana::comKanaReal(linhas[0].original), u"ニュ-ゲ-ム");  // without the padding
+    EXPECT_EQ(linhas[7].original, u"PRESS START BUTTON");
     for (std::size_t k = 1; k < linhas.size(); ++k)
         EXPECT_LT(linhas[k - 1].offset, linhas[k].offset);
+}
+
+// The original comes without the slot's padding, found on its bytes: zero bytes and spaces, and
+// in the double-byte kind the wide space 81 40 (shown as '@', which a text may hold before
+// other characters); never half of a pair, and an '@' of the single-byte kind is its text.
+TEST_F(IntercambioTest, TheOriginalComesWithoutTheSlotsPaddingFoundOnItsBytes) {
+    struct Caso {
+        std::int64_t offset;
+        std::string tipo, hex;
+        std::u16string original;
+    };
+    const Caso casos[] = {
+        {3000000, "1", "826082618140814000", u"AB"},
+        {3000100, "1", "8260814082618140200000", u"A@B"},
+        {3000200, "1", "82608420", u"A?"},  // 84 20 is one unit
+        {3000300, "1", "814081400000", u""},
+        {3000400, "0", "41428140000020", u"AB@"},
+        {3000500, "0", "4142200020", u"AB"},
+    };
+    teste::BancoDeTeste banco(arquivo_, false);
+    for (const Caso& c : casos) {
+        const std::string valores = std::to_string(c.offset) + ", '" + c.tipo + "', " +
+                                    std::to_string(c.hex.size() / 2);
+        banco.executa("insert into Orig values (" + valores + ", '" + c.hex + "')");
+        banco.executa("insert into port values (" + valores + ", null)");
+    }
+    std::map<std::int64_t, std::u16string> originais;
+    intercambio::exporta(arquivo_, 0, [&](const intercambio::Linha& l) {
+        originais[l.offset] = l.original;
+    });
+    for (const Caso& c : casos)
+        EXPECT_EQ(originais.at(c.offset), c.original) << c.hex;
+}
+
+// Another tool's file may keep the padding of an older export: as the files write it, an
+// escaped zero byte, a space, and in the double-byte kind the '@' of its wide space.
+TEST(SemPreenchimento, TheFilesPaddingOfEachKind) {
+    const std::tuple<std::string, std::string, std::string> casos[] = {
+        {"ニュ@@ \\x00", "1", "ニュ"},
+        {"A@B@", "1", "A@B"},
+        {"AB@ \\x00", "0", "AB@"},
+        {"AB\u3000 ", "0", "AB"},
+        {"\\x00\\x00", "0", ""},
+    };
+    for (const auto& [legivel, tipo, esperado] : casos)
+        EXPECT_EQ(intercambio::semPreenchimento(legivel, tipo), esperado) << legivel << " " << tipo;
+}
+
+// An entry without an Offset (a PO without msgctxt) goes to the slot whose original it gives,
+// padded or not; among several slots with that original, to the one at the place its
+// references name, which only the disc's map can tell; otherwise it is named and left out.
+TEST_F(IntercambioTest, AnEntryWithoutAnOffsetIsFoundByItsOriginalAndReferences) {
+    teste::BancoDeTeste(arquivo_, false)
+        .executa("insert into Orig select Offset + 1000000, Tipo, Tamanho, Texto from Orig "
+                 "where Offset = 47096;"
+                 "insert into port values (1047096, '1', 20, null)");
+    const std::optional<disco::Mapa> mapa = disco::mapaDe((pasta_ / "demo.bin").string());
+    ASSERT_TRUE(mapa);
+    using Referencias = std::vector<std::pair<std::string, std::int64_t>>;
+    struct Caso {
+        std::string fonte;
+        Referencias referencias;
+        bool comMapa;
+        std::int64_t gravadaEm;  // 0: left out, with `aviso`
+        std::string aviso;
+    };
+    const Caso casos[] = {
+        {"ニュ-ゲ-ム", {}, false, 47064, ""},
+        {"ニュ-ゲ-ム@@ ", {}, false, 47064, ""},  // the padding of an older export
+        {"つづきから", {{"/MENU.BIN", 32}}, true, 47096, ""},
+        {"つづきから", {{"/OUTRO.BIN", 1}, {"/MENU.BIN", 32}}, true, 47096, ""},
+        {"つづきから", {{"/MENU.BIN", 33}}, true, 0,
+         "linha 7 (sem Offset): o original \"つづきから\" é o de 2 espaços (Offsets 47096 ou "
+         "1047096), e as referências (#:) da entrada não dizem qual; não foi importada"},
+        {"つづきから", {}, true, 0,
+         "linha 7 (sem Offset): o original \"つづきから\" é o de 2 espaços (Offsets 47096 ou "
+         "1047096), e as referências (#:) da entrada não dizem qual; não foi importada"},
+        {"つづきから", {{"/MENU.BIN", 32}}, false, 0,
+         "linha 7 (sem Offset): o original \"つづきから\" é o de 2 espaços (Offsets 47096 ou "
+         "1047096); com a imagem (--imagem), as referências (#:) da entrada dizem qual; não foi "
+         "importada"},
+        {"NADA", {}, false, 0,
+         "linha 7 (sem Offset): nenhum espaço da tabela tem o original \"NADA\"; não foi "
+         "importada"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fonte + (c.comMapa ? " (com o mapa)" : ""));
+        teste::BancoDeTeste(arquivo_, false)
+            .executa("update port set Texto = null where Offset in (47064, 47096, 1047096)");
+        intercambio::Traducao t{0, "Novo", 7};
+        t.fonte = c.fonte;
+        t.marcada = false;
+        t.semOffset = true;
+        t.referencias = c.referencias;
+        const intercambio::Importacao r =
+            intercambio::importa(arquivo_, 0, {t}, false, intercambio::Conflitos::Falha,
+                                 c.comMapa ? &*mapa : nullptr);
+        EXPECT_EQ(r.gravadas, c.gravadaEm ? 1u : 0u);
+        for (const std::int64_t offset : {47064, 47096, 1047096})
+            EXPECT_EQ(texto("port", static_cast<int>(offset)),
+                      offset == c.gravadaEm ? "Novo" : "NULL")
+                << offset;
+        ASSERT_EQ(r.problemas.size(), c.aviso.empty() ? 0u : 1u);
+        if (!c.aviso.empty()) {
+            EXPECT_EQ(intercambio::descreve(r.problemas[0]), c.aviso);
+            EXPECT_TRUE(intercambio::deixaDeFora(r.problemas[0]));
+        }
+    }
 }
 
 // An empty translation is no translation yet (NULL), unless its file marks it erased on
@@ -72,7 +184,7 @@ TEST_F(IntercambioTest, ExportLeavesOutABrokenEntryAndGoesOn) {
     ASSERT_EQ(exportacao.defeitos.size(), 1u);
     EXPECT_EQ(tabelas::descreve(exportacao.defeitos[0]), "Linha 9: Offset inválido ('abc')");
     EXPECT_EQ(linhas[1].offset, 47128);
-    EXPECT_EQ(linhas[6].original, u"PRESS START BUTTON" + std::u16string(6, u'\0'));
+    EXPECT_EQ(linhas[6].original, u"PRESS START BUTTON");
 }
 
 TEST_F(IntercambioTest, ImportStoresWhatItCanAndReportsTheRestAsData) {

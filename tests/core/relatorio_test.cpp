@@ -58,13 +58,16 @@ TEST_F(RelatorioTest, TheFiguresOfEachLanguageAndTheListsAtItsEnd) {
 }
 
 // The same original in a slot of another size, with less padding after it (zero bytes or
-// spaces), is the same text: its untranslated slot gets the suggestion.
+// spaces, or the double-byte kind's wide spaces), is the same text: its untranslated slot gets
+// the suggestion.
 TEST_F(RelatorioTest, OriginalsAreGroupedWithoutTheirPadding) {
     teste::BancoDeTeste banco(pasta_ / "traduz.dat", false);
     banco.executa("insert into Orig values (3047096, '1', 12, '82C282C382AB82A982E700')");
     banco.executa("insert into Orig values (4047096, '1', 14, '82C282C382AB82A982E72020')");
     banco.executa("insert into port values (3047096, '1', 12, null)");
     banco.executa("insert into port values (4047096, '1', 14, null)");
+    banco.executa("insert into Orig values (5047096, '1', 14, '82C282C382AB82A982E781408140')");
+    banco.executa("insert into port values (5047096, '1', 14, null)");
     const relatorio::Relatorio r = relatorio::faz(catalogo(), std::nullopt);
     std::vector<std::int64_t> sugeridos;
     for (const relatorio::Sugestao& s : r.idiomas[0].sugestoes) {
@@ -72,7 +75,7 @@ TEST_F(RelatorioTest, OriginalsAreGroupedWithoutTheirPadding) {
         EXPECT_EQ(s.traducao, "Continuar");
         EXPECT_EQ(s.original, "つづきから");
     }
-    EXPECT_EQ(sugeridos, (std::vector<std::int64_t>{47096, 3047096, 4047096}));
+    EXPECT_EQ(sugeridos, (std::vector<std::int64_t>{47096, 3047096, 4047096, 5047096}));
 }
 
 // The catalogue's remap of accents counts as written: "você" drops nothing once ê has a pair.

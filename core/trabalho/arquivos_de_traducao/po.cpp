@@ -87,6 +87,31 @@ std::string campoDoCabecalho(po_file_t po, const char* nome) {
     return valor ? std::string(valor.get()) : std::string();
 }
 
+// A reference as FILE:POSITION, when `texto` is one.
+std::optional<std::pair<std::string, std::int64_t>> referencia(const std::string& texto) {
+    const auto doisPontos = texto.rfind(':');
+    if (doisPontos == std::string::npos || doisPontos == 0) return std::nullopt;
+    const auto posicao = comum::inteiro(texto.substr(doisPontos + 1));
+    if (!posicao || *posicao < 0) return std::nullopt;
+    return std::pair(texto.substr(0, doisPontos), *posicao);
+}
+
+// The places a message's references (#: FILE:POSITION) name: a file of the disc and the position
+// of the slot in it, as the export writes them.
+template <class EmUtf8>
+std::vector<std::pair<std::string, std::int64_t>> referencias(po_message_t m, const EmUtf8& emUtf8) {
+    std::vector<std::pair<std::string, std::int64_t>> lugares;
+    for (int k = 0;; ++k) {
+        const po_filepos_t lugar = po_message_filepos(m, k);
+        if (!lugar) break;
+        const std::size_t posicao = po_filepos_start_line(lugar);
+        if (posicao != static_cast<std::size_t>(-1))
+            lugares.emplace_back(emUtf8(po_filepos_file(lugar)),
+                                 static_cast<std::int64_t>(posicao));
+    }
+    return lugares;
+}
+
 // The line where each message of a PO file starts (its msgctxt, or its msgid), in the order
 // gettext's library hands them out, obsolete ones included: the library gives no lines.
 std::vector<std::size_t> linhasDasMensagens(const std::string& arquivo) {
@@ -275,14 +300,18 @@ public:
             if (po_message_is_obsolete(m)) continue;
             const char* contexto = po_message_msgctxt(m);
             if (!contexto && std::string(po_message_msgid(m)).empty()) continue;  // the header
-            const auto offset = comum::inteiro(contexto ? contexto : "");
-            if (!offset)
-                malformado(
-                    arquivo,
-                    mensagens::formata(
-                        mensagens::kMensagemSemOffset,
-                        {std::to_string(numero <= linhas.size() ? linhas[numero - 1] : numero)}));
             const std::size_t linha = numero <= linhas.size() ? linhas[numero - 1] : numero;
+            // Without an Offset in msgctxt, the import finds the slot by the original and the
+            // references: a converter from XLIFF drops msgctxt, and tells entries of one original
+            // apart by a msgctxt of a reference (FILE:POSITION) or an empty one.
+            const std::string chave = contexto ? contexto : "";
+            const std::optional<std::pair<std::string, std::int64_t>> lugar = referencia(chave);
+            const bool semContexto = chave.empty() || lugar;
+            const auto offset =
+                semContexto ? std::optional<std::int64_t>(0) : comum::inteiro(chave);
+            if (!offset)
+                malformado(arquivo,
+                           mensagens::formata(mensagens::kMensagemSemOffset, {std::to_string(linha)}));
             if (po_message_msgid_plural(m)) {  // a slot holds one text: no plural forms
                 intercambio::Traducao& t =
                     traducoes.emplace_back(intercambio::Traducao{*offset, {}, linha});
@@ -299,9 +328,15 @@ public:
             std::optional<std::string> exportada;
             if (const char* anterior = po_message_prev_msgid(m))
                 exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(anterior)));
-            traducoes.push_back({*offset, cp1252::deUtf8(traducao), linha,
-                                 cp1252::semByte(traducao), po_message_is_fuzzy(m) != 0, exportada,
-                                 apagada, exportacao, emUtf8(po_message_msgid(m)), marcada});
+            intercambio::Traducao& t = traducoes.emplace_back(intercambio::Traducao{
+                *offset, cp1252::deUtf8(traducao), linha, cp1252::semByte(traducao),
+                po_message_is_fuzzy(m) != 0, exportada, apagada, exportacao,
+                emUtf8(po_message_msgid(m)), marcada});
+            if (semContexto) {
+                t.semOffset = true;
+                t.referencias = referencias(m, emUtf8);
+                if (lugar) t.referencias.emplace_back(emUtf8(lugar->first), lugar->second);
+            }
         }
         return traducoes;
     }

@@ -233,8 +233,8 @@ public:
                 if (!l.semTraducao) atributo("approved", "yes");
                 const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
                 elementoComCodigos("source",
-                                   comum::escapaControles(cp1252::utf16ParaUtf8(
-                                       intercambio::originalSemPreenchimento(l.original))),
+                                   comum::escapaControles(
+                                       cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))),
                                    codigos);
                 const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
                 if (l.traducao.empty()) {
