@@ -173,3 +173,16 @@ TEST(RelatorioEmTexto, ControlCharactersOfEveryTextAreEscaped) {
     }
     EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4) << texto;
 }
+
+// The names of the catalogue and of the image reach the page as text, whatever they hold.
+TEST(RelatorioEmHtml, TheFilesNamesAreTextOnThePage) {
+    relatorio::Relatorio r;
+    r.catalogo = "<script>a&b</script>.dat";
+    r.imagem = "\"x\" <i>.bin";
+    const std::string pagina = relatorio::emHtml(r);
+    EXPECT_NE(pagina.find("Catálogo <b>&lt;script&gt;a&amp;b&lt;/script&gt;.dat</b> e imagem "
+                          "<b>&quot;x&quot; &lt;i&gt;.bin</b>, em <time datetime=\"1970-01-01T00:00:00Z\">"),
+              std::string::npos)
+        << pagina;
+    EXPECT_EQ(pagina.find("<script"), std::string::npos);
+}
