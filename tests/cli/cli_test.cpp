@@ -1585,6 +1585,10 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
     ASSERT_EQ(executa("exportar --tabela port --formato xliff t.xliff --imagem demo.bin").codigo,
               0);
     const std::string xliff = teste::leArquivo(pasta_ / "t.xliff");
+    EXPECT_NE(xliff.find("<file original=\"traduz.dat\" source-language=\"ja\" "
+                         "target-language=\"pt-BR\""),
+              std::string::npos)
+        << xliff;
     EXPECT_NE(xliff.find("<trans-unit id=\"51896\" maxbytes=\"24\" maxwidth=\"24\" "
                          "size-unit=\"char\" xml:space=\"preserve\" approved=\"yes\">\n"
                          "    <source>PRESS START BUTTON</source>\n"
