@@ -2264,16 +2264,40 @@ protected:
         for (std::size_t s = 0; s + 2352 <= agora.size(); s += 2352)
             iso += agora.substr(s + 24, 2048);
         teste::gravaArquivo(pasta_ / "plana.iso", iso);
-        FILE* canal = ::popen(("isoinfo -i '" + (pasta_ / "plana.iso").string() + "' " +
-                               argumentos + " 2>/dev/null")
-                                  .c_str(),
-                              "r");
         std::string saida;
-        char bloco[4096];
-        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
-            saida.append(bloco, n);
-        ::pclose(canal);
+        leDe("isoinfo -i '" + (pasta_ / "plana.iso").string() + "' " + argumentos + " 2>/dev/null",
+             saida);
         return saida;
+    }
+    // What cd-info, reading the raw image itself through a cue sheet, lists: the volume's size
+    // in sectors, and the first sector and size of the file it names `nome` (in small letters).
+    struct NoCdInfo {
+        std::int64_t setoresDoVolume = -1, lba = -1, tamanho = -1;
+    };
+    NoCdInfo cdInfo(const std::string& nome) {
+        teste::gravaArquivo(pasta_ / "disco.cue",
+                            "FILE \"disco.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 "
+                            "00:00:00\n");
+        std::string saida;
+        leDe("cd '" + pasta_.caminho().string() +
+                 "' && cd-info --no-header --no-device-info --iso9660 -q -c disco.cue 2>/dev/null",
+             saida);
+        NoCdInfo visto;
+        for (const std::string& l : linhas(saida)) {
+            if (l.rfind("ISO 9660: ", 0) == 0) visto.setoresDoVolume = std::stoll(l.substr(10));
+            // "  - [LSN     26]      3000 Dec 21 2026 16:06:34  texto.bin"
+            std::istringstream entrada(l);
+            std::vector<std::string> campos;
+            for (std::string c; entrada >> c;)
+                campos.push_back(c);
+            if (campos.size() == 9 && campos[0] == "-" && campos[1] == "[LSN" &&
+                campos.back() == nome) {
+                visto.lba = std::stoll(campos[2]);
+                visto.tamanho = std::stoll(campos[3]);
+            }
+        }
+        EXPECT_GT(visto.setoresDoVolume, 0) << saida;
+        return visto;
     }
     std::vector<edc::SetorComProblema> problemas() {
         funcoes::ArquivoIso iso;
@@ -2420,6 +2444,10 @@ TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
     // An outside reader sees the new size and the new bytes.
     EXPECT_NE(isoinfo("-l").find(std::to_string(novo.size())), std::string::npos);
     EXPECT_EQ(isoinfo("-x '/DADOS/TEXTO.BIN;1'"), novo);
+    const NoCdInfo visto = cdInfo("texto.bin");
+    EXPECT_EQ(visto.lba, novoLba);
+    EXPECT_EQ(visto.tamanho, static_cast<std::int64_t>(novo.size()));
+    EXPECT_EQ(visto.setoresDoVolume, novoLba + 5);
     // The new sectors: their addresses, the end marks on the last one.
     for (std::int64_t k = 0; k < 5; ++k) {
         const auto s = static_cast<std::size_t>((novoLba + k) * 2352);
@@ -2492,6 +2520,10 @@ TEST_F(ArquivoTest, AFileThatShrinksStaysInPlaceAndSaysWhichSlotsChanged) {
     EXPECT_TRUE(problemas().empty());
     EXPECT_NE(isoinfo("-l").find(" 1000 "), std::string::npos);
     EXPECT_EQ(isoinfo("-x '/DADOS/TEXTO.BIN;1'"), novo);
+    const NoCdInfo visto = cdInfo("texto.bin");
+    EXPECT_EQ(visto.lba, velho.lba);
+    EXPECT_EQ(visto.tamanho, 1000);
+    EXPECT_EQ(visto.setoresDoVolume, static_cast<std::int64_t>(bruto_.size() / 2352));
     // The rest of its last sector is zero; its Offsets did not change.
     EXPECT_EQ(depois.substr(velho.lba * 2352 + 24 + 1000, 1048), std::string(1048, '\0'));
     EXPECT_EQ(valorEmC("select min(Offset) from Orig"), std::to_string(velho.inicio + 100));
