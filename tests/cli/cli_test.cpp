@@ -2669,6 +2669,116 @@ TEST_F(ArquivoTest, DesfazerFinishesAnUndoingThatStoppedAndRefusesAnotherImage) 
     }
 }
 
+// A replacement whose catalogue cannot mark it done after its pass still stands (image and
+// catalogue agree, its record pending), says so, and is undone byte for byte; one left pending
+// by a pass that never reached the image (as a kill leaves it) has its catalogue put back by
+// the next replacement, which says so first and, without --sim, changes nothing.
+TEST_F(ArquivoTest, APendingReplacementIsSettledByTheNextOne) {
+    ponteiroNoTexto();
+    const std::string lugares = lugaresEmC();
+    const std::string maior = texto_ + std::string(3 * 2048, 'n');
+    const std::string recusa =
+        "create trigger recusa before update of Pendente on substituicoes begin select "
+        "raise(abort, 'recusado'); end;";
+
+    // The mark refused: a table made before the trigger can name it.
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", std::string(10, 'x')).codigo, 0);
+    ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    teste::BancoDeTeste(pasta_ / "c.dat", false).executa(recusa);
+    Resultado r = substitui("/DADOS/TEXTO.BIN", maior);
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.erros.find("aviso: a substituição de /DADOS/TEXTO.BIN está na imagem e no "
+                           "catálogo c.dat, mas ele não a deu por concluída ("),
+              std::string::npos)
+        << r.erros;
+    EXPECT_NE(r.erros.find("recusado"), std::string::npos) << r.erros;
+    const std::string substituida = teste::leArquivo(pasta_ / "disco.bin");
+    const std::string lugaresDepois = lugaresEmC();
+    EXPECT_NE(lugaresDepois, lugares);
+    EXPECT_EQ(valorEmC("select Pendente from substituicoes"), "1");
+    EXPECT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+    EXPECT_EQ(lugaresEmC(), lugares);
+
+    // Pending and in the image: the next replacement marks it done.
+    r = substitui("/DADOS/TEXTO.BIN", maior);
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    teste::BancoDeTeste(pasta_ / "c.dat", false).executa("drop trigger recusa");
+    r = substitui("/FONTE.TIM", std::string(10, 'G'));
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.saida.find("A substituição anterior de /DADOS/TEXTO.BIN está na imagem, mas o "
+                           "catálogo não a deu por concluída: o catálogo foi acertado\n"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_EQ(valorEmC("select group_concat(Pendente) from substituicoes"), "0,0");
+    ASSERT_EQ(desfaz("/FONTE.TIM").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), substituida);
+    EXPECT_EQ(lugaresEmC(), lugaresDepois);
+
+    // Pending and not in the image (its pass was killed, the image put back).
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("update substituicoes set Pendente = 1");
+    teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+    const std::string pendente = teste::leArquivo(pasta_ / "c.dat");
+    r = executa("--catalogo c.dat arquivo substituir disco.bin /FONTE.TIM novo.bin");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.saida.find("A substituição anterior de /DADOS/TEXTO.BIN não chegou à imagem (a "
+                           "passagem não terminou), mas o catálogo ainda tem seu registro e seus "
+                           "espaços no lugar novo; com --sim, o catálogo é acertado antes da nova "
+                           "substituição\n"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "c.dat"), pendente);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+    r = substitui("/FONTE.TIM", std::string(10, 'G'));
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.saida.find("não chegou à imagem (a passagem não terminou), mas o catálogo ainda "
+                           "tem seu registro e seus espaços no lugar novo: o catálogo foi "
+                           "acertado\n"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_EQ(lugaresEmC(), lugares);
+    EXPECT_EQ(valorEmC("select group_concat(Caminho || ':' || Pendente) from substituicoes"),
+              "/FONTE.TIM:0");
+    ASSERT_EQ(desfaz("/FONTE.TIM").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+
+    // Neither as it left it nor as it was: refused, nothing changed.
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", maior).codigo, 0);
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("update substituicoes set Pendente = 1");
+    const std::string outra = bruto_ + std::string(2352, '\0');
+    teste::gravaArquivo(pasta_ / "disco.bin", outra);
+    const std::string catalogo = teste::leArquivo(pasta_ / "c.dat");
+    r = substitui("/FONTE.TIM", std::string(10, 'G'));
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("A substituição de /DADOS/TEXTO.BIN na imagem disco.bin não foi dada "
+                           "por concluída no catálogo, e a imagem não está nem como ela a "
+                           "deixaria"),
+              std::string::npos)
+        << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), outra);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "c.dat"), catalogo);
+}
+
+// A record kept by a build whose table had no mark of a pending replacement is read as done,
+// and the table gets the mark with the next replacement.
+TEST_F(ArquivoTest, ARecordWithoutThePendingMarkIsReadAsDone) {
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n')).codigo, 0);
+    const std::string substituida = teste::leArquivo(pasta_ / "disco.bin");
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("alter table substituicoes drop column Pendente");
+    ASSERT_EQ(substitui("/FONTE.TIM", std::string(10, 'G')).codigo, 0);
+    EXPECT_EQ(valorEmC("select group_concat(Pendente) from substituicoes"), "0,0");
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("alter table substituicoes drop column Pendente");
+    const Resultado r = desfaz("/FONTE.TIM");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), substituida);
+    ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+}
+
 // A replacement without a catalogue file works, and says it cannot be undone.
 TEST_F(ArquivoTest, AReplacementWithoutACatalogueSaysItCannotBeUndone) {
     teste::gravaArquivo(pasta_ / "novo.bin", texto_.substr(0, 10));
