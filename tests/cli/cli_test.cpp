@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -2448,18 +2449,36 @@ TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
     EXPECT_EQ(visto.lba, novoLba);
     EXPECT_EQ(visto.tamanho, static_cast<std::int64_t>(novo.size()));
     EXPECT_EQ(visto.setoresDoVolume, novoLba + 5);
-    // The new sectors: their addresses, the end marks on the last one.
+    // The new sectors: their addresses, the subheader of the file's own sectors (file, channel,
+    // submode), the end marks on the last one only.
+    const auto bcd = [](int n) { return static_cast<unsigned char>(n / 10 * 16 + n % 10); };
+    std::string subcabecalho = bruto_.substr(velho.lba * 2352 + 16, 8);
+    subcabecalho[2] = subcabecalho[6] = static_cast<char>(subcabecalho[2] & ~0x81);
     for (std::int64_t k = 0; k < 5; ++k) {
         const auto s = static_cast<std::size_t>((novoLba + k) * 2352);
         const int e = static_cast<int>(novoLba + k + 150);
-        EXPECT_EQ(static_cast<unsigned char>(depois[s + 12]), (e / 4500) / 10 * 16 + e / 4500 % 10);
-        EXPECT_EQ(static_cast<unsigned char>(depois[s + 14]), (e % 75) / 10 * 16 + e % 75 % 10);
+        EXPECT_EQ(static_cast<unsigned char>(depois[s + 12]), bcd(e / 4500)) << k;
+        EXPECT_EQ(static_cast<unsigned char>(depois[s + 13]), bcd(e / 75 % 60)) << k;
+        EXPECT_EQ(static_cast<unsigned char>(depois[s + 14]), bcd(e % 75)) << k;
         EXPECT_EQ(depois[s + 15], 2);
-        EXPECT_EQ((static_cast<unsigned char>(depois[s + 18]) & 0x81) != 0, k == 4) << k;
+        std::string sub = depois.substr(s + 16, 8);
+        EXPECT_EQ((static_cast<unsigned char>(sub[2]) & 0x81) == 0x81, k == 4) << k;
+        EXPECT_EQ(sub[2], sub[6]) << k;
+        sub[2] = sub[6] = static_cast<char>(sub[2] & ~0x81);
+        EXPECT_EQ(sub, subcabecalho) << k;
     }
-    // The volume's size, both byte orders.
+    // The volume's size and the file's record, both byte orders.
+    const auto ambas = [&](std::uint32_t v) {
+        std::string be = le32(v);
+        std::reverse(be.begin(), be.end());
+        return le32(v) + be;
+    };
     const std::size_t pvd = 16 * 2352 + 24;
-    EXPECT_EQ(depois.substr(pvd + 80, 4), le32(static_cast<std::uint32_t>(novoLba + 5)));
+    EXPECT_EQ(depois.substr(pvd + 80, 8), ambas(static_cast<std::uint32_t>(novoLba + 5)));
+    const teste::Registro registro = teste::registroDe(bruto_, "/DADOS/TEXTO.BIN");
+    EXPECT_EQ(depois.substr(registro.posicao + 2, 16),
+              ambas(static_cast<std::uint32_t>(novoLba)) +
+                  ambas(static_cast<std::uint32_t>(novo.size())));
     // The table's entry holds the new place, and no other byte of the executable changed.
     std::string exe = exe_;
     exe.replace(kTabela, 8, le32(static_cast<std::uint32_t>(novoLba)) +
@@ -2483,6 +2502,101 @@ TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
                        "Area)"),
               std::to_string(velho.inicio + 100 + desloca) + ",40000");
     EXPECT_EQ(textosListados(), antesListar);
+}
+
+// The words that may point at the text's old place, in every form: in the boot executable a
+// 16-bit first sector with the size in sectors beside it, a BCD address with the size in bytes
+// after a pad byte, a first sector alone; in another file under the limit, the size before the
+// first sector. The strong ones are corrected by default, in their own forms; a list picks
+// others; nothing else of either file changes, and the old sectors are zeroed with --limpar.
+TEST_F(ArquivoTest, TheReferencesAreFoundInEveryFormAndCorrectedInTheirOwn) {
+    const disco::Arquivo velho = arquivos_.at("/DADOS/TEXTO.BIN");
+    const auto lba = static_cast<std::uint32_t>(velho.lba);
+    const auto msf = [](std::int64_t setor) {
+        const auto bcd = [](std::int64_t n) { return static_cast<char>(n / 10 * 16 + n % 10); };
+        const std::int64_t e = setor + 150;
+        return std::string{bcd(e / 4500), bcd(e / 75 % 60), bcd(e % 75)};
+    };
+    const auto le16 = [](std::uint32_t v) { return le32(v).substr(0, 2); };
+    noArquivo(bruto_, "/MAIN.EXE", 0x200, le16(lba) + le16(2));
+    noArquivo(bruto_, "/MAIN.EXE", 0x300, msf(lba) + '\0' + le32(kTamanhoTexto));
+    noArquivo(bruto_, "/MAIN.EXE", 0x400, le32(lba));
+    noArquivo(bruto_, "/FONTE.TIM", 0x40, le32(kTamanhoTexto) + le32(lba));
+    teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+    const std::string exe = extraido("/MAIN.EXE"), fonte = extraido("/FONTE.TIM");
+    const std::string linhasEsperadas[] = {
+        "referência 1: /MAIN.EXE, byte 256, le32; com o tamanho ao lado (byte 260, 4 bytes, em "
+        "bytes)",
+        "referência 2: /MAIN.EXE, byte 512, le16; com o tamanho ao lado (byte 514, 2 bytes, em "
+        "setores)",
+        "referência 3: /MAIN.EXE, byte 768, msf; com o tamanho ao lado (byte 772, 4 bytes, em "
+        "bytes)",
+        "referência 4: /MAIN.EXE, byte 1024, le32",
+        "referência 5: /FONTE.TIM, byte 68, le32; com o tamanho ao lado (byte 64, 4 bytes, em "
+        "bytes)",
+    };
+    const auto referencias = [&](const std::string& saida) {
+        std::vector<std::string> achadas;
+        for (const std::string& l : linhas(saida))
+            if (l.rfind("referência ", 0) == 0) achadas.push_back(l);
+        return achadas;
+    };
+    const std::string novo = texto_ + std::string(3 * 2048, 'n');
+    const auto tamanhoNovo = static_cast<std::uint32_t>(novo.size());
+    teste::gravaArquivo(pasta_ / "novo.bin", novo);
+    const std::string c = "--catalogo c.dat arquivo substituir disco.bin /DADOS/TEXTO.BIN novo.bin ";
+
+    // Over the limit, the font is not searched.
+    Resultado r = executa(c + "--limite-referencias 4999");
+    EXPECT_EQ(referencias(r.saida),
+              std::vector<std::string>(std::begin(linhasEsperadas), std::begin(linhasEsperadas) + 4));
+    r = executa(c);
+    EXPECT_EQ(referencias(r.saida),
+              std::vector<std::string>(std::begin(linhasEsperadas), std::end(linhasEsperadas)));
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+
+    const auto novoLba = static_cast<std::uint32_t>(bruto_.size() / 2352);
+    struct Caso {
+        const char* opcoes;
+        std::vector<int> corrigidas;  // from 1
+    };
+    const Caso casos[] = {{"--corrigir-referencias --limpar", {1, 2, 3, 5}},
+                          {"--referencias 4,2", {2, 4}}};
+    for (const Caso& caso : casos) {
+        r = executa(c + "--sim " + caso.opcoes);
+        ASSERT_EQ(r.codigo, 0) << caso.opcoes << ": " << r.erros;
+        std::vector<std::string> esperadas(std::begin(linhasEsperadas), std::end(linhasEsperadas));
+        for (const int k : caso.corrigidas)
+            esperadas[static_cast<std::size_t>(k - 1)] += "; corrigida";
+        EXPECT_EQ(referencias(r.saida), esperadas) << caso.opcoes;
+        EXPECT_TRUE(problemas().empty()) << caso.opcoes;
+        // Each corrected word holds the new place in its own form; no other byte changed.
+        std::string exeCorrigido = exe, fonteCorrigida = fonte;
+        const auto corrigida = [&](int k) {
+            return std::find(caso.corrigidas.begin(), caso.corrigidas.end(), k) !=
+                   caso.corrigidas.end();
+        };
+        if (corrigida(1)) exeCorrigido.replace(0x100, 8, le32(novoLba) + le32(tamanhoNovo));
+        if (corrigida(2)) exeCorrigido.replace(0x200, 4, le16(novoLba) + le16(5));
+        if (corrigida(3)) exeCorrigido.replace(0x300, 8, msf(novoLba) + '\0' + le32(tamanhoNovo));
+        if (corrigida(4)) exeCorrigido.replace(0x400, 4, le32(novoLba));
+        if (corrigida(5)) fonteCorrigida.replace(0x40, 8, le32(tamanhoNovo) + le32(novoLba));
+        EXPECT_EQ(extraido("/MAIN.EXE"), exeCorrigido) << caso.opcoes;
+        EXPECT_EQ(extraido("/FONTE.TIM"), fonteCorrigida) << caso.opcoes;
+        // The old sectors: their data zeroed with --limpar, as they were without it.
+        const std::string agora = teste::leArquivo(pasta_ / "disco.bin");
+        const bool limpa = std::string(caso.opcoes).find("--limpar") != std::string::npos;
+        for (std::int64_t k = 0; k < 2; ++k) {
+            const auto p = static_cast<std::size_t>((velho.lba + k) * 2352);
+            EXPECT_EQ(agora.substr(p, 24), bruto_.substr(p, 24)) << caso.opcoes;
+            EXPECT_EQ(agora.substr(p + 24, 2048) == std::string(2048, '\0'), limpa) << caso.opcoes;
+            if (!limpa) {
+                EXPECT_EQ(agora.substr(p, 2352), bruto_.substr(p, 2352)) << caso.opcoes;
+            }
+        }
+        ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0) << caso.opcoes;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_) << caso.opcoes;
+    }
 }
 
 TEST_F(ArquivoTest, AFileThatGrowsIsLeftAsItWasWhenTheCatalogueCannotFollow) {
