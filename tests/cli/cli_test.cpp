@@ -30,6 +30,7 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "disco/somas.h"
+#include "edc_conferencia.h"
 #include "filho.h"
 #include "iso_teste.h"
 #include "temporario.h"
@@ -2300,11 +2301,9 @@ protected:
         EXPECT_GT(visto.setoresDoVolume, 0) << saida;
         return visto;
     }
-    std::vector<edc::SetorComProblema> problemas() {
-        funcoes::ArquivoIso iso;
-        iso.atribui((pasta_ / "disco.bin").string());
-        iso.abreParaLer();
-        return edc::verificaImagem(iso);
+    // The sectors whose EDC or ECC is wrong, by a check that shares no code with the program's.
+    std::vector<std::size_t> problemas() {
+        return teste::setoresComCorrecaoErrada(teste::leArquivo(pasta_ / "disco.bin"));
     }
 
     // Makes the font a Form 2 file of two sectors (its record's XA attributes say so, and its
