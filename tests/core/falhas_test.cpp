@@ -195,12 +195,29 @@ TEST(FalhasTest, EveryFailureOfAPassThatGrowsTheImageCutsItBack) {
     });
 }
 
+// The move, the old sectors zeroed and a reference to the old place corrected: one pass.
 TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
     teste::PastaTemporaria pasta;
     std::filesystem::create_directories(pasta / "raiz");
     teste::gravaArquivo(pasta / "raiz" / "DADOS.BIN", std::string(3000, 'd'));
+    teste::gravaArquivo(pasta / "raiz" / "INDICE.BIN", std::string(100, 'i'));
     const auto imagem = pasta / "a.bin";
     teste::criaImagemComVolume(pasta / "raiz", imagem);
+    {  // the index holds the data's first sector and size
+        const auto lista = disco::arquivos(imagem.string());
+        ASSERT_TRUE(lista);
+        std::optional<disco::Arquivo> dados, indice;
+        for (const disco::Arquivo& a : *lista)
+            (a.caminho == "/DADOS.BIN" ? dados : indice) = a;
+        ASSERT_TRUE(dados && indice);
+        std::string bruto = teste::leArquivo(imagem);
+        const auto p = static_cast<std::size_t>(disco::posicaoBruta(*indice, 0));
+        for (const std::uint32_t v : {static_cast<std::uint32_t>(dados->lba), 3000u})
+            for (std::size_t k = 0; k < 4; ++k)
+                bruto[p + (v == 3000u ? 4 : 0) + k] = static_cast<char>(v >> (8 * k));
+        edc::recalcula(reinterpret_cast<unsigned char*>(bruto.data()) + p / 2352 * 2352);
+        teste::gravaArquivo(imagem, bruto);
+    }
     const std::string antes = teste::leArquivo(imagem);
     const std::string novo(4 * 2048 + 7, 'n');
     const auto substitui = [&] {
@@ -208,11 +225,18 @@ TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
         iso.atribui(imagem.string());
         iso.abre();
         const auto plano = arquivos_do_disco::planeja(iso, "dados.bin", novo, "");
-        arquivos_do_disco::substitui(iso, plano, novo, "", {true});
+        ASSERT_EQ(plano.referencias.size(), 1u);
+        arquivos_do_disco::substitui(iso, plano, novo, "", {true}, {0});
     };
     substitui();
     const std::string depois = teste::leArquivo(imagem);
     ASSERT_EQ(depois.size(), antes.size() + 5 * 2352);
+    // Sectors of the old image it changes: the volume descriptor's, the record's, the index's,
+    // and the old two.
+    std::size_t mudados = 0;
+    for (std::size_t k = 0; k < antes.size(); k += 2352)
+        mudados += antes.compare(k, 2352, depois, k, 2352) != 0 ? 1 : 0;
+    ASSERT_EQ(mudados, 5u);
     cadaFalha(imagem, antes, depois, substitui);
 }
 
