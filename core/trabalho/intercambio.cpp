@@ -282,13 +282,13 @@ std::unordered_map<std::string, Bases> leRegistros(sqlite::Conexao& conexao, con
 }  // namespace
 
 std::string semPreenchimento(std::string legivel, const std::string& tipo) {
-    // The padding as the files write it: zero bytes as escapes, spaces of either width (the
-    // double-byte kind's shows as '@').
-    const std::string_view larga = tipo == "1" ? "@" : "\u3000";
+    // The padding as the files write it: zero bytes as escapes, spaces of either width, and in
+    // the double-byte kind the '@' its wide space shows as.
+    std::vector<std::string_view> fins = {"\\x00", " ", "\u3000"};
+    if (tipo == "1") fins.push_back("@");
     for (bool tirou = true; tirou;) {
         tirou = false;
-        for (const std::string_view fim :
-             {std::string_view("\\x00"), std::string_view(" "), std::string_view("\u3000"), larga})
+        for (const std::string_view fim : fins)
             if (legivel.ends_with(fim)) {
                 legivel.resize(legivel.size() - fim.size());
                 tirou = true;
@@ -299,9 +299,9 @@ std::string semPreenchimento(std::string legivel, const std::string& tipo) {
 
 std::u16string originalSemPreenchimento(const std::string& bytes, const std::string& tipo,
                                         const funcoes::TabelasDoCodec& tabelas) {
-    const std::uint8_t kind = tipo == "1" ? 1 : 0;
+    const std::uint8_t doTipo = tipo == "1" ? 1 : 0;
     std::u16string texto;
-    funcoes::decodifica(funcoes::semPreenchimento(bytes, kind, tabelas), kind, texto, tabelas);
+    funcoes::decodifica(funcoes::semPreenchimento(bytes, doTipo, tabelas), doTipo, texto, tabelas);
     return texto;
 }
 
