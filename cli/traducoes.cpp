@@ -37,7 +37,7 @@ struct OpcoesImportar {
     std::string arquivo;
     std::string pasta;
     std::string codificacao;  // of a CSV; UTF-8 when not given
-    std::string imagem;  // for the references of a PO without msgctxt, when given
+    std::string imagem;       // for the references of a PO without msgctxt, when given
     bool estrito = false;
     intercambio::Conflitos conflitos = intercambio::Conflitos::Falha;
 };
@@ -195,8 +195,7 @@ int importar(const OpcoesImportar& o, const Geral& geral) {
         const std::filesystem::path caminho = std::filesystem::path(o.pasta) / a.nome;
         if (!std::filesystem::exists(caminho)) continue;
         algum = true;
-        codigo =
-            std::max(codigo, importaArquivo(geral, o, caminho.string(), "po", a.idioma, mapa));
+        codigo = std::max(codigo, importaArquivo(geral, o, caminho.string(), "po", a.idioma, mapa));
     }
     if (!algum) throw funcoes::Erro(formata(mensagens::kPastaSemPo, {o.pasta}));
     return codigo;
@@ -249,7 +248,9 @@ void registraTraducoes(Programa& programa) {
     cImportar->add_option("--pasta", importacao->pasta, std::string(mensagens::kAjudaPastaImportar))
         ->option_text("PASTA")
         ->check(CLI::ExistingDirectory);
-    cImportar->add_option("--imagem", importacao->imagem, std::string(mensagens::kAjudaImagemDaImportacao))
+    cImportar
+        ->add_option("--imagem", importacao->imagem,
+                     std::string(mensagens::kAjudaImagemDaImportacao))
         ->option_text("IMAGEM");
     cImportar->add_flag("--estrito", importacao->estrito, std::string(mensagens::kAjudaEstrito));
     const std::map<std::string, intercambio::Conflitos> conflitos = {

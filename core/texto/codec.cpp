@@ -323,7 +323,8 @@ std::string semPreenchimento(const std::string& bytes, std::uint8_t tipo,
             tamanho = c->bytes.size();
         } else {
             const auto lider = static_cast<unsigned char>(bytes[i]);
-            const auto segundo = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+            const auto segundo =
+                i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
             tamanho = (duplo ? unidadeDuploByte(lider, segundo, tabelas.acentos)
                              : unidadeByteSimples(lider, segundo, tabelas.acentos))
                           .consumidos;

@@ -47,8 +47,9 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
 // The bytes of a slot without the padding at their end: zero bytes and spaces, and in the
 // double-byte kind its wide space (81 40) too; a unit is never cut, so the second byte of a
 // pair stays with its first.
-[[nodiscard]] std::string semPreenchimento(const std::string& bytes, std::uint8_t tipo,
-                                           const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
+[[nodiscard]] std::string semPreenchimento(
+    const std::string& bytes, std::uint8_t tipo,
+    const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 
 // The names of the control codes (the catalogue's `tabelas`) of kind `tipo` that a slot's bytes
 // hold before the padding at their end (semPreenchimento), in order.

@@ -79,11 +79,10 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
 
 std::string descreve(const Problema& p, bool estrito) {
     using mensagens::formata;
-    const std::string onde =
-        p.tipo == Problema::Tipo::SemSlot
-            ? formata(mensagens::kNaLinhaSemOffset, {std::to_string(p.linha)})
-            : formata(mensagens::kNaLinhaDoArquivo,
-                      {std::to_string(p.linha), std::to_string(p.offset)});
+    const std::string onde = p.tipo == Problema::Tipo::SemSlot
+                                 ? formata(mensagens::kNaLinhaSemOffset, {std::to_string(p.linha)})
+                                 : formata(mensagens::kNaLinhaDoArquivo,
+                                           {std::to_string(p.linha), std::to_string(p.offset)});
     const auto comDestino = [&](const std::string& oque, std::string_view destino) {
         return onde + ": " + oque + (estrito ? "" : "; " + std::string(destino));
     };
@@ -131,11 +130,10 @@ std::string descreve(const Problema& p, bool estrito) {
                 mensagens::kNaoImportada);
         case Problema::Tipo::SemSlot:
             return comDestino(
-                p.entradas == 0
-                    ? formata(mensagens::kNenhumEspacoComOOriginal, {p.caracteres})
-                    : formata(p.semMapa ? mensagens::kVariosEspacosSemImagem
-                                        : mensagens::kVariosEspacosComOOriginal,
-                              {p.caracteres, std::to_string(p.entradas), p.noArquivo}),
+                p.entradas == 0 ? formata(mensagens::kNenhumEspacoComOOriginal, {p.caracteres})
+                                : formata(p.semMapa ? mensagens::kVariosEspacosSemImagem
+                                                    : mensagens::kVariosEspacosComOOriginal,
+                                          {p.caracteres, std::to_string(p.entradas), p.noArquivo}),
                 mensagens::kNaoImportada);
         case Problema::Tipo::GrandeDemais:
             return comDestino(formata(mensagens::kTraducaoGrandeDemais, {std::to_string(p.bytes)}),
@@ -202,13 +200,11 @@ std::vector<Traducao> achaOsEspacos(const std::vector<Traducao>& traducoes,
         std::sort(offsets.begin(), offsets.end());
     const auto noLugar = [&](std::int64_t offset, const Traducao& t) {
         const disco::Mapa::Lugar lugar = mapa->doEspaco(offset);
-        return lugar.arquivo && std::any_of(t.referencias.begin(), t.referencias.end(),
-                                            [&](const auto& r) {
-                                                return r.first ==
-                                                           funcoes::legivelUtf8(
-                                                               lugar.arquivo->caminho) &&
-                                                       r.second == lugar.deslocamento;
-                                            });
+        return lugar.arquivo &&
+               std::any_of(t.referencias.begin(), t.referencias.end(), [&](const auto& r) {
+                   return r.first == funcoes::legivelUtf8(lugar.arquivo->caminho) &&
+                          r.second == lugar.deslocamento;
+               });
     };
     std::vector<Traducao> achadas;
     achadas.reserve(traducoes.size());
@@ -238,8 +234,9 @@ std::vector<Traducao> achaOsEspacos(const std::vector<Traducao>& traducoes,
             achadas.back().semOffset = false;
             continue;
         }
-        Problema& p = problemas.emplace_back(Problema{Problema::Tipo::SemSlot, t.linha, 0, 0, 0,
-                                                      semPreenchimento(fonte, "0"), candidatos.size()});
+        Problema& p =
+            problemas.emplace_back(Problema{Problema::Tipo::SemSlot, t.linha, 0, 0, 0,
+                                            semPreenchimento(fonte, "0"), candidatos.size()});
         std::vector<std::string> nomes;
         for (std::int64_t offset : candidatos)
             nomes.push_back(std::to_string(offset));
@@ -342,9 +339,8 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
     };
     const bool semMarca = algumaQue([](const Traducao& t) { return !t.marcada; });
     const bool semOffset = algumaQue([](const Traducao& t) { return t.semOffset; });
-    const auto originais = semMarca || semOffset
-                               ? leOriginais(conexao, espacos, doCodec)
-                               : std::unordered_map<std::int64_t, std::string>{};
+    const auto originais = semMarca || semOffset ? leOriginais(conexao, espacos, doCodec)
+                                                 : std::unordered_map<std::int64_t, std::string>{};
     const std::vector<Traducao> achadas =
         semOffset ? achaOsEspacos(doArquivo, espacos, originais, mapa, importacao.problemas)
                   : std::vector<Traducao>{};

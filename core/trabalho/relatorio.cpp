@@ -248,8 +248,8 @@ std::string tabelaComTitulo(const std::string& nivel, const std::string& id,
                             const std::string& nomes, std::string_view titulo,
                             std::string_view cabecalho, const std::string& linhas) {
     return "<" + nivel + " id=\"" + id + "\">" + std::string(titulo) + "</" + nivel +
-           ">\n<div class=\"rolagem\" role=\"region\" tabindex=\"0\" aria-labelledby=\"" +
-           nomes + "\">\n<table>\n<thead><tr>" + std::string(cabecalho) + "</tr></thead>\n<tbody>\n" +
+           ">\n<div class=\"rolagem\" role=\"region\" tabindex=\"0\" aria-labelledby=\"" + nomes +
+           "\">\n<table>\n<thead><tr>" + std::string(cabecalho) + "</tr></thead>\n<tbody>\n" +
            linhas + "</tbody>\n</table>\n</div>\n";
 }
 
@@ -355,7 +355,8 @@ std::string emHtml(const Relatorio& r) {
     if (r.comImagem) cabecalho += mensagens::kRelatorioCabecalhoImagem;
     for (std::size_t k = 0; k < r.idiomas.size(); ++k) {
         const Idioma& i = r.idiomas[k];
-        std::string linhas = linhaDaTabela(std::string(mensagens::kRelatorioTudo), i.total, r.comImagem);
+        std::string linhas =
+            linhaDaTabela(std::string(mensagens::kRelatorioTudo), i.total, r.comImagem);
         for (const auto& [arquivo, c] : i.porArquivo)
             linhas += linhaDaTabela(arquivo, c, r.comImagem);
         const std::string id = "idioma-" + n(k + 1);
@@ -379,9 +380,9 @@ std::string emHtml(const Relatorio& r) {
         if (!i.sugestoes.empty()) {
             linhas.clear();
             for (const Sugestao& sg : i.sugestoes)
-                linhas += "<tr><td>" + std::to_string(sg.offset) + "</td><td>" +
-                          html(sg.original) + "</td><td>" + html(sg.traducao) + "</td><td>" +
-                          std::to_string(sg.de) + "</td></tr>\n";
+                linhas += "<tr><td>" + std::to_string(sg.offset) + "</td><td>" + html(sg.original) +
+                          "</td><td>" + html(sg.traducao) + "</td><td>" + std::to_string(sg.de) +
+                          "</td></tr>\n";
             s += tabelaComTitulo("h3", id + "-sugestoes", id + " " + id + "-sugestoes",
                                  mensagens::kRelatorioSugestoes,
                                  mensagens::kRelatorioCabecalhoSugestoes, linhas);

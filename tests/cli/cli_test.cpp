@@ -98,9 +98,8 @@ protected:
     std::string noNavegador(const std::string& pagina, int largura = 1024) {
         const std::string comando =
             "chromium --headless --no-sandbox --disable-gpu --window-size=" +
-            std::to_string(largura) +
-            ",600 --virtual-time-budget=30000 --dump-dom 'file://" + (pasta_ / pagina).string() +
-            "' 2>/dev/null";
+            std::to_string(largura) + ",600 --virtual-time-budget=30000 --dump-dom 'file://" +
+            (pasta_ / pagina).string() + "' 2>/dev/null";
         std::string dom;
         const int estado = leDe(comando, dom);
         EXPECT_EQ(estado, 0) << comando;
@@ -1515,11 +1514,12 @@ TEST_F(CliTest, RelatorioShowsTheProgressAndItsPageRendersInABrowser) {
 // the catalogue, the image and the day it was made.
 TEST_F(CliTest, RelatorioPageIsAccessibleAndFitsAnEightHundredPixelWindow) {
     const std::string longo(150, 'X');
-    executaSql("update Orig set Texto = (select Texto from Orig where Offset = 47064) "
-               "where Offset in (47096, 47224);"
-               "update port set Texto = '" + longo + "' where Offset = 47096;"
-               "update port set Texto = null where Offset = 47224;"
-               "update port set Tamanho = 'x' where Offset = 51446");
+    executaSql(
+        "update Orig set Texto = (select Texto from Orig where Offset = 47064) "
+        "where Offset in (47096, 47224);"
+        "update port set Texto = null where Offset = 47224;"
+        "update port set Tamanho = 'x' where Offset = 51446");
+    executaSql("update port set Texto = '" + longo + "' where Offset = 47096");
     const std::string catalogo = "catalogo-" + std::string(120, 'c') + ".dat";
     std::filesystem::copy_file(pasta_ / "traduz.dat", pasta_ / catalogo);
     const auto diaDeHoje = [] {
@@ -1622,11 +1622,12 @@ TEST_F(CliTest, XliffCarriesTheBudgetsAndKeepsEveryText) {
 TEST_F(CliTest, AnXliffExportIsValidAgainstTheXliff12Schema) {
     const std::string esquemas = "/usr/share/php/Symfony/Component/Translation/Resources/schemas";
     ASSERT_EQ(executa("codigos definir espera FF01").codigo, 0);
-    executaSql("update Orig set Texto = '836A8385815B8351815B8380FF01' || substr(Texto, 29) "
-               "where Offset = 47064;"
-               "update port set Texto = null where Offset = 47096;"
-               "update port set Texto = '' where Offset = 47128;"
-               "update port set Texto = 'Ol\xC3\xA1{espera}' where Offset = 47064");
+    executaSql(
+        "update Orig set Texto = '836A8385815B8351815B8380FF01' || substr(Texto, 29) "
+        "where Offset = 47064;"
+        "update port set Texto = null where Offset = 47096;"
+        "update port set Texto = '' where Offset = 47128;"
+        "update port set Texto = 'Ol\xC3\xA1{espera}' where Offset = 47064");
     ASSERT_EQ(executa("exportar --tabela port t.xliff --imagem demo.bin").codigo, 0);
     const std::string xliff = teste::leArquivo(pasta_ / "t.xliff");
     for (const char* parte : {"<ph id=", "state=\"needs-translation\"", "Arquivo /MENU.BIN"})
@@ -1644,9 +1645,10 @@ TEST_F(CliTest, AnXliffExportIsValidAgainstTheXliff12Schema) {
             esquemas +
             "/xliff-core-1.2-strict.xsd\"/>\n"
             "  <xsd:attribute name=\"exportacao\" type=\"xsd:string\"/>\n</xsd:schema>\n");
-    const Resultado r = executa(
-        "--version", "XML_CATALOG_FILES=catalogo.xml xmllint --nonet --noout --schema remendo.xsd "
-                     "t.xliff 2>&1 >/dev/null | grep -v ' validates$' >&2; ");
+    const Resultado r =
+        executa("--version",
+                "XML_CATALOG_FILES=catalogo.xml xmllint --nonet --noout --schema remendo.xsd "
+                "t.xliff 2>&1 >/dev/null | grep -v ' validates$' >&2; ");
     EXPECT_EQ(r.erros, "") << xliff;
 }
 
@@ -1846,14 +1848,15 @@ TEST_F(CliTest, AnotherToolsFileNeverLandsInTheWrongSlots) {
 
 // A PO through translate-toolkit's converters, as a platform's XLIFF and back: its XLIFF numbers
 // the units itself, and none of them lands in a slot; the PO it converts that XLIFF back into
-// has no Offsets (no msgctxt, or an empty one), and each entry goes to the slot of its original, or among slots of the same
-// original to the one its reference names, read through the image; without the image such an
-// entry is named and left out. The export's id survives both tools, so the merge still knows
-// what changed.
+// has no Offsets (no msgctxt, or one of a reference or empty), and each entry goes to the slot
+// of its original, or among slots of the same original to the one its reference names, read
+// through the image; without the image such an entry is named and left out. The export's id
+// survives both tools, so the merge still knows what changed.
 TEST_F(CliTest, AFileThroughTranslateToolkitComesBackToItsOwnSlots) {
-    executaSql("insert into Orig select Offset + 1000000, Tipo, Tamanho, Texto from Orig "
-               "where Offset = 47096;"
-               "insert into port values (1047096, '1', 20, null)");
+    executaSql(
+        "insert into Orig select Offset + 1000000, Tipo, Tamanho, Texto from Orig "
+        "where Offset = 47096;"
+        "insert into port values (1047096, '1', 20, null)");
     ASSERT_EQ(executa("exportar --tabela port t.po --imagem demo.bin").codigo, 0);
     const std::string antes = valor("select group_concat(Texto, '|') from port");
     Resultado r = executa("--version", "po2xliff --progress=none t.po t.xlf && ");
@@ -1880,8 +1883,7 @@ TEST_F(CliTest, AFileThroughTranslateToolkitComesBackToItsOwnSlots) {
     ASSERT_FALSE(std::regex_search(po, std::regex("msgctxt \"[0-9]"))) << po;  // no Offsets
     r = executa("importar --tabela port b.po");
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_EQ(r.saida,
-              "1 tradução(ões) importada(s) de b.po. 8 sem mudança desde a exportação.\n");
+    EXPECT_EQ(r.saida, "1 tradução(ões) importada(s) de b.po. 8 sem mudança desde a exportação.\n");
     // The line where the entry of `msgid` starts: its msgctxt, when it has one.
     const auto linha = [&](const std::string& msgid) {
         std::size_t inicio = po.find(msgid);

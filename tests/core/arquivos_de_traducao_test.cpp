@@ -179,8 +179,7 @@ TEST_F(ArquivosDeTraducaoTest, UntranslatedAndErasedEntriesStayApart) {
 // control bytes as escapes), and the file of the slot for the formats that take the map.
 TEST_F(ArquivosDeTraducaoTest, EachFormatWritesTheOriginalAndTheFileOfTheSlot) {
     const std::vector<Linha> linhas = {
-        {static_cast<std::int32_t>(kMenu + 16), "1", 24,
-         u"\u0104\u0156 \x01", "Sim"},
+        {static_cast<std::int32_t>(kMenu + 16), "1", 24, u"\u0104\u0156 \x01", "Sim"},
         {static_cast<std::int32_t>(kMenu + 2352 + 8), "0", 10, u"", "Outro"},
     };
     struct Caso {

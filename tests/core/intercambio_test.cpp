@@ -66,15 +66,14 @@ TEST_F(IntercambioTest, TheOriginalComesWithoutTheSlotsPaddingFoundOnItsBytes) {
     };
     teste::BancoDeTeste banco(arquivo_, false);
     for (const Caso& c : casos) {
-        const std::string valores = std::to_string(c.offset) + ", '" + c.tipo + "', " +
-                                    std::to_string(c.hex.size() / 2);
+        const std::string valores =
+            std::to_string(c.offset) + ", '" + c.tipo + "', " + std::to_string(c.hex.size() / 2);
         banco.executa("insert into Orig values (" + valores + ", '" + c.hex + "')");
         banco.executa("insert into port values (" + valores + ", null)");
     }
     std::map<std::int64_t, std::u16string> originais;
-    intercambio::exporta(arquivo_, 0, [&](const intercambio::Linha& l) {
-        originais[l.offset] = l.original;
-    });
+    intercambio::exporta(arquivo_, 0,
+                         [&](const intercambio::Linha& l) { originais[l.offset] = l.original; });
     for (const Caso& c : casos)
         EXPECT_EQ(originais.at(c.offset), c.original) << c.hex;
 }
@@ -83,11 +82,8 @@ TEST_F(IntercambioTest, TheOriginalComesWithoutTheSlotsPaddingFoundOnItsBytes) {
 // escaped zero byte, a space, and in the double-byte kind the '@' of its wide space.
 TEST(SemPreenchimento, TheFilesPaddingOfEachKind) {
     const std::tuple<std::string, std::string, std::string> casos[] = {
-        {"ニュ@@ \\x00", "1", "ニュ"},
-        {"A@B@", "1", "A@B"},
-        {"AB@ \\x00", "0", "AB@"},
-        {"AB\u3000 ", "0", "AB"},
-        {"\\x00\\x00", "0", ""},
+        {"ニュ@@ \\x00", "1", "ニュ"}, {"A@B@", "1", "A@B"},    {"AB@ \\x00", "0", "AB@"},
+        {"AB\u3000 ", "0", "AB"},      {"\\x00\\x00", "0", ""},
     };
     for (const auto& [legivel, tipo, esperado] : casos)
         EXPECT_EQ(intercambio::semPreenchimento(legivel, tipo), esperado) << legivel << " " << tipo;
@@ -98,9 +94,10 @@ TEST(SemPreenchimento, TheFilesPaddingOfEachKind) {
 // references name, which only the disc's map can tell; otherwise it is named and left out.
 TEST_F(IntercambioTest, AnEntryWithoutAnOffsetIsFoundByItsOriginalAndReferences) {
     teste::BancoDeTeste(arquivo_, false)
-        .executa("insert into Orig select Offset + 1000000, Tipo, Tamanho, Texto from Orig "
-                 "where Offset = 47096;"
-                 "insert into port values (1047096, '1', 20, null)");
+        .executa(
+            "insert into Orig select Offset + 1000000, Tipo, Tamanho, Texto from Orig "
+            "where Offset = 47096;"
+            "insert into port values (1047096, '1', 20, null)");
     const std::optional<disco::Mapa> mapa = disco::mapaDe((pasta_ / "demo.bin").string());
     ASSERT_TRUE(mapa);
     using Referencias = std::vector<std::pair<std::string, std::int64_t>>;
@@ -116,17 +113,29 @@ TEST_F(IntercambioTest, AnEntryWithoutAnOffsetIsFoundByItsOriginalAndReferences)
         {"ニュ-ゲ-ム@@ ", {}, false, 47064, ""},  // the padding of an older export
         {"つづきから", {{"/MENU.BIN", 32}}, true, 47096, ""},
         {"つづきから", {{"/OUTRO.BIN", 1}, {"/MENU.BIN", 32}}, true, 47096, ""},
-        {"つづきから", {{"/MENU.BIN", 33}}, true, 0,
+        {"つづきから",
+         {{"/MENU.BIN", 33}},
+         true,
+         0,
          "linha 7 (sem Offset): o original \"つづきから\" é o de 2 espaços (Offsets 47096 ou "
          "1047096), e as referências (#:) da entrada não dizem qual; não foi importada"},
-        {"つづきから", {}, true, 0,
+        {"つづきから",
+         {},
+         true,
+         0,
          "linha 7 (sem Offset): o original \"つづきから\" é o de 2 espaços (Offsets 47096 ou "
          "1047096), e as referências (#:) da entrada não dizem qual; não foi importada"},
-        {"つづきから", {{"/MENU.BIN", 32}}, false, 0,
+        {"つづきから",
+         {{"/MENU.BIN", 32}},
+         false,
+         0,
          "linha 7 (sem Offset): o original \"つづきから\" é o de 2 espaços (Offsets 47096 ou "
          "1047096); com a imagem (--imagem), as referências (#:) da entrada dizem qual; não foi "
          "importada"},
-        {"NADA", {}, false, 0,
+        {"NADA",
+         {},
+         false,
+         0,
          "linha 7 (sem Offset): nenhum espaço da tabela tem o original \"NADA\"; não foi "
          "importada"},
     };
@@ -139,9 +148,8 @@ TEST_F(IntercambioTest, AnEntryWithoutAnOffsetIsFoundByItsOriginalAndReferences)
         t.marcada = false;
         t.semOffset = true;
         t.referencias = c.referencias;
-        const intercambio::Importacao r =
-            intercambio::importa(arquivo_, 0, {t}, false, intercambio::Conflitos::Falha,
-                                 c.comMapa ? &*mapa : nullptr);
+        const intercambio::Importacao r = intercambio::importa(
+            arquivo_, 0, {t}, false, intercambio::Conflitos::Falha, c.comMapa ? &*mapa : nullptr);
         EXPECT_EQ(r.gravadas, c.gravadaEm ? 1u : 0u);
         for (const std::int64_t offset : {47064, 47096, 1047096})
             EXPECT_EQ(texto("port", static_cast<int>(offset)),

@@ -180,9 +180,11 @@ TEST(RelatorioEmHtml, TheFilesNamesAreTextOnThePage) {
     r.catalogo = "<script>a&b</script>.dat";
     r.imagem = "\"x\" <i>.bin";
     const std::string pagina = relatorio::emHtml(r);
-    EXPECT_NE(pagina.find("Catálogo <b>&lt;script&gt;a&amp;b&lt;/script&gt;.dat</b> e imagem "
-                          "<b>&quot;x&quot; &lt;i&gt;.bin</b>, em <time datetime=\"1970-01-01T00:00:00Z\">"),
-              std::string::npos)
+    EXPECT_NE(
+        pagina.find(
+            "Catálogo <b>&lt;script&gt;a&amp;b&lt;/script&gt;.dat</b> e imagem "
+            "<b>&quot;x&quot; &lt;i&gt;.bin</b>, em <time datetime=\"1970-01-01T00:00:00Z\">"),
+        std::string::npos)
         << pagina;
     EXPECT_EQ(pagina.find("<script"), std::string::npos);
 }

@@ -99,7 +99,8 @@ std::optional<std::pair<std::string, std::int64_t>> referencia(const std::string
 // The places a message's references (#: FILE:POSITION) name: a file of the disc and the position
 // of the slot in it, as the export writes them.
 template <class EmUtf8>
-std::vector<std::pair<std::string, std::int64_t>> referencias(po_message_t m, const EmUtf8& emUtf8) {
+std::vector<std::pair<std::string, std::int64_t>> referencias(po_message_t m,
+                                                              const EmUtf8& emUtf8) {
     std::vector<std::pair<std::string, std::int64_t>> lugares;
     for (int k = 0;; ++k) {
         const po_filepos_t lugar = po_message_filepos(m, k);
@@ -310,8 +311,8 @@ public:
             const auto offset =
                 semContexto ? std::optional<std::int64_t>(0) : comum::inteiro(chave);
             if (!offset)
-                malformado(arquivo,
-                           mensagens::formata(mensagens::kMensagemSemOffset, {std::to_string(linha)}));
+                malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
+                                                       {std::to_string(linha)}));
             if (po_message_msgid_plural(m)) {  // a slot holds one text: no plural forms
                 intercambio::Traducao& t =
                     traducoes.emplace_back(intercambio::Traducao{*offset, {}, linha});

@@ -232,10 +232,10 @@ public:
                 // A translation as the catalogue has it is final: not one to review.
                 if (!l.semTraducao) atributo("approved", "yes");
                 const std::vector<std::string> codigos = comum::codigosDoOriginal(l);
-                elementoComCodigos("source",
-                                   comum::escapaControles(
-                                       cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))),
-                                   codigos);
+                elementoComCodigos(
+                    "source",
+                    comum::escapaControles(cp1252::utf16ParaUtf8(kana::comKanaReal(l.original))),
+                    codigos);
                 const std::string traducao = comum::escapaControles(cp1252::paraUtf8(l.traducao));
                 if (l.traducao.empty()) {
                     // An empty target: not translated yet, or erased on purpose.
