@@ -7,6 +7,7 @@
 #include "base/mensagens.h"
 #include "comandos.h"
 #include "disco/imagem.h"
+#include "progresso.h"
 #include "saida.h"
 #include "trabalho/arquivos_do_disco.h"
 
@@ -156,8 +157,12 @@ int substituir(const OpcoesSubstituir& o, const Geral& geral) {
         std::cerr << mensagens::kUseSim << '\n';
         return kFalha;
     }
-    const std::size_t setores =
-        add::substitui(imagem, plano, novo, geral.catalogo, opcoes, escolhidas);
+    std::size_t setores;
+    {
+        Progresso progresso(mensagens::kSubstituindoArquivo);
+        opcoes.progresso = progresso.mostrador();
+        setores = add::substitui(imagem, plano, novo, geral.catalogo, opcoes, escolhidas);
+    }
     imagem.fecha();
     std::cout << formata(mensagens::kArquivoSubstituido,
                          {caminho, o.imagem, std::to_string(setores)})

@@ -111,7 +111,7 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                         {{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0", a.tamanho},
                          a.bytes});
             },
-            [&](std::int64_t feitos, std::int64_t total) { progresso.mostra(feitos, total); });
+            progresso.mostrador());
     }
     imagem.fecha();
     if (o.gravar) {

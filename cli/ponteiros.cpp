@@ -137,8 +137,7 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
     {
         Progresso progresso(mensagens::kProcurandoPonteiros);
         achados = ponteiros::procura(
-            imagem, *arquivos, espacos, opcoes,
-            [&](std::int64_t feitos, std::int64_t total) { progresso.mostra(feitos, total); });
+            imagem, *arquivos, espacos, opcoes, progresso.mostrador());
     }
     imagem.fecha();
     {

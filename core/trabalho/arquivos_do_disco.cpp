@@ -621,13 +621,34 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
             else
                 trechos.emplace_back(posicao, setor);
         }
+        // Kept and written a megabyte at a time, each piece told to the progress; a piece
+        // written is one kept, as the journal expects.
+        std::int64_t total = acrescentados.tamanho, feitos = 0;
+        for (const auto& trecho : trechos)
+            total += 2 * static_cast<std::int64_t>(trecho.second.size());
+        const auto emPedacos = [&](std::int64_t posicao, const char* bytes, std::int64_t n,
+                                   const auto& faz) {
+            constexpr std::int64_t kPedaco = 1 << 20;
+            for (std::int64_t k = 0; k < n; k += kPedaco) {
+                const std::int64_t m = std::min(kPedaco, n - k);
+                faz(posicao + k, bytes + k, m);
+                feitos += m;
+                if (opcoes.progresso) opcoes.progresso(feitos, total);
+            }
+        };
+        const auto guarda = [&](std::int64_t posicao, const char* bytes, std::int64_t n) {
+            imagem.guarda(posicao, std::string_view(bytes, static_cast<std::size_t>(n)));
+        };
+        const auto escreve = [&](std::int64_t posicao, const char* bytes, std::int64_t n) {
+            imagem.escreve(posicao, bytes, n);
+        };
         for (const auto& [posicao, bytes] : trechos)
-            imagem.guarda(posicao, bytes);
+            emPedacos(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()), guarda);
         imagem.sincronizaDiario();
-        imagem.escreve(plano.novoLba * kTamanhoSetor, acrescentados.bytes.get(),
-                       acrescentados.tamanho);
+        emPedacos(plano.novoLba * kTamanhoSetor, acrescentados.bytes.get(), acrescentados.tamanho,
+                  escreve);
         for (const auto& [posicao, bytes] : trechos)
-            imagem.escreve(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            emPedacos(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()), escreve);
         passagem.conclui();
     }
     if (transacao) transacao->conclui();

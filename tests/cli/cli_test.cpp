@@ -3081,25 +3081,67 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
     EXPECT_NE(procurados.find("\r\033[K" + procura + "\r\n"), std::string::npos) << procurados;
     EXPECT_EQ(executa("ponteiros procurar demo.bin").saida.find(procura), std::string::npos);
 
-    // Long work on images: its progress on a terminal, then its result; in a pipe, the result.
+    // Long work on images and catalogues: its progress on a terminal, then its result; in a
+    // pipe, the result. Each runs on the same files both times: the images written in place are
+    // copies made again, and what a command makes is taken away.
     std::string mudada = imagem();
     mudada[3000] ^= 0x55;
     teste::gravaArquivo(pasta_ / "mudada.bin", mudada);
+    for (const char* remendo : {"p.ppf", "p.bps", "p.xdelta"})
+        ASSERT_EQ(executa(std::string("remendo criar demo.bin mudada.bin -o ") + remendo).codigo, 0);
+    ASSERT_EQ(executa("arquivo extrair demo.bin /MENSAGEM.BIN novo.bin").codigo, 0);
+    std::string novo = teste::leArquivo(pasta_ / "novo.bin");
+    novo[10] ^= 0x20;
+    teste::gravaArquivo(pasta_ / "novo.bin", novo);
+    ASSERT_EQ(executa("exportar x.po").codigo, 0);
+    const auto prepara = [&] {
+        for (const char* feito : {"t.ppf", "t.bps", "saida.bin", "saida.po"})
+            std::filesystem::remove(pasta_ / feito);
+        teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+        teste::gravaArquivo(pasta_ / "desfeita.bin", mudada);
+    };
     const std::tuple<std::string, std::string, std::string> trabalhos[] = {
         {"remendo criar demo.bin mudada.bin -o t.ppf", "\rComparando as imagens: ",
          "Remendo PPF 3.0 criado em t.ppf"},
         {"remendo criar demo.bin mudada.bin -o t.bps", "\rComparando as imagens: ",
          "Remendo BPS criado em t.bps"},
+        {"remendo aplicar copia.bin p.ppf --sim", "\rAplicando o remendo: ",
+         "Remendo p.ppf aplicado em copia.bin"},
+        {"remendo aplicar copia.bin p.ppf -o saida.bin", "\rAplicando o remendo: ",
+         "Remendo p.ppf aplicado em saida.bin"},
+        {"remendo aplicar copia.bin p.bps --sim", "\rAplicando o remendo: 50%",
+         "Remendo p.bps aplicado em copia.bin"},
+        {"remendo aplicar copia.bin p.bps -o saida.bin", "\rAplicando o remendo: 50%",
+         "Remendo p.bps aplicado em saida.bin"},
+        {"remendo aplicar copia.bin p.xdelta --sim", "\rAplicando o remendo: ",
+         "Remendo p.xdelta aplicado em copia.bin"},
+        {"remendo desfazer desfeita.bin p.ppf --sim", "\rDesfazendo o remendo: ",
+         "Remendo p.ppf desfeito em desfeita.bin"},
+        {"arquivo substituir copia.bin /MENSAGEM.BIN novo.bin --sim", "\rSubstituindo o arquivo: ",
+         "/MENSAGEM.BIN substituído na imagem copia.bin"},
+        {"exportar saida.po", "\rExportando: ", "entrada(s) exportada(s) para saida.po"},
+        {"importar x.po", "\rImportando: ", "importada(s) de x.po"},
     };
     for (const auto& [comando, progresso, resultado] : trabalhos) {
-        for (const char* feito : {"t.ppf", "t.bps"})
-            std::filesystem::remove(pasta_ / feito);
+        prepara();
         const std::string terminal = noTerminal(comando);
         EXPECT_NE(terminal.find(progresso), std::string::npos) << comando << ":\n" << terminal;
         EXPECT_LT(terminal.find(progresso), terminal.find(resultado)) << comando << ":\n" << terminal;
-        for (const char* feito : {"t.ppf", "t.bps"})
-            std::filesystem::remove(pasta_ / feito);
+        // The line is cleared before the result is told, and its count only goes forward,
+        // over all the reads a command makes.
+        EXPECT_LT(terminal.find("\r\033[K"), terminal.find(resultado)) << comando;
+        const std::regex porCento("\r[^\r:]+: ([0-9]+)%");
+        int antes = -1;
+        for (std::sregex_iterator m(terminal.begin(), terminal.end(), porCento), fim; m != fim;
+             ++m) {
+            const int agora = std::stoi((*m)[1]);
+            EXPECT_GE(agora, antes) << comando << ":\n" << terminal;
+            antes = agora;
+        }
+        const std::string feitoNoTerminal = teste::leArquivo(pasta_ / "copia.bin");
+        prepara();
         const Resultado r = executa(comando);
+        EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), feitoNoTerminal) << comando;
         EXPECT_EQ(r.codigo, 0) << comando << ": " << r.erros;
         EXPECT_EQ(r.erros, "") << comando;
         EXPECT_NE(r.saida.find(resultado), std::string::npos) << comando << ": " << r.saida;
