@@ -25,6 +25,7 @@
 #include "bloco_teste.h"
 #include "catalogo/blocos.h"
 #include "catalogo_teste.h"
+#include "contagens.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
@@ -2930,6 +2931,52 @@ TEST_F(CliTest, EveryWriteInPlaceWaitsForSim) {
     // Into a new file, an application needs no --sim: the image stays as it is.
     EXPECT_EQ(executa("remendo aplicar copia.bin t.ppf -o nova.bin").codigo, 0);
     EXPECT_EQ(teste::leArquivo(copia), imagem());
+}
+
+// The import, the check, the report, the dry run and the write count a translation's bytes
+// alike, as many as the write puts in the slot; the dry run shows what the game will show.
+// The slots are made one byte long, so that every path tells its count.
+TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
+    teste::preparaContagens(pasta_ / "traduz.dat");
+    executaSql("update port set Tamanho = 1 where Offset in (47064, 51896)");
+    const auto usados = [&] {
+        const Resultado r = executa("relatorio --json");
+        return nlohmann::json::parse(linhas(r.saida).at(0)).at("bytes_usados").get<int>();
+    };
+    for (const teste::Contagem& c : teste::kContagens) {
+        const std::string offset = std::to_string(c.offset);
+        const std::string onde = offset + " '" + c.texto + "'";
+        executaSql("update port set Texto = NULL where Offset = " + offset);
+        const int antes = usados();
+
+        teste::gravaArquivo(pasta_ / "t.csv",
+                            "offset,traducao\r\n" + offset + "," + c.texto + "\r\n");
+        Resultado r = executa("importar t.csv");
+        const std::string conta = std::to_string(c.bytes) + " bytes, " +
+                                  std::to_string(c.bytes - 1) + " a mais que os 1";
+        EXPECT_NE(r.erros.find("a tradução conta " + conta + " do espaço"), std::string::npos)
+            << onde << ": " << r.erros;
+        r = executa("verificar demo.bin");
+        EXPECT_NE(r.saida.find("Offset " + offset + ": a tradução tem " + conta + " do espaço"),
+                  std::string::npos)
+            << onde << ": " << r.saida;
+        EXPECT_EQ(usados() - antes, c.bytes) << onde;
+        r = executa("gravar demo.bin --offset " + offset);
+        EXPECT_EQ(r.saida, "gravaria em " + offset + " (1 bytes): " + c.mostrado +
+                               " [a tradução tem " + conta + " bytes do espaço]\n")
+            << onde;
+        r = executa("gravar demo.bin --offset " + offset + " --sim");
+        EXPECT_EQ(r.erros, "A tradução tem " + conta + " bytes do espaço. Nada foi gravado.\n")
+            << onde;
+    }
+
+    // A slot left untranslated keeps the game's text; an erased one is padding alone.
+    executaSql("update port set Texto = NULL where Offset = 47064");
+    executaSql("update port set Texto = '' where Offset = 51896");
+    EXPECT_EQ(executa("gravar demo.bin --offset 47064").saida,
+              "gravaria em 47064 (1 bytes): [sem tradução: mantido]\n");
+    EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida,
+              "gravaria em 51896 (1 bytes): [vazia: o espaço fica só com o preenchimento]\n");
 }
 
 // A slot's position as a hex editor shows it, or in decimal: the same slot either way.
