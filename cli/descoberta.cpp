@@ -94,6 +94,10 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
     std::size_t encontrados = 0, ignorados = 0, improvaveis = 0;
     {
         Saida saida;
+        if (!o.json)
+            mapa
+                ? saida.cabecalho({"offset", "tipo", "tamanho", "texto", "arquivo", "deslocamento"})
+                : saida.cabecalho({"offset", "tipo", "tamanho", "texto"});
         Progresso progresso(mensagens::kProcurandoTextos);
         descoberta::procura(
             imagem, arquivos, opcoes,

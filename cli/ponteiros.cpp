@@ -136,8 +136,7 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
     std::vector<ponteiros::Ponteiro> achados;
     {
         Progresso progresso(mensagens::kProcurandoPonteiros);
-        achados = ponteiros::procura(
-            imagem, *arquivos, espacos, opcoes, progresso.mostrador());
+        achados = ponteiros::procura(imagem, *arquivos, espacos, opcoes, progresso.mostrador());
     }
     imagem.fecha();
     {

@@ -147,8 +147,8 @@ int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::strin
     intercambio::Importacao importacao;
     {
         Progresso progresso(mensagens::kImportando);
-        importacao = intercambio::importa(geral.catalogo, idioma, traducoes, o.estrito,
-                                          o.conflitos, progresso.mostrador());
+        importacao = intercambio::importa(geral.catalogo, idioma, traducoes, o.estrito, o.conflitos,
+                                          progresso.mostrador());
     }
     const auto relata = [&](const std::string& texto) {
         std::cerr << (o.estrito ? texto : formata(mensagens::kAviso, {texto})) << '\n';

@@ -651,7 +651,8 @@ inline constexpr std::string_view kOffsetRepetidoNaExportacao =
 inline constexpr std::string_view kGravados = "%d espaço(s) gravado(s) em %s%s.";
 inline constexpr std::string_view kMantidosSemTraducao = "; %d sem tradução, mantido(s)";
 inline constexpr std::string_view kMantidoSemTraducao = "[sem tradução: mantido]";
-inline constexpr std::string_view kSoPreenchimento = "[vazia: o espaço fica só com o preenchimento]";
+inline constexpr std::string_view kSoPreenchimento =
+    "[vazia: o espaço fica só com o preenchimento]";
 inline constexpr std::string_view kAssinalado = " [%s]";
 inline constexpr std::string_view kRestaurados = "%d espaço(s) restaurado(s) em %s%s.";
 inline constexpr std::string_view kERecalculados = "; %d setor(es) com EDC/ECC recalculado";

@@ -2952,8 +2952,8 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
         teste::gravaArquivo(pasta_ / "t.csv",
                             "offset,traducao\r\n" + offset + "," + c.texto + "\r\n");
         Resultado r = executa("importar t.csv");
-        const std::string conta = std::to_string(c.bytes) + " bytes, " +
-                                  std::to_string(c.bytes - 1) + " a mais que os 1";
+        const std::string conta =
+            std::to_string(c.bytes) + " bytes, " + std::to_string(c.bytes - 1) + " a mais que os 1";
         EXPECT_NE(r.erros.find("a tradução conta " + conta + " do espaço"), std::string::npos)
             << onde << ": " << r.erros;
         r = executa("verificar demo.bin");
@@ -3127,6 +3127,14 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
     EXPECT_EQ(procurados.rfind("\rProcurando ponteiros: ", 0), 0u) << procurados;
     EXPECT_NE(procurados.find("\r\033[K" + procura + "\r\n"), std::string::npos) << procurados;
     EXPECT_EQ(executa("ponteiros procurar demo.bin").saida.find(procura), std::string::npos);
+    // So does a scan for texts, its rows with the file of each when the image has a volume.
+    const std::string descobertos = "offset\ttipo\ttamanho\ttexto\tarquivo\tdeslocamento";
+    const std::string achados = noTerminal("descobrir demo.bin");
+    EXPECT_EQ(achados.rfind("\rProcurando textos: ", 0), 0u) << achados;
+    EXPECT_NE(achados.find("\r\033[K" + descobertos + "\r\n"), std::string::npos) << achados;
+    const Resultado semTerminal = executa("descobrir demo.bin");
+    EXPECT_EQ(semTerminal.saida.find(descobertos), std::string::npos);
+    EXPECT_NE(semTerminal.saida.find("\t/MENSAGEM.BIN\t"), std::string::npos) << semTerminal.saida;
 
     // Long work on images and catalogues: its progress on a terminal, then its result; in a
     // pipe, the result. Each runs on the same files both times: the images written in place are
@@ -3135,7 +3143,8 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
     mudada[3000] ^= 0x55;
     teste::gravaArquivo(pasta_ / "mudada.bin", mudada);
     for (const char* remendo : {"p.ppf", "p.bps", "p.xdelta"})
-        ASSERT_EQ(executa(std::string("remendo criar demo.bin mudada.bin -o ") + remendo).codigo, 0);
+        ASSERT_EQ(executa(std::string("remendo criar demo.bin mudada.bin -o ") + remendo).codigo,
+                  0);
     ASSERT_EQ(executa("arquivo extrair demo.bin /MENSAGEM.BIN novo.bin").codigo, 0);
     std::string novo = teste::leArquivo(pasta_ / "novo.bin");
     novo[10] ^= 0x20;
@@ -3148,24 +3157,24 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
         teste::gravaArquivo(pasta_ / "desfeita.bin", mudada);
     };
     const std::tuple<std::string, std::string, std::string> trabalhos[] = {
-        {"remendo criar demo.bin mudada.bin -o t.ppf", "\rComparando as imagens: ",
-         "Remendo PPF 3.0 criado em t.ppf"},
-        {"remendo criar demo.bin mudada.bin -o t.bps", "\rComparando as imagens: ",
-         "Remendo BPS criado em t.bps"},
-        {"remendo aplicar copia.bin p.ppf --sim", "\rAplicando o remendo: ",
-         "Remendo p.ppf aplicado em copia.bin"},
-        {"remendo aplicar copia.bin p.ppf -o saida.bin", "\rAplicando o remendo: ",
-         "Remendo p.ppf aplicado em saida.bin"},
+        {"remendo criar demo.bin mudada.bin -o t.ppf",
+         "\rComparando as imagens: ", "Remendo PPF 3.0 criado em t.ppf"},
+        {"remendo criar demo.bin mudada.bin -o t.bps",
+         "\rComparando as imagens: ", "Remendo BPS criado em t.bps"},
+        {"remendo aplicar copia.bin p.ppf --sim",
+         "\rAplicando o remendo: ", "Remendo p.ppf aplicado em copia.bin"},
+        {"remendo aplicar copia.bin p.ppf -o saida.bin",
+         "\rAplicando o remendo: ", "Remendo p.ppf aplicado em saida.bin"},
         {"remendo aplicar copia.bin p.bps --sim", "\rAplicando o remendo: 50%",
          "Remendo p.bps aplicado em copia.bin"},
         {"remendo aplicar copia.bin p.bps -o saida.bin", "\rAplicando o remendo: 50%",
          "Remendo p.bps aplicado em saida.bin"},
-        {"remendo aplicar copia.bin p.xdelta --sim", "\rAplicando o remendo: ",
-         "Remendo p.xdelta aplicado em copia.bin"},
-        {"remendo desfazer desfeita.bin p.ppf --sim", "\rDesfazendo o remendo: ",
-         "Remendo p.ppf desfeito em desfeita.bin"},
-        {"arquivo substituir copia.bin /MENSAGEM.BIN novo.bin --sim", "\rSubstituindo o arquivo: ",
-         "/MENSAGEM.BIN substituído na imagem copia.bin"},
+        {"remendo aplicar copia.bin p.xdelta --sim",
+         "\rAplicando o remendo: ", "Remendo p.xdelta aplicado em copia.bin"},
+        {"remendo desfazer desfeita.bin p.ppf --sim",
+         "\rDesfazendo o remendo: ", "Remendo p.ppf desfeito em desfeita.bin"},
+        {"arquivo substituir copia.bin /MENSAGEM.BIN novo.bin --sim",
+         "\rSubstituindo o arquivo: ", "/MENSAGEM.BIN substituído na imagem copia.bin"},
         {"exportar saida.po", "\rExportando: ", "entrada(s) exportada(s) para saida.po"},
         {"importar x.po", "\rImportando: ", "importada(s) de x.po"},
     };

@@ -15,8 +15,8 @@
 namespace teste {
 
 struct Contagem {
-    const char* texto;     // UTF-8
-    std::int64_t offset;   // 47064: Tipo 1, row 0; 51896: Tipo 0, row 7; both of 24 bytes
+    const char* texto;    // UTF-8
+    std::int64_t offset;  // 47064: Tipo 1, row 0; 51896: Tipo 0, row 7; both of 24 bytes
     int bytes;
     const char* mostrado;  // as the game shows it, in UTF-8
 };
