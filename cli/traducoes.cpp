@@ -151,7 +151,9 @@ int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::strin
                                           progresso.mostrador());
     }
     const auto relata = [&](const std::string& texto) {
-        std::cerr << (o.estrito ? texto : formata(mensagens::kAviso, {texto})) << '\n';
+        std::cerr << (o.estrito ? mensagens::comMaiuscula(texto)
+                                : formata(mensagens::kAviso, {texto}))
+                  << '\n';
     };
     for (const std::string& aviso : importacao.avisos)
         relata(legivelUtf8(aviso));

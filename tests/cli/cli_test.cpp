@@ -387,11 +387,11 @@ TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
         }
     }
     EXPECT_EQ(linhas(executa("gravar demo.bin").saida)[0],
-              "gravaria em 47064 (24 bytes): NOVO JOGO");
+              "Gravaria em 47064 (24 bytes): NOVO JOGO");
     EXPECT_EQ(executa("gravar demo.bin --linha 7").saida,
-              "gravaria em 51896 (24 bytes): APERTE START\n");
+              "Gravaria em 51896 (24 bytes): APERTE START\n");
     EXPECT_EQ(linhas(executa("restaurar demo.bin").saida)[0],
-              "restauraria em 47064 (24 bytes): " + kNovoJogoKana);
+              "Restauraria em 47064 (24 bytes): " + kNovoJogoKana);
 
     Resultado r = executa("gravar demo.bin --sim");
     ASSERT_EQ(r.codigo, 0) << r.erros;
@@ -403,7 +403,7 @@ TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
     r = executa("gravar demo.bin --linha 7 --preencher zero --sim --verboso");
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(
-        r.saida, "gravado em 51896 (24 bytes): OI" + [] {
+        r.saida, "Gravado em 51896 (24 bytes): OI" + [] {
             std::string zeros;
             for (int k = 0; k < 22; ++k)
                 zeros += "\\x00";
@@ -438,7 +438,7 @@ TEST_F(CliTest, VerificarTellsTranslatedSlotsFromChangedOnes) {
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida,
               "Offset 47128: não há texto original em Orig\n"
-              "Offset 51896: os bytes na ISO não são o texto original nem a tradução (alterados "
+              "Offset 51896: os bytes na imagem não são o texto original nem a tradução (alterados "
               "por outro)\n"
               "10 espaço(s): 0 original(is), 9 traduzido(s), 1 alterado(s) por outro; 2 "
               "problema(s).\n");
@@ -512,7 +512,7 @@ TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
         executaSql("update port set Texto = 'APERTE START' where Offset = 51896");
         r = executa(std::string("importar --estrito ") + c.arquivo);
         EXPECT_EQ(r.codigo, 1) << c.arquivo;
-        EXPECT_EQ(r.erros, prevalece(1) + "\n" + aviso +
+        EXPECT_EQ(r.erros, "O" + prevalece(1).substr(1) + "\nL" + aviso.substr(1) +
                                "\nNada foi importado: 2 aviso(s), tratados como erro por "
                                "--estrito.\n")
             << c.arquivo;
@@ -529,11 +529,11 @@ TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
     EXPECT_EQ(r.saida, "");
     EXPECT_EQ(
         r.erros,
-        prevalece(3) +
+        "O" + prevalece(3).substr(1) +
             "\n"
-            "linha 2 (Offset 99): a tabela não tem esse Offset\n"
-            "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
-            "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
+            "Linha 2 (Offset 99): a tabela não tem esse Offset\n"
+            "Linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
+            "Linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
             "do jogo)\n"
             "Nada foi importado: 4 aviso(s), tratados como erro por --estrito.\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
@@ -1003,16 +1003,16 @@ TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
          "acrescentado (use --sobrepor para acrescentá-lo assim mesmo)\n"},
         // The last sector's data ends at 60871: the slot goes on in the data of a sector after it.
         {"acrescentar disco.bin --offset 60860 --tamanho 20 --tipo 0", 1,
-         "o espaço vai até o byte 61183, fora da imagem (61.152 bytes); nada foi acrescentado\n"},
+         "O espaço vai até o byte 61183, fora da imagem (61.152 bytes); nada foi acrescentado\n"},
         {"acrescentar disco.bin --offset 0x20000000 --tamanho 4 --tipo 0", 1,
-         "o espaço vai até o byte 536870915, fora da imagem (61.152 bytes); nada foi "
+         "O espaço vai até o byte 536870915, fora da imagem (61.152 bytes); nada foi "
          "acrescentado\n"},
         {"acrescentar disco.bin --arquivo /TEXT.TXT --deslocamento 5000 --tamanho 4 --tipo 0", 1,
          "O arquivo /TEXT.TXT tem 4106 bytes; o deslocamento 5000 fica fora dele\n"},
         {"acrescentar disco.bin --arquivo /NADA.TXT --deslocamento 0 --tamanho 4 --tipo 0", 1,
          "A imagem disco.bin não tem o arquivo /NADA.TXT\n"},
         {"acrescentar disco.bin --offset 2080 --tamanho 4 --tipo 0", 1,
-         "o espaço começa fora da área de dados de um setor; nada foi acrescentado\n"},
+         "O espaço começa fora da área de dados de um setor; nada foi acrescentado\n"},
         {"acrescentar disco.bin --offset 54120 --arquivo /TEXT.TXT --deslocamento 0 --tamanho 4 "
          "--tipo 0",
          2, "use --offset, ou --arquivo com --deslocamento"},
@@ -1856,7 +1856,7 @@ TEST_F(CliTest, EdcListsTheFailingSectorsAndFixesThemAsTheReference) {
     r = executa("edc x.bin --corrigir --setores 23-24 --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
-    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
+    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado(s) em x.bin.\n");
     EXPECT_EQ(executa("edc x.bin --verificar").codigo, 0);
 }
 
@@ -2265,10 +2265,10 @@ protected:
         for (std::size_t s = 0; s + 2352 <= agora.size(); s += 2352)
             iso += agora.substr(s + 24, 2048);
         teste::gravaArquivo(pasta_ / "plana.iso", iso);
-        FILE* canal = ::popen(("isoinfo -i '" + (pasta_ / "plana.iso").string() + "' " +
-                               argumentos + " 2>/dev/null")
-                                  .c_str(),
-                              "r");
+        FILE* canal = ::popen(
+            ("isoinfo -i '" + (pasta_ / "plana.iso").string() + "' " + argumentos + " 2>/dev/null")
+                .c_str(),
+            "r");
         std::string saida;
         char bloco[4096];
         for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
@@ -2903,14 +2903,14 @@ TEST_F(CliTest, EveryWriteInPlaceWaitsForSim) {
         std::string feito;     // the start of the output with --sim
     } casos[] = {
         {"edc x.bin --corrigir",
-         "recalcularia o EDC/ECC de todos os setores de x.bin; 2 deles não confere(m) hoje\n", x,
-         "2 setor(es) com EDC/ECC recalculado em x.bin."},
-        {"remendo aplicar copia.bin t.ppf", "aplicaria o remendo t.ppf em copia.bin: ", copia,
+         "Recalcularia o EDC/ECC de todos os setores de x.bin; 2 deles não confere(m) hoje\n", x,
+         "2 setor(es) com EDC/ECC recalculado(s) em x.bin."},
+        {"remendo aplicar copia.bin t.ppf", "Aplicaria o remendo t.ppf em copia.bin: ", copia,
          "Remendo t.ppf aplicado em copia.bin: "},
-        {"remendo desfazer copia.bin t.ppf", "desfaria o remendo t.ppf em copia.bin: ", copia,
+        {"remendo desfazer copia.bin t.ppf", "Desfaria o remendo t.ppf em copia.bin: ", copia,
          "Remendo t.ppf desfeito em copia.bin: "},
         {"remover --offset 47064",
-         "removeria o espaço de Offset 47064 e suas traduções: 3 entrada(s) de port, Esp e Orig\n",
+         "Removeria o espaço de Offset 47064 e suas traduções: 3 entrada(s) de port, Esp e Orig\n",
          catalogo, "Espaço de Offset 47064 removido: 3 entrada(s) de port, Esp e Orig."},
     };
     for (const auto& c : casos) {
@@ -2962,7 +2962,7 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
             << onde << ": " << r.saida;
         EXPECT_EQ(usados() - antes, c.bytes) << onde;
         r = executa("gravar demo.bin --offset " + offset);
-        EXPECT_EQ(r.saida, "gravaria em " + offset + " (1 bytes): " + c.mostrado +
+        EXPECT_EQ(r.saida, "Gravaria em " + offset + " (1 bytes): " + c.mostrado +
                                " [a tradução tem " + conta + " bytes do espaço]\n")
             << onde;
         r = executa("gravar demo.bin --offset " + offset + " --sim");
@@ -2974,9 +2974,9 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
     executaSql("update port set Texto = NULL where Offset = 47064");
     executaSql("update port set Texto = '' where Offset = 51896");
     EXPECT_EQ(executa("gravar demo.bin --offset 47064").saida,
-              "gravaria em 47064 (1 bytes): [sem tradução: mantido]\n");
+              "Gravaria em 47064 (1 bytes): [sem tradução: mantido]\n");
     EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida,
-              "gravaria em 51896 (1 bytes): [vazia: o espaço fica só com o preenchimento]\n");
+              "Gravaria em 51896 (1 bytes): [vazia: o espaço fica só com o preenchimento]\n");
 }
 
 // A slot's position as a hex editor shows it, or in decimal: the same slot either way.
@@ -2984,7 +2984,7 @@ TEST_F(CliTest, APositionIsTypedInDecimalOrInHex) {
     executaSql("update port set Texto = 'OI' where Offset = 51896");
     const std::string antes = imagem();
     Resultado r = executa("gravar demo.bin --offset 0xcab8");
-    EXPECT_EQ(r.saida, "gravaria em 51896 (24 bytes): OI\n");
+    EXPECT_EQ(r.saida, "Gravaria em 51896 (24 bytes): OI\n");
     EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida, r.saida);
     EXPECT_EQ(executa("gravar demo.bin --linha 7").saida, r.saida);
     r = executa("gravar demo.bin --offset 0xCAB8 --sim");
@@ -2992,7 +2992,7 @@ TEST_F(CliTest, APositionIsTypedInDecimalOrInHex) {
     EXPECT_EQ(r.saida, "1 espaço(s) gravado(s) em demo.bin.\n");
     EXPECT_NE(imagem(), antes);
     EXPECT_EQ(
-        executa("remover --offset 0xB7D8").saida.rfind("removeria o espaço de Offset 47064", 0),
+        executa("remover --offset 0xB7D8").saida.rfind("Removeria o espaço de Offset 47064", 0),
         0u);
 
     const std::pair<std::string, std::string> recusas[] = {
@@ -3208,13 +3208,13 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
     const std::string terminal = noTerminal("edc x.bin --corrigir --sim");
     EXPECT_NE(terminal.find("\rRecalculando o EDC/ECC: "), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("Recalculando o EDC/ECC: 100%"), std::string::npos) << terminal;
-    EXPECT_NE(terminal.find("2 setor(es) com EDC/ECC recalculado em x.bin."), std::string::npos);
+    EXPECT_NE(terminal.find("2 setor(es) com EDC/ECC recalculado(s) em x.bin."), std::string::npos);
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
     teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
     const Resultado r = executa("edc x.bin --corrigir --sim");
     EXPECT_EQ(r.codigo, 0);
     EXPECT_EQ(r.erros, "");
-    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
+    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado(s) em x.bin.\n");
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
 }
 
@@ -3285,7 +3285,14 @@ TEST_F(CliTest, AnExportTakesItsFormatFromTheFileName) {
 // A failure names its file, and a usage error the help of the command it was in.
 TEST_F(CliTest, FailuresNameTheFileAndTheHelpToSee) {
     std::filesystem::create_directory(pasta_ / "pasta.bin");
+    // A slot of Esp that runs on past the image's end, by the gap of a sector.
+    executaSql("insert into Esp values (70000, '0', 600, 'X')");
+    const std::string fora = "vai até o byte 70903, fora da imagem (70.560 bytes)";
     const std::pair<std::string, std::string> casos[] = {
+        {"gravar demo.bin --tabela esp --sim", "Linha 10 (Offset 70000): o espaço " + fora + "\n"},
+        {"gravar demo.bin --tabela esp --offset 70000 --sim",
+         "A gravação em 70000 de 600 bytes iria até o byte 70903, fora da imagem (70.560 bytes); "
+         "nada foi gravado\n"},
         {"listar pasta.bin", "pasta.bin é uma pasta, não uma imagem\n"},
         {"verificar falta.bin", "Arquivo não encontrado: falta.bin\n"},
         {"edc falta.bin --verificar", "Arquivo não encontrado: falta.bin\n"},
