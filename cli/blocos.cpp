@@ -46,7 +46,10 @@ struct OpcoesRemover {
 struct OpcoesEstender {
     std::string imagem;
     std::int64_t bloco = 0;
-    std::int64_t offset = 0;
+    std::optional<std::int64_t> offset;
+    std::string arquivo;  // with deslocamento: the area's place in a file of the disc
+    std::int64_t deslocamento = 0;
+    std::string base;  // of that file, when the disc and the catalogue do not tell it
     std::int64_t tamanho = 0;
 };
 
@@ -199,27 +202,42 @@ void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
             formata(mensagens::kAreaForaDoArquivo, {onde, legivelUtf8(doBloco.arquivo->caminho)}));
 }
 
+// The area in a file of the disc, with its address when that file is not the block's.
+blocos::Area areaNoArquivo(funcoes::ArquivoIso& imagem, const OpcoesEstender& o,
+                           const blocos::Bloco& bloco, const Geral& geral) {
+    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.imagem, avisa);
+    if (!mapa) throw funcoes::Erro(formata(mensagens::kArquivoDaAreaAusente, {o.arquivo}));
+    return blocos::areaNoArquivo(imagem, *mapa, bloco, o.arquivo, o.deslocamento, o.tamanho,
+                                 o.base.empty() ? std::nullopt : baseDe(o.base),
+                                 ponteiros::lista(geral.catalogo));
+}
+
 int estender(const OpcoesEstender& o, const Geral& geral) {
+    if (!o.offset && o.arquivo.empty()) throw CLI::RequiredError("--offset");
     const std::vector<blocos::Bloco> blocos = blocos::lista(geral.catalogo);
     const auto bloco = std::find_if(blocos.begin(), blocos.end(),
                                     [&](const blocos::Bloco& b) { return b.numero == o.bloco; });
     if (bloco == blocos.end())
         throw funcoes::Erro(formata(mensagens::kBlocoAusente, {std::to_string(o.bloco)}));
-    const blocos::Area area{o.offset, o.tamanho};
     funcoes::ArquivoIso imagem;
     imagem.atribui(o.imagem);
     imagem.abreParaLer();
+    const blocos::Area area = o.offset ? blocos::Area{*o.offset, o.tamanho, std::nullopt}
+                                       : areaNoArquivo(imagem, o, *bloco, geral);
     confereArea(imagem, o.imagem, *bloco, area);
     std::string bytes;
-    funcoes::leiso(imagem, static_cast<std::int32_t>(o.offset),
+    funcoes::leiso(imagem, static_cast<std::int32_t>(area.offset),
                    static_cast<std::int32_t>(o.tamanho), bytes);
     imagem.fecha();
     blocos::estende(geral.catalogo, o.bloco, area, funcoes::hexDosBytes(bytes));
-    std::cout << formata(
-                     mensagens::kBlocoEstendido,
-                     {std::to_string(o.bloco), std::to_string(o.tamanho), std::to_string(o.offset),
-                      std::to_string(blocos::capacidade(*bloco) + o.tamanho)})
-              << '\n';
+    std::cout << formata(mensagens::kBlocoEstendido,
+                         {std::to_string(o.bloco), std::to_string(o.tamanho),
+                          std::to_string(area.offset),
+                          std::to_string(blocos::capacidade(*bloco) + o.tamanho)});
+    if (area.endereco)
+        std::cout << formata(mensagens::kAreaCarregadaEm,
+                             {o.arquivo, funcoes::hexDoNumero(*area.endereco)});
+    std::cout << '\n';
     return kSucesso;
 }
 
@@ -276,10 +294,18 @@ void registraBlocos(Programa& programa) {
         ->required()
         ->check(naoNegativo())
         ->option_text(std::string(mensagens::kObrigatorio));
-    ce->add_option("--offset", e->offset, std::string(mensagens::kAjudaOffsetDaArea))
-        ->required()
-        ->check(naoNegativo())
-        ->option_text("N");
+    CLI::Option* offset = opcaoPosicao(ce, "--offset", e->offset, mensagens::kAjudaOffsetDaArea);
+    CLI::Option* arquivo =
+        ce->add_option("--arquivo", e->arquivo, std::string(mensagens::kAjudaArquivoDaArea))
+            ->option_text("CAMINHO")
+            ->excludes(offset);
+    opcaoPosicao(ce, "--deslocamento", e->deslocamento, mensagens::kAjudaDeslocamentoDaArea)
+        ->needs(arquivo);
+    arquivo->needs(ce->get_option("--deslocamento"));
+    ce->add_option("--base", e->base, std::string(mensagens::kAjudaBaseDaArea))
+        ->check(validaBase())
+        ->option_text("HEX")
+        ->needs(arquivo);
     ce->add_option("--tamanho", e->tamanho, std::string(mensagens::kAjudaTamanhoDaArea))
         ->required()
         ->check(inteiroDesde(1))

@@ -175,7 +175,8 @@ int listar(const OpcoesListar& o, const Geral& geral) {
                 s += ",\"endereco\":";
                 entrada.offset
                     ? saida.numero(blocos::enderecoAtual(
-                          funcoes::arqiso, doBloco.ponteirosDe(*entrada.offset), *entrada.offset))
+                          funcoes::arqiso, doBloco.ponteirosDe(*entrada.offset), *entrada.offset,
+                          bloco))
                     : void(s += "null");
             }
             s += "}\n";
