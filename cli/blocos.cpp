@@ -146,7 +146,9 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             s += ",\"areas\":[";
             for (std::size_t k = 0; k < b.areas.size(); ++k) {
                 s += k ? ",{\"offset\":" : "{\"offset\":", saida.numero(b.areas[k].offset);
-                s += ",\"tamanho\":", saida.numero(b.areas[k].tamanho), s += '}';
+                s += ",\"tamanho\":", saida.numero(b.areas[k].tamanho);
+                if (b.areas[k].endereco) s += ",\"endereco\":", saida.numero(*b.areas[k].endereco);
+                s += '}';
             }
             s += "],\"alinhamento\":", saida.numero(b.alinhamento);
             s += ",\"terminador\":\"", s += hexDoByte(b.terminador);
@@ -157,6 +159,7 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             for (std::size_t k = 0; k < b.areas.size(); ++k) {
                 if (k) s += ',';
                 saida.numero(b.areas[k].offset), s += '+', saida.numero(b.areas[k].tamanho);
+                if (b.areas[k].endereco) s += '@', s += funcoes::hexDoNumero(*b.areas[k].endereco);
             }
             s += '\t', saida.numero(b.alinhamento);
             s += '\t', s += hexDoByte(b.terminador);
@@ -174,7 +177,8 @@ int remover(const OpcoesRemover& o, const Geral& geral) {
 }
 
 // The area must be data bytes of the image, aligned as the block's texts, and, on a disc with a
-// file system, in the file of the block's own slots: the pointers move within one file.
+// file system, in the file of the block's own slots unless it has its own file's address
+// (areaNoArquivo checked that file).
 void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
                  const blocos::Bloco& bloco, const blocos::Area& area) {
     const std::string onde = std::to_string(area.offset);
@@ -192,6 +196,7 @@ void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
     if (area.offset % bloco.alinhamento != 0)
         throw funcoes::Erro(
             formata(mensagens::kAreaDesalinhada, {onde, std::to_string(bloco.alinhamento)}));
+    if (area.endereco) return;
     const std::optional<disco::Mapa> mapa = disco::mapaDe(caminho, avisa);
     if (!mapa) return;
     const disco::Mapa::Lugar doBloco = mapa->doEspaco(bloco.areas.at(0).offset);
@@ -212,8 +217,12 @@ blocos::Area areaNoArquivo(funcoes::ArquivoIso& imagem, const OpcoesEstender& o,
                                  ponteiros::lista(geral.catalogo));
 }
 
-int estender(const OpcoesEstender& o, const Geral& geral) {
+// --offset, or --arquivo with --deslocamento: one of the two, as the parser would say.
+void validaEstender(const OpcoesEstender& o) {
     if (!o.offset && o.arquivo.empty()) throw CLI::RequiredError("--offset");
+}
+
+int estender(const OpcoesEstender& o, const Geral& geral) {
     const std::vector<blocos::Bloco> blocos = blocos::lista(geral.catalogo);
     const auto bloco = std::find_if(blocos.begin(), blocos.end(),
                                     [&](const blocos::Bloco& b) { return b.numero == o.bloco; });
@@ -288,7 +297,7 @@ void registraBlocos(Programa& programa) {
 
     auto e = std::make_shared<OpcoesEstender>();
     CLI::App* ce = comando(programa, g, "estender", mensagens::kAjudaBlocosEstender,
-                           mensagens::kExemploBlocosEstender, e, estender);
+                           mensagens::kExemploBlocosEstender, e, estender, validaEstender);
     opcaoImagem(ce, e->imagem);
     ce->add_option("BLOCO", e->bloco, std::string(mensagens::kAjudaNumeroDoBloco))
         ->required()
