@@ -542,6 +542,9 @@ inline constexpr std::string_view kAjudaImagemDoPo =
     "No PO e no XLIFF, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
 inline constexpr std::string_view kForaDoOrcamento =
     "a tradução conta %d bytes, %d a mais que os %d do espaço";
+inline constexpr std::string_view kForaDoBloco =
+    "a tradução conta %d bytes, %d a mais que os %d do espaço, e com ela os textos do bloco %d "
+    "passam %d byte(s) dos %d do bloco";
 inline constexpr std::string_view kDescartadosNaImportacao =
     "o tipo de byte duplo não grava os caracteres %s (sumiriam do jogo)";
 inline constexpr std::string_view kNaLinha = "linha %d: ";

@@ -2468,7 +2468,8 @@ TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
     blocos::cria((pasta_ / "c.dat").string(),
                  {blocos::Bloco{0, {{velho.inicio + 100, 16}}, 4, 0}});
     teste::BancoDeTeste(pasta_ / "c.dat", false)
-        .executa("insert into blocos values (1, 1, 40000, 64, 4, 0)");
+        .executa("insert into blocos (Bloco, Area, Offset, Tamanho, Alinhamento, Terminador) "
+                 "values (1, 1, 40000, 64, 4, 0)");
 
     // Without --sim it says what it would do and writes nothing.
     Resultado r = executa("--catalogo c.dat arquivo substituir disco.bin dados/texto.bin novo.bin");

@@ -23,6 +23,7 @@
 #include "erros.h"
 #include "janela_teste.h"
 #include "temporario.h"
+#include "trabalho/intercambio.h"
 #include "trabalho/operations.h"
 #include "trabalho/verificacao.h"
 
@@ -312,6 +313,65 @@ TEST_F(BlocosTest, VerificarFollowsThePointersOfABlock) {
     })) << testing::PrintToString(problemas);
 }
 
+// An import judges a longer translation of a block's slot by the block's room: it warns only
+// when the block's texts, as the import leaves them, would not fit together; a slot outside a
+// block is judged by its own size as before. Every translation is stored.
+TEST_F(BlocosTest, AnImportWarnsOnlyWhenTheBlockWouldNotFit) {
+    const std::int64_t capacidadeDoBloco = capacidade();
+    // The second text grown by exactly what leaves the block 8 bytes over.
+    std::int64_t outros = 0;
+    for (std::size_t k = 0; k < disco_.traducoes.size(); ++k)
+        if (k != 1) outros += alinhado(disco_.traducoes[k].size() + 1);
+    const std::string longo(static_cast<std::size_t>(capacidadeDoBloco - outros + 7), 'x');
+    std::vector<intercambio::Traducao> doBloco;
+    for (std::size_t k = 0; k < disco_.traducoes.size(); ++k)
+        doBloco.push_back({disco_.offsets[k], disco_.traducoes[k], k + 1});
+    std::vector<intercambio::Traducao> excede = doBloco;
+    excede[1].texto = longo;
+    // Over the block, each text longer than its own slot is named with the block's bytes over.
+    std::vector<std::string> avisos;
+    for (std::size_t k = 0; k < excede.size(); ++k) {
+        const std::int64_t tamanho = std::stoll(teste::BancoDeTeste(disco_.catalogo, false).valor(
+            "select Tamanho from port where Offset = " + std::to_string(disco_.offsets[k])));
+        const auto bytes = static_cast<std::int64_t>(excede[k].texto.size());
+        if (bytes <= tamanho) continue;
+        avisos.push_back("linha " + std::to_string(k + 1) + " (Offset " +
+                         std::to_string(disco_.offsets[k]) + "): a tradução conta " +
+                         std::to_string(bytes) + " bytes, " + std::to_string(bytes - tamanho) +
+                         " a mais que os " + std::to_string(tamanho) +
+                         " do espaço, e com ela os textos do bloco 1 passam 8 byte(s) dos " +
+                         std::to_string(capacidadeDoBloco) + " do bloco; gravada mesmo assim");
+    }
+    // The longer translations of the disc that fit together are several.
+    ASSERT_GE(avisos.size(), 5u);
+    struct Caso {
+        const char* nome;
+        std::vector<intercambio::Traducao> traducoes;
+        std::vector<std::string> ditos;
+    };
+    const Caso casos[] = {
+        {"longer texts that fit the block together", doBloco, {}},
+        {"one text that leaves the block over", excede, avisos},
+        {"a slot outside the block, by its own size",
+         {{disco_.offsetAvulso, "Seguir adiante", 1}},
+         {"linha 1 (Offset " + std::to_string(disco_.offsetAvulso) +
+          "): a tradução conta 14 bytes, 2 a mais que os 12 do espaço; gravada mesmo assim"}},
+    };
+    for (const Caso& caso : casos) {
+        teste::PastaTemporaria outra;
+        const std::filesystem::path catalogo = outra / "traduz.dat";
+        std::filesystem::copy_file(disco_.catalogo, catalogo);
+        teste::BancoDeTeste(catalogo, false).executa("update port set Texto = NULL");
+        const intercambio::Importacao importacao =
+            intercambio::importa(catalogo.string(), 0, caso.traducoes);
+        std::vector<std::string> ditos;
+        for (const intercambio::Problema& p : importacao.problemas)
+            ditos.push_back(intercambio::descreve(p, false));
+        EXPECT_EQ(ditos, caso.ditos) << caso.nome;
+        EXPECT_EQ(importacao.gravadas, caso.traducoes.size()) << caso.nome;
+    }
+}
+
 // A block given an area in another file of the disc: the file's load address comes from its
 // header (a PS-X EXE), from the stored pointers to its own texts (the menu's, which the search
 // inferred), or from the user; the pointers of the texts written there hold that file's
@@ -500,6 +560,28 @@ TEST_F(BlocosNoutroArquivoTest, TheMenusBlockGrowsIntoTheBootExecutable) {
     EXPECT_EQ(disco_.textoPeloPonteiro(disco_.tabela.front()), disco_.traducoes.front());
     sessao.restaura();
     EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes) << "restore left the image changed";
+}
+
+// A table of blocks made before areas could lie in other files has no column for their
+// addresses: it is read as it is, and gets the column when such an area is first stored.
+TEST_F(BlocosNoutroArquivoTest, AnOlderTableGetsTheAddressColumnWhenFirstNeeded) {
+    const blocos::Bloco antes = bloco(1);
+    sql("create table velha as select Bloco, Area, Offset, Tamanho, Alinhamento, Terminador "
+        "from blocos");
+    sql("drop table blocos");
+    sql("create table blocos (\"Bloco\" INTEGER NOT NULL, \"Area\" INTEGER NOT NULL, "
+        "\"Offset\" INTEGER NOT NULL, \"Tamanho\" INTEGER NOT NULL, \"Alinhamento\" INTEGER "
+        "NOT NULL, \"Terminador\" INTEGER NOT NULL, PRIMARY KEY (\"Bloco\", \"Area\"))");
+    sql("insert into blocos select * from velha");
+    EXPECT_EQ(bloco(1), antes);
+    const blocos::Area mesmoArquivo{disco_.areaLivre, 64};
+    estende(1, mesmoArquivo);
+    EXPECT_EQ(teste::BancoDeTeste(disco_.catalogo, false)
+                  .valor("select count(*) from pragma_table_info('blocos')"),
+              "6");
+    const blocos::Area noMenu = area(1, Disco::kCaminhoDoMenu, disco_.livreNoMenu, 256);
+    estende(1, noMenu);
+    EXPECT_EQ(bloco(1).areas, (std::vector<blocos::Area>{antes.areas[0], mesmoArquivo, noMenu}));
 }
 
 // A pointer that counts from its file's start cannot lead into another file: the pass is
