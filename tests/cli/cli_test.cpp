@@ -2200,6 +2200,11 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     ASSERT_EQ(executa(c + "restaurar bloco/jogo.bin --sim").codigo, 0);
     EXPECT_TRUE(teste::leArquivo(disco.imagem) == antes);
     EXPECT_EQ(textosListados(), disco.originais);
+    // Writing one slot of the block writes the whole block: the texts after it move.
+    ASSERT_EQ(executa(c + "gravar bloco/jogo.bin --linha 3 --sim").codigo, 0);
+    EXPECT_EQ(textosDoJogo(), disco.traducoes);
+    ASSERT_EQ(executa(c + "restaurar bloco/jogo.bin --sim").codigo, 0);
+    EXPECT_TRUE(teste::leArquivo(disco.imagem) == antes);
 
     const Resultado gravado = executa(c + "gravar bloco/jogo.bin --sim --corrigir-edc");
     ASSERT_EQ(gravado.codigo, 0) << gravado.erros;
@@ -2249,6 +2254,14 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     EXPECT_NE(po.find("#, max-length:" +
                       std::to_string(disco.offsets[2] - disco.offsets[1] + 416 - usados)),
               std::string::npos);
+    ASSERT_EQ(executa(c + "exportar bloco/t.xlf").codigo, 0);
+    const std::string xliff = teste::leArquivo(pasta_ / "bloco/t.xlf");
+    EXPECT_NE(xliff.find("<note>" + folga + "</note>"), std::string::npos) << xliff;
+    EXPECT_NE(xliff.find("id=\"" + std::to_string(disco.offsets[1]) + "\" maxbytes=\"" +
+                         std::to_string(disco.offsets[2] - disco.offsets[1] + 416 - usados) +
+                         "\""),
+              std::string::npos)
+        << xliff;
 }
 
 // A disc whose boot executable holds a table of (first sector, size) pairs of its files, with
