@@ -239,10 +239,10 @@ int estender(const OpcoesEstender& o, const Geral& geral) {
                    static_cast<std::int32_t>(o.tamanho), bytes);
     imagem.fecha();
     blocos::estende(geral.catalogo, o.bloco, area, funcoes::hexDosBytes(bytes));
-    std::cout << formata(mensagens::kBlocoEstendido,
-                         {std::to_string(o.bloco), std::to_string(o.tamanho),
-                          std::to_string(area.offset),
-                          std::to_string(blocos::capacidade(*bloco) + o.tamanho)});
+    std::cout << formata(
+        mensagens::kBlocoEstendido,
+        {std::to_string(o.bloco), std::to_string(o.tamanho), std::to_string(area.offset),
+         std::to_string(blocos::capacidade(*bloco) + o.tamanho)});
     if (area.endereco)
         std::cout << formata(mensagens::kAreaCarregadaEm,
                              {o.arquivo, funcoes::hexDoNumero(*area.endereco)});

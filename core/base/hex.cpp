@@ -76,8 +76,8 @@ std::string legivel(const std::u16string& texto) {
 }
 
 std::string hexDoNumero(std::int64_t numero) {
-    std::uint64_t v = numero < 0 ? static_cast<std::uint64_t>(-numero)
-                                 : static_cast<std::uint64_t>(numero);
+    std::uint64_t v =
+        numero < 0 ? static_cast<std::uint64_t>(-numero) : static_cast<std::uint64_t>(numero);
     std::string s;
     do {
         s.insert(s.begin(), kDigitosHex[v % 16]);

@@ -1128,8 +1128,7 @@ inline constexpr std::string_view kAjudaOffsetDaArea =
     "A posição bruta do primeiro byte da área, no arquivo do bloco";
 inline constexpr std::string_view kAjudaArquivoDaArea =
     "O arquivo do disco que guarda a área (com --deslocamento)";
-inline constexpr std::string_view kAjudaDeslocamentoDaArea =
-    "O byte do arquivo onde a área começa";
+inline constexpr std::string_view kAjudaDeslocamentoDaArea = "O byte do arquivo onde a área começa";
 inline constexpr std::string_view kAjudaBaseDaArea =
     "Onde o primeiro byte do arquivo é carregado na memória, em hexadecimal, quando nem o disco "
     "(o cabeçalho de um PS-X EXE) nem os ponteiros guardados o dizem";

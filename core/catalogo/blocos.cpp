@@ -45,10 +45,10 @@ std::vector<Bloco> le(sqlite::Conexao& conexao) {
                              {},
                              static_cast<int>(le.inteiro(3)),
                              static_cast<int>(le.inteiro(4))});
-        saida.back().areas.push_back(
-            {le.inteiro(1), le.inteiro(2),
-             le.tipo(5) == sqlite::Instrucao::Tipo::Inteiro ? std::optional(le.inteiro(5))
-                                                            : std::nullopt});
+        saida.back().areas.push_back({le.inteiro(1), le.inteiro(2),
+                                      le.tipo(5) == sqlite::Instrucao::Tipo::Inteiro
+                                          ? std::optional(le.inteiro(5))
+                                          : std::nullopt});
     }
     // Stored blocks never overlap: in the order of their runs, a slot's block is found by
     // bisection.

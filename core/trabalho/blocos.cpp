@@ -190,7 +190,8 @@ namespace {
 // The value a pointer of `forma` holds in `bytes` (as wide as the form), if it is that wide.
 std::optional<std::int64_t> valorEm(ponteiros::Forma forma, const std::string& bytes) {
     if (static_cast<int>(bytes.size()) != ponteiros::largura(forma)) return std::nullopt;
-    return std::int64_t{ponteiros::valor(forma, reinterpret_cast<const unsigned char*>(bytes.data()))};
+    return std::int64_t{
+        ponteiros::valor(forma, reinterpret_cast<const unsigned char*>(bytes.data()))};
 }
 
 // The pointer's form and original value; nothing when the catalogue's row cannot be read.
@@ -234,8 +235,9 @@ std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
     const int largura = ponteiros::largura(forma);
     if (area.endereco && !naMemoria(lido->original)) return std::nullopt;
     const std::int64_t valor =
-        area.endereco ? *area.endereco + posicaoNosDados(posicao) - inicioNosDados(area)
-                      : lido->original + posicaoNosDados(posicao) - posicaoNosDados(ponteiro.offset);
+        area.endereco
+            ? *area.endereco + posicaoNosDados(posicao) - inicioNosDados(area)
+            : lido->original + posicaoNosDados(posicao) - posicaoNosDados(ponteiro.offset);
     if (valor < 0 || valor >= (std::int64_t{1} << (8 * largura))) return std::nullopt;
     const bool grande = forma == ponteiros::Forma::Be32 || forma == ponteiros::Forma::Be16;
     std::string bytes(static_cast<std::size_t>(largura), '\0');
@@ -252,8 +254,7 @@ std::optional<std::int64_t> posicaoApontada(const ponteiros::Registro& ponteiro,
     if (!valor) return std::nullopt;
     if (bloco && naMemoria(lido->original))
         for (const Area& area : bloco->areas)
-            if (area.endereco && *valor >= *area.endereco &&
-                *valor < *area.endereco + area.tamanho)
+            if (area.endereco && *valor >= *area.endereco && *valor < *area.endereco + area.tamanho)
                 return funcoes::posicaoDoDado(inicioNosDados(area) + *valor - *area.endereco);
     const std::int64_t dado = posicaoNosDados(ponteiro.offset) + *valor - lido->original;
     if (dado < 0) return std::nullopt;
@@ -466,21 +467,20 @@ Area areaNoArquivo(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa, c
                    std::optional<std::int64_t> base,
                    const std::vector<ponteiros::Registro>& ponteiros) {
     const auto arquivo = arquivos_do_disco::procura(mapa.arquivos(), caminho);
-    if (!arquivo)
-        throw Erro(formata(mensagens::kArquivoDaAreaAusente, {std::string(caminho)}));
+    if (!arquivo) throw Erro(formata(mensagens::kArquivoDaAreaAusente, {std::string(caminho)}));
     if (arquivo->form2) throw Erro(formata(mensagens::kAreaEmForma2, {arquivo->caminho}));
     if (deslocamento + tamanho > arquivo->tamanho)
         throw Erro(formata(mensagens::kAreaAlemDoArquivo,
-                           {std::to_string(tamanho), std::to_string(deslocamento),
-                            arquivo->caminho, std::to_string(arquivo->tamanho)}));
+                           {std::to_string(tamanho), std::to_string(deslocamento), arquivo->caminho,
+                            std::to_string(arquivo->tamanho)}));
     Area area{disco::posicaoBruta(*arquivo, deslocamento), tamanho, std::nullopt};
     const disco::Arquivo* doBloco = mapa.doEspaco(bloco.areas.at(0).offset).arquivo;
     if (doBloco && doBloco->inicio == arquivo->inicio) return area;  // the block's own file
     const std::optional<std::int64_t> conhecida = baseDeCarga(imagem, mapa, *arquivo, ponteiros);
     if (base && conhecida && *base != *conhecida)
-        throw Erro(formata(mensagens::kBaseContrariada,
-                           {arquivo->caminho, funcoes::hexDoNumero(*conhecida),
-                            funcoes::hexDoNumero(*base)}));
+        throw Erro(formata(
+            mensagens::kBaseContrariada,
+            {arquivo->caminho, funcoes::hexDoNumero(*conhecida), funcoes::hexDoNumero(*base)}));
     if (!base) base = conhecida;
     if (!base) throw Erro(formata(mensagens::kBaseDesconhecida, {arquivo->caminho}));
     area.endereco = *base + deslocamento;

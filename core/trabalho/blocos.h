@@ -98,8 +98,7 @@ std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
 // block of its slot, if any) in another file when it holds that area's address, otherwise in
 // its slot's own file; nothing when that is not a data byte after the start of the image.
 std::optional<std::int64_t> posicaoApontada(const ponteiros::Registro& ponteiro,
-                                            const std::string& bytes,
-                                            const Bloco* bloco = nullptr);
+                                            const std::string& bytes, const Bloco* bloco = nullptr);
 // The area of `bloco` that holds the data byte at raw position `posicao`, if any.
 [[nodiscard]] const Area* areaCom(const Bloco& bloco, std::int64_t posicao);
 

@@ -92,14 +92,14 @@ std::string descreve(const Problema& p, bool estrito) {
                               mensagens::kNaoImportada);
         case Problema::Tipo::ForaDoOrcamento:
             return comDestino(
-                p.bloco ? formata(mensagens::kForaDoBloco,
-                                  {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
-                                   std::to_string(p.tamanho), std::to_string(p.bloco),
-                                   std::to_string(p.foraDoBloco),
-                                   std::to_string(p.capacidadeDoBloco)})
-                        : formata(mensagens::kForaDoOrcamento,
-                                  {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
-                                   std::to_string(p.tamanho)}),
+                p.bloco
+                    ? formata(mensagens::kForaDoBloco,
+                              {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
+                               std::to_string(p.tamanho), std::to_string(p.bloco),
+                               std::to_string(p.foraDoBloco), std::to_string(p.capacidadeDoBloco)})
+                    : formata(mensagens::kForaDoOrcamento,
+                              {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
+                               std::to_string(p.tamanho)}),
                 mensagens::kGravadaMesmoAssim);
         case Problema::Tipo::CaracteresDescartados:
             return comDestino(formata(mensagens::kDescartadosNaImportacao, {p.caracteres}),
@@ -244,9 +244,9 @@ public:
         }
         for (blocos::Texto& t : textos_[bloco.numero])
             if (t.offset == offset)
-                t.bytes = blocos::bytesDoTexto(traducao, original, tipo == "1" ? 1 : 0, bloco,
-                                               doCodec_)
-                              .value_or(std::string());
+                t.bytes =
+                    blocos::bytesDoTexto(traducao, original, tipo == "1" ? 1 : 0, bloco, doCodec_)
+                        .value_or(std::string());
         if (pendente) pendentes_[bloco.numero].push_back(std::move(*pendente));
     }
 

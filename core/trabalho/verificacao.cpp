@@ -90,7 +90,8 @@ void confereOsPonteiros(const std::string& arquivoCatalogo, funcoes::ArquivoIso&
             if (doBloco == dosBlocos.end()) {
                 p.tipo = Problema::Tipo::PonteiroAlterado;
                 problemas.push_back(std::move(p));
-            } else if (const auto apontada = blocos::posicaoApontada(r, bytes, doBloco->second.bloco);
+            } else if (const auto apontada =
+                           blocos::posicaoApontada(r, bytes, doBloco->second.bloco);
                        !apontada || !doBloco->second.em(imagem, *apontada)) {
                 p.tipo = Problema::Tipo::PonteiroApontaOutro;
                 problemas.push_back(std::move(p));

@@ -2129,9 +2129,8 @@ TEST_F(CliTest, BlocosEstenderTakesAnAreaOfAnotherFile) {
 
     const std::int64_t posicao =
         disco::posicaoBruta(disco.arquivo(teste::DiscoComBloco::kCaminhoDoMenu), disco.livreNoMenu);
-    const Resultado estendido =
-        executa(c + e + "--arquivo menu.bin --deslocamento 0x" +
-                funcoes::hexDoNumero(disco.livreNoMenu) + " --tamanho 256");
+    const Resultado estendido = executa(c + e + "--arquivo menu.bin --deslocamento 0x" +
+                                        funcoes::hexDoNumero(disco.livreNoMenu) + " --tamanho 256");
     ASSERT_EQ(estendido.codigo, 0) << estendido.erros;
     const std::string endereco =
         funcoes::hexDoNumero(teste::DiscoComBloco::kBaseDoMenu + disco.livreNoMenu);
@@ -2142,8 +2141,7 @@ TEST_F(CliTest, BlocosEstenderTakesAnAreaOfAnotherFile) {
               "1\t" + std::to_string(disco.offsets.front()) + "+416," + std::to_string(posicao) +
                   "+256@" + endereco + "\t4\t00\t672");
     const auto json = nlohmann::json::parse(executa(c + "blocos listar --json").saida);
-    EXPECT_EQ(json["areas"][1]["endereco"],
-              teste::DiscoComBloco::kBaseDoMenu + disco.livreNoMenu);
+    EXPECT_EQ(json["areas"][1]["endereco"], teste::DiscoComBloco::kBaseDoMenu + disco.livreNoMenu);
     EXPECT_FALSE(json["areas"][0].contains("endereco"));
 
     std::vector<std::string> textos;
@@ -2258,8 +2256,7 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     const std::string xliff = teste::leArquivo(pasta_ / "bloco/t.xlf");
     EXPECT_NE(xliff.find("<note>" + folga + "</note>"), std::string::npos) << xliff;
     EXPECT_NE(xliff.find("id=\"" + std::to_string(disco.offsets[1]) + "\" maxbytes=\"" +
-                         std::to_string(disco.offsets[2] - disco.offsets[1] + 416 - usados) +
-                         "\""),
+                         std::to_string(disco.offsets[2] - disco.offsets[1] + 416 - usados) + "\""),
               std::string::npos)
         << xliff;
 }
@@ -2481,8 +2478,9 @@ TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
     blocos::cria((pasta_ / "c.dat").string(),
                  {blocos::Bloco{0, {{velho.inicio + 100, 16}}, 4, 0}});
     teste::BancoDeTeste(pasta_ / "c.dat", false)
-        .executa("insert into blocos (Bloco, Area, Offset, Tamanho, Alinhamento, Terminador) "
-                 "values (1, 1, 40000, 64, 4, 0)");
+        .executa(
+            "insert into blocos (Bloco, Area, Offset, Tamanho, Alinhamento, Terminador) "
+            "values (1, 1, 40000, 64, 4, 0)");
 
     // Without --sim it says what it would do and writes nothing.
     Resultado r = executa("--catalogo c.dat arquivo substituir disco.bin dados/texto.bin novo.bin");

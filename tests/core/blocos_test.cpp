@@ -331,8 +331,10 @@ TEST_F(BlocosTest, AnImportWarnsOnlyWhenTheBlockWouldNotFit) {
     // Over the block, each text longer than its own slot is named with the block's bytes over.
     std::vector<std::string> avisos;
     for (std::size_t k = 0; k < excede.size(); ++k) {
-        const std::int64_t tamanho = std::stoll(teste::BancoDeTeste(disco_.catalogo, false).valor(
-            "select Tamanho from port where Offset = " + std::to_string(disco_.offsets[k])));
+        const std::int64_t tamanho =
+            std::stoll(teste::BancoDeTeste(disco_.catalogo, false)
+                           .valor("select Tamanho from port where Offset = " +
+                                  std::to_string(disco_.offsets[k])));
         const auto bytes = static_cast<std::int64_t>(excede[k].texto.size());
         if (bytes <= tamanho) continue;
         avisos.push_back("linha " + std::to_string(k + 1) + " (Offset " +
@@ -397,8 +399,8 @@ protected:
         iso.atribui(disco_.imagem.string());
         iso.abreParaLer();
         const disco::Mapa mapa(*disco::arquivos(disco_.imagem.string()));
-        return blocos::areaNoArquivo(iso, mapa, bloco(numero), caminho, deslocamento, tamanho,
-                                     base, ponteiros::lista(disco_.catalogo.string()));
+        return blocos::areaNoArquivo(iso, mapa, bloco(numero), caminho, deslocamento, tamanho, base,
+                                     ponteiros::lista(disco_.catalogo.string()));
     }
     // Gives block `numero` the area, its bytes as the image has them now.
     void estende(std::int64_t numero, const blocos::Area& a) const {
@@ -453,8 +455,7 @@ TEST_F(BlocosNoutroArquivoTest, TheAreasAddressComesFromTheDiscTheCatalogueOrThe
          blocos::Area{posicao(Disco::kCaminhoDoMenu, disco_.livreNoMenu), 256,
                       Disco::kBaseDoMenu + disco_.livreNoMenu},
          ""},
-        {"the boot EXE's, from its header", 2, Disco::kCaminhoDoExe, livreNoExe, 200,
-         std::nullopt,
+        {"the boot EXE's, from its header", 2, Disco::kCaminhoDoExe, livreNoExe, 200, std::nullopt,
          blocos::Area{disco_.areaLivre, 200, baseDoExe + livreNoExe}, ""},
         {"the block's own file: no address needed", 1, Disco::kCaminhoDoExe, livreNoExe, 200,
          std::nullopt, blocos::Area{disco_.areaLivre, 200, std::nullopt}, ""},
@@ -471,8 +472,8 @@ TEST_F(BlocosNoutroArquivoTest, TheAreasAddressComesFromTheDiscTheCatalogueOrThe
          0x80000000, std::nullopt,
          "O arquivo /SLUS_123.45 é carregado com a base 8000F800, não 80000000; nada foi "
          "alterado"},
-        {"addresses on the block's own file", 1, Disco::kCaminhoDosDados, 0, 64,
-         baseDoExe + 0x1000, std::nullopt,
+        {"addresses on the block's own file", 1, Disco::kCaminhoDosDados, 0, 64, baseDoExe + 0x1000,
+         std::nullopt,
          "Na memória, a área (em 80010800) cairia sobre o arquivo /SLUS_123.45, o do bloco, "
          "carregado com a base 8000F800; nada foi alterado"},
         {"past the file's end", 1, Disco::kCaminhoDoMenu, disco_.livreNoMenu,
@@ -489,8 +490,9 @@ TEST_F(BlocosNoutroArquivoTest, TheAreasAddressComesFromTheDiscTheCatalogueOrThe
             EXPECT_EQ(area(c.bloco, c.caminho, c.deslocamento, c.tamanho, c.base), *c.area)
                 << c.nome;
         } else {
-            EXPECT_EQ(mensagemDe([&] { area(c.bloco, c.caminho, c.deslocamento, c.tamanho, c.base); }),
-                      c.dito)
+            EXPECT_EQ(
+                mensagemDe([&] { area(c.bloco, c.caminho, c.deslocamento, c.tamanho, c.base); }),
+                c.dito)
                 << c.nome;
         }
     }
@@ -514,17 +516,19 @@ TEST_F(BlocosNoutroArquivoTest, TextsWrittenInAnotherFilesAreaAreFoundThroughTha
                   disco_.originaisDoMenu[k]);
     // The last text went to the menu: its pointer holds an address of the menu's.
     const std::string depois = teste::leArquivo(disco_.imagem);
-    const auto ultimo = static_cast<std::size_t>(
-        disco::posicaoBruta(disco_.exe(), disco_.tabela.back()));
+    const auto ultimo =
+        static_cast<std::size_t>(disco::posicaoBruta(disco_.exe(), disco_.tabela.back()));
     std::uint32_t valor = 0;
     for (int k = 3; k >= 0; --k)
-        valor = valor << 8 | static_cast<unsigned char>(depois[ultimo + static_cast<std::size_t>(k)]);
+        valor =
+            valor << 8 | static_cast<unsigned char>(depois[ultimo + static_cast<std::size_t>(k)]);
     EXPECT_GE(valor, Disco::kBaseDoMenu + disco_.livreNoMenu);
     EXPECT_LT(valor, Disco::kBaseDoMenu + disco_.livreNoMenu + 256);
 
     // verificar and the list follow those pointers too.
     funcoes::arqiso.abreParaLer();
-    const verificacao::Relatorio r = verificacao::verifica(sessao.catalogo, funcoes::arqiso, nullptr);
+    const verificacao::Relatorio r =
+        verificacao::verifica(sessao.catalogo, funcoes::arqiso, nullptr);
     const blocos::Plano plano(disco_.catalogo.string());
     std::string lido;
     plano.leEspaco(funcoes::arqiso, static_cast<std::int32_t>(disco_.offsets.back()), 8, lido);
@@ -590,22 +594,23 @@ TEST_F(BlocosNoutroArquivoTest, APointerWithoutAnAddressCannotTakeItsTextToAnoth
     alongaOBloco();
     estende(1, area(1, Disco::kCaminhoDoMenu, disco_.livreNoMenu, 256));
     const std::string offset = std::to_string(disco_.offsets.back());
-    const std::int64_t deslocamento =
-        disco::Mapa(*disco::arquivos(disco_.imagem.string())).doEspaco(disco_.offsets.back())
-            .deslocamento;
+    const std::int64_t deslocamento = disco::Mapa(*disco::arquivos(disco_.imagem.string()))
+                                          .doEspaco(disco_.offsets.back())
+                                          .deslocamento;
     std::string original;
     for (int k = 0; k < 4; ++k)
         funcoes::acrescentaHex(original, static_cast<unsigned char>(deslocamento >> (8 * k)));
     sql("update ponteiros set Base = 0, Original = '" + original + "' where Offset = " + offset);
-    const std::string posicao = teste::BancoDeTeste(disco_.catalogo, false)
-                                    .valor("select Posicao from ponteiros where Offset = " + offset);
+    const std::string posicao =
+        teste::BancoDeTeste(disco_.catalogo, false)
+            .valor("select Posicao from ponteiros where Offset = " + offset);
     const std::string antes = teste::leArquivo(disco_.imagem);
     Sessao sessao(disco_);
     const std::string dito = mensagemDe([&] { sessao.gravaTodas(); });
     EXPECT_NE(dito.find("Bloco 1: o ponteiro em " + posicao +
                         " conta a partir do seu arquivo, não guarda um endereço da memória, e "
-                        "não pode levar o texto do espaço de Offset " + offset +
-                        " a uma área de outro arquivo"),
+                        "não pode levar o texto do espaço de Offset " +
+                        offset + " a uma área de outro arquivo"),
               std::string::npos)
         << dito;
     EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes);

@@ -154,9 +154,10 @@ TEST(FalhasTest, AKillInTheMiddleOfABlockWriteLeavesTheImageBeforeOrAfter) {
     for (const chamadas::Falha& modo : modos) {
         long n = 1;
         for (;; ++n) {
-            const std::string caso = std::string(modo.alvo == Alvo::Imagem ? "imagem" : "diário") +
-                                     (modo.chamada == Chamada::Escrita ? ", escrita " : ", sincronia ") +
-                                     std::to_string(n);
+            const std::string caso =
+                std::string(modo.alvo == Alvo::Imagem ? "imagem" : "diário") +
+                (modo.chamada == Chamada::Escrita ? ", escrita " : ", sincronia ") +
+                std::to_string(n);
             teste::gravaArquivo(disco.imagem, antes);
             const pid_t filho = ::fork();
             if (filho == 0) {
