@@ -423,18 +423,21 @@ protected:
         }
         return textos;
     }
+    // The menu's texts made a block of their own (block 2), to be given room in the EXE.
+    void criaOBlocoDoMenu() const {
+        std::set<std::int64_t> apontados(disco_.offsetsDoMenu.begin(), disco_.offsetsDoMenu.end());
+        blocos::cria(disco_.catalogo.string(),
+                     {blocos::confere(ponteiros::espacosDoCatalogo(disco_.catalogo.string(), 0),
+                                      apontados, disco_.offsetsDoMenu.front(),
+                                      disco_.offsetsDoMenu.back(), std::nullopt, 0)});
+    }
     std::int64_t deslocamentoNoExe(std::int64_t posicao) const {
         return disco::Mapa(*disco::arquivos(disco_.imagem.string())).de(posicao).deslocamento;
     }
 };
 
 TEST_F(BlocosNoutroArquivoTest, TheAreasAddressComesFromTheDiscTheCatalogueOrTheUser) {
-    // The menu's texts made a block of their own, to be given room in the EXE.
-    std::set<std::int64_t> apontados(disco_.offsetsDoMenu.begin(), disco_.offsetsDoMenu.end());
-    blocos::cria(disco_.catalogo.string(),
-                 {blocos::confere(ponteiros::espacosDoCatalogo(disco_.catalogo.string(), 0),
-                                  apontados, disco_.offsetsDoMenu.front(),
-                                  disco_.offsetsDoMenu.back(), std::nullopt, 0)});
+    criaOBlocoDoMenu();
     const std::int64_t baseDoExe = std::int64_t{Disco::kEnderecoDoExe} - 0x800;
     const std::int64_t livreNoExe = deslocamentoNoExe(disco_.areaLivre);
     const auto posicao = [&](const char* caminho, std::int64_t d) {
@@ -542,11 +545,7 @@ TEST_F(BlocosNoutroArquivoTest, TextsWrittenInAnotherFilesAreaAreFoundThroughTha
 }
 
 TEST_F(BlocosNoutroArquivoTest, TheMenusBlockGrowsIntoTheBootExecutable) {
-    std::set<std::int64_t> apontados(disco_.offsetsDoMenu.begin(), disco_.offsetsDoMenu.end());
-    blocos::cria(disco_.catalogo.string(),
-                 {blocos::confere(ponteiros::espacosDoCatalogo(disco_.catalogo.string(), 0),
-                                  apontados, disco_.offsetsDoMenu.front(),
-                                  disco_.offsetsDoMenu.back(), std::nullopt, 0)});
+    criaOBlocoDoMenu();
     std::vector<std::string> textos;
     for (std::size_t k = 0; k < disco_.offsetsDoMenu.size(); ++k) {
         textos.push_back(disco_.originaisDoMenu[k] + " " + disco_.originaisDoMenu[k]);
