@@ -212,6 +212,29 @@ bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool ter
     return contagem.pareceTexto();
 }
 
+// Where a text glued to other bytes of the binary starts when its run does not start at a
+// multiple of 4, where a compiler puts its strings: at a word that starts at or just after the
+// multiple after the run's start (trimmed as a glued start is), when the bytes before it hold
+// one that words are not made of (a symbol, a digit, an accent: `(H Defend`, `L&a saved`,
+// `M\xC7Return`) and what is left reads as text on its own. A word cut at the multiple
+// (`CROSSING`, `6!Magic`) keeps its start; so does a single letter before a word, which no
+// rule tells from the word's own first letter.
+std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t inicio,
+                            std::int64_t texto, bool terminado, int minimo) {
+    const std::int64_t alinhado = (corrida | 3) + 1;
+    if (corrida % 4 == 0 || inicio >= alinhado || alinhado >= texto) return inicio;
+    std::int64_t novo = alinhado;
+    while (novo < texto && !inicioSimples(v[novo]))
+        ++novo;
+    if (novo == texto) return inicio;
+    novo = inicioColado(v, inicioDoTexto(v, novo, texto), texto);
+    if (letra(v[novo - 1]) || !letra(v[novo])) return inicio;  // inside a word
+    bool outro = false;  // a byte of the piece that words are not made of
+    for (std::int64_t p = inicio; p < novo; ++p)
+        outro = outro || (!letra(v[p]) && v[p] != ' ');
+    return outro && pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
+}
+
 // ---- The catalogue's control codes -----------------------------------------------------------
 
 // Bytes [inicio, fim) of a view that a control code takes inside a run.
@@ -839,6 +862,7 @@ public:
             const bool terminado = v[fim - 1] == ' ' || (fim < v.fim && v[fim] == 0);
             if (fim - d < (terminado ? s.minimo_ : 2 * s.minimo_)) return fim;
             const bool colado = d > v.inicio && v[d - 1] != 0;  // to other bytes before it
+            const std::int64_t corrida = d;
             while (d < fim && !inicioSimples(v[d]))
                 ++d;
             if (fim - d < s.minimo_) return fim;  // too short, however it reads
@@ -847,9 +871,10 @@ public:
             std::int64_t texto = fim;
             while (v[texto - 1] == ' ')
                 --texto;
-            const std::int64_t inicio =
+            std::int64_t inicio =
                 colado ? inicioColado(v, inicioDoTexto(v, d, texto), texto) : inicioDoTexto(v, d, texto);
             if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
+            if (colado) inicio = inicioAlinhado(v, corrida, inicio, texto, terminado, s.minimo_);
             return s.acrescenta(inicio, texto, 0, s.depuracaoDesde(d, texto));
         }
     };
@@ -960,7 +985,24 @@ public:
             if (caracteres < s.minimo_) return d + 1;
             // Noise holds pairs of kanji more often than kana: a run that is mostly of them must
             // end as text does.
-            if (!terminado && 2 * nomeados < caracteres) return d + 1;
+            const auto comoTexto = [&](std::int64_t n) { return terminado || 2 * nomeados >= n; };
+            if (!comoTexto(caracteres)) return d + 1;
+            // A text glued to other bytes of the binary starts where a compiler puts it, at a
+            // multiple of 4: a pair before it that the display decoder does not name (a kanji,
+            // as the binary's bytes often read) is the binary's, and so is the same one repeated
+            // at the start (an image's pixels); when what is left is a text still.
+            if (inicio > v.inicio && v[inicio - 1] != 0 && !s.codigos_.contem(v[inicio - 1])) {
+                const std::int64_t antes = inicio;
+                while (inicio + 4 <= fim && unidade(inicio) == kLargo &&
+                       v[inicio] == v[inicio + 2] && v[inicio + 1] == v[inicio + 3])
+                    inicio += 2;
+                if (inicio != antes) inicio += 2;  // the last of them too
+                if (inicio % 4 == 2 && inicio + 2 < fim && unidade(inicio) == kLargo) inicio += 2;
+                if (inicio != antes) {
+                    const std::int64_t restantes = conta(fim, nomeados, ultima);
+                    if (restantes < s.minimo_ || !comoTexto(restantes)) inicio = antes;
+                }
+            }
             return s.acrescenta(inicio, fim, 1);
         }
     };
@@ -1442,6 +1484,8 @@ private:
 // The fewest fields of a fixed-width table, and its narrowest field.
 constexpr std::size_t kMinimoDeCampos = 3;
 constexpr std::int64_t kCampoMaisEstreito = 4;
+// How many records with more room than the last find make it something else after them.
+constexpr std::size_t kRegistrosQueDecidem = 3;
 
 // A padding byte of the kind at `k` of `b`, and how many bytes it takes (a wide space two).
 std::size_t preenchimentoEm(const std::string& b, std::size_t k, std::uint8_t tipo) {
@@ -1523,7 +1567,10 @@ private:
         if (static_cast<std::int64_t>(p.achado.bytesDoTexto) > largura) return false;
         if (passo % largura != 0 || passo > 3 * largura) return false;
         // Fields padded up to the next, or records with values between them: one or the other.
+        // A field's zeros reach its end: a text whose zeros stop short of it is what follows the
+        // table (a record with its price right after its name).
         const bool colados = fila_[0].preenchido == fila_[0].inicio + largura;
+        if (colados && p.preenchido < p.inicio + largura) return false;
         return colados == (ultimo.preenchido == ultimo.inicio + largura);
     }
 
@@ -1543,25 +1590,31 @@ private:
                 else
                     saida_(p.achado);
         } else if (fila_.size() >= kMinimoDeCampos) {
-            // Records: the room before the first value, the same in most (a name that fills
-            // it, a price of 0 or a text of something else after the records have less or
-            // more); a value's zero bytes come first, and values are aligned.
+            // Records: the room before the first value. Every record's zeros reach it (a price
+            // of 0, a value's zero bytes, go further: values are aligned), so it is the least
+            // room of them. The last find may be a text of something else after the records,
+            // with less: when three records or more have more, it is that, and no record; with
+            // fewer, its room is theirs (the others may all have a price of 0), but its own
+            // budget is not widened to it. A find with less room, or whose text fills it, is no
+            // record.
             const auto ate = [](const Proposta& p) {
                 return (p.preenchido & ~std::int64_t{3}) - p.inicio;
             };
-            std::map<std::int64_t, std::size_t> vezes;
-            for (const Proposta& p : fila_)
-                ++vezes[ate(p)];
-            const std::int64_t campo =
-                std::max_element(vezes.begin(), vezes.end(), [](const auto& a, const auto& b) {
-                    return a.second < b.second;
-                })->first;
+            std::int64_t campo = ate(fila_.front());
+            for (std::size_t k = 1; k + 1 < fila_.size(); ++k)
+                campo = std::min(campo, ate(fila_[k]));
+            const bool ultimoMenor = ate(fila_.back()) < campo;
+            if (ultimoMenor && fila_.size() - 1 < kRegistrosQueDecidem)
+                campo = ate(fila_.back());
             for (const Proposta& p : fila_) {
                 std::string bytes = inteiro(p);
-                auto n = static_cast<std::size_t>(std::max<std::int64_t>(
-                    std::min(campo, ate(p)), static_cast<std::int64_t>(p.achado.bytesDoTexto)));
-                n = std::min(n, bytes.size());
-                if (n > p.achado.bytesDoTexto && bytes[n - 1] == '\0') --n;
+                auto n = static_cast<std::size_t>(campo);
+                const bool outro = ate(p) < campo || (ultimoMenor && &p == &fila_.back());
+                if (outro || n <= p.achado.bytesDoTexto || n > bytes.size()) {
+                    saida_(p.achado);
+                    continue;
+                }
+                if (bytes[n - 1] == '\0') --n;
                 if (n < static_cast<std::size_t>(p.achado.tamanho)) {
                     saida_(p.achado);
                     continue;

@@ -535,9 +535,9 @@ protected:
                 EXPECT_GE(m.exatidao(), 0.95) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.precisao(), 0.90) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.orcamento(), 0.90) << nome << ", tipo " << tipo;
-                // Binary bytes right before a text that read as its first characters (a capital,
-                // a valid pair) stay in its budget: a few in a thousand finds.
-                EXPECT_LE(m.nocivos * 500, m.achados) << nome << ", tipo " << tipo;
+                // A single letter of the binary right before a text, which no rule tells from
+                // its first letter, stays in its budget: less than one in a thousand finds.
+                EXPECT_LE(m.nocivos * 1000, m.achados) << nome << ", tipo " << tipo;
             }
         }
     }
