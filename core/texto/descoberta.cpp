@@ -215,10 +215,11 @@ bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool ter
 // Where a text glued to other bytes of the binary starts when its run does not start at a
 // multiple of 4, where a compiler puts its strings: at a word that starts at or just after the
 // multiple after the run's start (trimmed as a glued start is), when the bytes before it hold
-// one that words are not made of (a symbol, a digit, an accent: `(H Defend`, `L&a saved`,
-// `M\xC7Return`) and what is left reads as text on its own. A word cut at the multiple
-// (`CROSSING`, `6!Magic`) keeps its start; so does a single letter before a word, which no
-// rule tells from the word's own first letter.
+// one that neither words are made of nor texts start with (a rare symbol, an ampersand, an
+// accent: `L&a saved`, `M\xC7Return`, `t"z*4LEVEL`) and what is left reads as text on its own.
+// A word cut at the multiple (`CROSSING`, `6!Magic`) keeps its start, and so do a quote, a
+// bracket, a digit or a sentence mark before a word (`"A book"`, `3 Potions`, `...and`); so
+// does a single letter before a word, which no rule tells from the word's own first letter.
 std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t inicio,
                             std::int64_t texto, bool terminado, int minimo) {
     const std::int64_t alinhado = (corrida | 3) + 1;
@@ -229,9 +230,9 @@ std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t i
     if (novo == texto) return inicio;
     novo = inicioColado(v, inicioDoTexto(v, novo, texto), texto);
     if (letra(v[novo - 1]) || !letra(v[novo])) return inicio;  // inside a word
-    bool outro = false;  // a byte of the piece that words are not made of
+    bool outro = false;  // a byte of the piece that words are not made of, nor texts start with
     for (std::int64_t p = inicio; p < novo; ++p)
-        outro = outro || (!letra(v[p]) && v[p] != ' ');
+        outro = outro || v[p] == '&' || (!letra(v[p]) && !pontuacaoComum(v[p]));
     return outro && pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
 }
 
@@ -873,8 +874,8 @@ public:
                 --texto;
             std::int64_t inicio =
                 colado ? inicioColado(v, inicioDoTexto(v, d, texto), texto) : inicioDoTexto(v, d, texto);
-            if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
             if (colado) inicio = inicioAlinhado(v, corrida, inicio, texto, terminado, s.minimo_);
+            if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
             return s.acrescenta(inicio, texto, 0, s.depuracaoDesde(d, texto));
         }
     };

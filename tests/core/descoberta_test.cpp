@@ -138,8 +138,9 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         // A text glued to the binary starts at the multiple of 4 where a compiler puts it,
         // when the bytes before it are no letters of its first word.
         {"a symbol before a word at a multiple of 4", "\x01\x01L&a saved" + z, {{4, 0, 7}}},
-        {"a bracket and a letter before one", "\x01(H Defend" + z, {{4, 0, 6}}},
+        {"rare symbols and a digit before one", "\x01\x01\x01t\"z*4LEVEL UP" + z, {{8, 0, 8}}},
         {"letters and a space before one are the text's", "\x01\x01Hi Bob" + z, {{2, 0, 6}}},
+        {"and so is a quote", "\x01\x01\"A book\"" + z, {{2, 0, 8}}},
         {"a kanji of the binary before double-byte text at a multiple of 4",
          "\x01\x01" + bytes({0x88, 0x9F, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0, 0}),
          {{4, 1, 7}}},
