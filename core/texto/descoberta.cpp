@@ -1306,13 +1306,92 @@ private:
     std::vector<Faixa> faixas_;
 };
 
+// ---- Short lines between codes --------------------------------------------------------------
+
+// A script whose lines each start and end with a control byte that the catalogue may not know
+// ("\x01a Tent\x02"): a line that no padding ends must be twice the minimum to be found on its
+// own. A shorter one is proposed when it is one of the lines right before or after a found one
+// with the same two bytes around it, back to back (a byte of each between two lines, or one
+// that is both), up to kAlcanceDaCadeia bytes from the found one; lines shorter than the
+// minimum are passed over. The bytes are neither zero nor text.
+constexpr std::int64_t kAlcanceDaCadeia = 512;
+
+constexpr bool controle(unsigned char c) {
+    return c != 0 && !textoSimples(c);
+}
+
+// Whether [inicio, fim) is a short line: from a byte that a text starts with, the minimum and
+// less than twice it (the scan judged the longer ones), and read as a text that padding ends.
+bool linhaCurta(const Vista& v, std::int64_t inicio, std::int64_t fim, int minimo) {
+    return fim - inicio >= minimo && fim - inicio < 2 * minimo && inicioSimples(v[inicio]) &&
+           v[fim - 1] != ' ' && pareceTexto(v, inicio, fim, true, minimo);
+}
+
+// The short lines beside the single-byte finds of `brutos` that are lines between codes, added
+// to them; false when the view must reach further.
+bool linhasCurtas(const Vista& v, int minimo, std::vector<Bruto>& brutos) {
+    const std::size_t achados = brutos.size();
+    const auto acrescenta = [&](std::int64_t inicio, std::int64_t fim) {
+        for (std::size_t k = achados; k < brutos.size(); ++k)
+            if (brutos[k].inicio == inicio) return;  // beside two found lines
+        const std::string_view texto(reinterpret_cast<const char*>(v.bytes + (inicio - v.inicio)),
+                                     static_cast<std::size_t>(fim - inicio));
+        brutos.push_back({inicio, fim, fim, fim, 0, depuracao(texto)});
+    };
+    for (std::size_t k = 0; k < achados; ++k) {
+        const Bruto b = brutos[k];
+        if (b.tipo != 0 || b.orcamento != b.texto || b.inicio <= v.inicio || b.texto >= v.fim)
+            continue;
+        const unsigned char abre = v[b.inicio - 1], fecha = v[b.texto];
+        if (!controle(abre) || !controle(fecha)) continue;
+        const std::int64_t entre = abre == fecha ? 1 : 2;
+        // The lines after it: each from the byte after an `abre` that follows a `fecha`.
+        for (std::int64_t fecho = b.texto;;) {
+            const std::int64_t inicio = fecho + entre;
+            if (inicio >= v.fim) {
+                if (!v.fimDoTrecho) return false;
+                break;
+            }
+            if (v[inicio - 1] != abre) break;
+            std::int64_t fim = inicio;
+            while (fim < v.fim && fim - b.texto <= kAlcanceDaCadeia && textoSimples(v[fim]))
+                ++fim;
+            if (fim == v.fim && !v.fimDoTrecho) return false;
+            if (fim == v.fim || v[fim] != fecha) break;
+            if (fim - inicio >= minimo) {
+                if (!linhaCurta(v, inicio, fim, minimo)) break;
+                acrescenta(inicio, fim);
+            }
+            fecho = fim;
+        }
+        // The lines before it, the same way back; never past the view's start.
+        const std::int64_t limite = std::max(b.inicio - kAlcanceDaCadeia, v.inicio);
+        for (std::int64_t comeco = b.inicio;;) {
+            const std::int64_t fim = comeco - entre;
+            if (fim <= limite || v[fim] != fecha) break;
+            std::int64_t inicio = fim;
+            while (inicio - 1 > limite && textoSimples(v[inicio - 1]))
+                --inicio;
+            if (v[inicio - 1] != abre) break;
+            if (fim - inicio >= minimo) {
+                if (!linhaCurta(v, inicio, fim, minimo)) break;
+                acrescenta(inicio, fim);
+            }
+            comeco = inicio;
+        }
+    }
+    return true;
+}
+
 // The finds of one part of a block, appended to `achados`.
 void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, const Regras& regras,
                     std::vector<Proposta>& achados) {
     // Past the part, the view needs only the end of its last find; it grows when that is not
     // enough.
     for (std::int64_t alem = kTamanhoDados;; alem *= 8) {
-        const Vista v = leitor.le(parte.trecho, parte.inicio - 1, parte.fim + alem);
+        // Before the part, the lines that a find in it may have before it.
+        const Vista v =
+            leitor.le(parte.trecho, parte.inicio - 1 - kAlcanceDaCadeia, parte.fim + alem);
         std::vector<Bruto>& brutos = leitor.brutos();
         brutos.clear();
         bool completo = true;
@@ -1324,6 +1403,8 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
             completo = Varredura(v, regras.minimoDuplo, regras.codigosDuplo, brutos,
                                  leitor.mascaras(), leitor.terminos(), leitor.faixas())
                            .percorre<Varredura::Duplo>(parte);
+        if (completo && opcoes.byteSimples)
+            completo = linhasCurtas(v, regras.minimoSimples, brutos);
         if (!completo) continue;
         std::sort(brutos.begin(), brutos.end(),
                   [](const Bruto& a, const Bruto& b) { return a.inicio < b.inicio; });

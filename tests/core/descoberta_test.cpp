@@ -365,6 +365,50 @@ TEST_F(DescobertaTest, EachFindHasTheLineItsCallerWritesForIt) {
     EXPECT_EQ(lista[5].linha, std::to_string(posicaoDoDado(kInicio + 68)) + " 15 Slime");
 }
 
+// A script of lines that each start and end with a control byte: a line shorter than twice the
+// minimum is found beside found lines with the same bytes around them. Each case from data byte
+// 100 on, between bytes that are neither text nor padding.
+TEST_F(DescobertaTest, AShortLineBetweenTheCodesOfTheLinesBesideIt) {
+    const struct {
+        const char* caso;
+        std::string dados;
+        std::vector<Esperado> esperados;  // offsets as data bytes from 100
+    } casos[] = {
+        {"between two found lines", "\x03Hello traveller!\x04\x03" "a Tent\x04\x03You got it now\x04",
+         {{1, 0, 16}, {19, 0, 6}, {27, 0, 14}}},
+        {"one byte that both ends a line and starts the next", "\x05Hello traveller!\x05" "a Tent\x05",
+         {{1, 0, 16}, {18, 0, 6}}},
+        {"a line too short to find is passed over",
+         "\x03Welcome back!\x04\x03Yes\x04\x03" "a Tent\x04",
+         {{1, 0, 13}, {21, 0, 6}}},
+        {"not between other bytes than the found line's", "\x06" "a Tent\x07\x03Hello traveller!\x04",
+         {{9, 0, 16}}},
+        {"nor when it does not read as text", "\x03Hello traveller!\x04\x03x#q%\x04", {{1, 0, 16}}},
+    };
+    for (const auto& c : casos) {
+        const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
+        std::vector<Esperado> esperados;
+        for (Esperado e : c.esperados)
+            esperados.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
+        EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
+    }
+    // Across the end of a sector and of a block, whatever their size: the short lines before
+    // the block's edge are found from the long ones after it.
+    std::string script;
+    for (int k = 0; k < 12; ++k)
+        script += k % 4 < 3 ? "\x03" "a Tent\x04" : "\x03Hello traveller!\x04";
+    const std::string dados =
+        std::string(2048 - 20, '\x01') + script + std::string(2048, '\x01');
+    teste::gravaArquivo(pasta_ / "linhas.bin", teste::imagemBruta(dados));
+    descoberta::Opcoes inteiro;
+    inteiro.setoresPorBloco = 1 << 20;
+    const auto esperados = resumo(achados(pasta_ / "linhas.bin", inteiro));
+    EXPECT_EQ(esperados.size(), 12u);
+    descoberta::Opcoes umSetor;
+    umSetor.setoresPorBloco = 1;
+    EXPECT_EQ(resumo(achados(pasta_ / "linhas.bin", umSetor)), esperados);
+}
+
 TEST_F(DescobertaTest, FindsKeepTheImagesBytesAndTheirText) {
     const std::vector<Achado> lista =
         achadosNosDados("\x01\x01\x01\x01HELLO" + std::string(3, '\0') + "\x01");
