@@ -1825,21 +1825,27 @@ private:
         if (campos < kMinimoDeCampos || 2 * (inicios.size() + 1) < campos) return std::nullopt;
         for (std::size_t k = 1; k < campos; ++k)  // each field after padding
             if (!terminaPreenchido(origem + k * largura)) return std::nullopt;
-        const std::size_t fim = origem + largura;
+        // The padding of the first field: wide spaces (a space may end them at an odd width),
+        // or the byte that ends it.
+        const std::string primeiro = b.substr(origem, largura);
+        const bool largos = tipo == 1 && primeiro.find("\x81\x40", textoDoCampo(primeiro, tipo)) !=
+                                             std::string::npos;
         std::string preenchimento =
-            tipo == 1 && b[fim - 1] == '\x40' ? std::string("\x81\x40") : b.substr(fim - 1, 1);
+            largos ? std::string("\x81\x40") : b.substr(origem + largura - 1, 1);
         return Tabela{origem, largura, campos, std::move(preenchimento)};
     }
 
     // How many bytes of the last field of a table are its text and the padding of the kind
-    // that the table's fields have: what follows the table may start with other padding (a
-    // value's zero bytes after fields padded with spaces).
+    // that the table's fields have (wide spaces, and a space that ends them at an odd width):
+    // what follows the table may start with other padding (a value's zero bytes after fields
+    // padded with spaces).
     static std::size_t preenchidoComo(const std::string& campo, const std::string& preenchimento,
                                       std::uint8_t tipo) {
         std::size_t n = textoDoCampo(campo, tipo);
         while (n + preenchimento.size() <= campo.size() &&
                campo.compare(n, preenchimento.size(), preenchimento) == 0)
             n += preenchimento.size();
+        if (preenchimento.size() == 2 && n + 1 == campo.size() && campo[n] == ' ') ++n;
         return n;
     }
 

@@ -226,6 +226,21 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
         {"kana padded with wide spaces", campos({sura, gobu, doragon, sura}, 16, "\x81\x40"),
          todos(4, 16, 1)},
         {"kana padded with spaces", campos({sura, gobu, doragon}, 12, " "), todos(3, 12, 1)},
+        {"the last field of wide spaces takes no zeros of a value after it",
+         campos({sura, gobu, doragon}, 14, "\x81\x40") + bytes({0, 0, 0, 0, 0x24, 0, 0, 0}),
+         todos(3, 14, 1)},
+        {"wide spaces and a space to an odd width",
+         [&] {
+             std::string s;
+             for (const std::string& t : {sura, gobu, doragon, gobu}) {
+                 std::string campo = t;
+                 while (campo.size() + 2 <= 13)
+                     campo += "\x81\x40";
+                 s += campo + std::string(13 - campo.size(), ' ');
+             }
+             return s;
+         }(),
+         todos(4, 13, 1)},
         {"kana padded with zeros", campos({sura, gobu, doragon}, 16, std::string(1, '\0')),
          todos(3, 16, 1)},
         // A compiler's strings, each padded to a multiple of 4, keep their terminators.
