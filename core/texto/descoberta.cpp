@@ -212,27 +212,38 @@ bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool ter
     return contagem.pareceTexto();
 }
 
-// Where a text glued to other bytes of the binary starts when its run does not start at a
-// multiple of 4, where a compiler puts its strings: at a word that starts at or just after the
-// multiple after the run's start (trimmed as a glued start is), when the bytes before it hold
-// one that neither words are made of nor texts start with (a rare symbol, an ampersand, an
-// accent: `L&a saved`, `M\xC7Return`, `t"z*4LEVEL`) and what is left reads as text on its own.
+// Where a text glued to other bytes of the binary starts: where a compiler puts its strings, at
+// a word that starts at or just after the first multiple of 4 after the run's start (trimmed as
+// a glued start is), when the bytes before it hold one that neither words are made of nor texts
+// start with (a rare symbol, an ampersand: `L&a saved`, `t"z*4LEVEL`, `P`z'Press`), a small
+// letter before a capital, or an accented capital right before a capitalised word
+// (`M\xC7Return`), and what is left reads as text on its own.
 // A word cut at the multiple (`CROSSING`, `6!Magic`) keeps its start, and so do a quote, a
 // bracket, a digit or a sentence mark before a word (`"A book"`, `3 Potions`, `...and`); so
 // does a single letter before a word, which no rule tells from the word's own first letter.
 std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t inicio,
                             std::int64_t texto, bool terminado, int minimo) {
     const std::int64_t alinhado = (corrida | 3) + 1;
-    if (corrida % 4 == 0 || inicio >= alinhado || alinhado >= texto) return inicio;
+    if (inicio >= alinhado || alinhado >= texto) return inicio;
     std::int64_t novo = alinhado;
     while (novo < texto && !inicioSimples(v[novo]))
         ++novo;
     if (novo == texto) return inicio;
     novo = inicioColado(v, inicioDoTexto(v, novo, texto), texto);
-    if (letra(v[novo - 1]) || !letra(v[novo])) return inicio;  // inside a word
-    bool outro = false;  // a byte of the piece that words are not made of, nor texts start with
+    // Inside a word: after a letter, or an accented one but a capital before a capitalised
+    // word (`M\xC7Return`, where `M\xDASICA` goes on).
+    const unsigned char antes = v[novo - 1];
+    const bool capitalizada = maiuscula(v[novo]) && novo + 1 < texto && minuscula(v[novo + 1]);
+    if (!letra(v[novo]) || letra(antes) || (acentuada(antes) && !(antes < 0xE0 && capitalizada)))
+        return inicio;
+    // A byte of the piece that words are not made of, nor texts start with (an accented letter
+    // is a word's), a small letter before a capital, or an accented capital right before a
+    // capitalised word.
+    bool outro = acentuada(antes);
     for (std::int64_t p = inicio; p < novo; ++p)
-        outro = outro || v[p] == '&' || (!letra(v[p]) && !pontuacaoComum(v[p]));
+        outro = outro || v[p] == '&' ||
+                (!letra(v[p]) && !acentuada(v[p]) && !pontuacaoComum(v[p])) ||
+                (p + 1 < novo && minuscula(v[p]) && maiuscula(v[p + 1]));
     return outro && pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
 }
 
@@ -874,7 +885,7 @@ public:
                 --texto;
             std::int64_t inicio =
                 colado ? inicioColado(v, inicioDoTexto(v, d, texto), texto) : inicioDoTexto(v, d, texto);
-            if (colado) inicio = inicioAlinhado(v, corrida, inicio, texto, terminado, s.minimo_);
+            inicio = inicioAlinhado(v, corrida, inicio, texto, terminado, s.minimo_);
             if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
             return s.acrescenta(inicio, texto, 0, s.depuracaoDesde(d, texto));
         }

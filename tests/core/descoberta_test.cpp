@@ -139,6 +139,9 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         // when the bytes before it are no letters of its first word.
         {"a symbol before a word at a multiple of 4", "\x01\x01L&a saved" + z, {{4, 0, 7}}},
         {"rare symbols and a digit before one", "\x01\x01\x01t\"z*4LEVEL UP" + z, {{8, 0, 8}}},
+        {"an accented capital before a capitalised word", "\x01\x01M\xC7Return" + z, {{4, 0, 6}}},
+        {"symbols after a zero before one", "\x01\x01\x01" + z + "P`z'Press on" + z,
+         {{8, 0, 8}}},
         {"letters and a space before one are the text's", "\x01\x01Hi Bob" + z, {{2, 0, 6}}},
         {"and so is a quote", "\x01\x01\"A book\"" + z, {{2, 0, 8}}},
         {"a kanji of the binary before double-byte text at a multiple of 4",
