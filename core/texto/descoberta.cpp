@@ -217,10 +217,12 @@ bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool ter
 // a glued start is), when the bytes before it hold one that neither words are made of nor texts
 // start with (a rare symbol, an ampersand: `L&a saved`, `t"z*4LEVEL`, `P`z'Press`), a small
 // letter before a capital, or an accented capital right before a capitalised word
-// (`M\xC7Return`), and what is left reads as text on its own.
+// (`M\xC7Return`), and what is left reads as text on its own; or when the piece is a single
+// letter glued to a byte of code.
 // A word cut at the multiple (`CROSSING`, `6!Magic`) keeps its start, and so do a quote, a
 // bracket, a digit or a sentence mark before a word (`"A book"`, `3 Potions`, `...and`); so
-// does a single letter before a word, which no rule tells from the word's own first letter.
+// does a single letter after a control byte (`\x01ENDS HERE`), which no rule tells from the
+// word's own first letter.
 std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t inicio,
                             std::int64_t texto, bool terminado, int minimo) {
     const std::int64_t alinhado = (corrida | 3) + 1;
@@ -230,6 +232,16 @@ std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t i
         ++novo;
     if (novo == texto) return inicio;
     novo = inicioColado(v, inicioDoTexto(v, novo, texto), texto);
+    // A single letter right before the multiple, glued to a byte of 0x80 or more (the top of a
+    // word of code or of a pointer; not an accented capital before a small letter, as in
+    // "\xC9gua"), is the binary's last byte.
+    if (novo == alinhado && inicio == corrida && novo == inicio + 1 && inicio > v.inicio &&
+        letra(v[inicio]) && letra(v[novo])) {
+        const unsigned char b = v[inicio - 1];
+        const bool capitalAcentuada = b >= 0xC0 && b < 0xE0 && b != 0xD7;
+        if (b >= 0x80 && !(capitalAcentuada && minuscula(v[inicio])))
+            return pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
+    }
     // Inside a word: after a letter, or an accented one but a capital before a capitalised
     // word (`M\xC7Return`, where `M\xDASICA` goes on).
     const unsigned char antes = v[novo - 1];

@@ -563,9 +563,10 @@ protected:
                 EXPECT_GE(m.exatidao(), 0.95) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.precisao(), 0.90) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.orcamento(), 0.90) << nome << ", tipo " << tipo;
-                // A single letter of the binary right before a text, which no rule tells from
-                // its first letter, stays in its budget: less than one in a thousand finds.
-                EXPECT_LE(m.nocivos * 1000, m.achados) << nome << ", tipo " << tipo;
+                // A byte or two of the binary right before a text that no rule tells from its
+                // first characters (a letter after a control byte, a bracket, an accented letter)
+                // stays in its budget: less than one in two thousand finds.
+                EXPECT_LE(m.nocivos * 2000, m.achados) << nome << ", tipo " << tipo;
             }
         }
     }
