@@ -48,6 +48,19 @@ protected:
         teste::gravaArquivo(pasta_ / "dados.bin", teste::imagemBruta(dados, forma2));
         return achados(pasta_ / "dados.bin", opcoes);
     }
+    // The finds of `dados` put at data byte 100, between bytes that are neither text nor
+    // padding; and finds given from there as the scan gives them.
+    std::vector<Esperado> achadosDesde100(const std::string& dados,
+                                          const descoberta::Opcoes& opcoes = {}) {
+        return resumo(achadosNosDados(std::string(100, '\x01') + dados + std::string(100, '\x01'),
+                                      opcoes));
+    }
+    static std::vector<Esperado> desde100(const std::vector<Esperado>& lista) {
+        std::vector<Esperado> saida;
+        for (Esperado e : lista)
+            saida.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
+        return saida;
+    }
     static std::vector<Esperado> resumo(const std::vector<Achado>& lista) {
         std::vector<Esperado> saida;
         for (const Achado& a : lista)
@@ -177,13 +190,8 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
          bytes({0x82, 0xA0, 0x88, 0x9F, 0x95, 0x40, 0xE0, 0x41, 0x9A, 0x7E}),
          {}},
     };
-    for (const auto& c : casos) {
-        const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
-        std::vector<Esperado> esperados;
-        for (Esperado e : c.esperados)
-            esperados.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
-        EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
-    }
+    for (const auto& c : casos)
+        EXPECT_EQ(achadosDesde100(c.dados), desde100(c.esperados)) << c.caso;
 }
 
 // Fixed-width tables: each case a table from data byte 100 on, between bytes that are neither
@@ -290,13 +298,8 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
          "One  two three  four" + std::string(4, '\0'),
          {{0, 0, 23}}},
     };
-    for (const auto& c : casos) {
-        const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
-        std::vector<Esperado> esperados;
-        for (Esperado e : c.esperados)
-            esperados.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
-        EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
-    }
+    for (const auto& c : casos)
+        EXPECT_EQ(achadosDesde100(c.dados), desde100(c.esperados)) << c.caso;
     // A field's text is its bytes before its padding.
     const auto lista = achadosNosDados(std::string(100, '\x01') +
                                        campos({"Slime", "Goblin", "Bat"}, 8, " ") +
@@ -408,13 +411,8 @@ TEST_F(DescobertaTest, AShortLineBetweenTheCodesOfTheLinesBesideIt) {
          {{9, 0, 16}}},
         {"nor when it does not read as text", "\x03Hello traveller!\x04\x03x#q%\x04", {{1, 0, 16}}},
     };
-    for (const auto& c : casos) {
-        const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
-        std::vector<Esperado> esperados;
-        for (Esperado e : c.esperados)
-            esperados.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
-        EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
-    }
+    for (const auto& c : casos)
+        EXPECT_EQ(achadosDesde100(c.dados), desde100(c.esperados)) << c.caso;
     // Across the end of a sector and of a block, whatever their size: the short lines before
     // the block's edge are found from the long ones after it.
     std::string script;
@@ -523,16 +521,8 @@ TEST_F(DescobertaTest, ACodeBetweenReadableUnitsIsPartOfTheRun) {
     descoberta::Opcoes comCodigos;
     comCodigos.codigos = codigosDeTeste();
     for (const auto& c : casos) {
-        const std::string dados =
-            std::string(100, '\x01') + com(c.dados) + std::string(100, '\x01');
-        const auto emOffsets = [](const std::vector<Esperado>& lista) {
-            std::vector<Esperado> saida;
-            for (Esperado e : lista)
-                saida.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
-            return saida;
-        };
-        EXPECT_EQ(resumo(achadosNosDados(dados, comCodigos)), emOffsets(c.comCodigos)) << c.caso;
-        EXPECT_EQ(resumo(achadosNosDados(dados)), emOffsets(c.semCodigos)) << c.caso;
+        EXPECT_EQ(achadosDesde100(com(c.dados), comCodigos), desde100(c.comCodigos)) << c.caso;
+        EXPECT_EQ(achadosDesde100(com(c.dados)), desde100(c.semCodigos)) << c.caso;
     }
 }
 
