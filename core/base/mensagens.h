@@ -973,7 +973,9 @@ inline constexpr std::string_view kExemploDescobrir =
     "que vão até o múltiplo de 4 seguinte (sem o zero final, que fica fora); quando os zeros "
     "acabam num outro dado antes disso, só até o múltiplo de 4 antes dele. Numa tabela de campos "
     "de largura fixa, cada campo é um espaço da largura do campo; em registros, o nome vai até o "
-    "primeiro valor. Para dar mais bytes a um texto, use acrescentar com --tamanho.";
+    "primeiro valor, o menor espaço entre eles. Num roteiro de falas que começam e acabam com "
+    "um byte de controle, uma fala curta é proposta junto das falas encontradas com os mesmos "
+    "bytes em volta. Para dar mais bytes a um texto, use acrescentar com --tamanho.";
 inline constexpr std::string_view kProcurandoTextos = "Procurando textos";
 inline constexpr std::string_view kDescobertos =
     "%d texto(s) encontrado(s); %d ignorado(s) por já estarem no catálogo ou se sobreporem a "
