@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "base/erro.h"
+#include "base/hex.h"
 #include "base/mensagens.h"
 
 namespace cli {
@@ -69,6 +70,29 @@ CLI::Validator posicao() {
         "N|0xHEX");
 }
 
+std::optional<std::int64_t> baseDe(const std::string& texto) {
+    std::string_view s = texto;
+    const bool negativa = !s.empty() && s.front() == '-';
+    if (negativa) s.remove_prefix(1);
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
+    if (s.empty() || s.size() > 9) return std::nullopt;
+    std::int64_t v = 0;
+    for (const char c : s) {
+        const int d = funcoes::valorHex(c);
+        if (d < 0) return std::nullopt;
+        v = v * 16 + d;
+    }
+    return negativa ? -v : v;
+}
+
+CLI::Validator validaBase() {
+    return CLI::Validator(
+        [](std::string& valor) -> std::string {
+            return baseDe(valor) ? std::string() : formata(mensagens::kBaseInvalida, {valor});
+        },
+        "HEX");
+}
+
 CLI::Validator arquivoExistente() {
     return CLI::Validator(
         [](std::string& valor) -> std::string {
@@ -112,12 +136,8 @@ bool ehDoArquivo(const std::string& mensagem) {
 
 std::string mensagemDoComando(std::string mensagem, const CLI::App& app) {
     for (const char* consulta : {"ADOQuery1: ", "ADOQuery2: "})
-        if (mensagem.starts_with(consulta)) {
-            mensagem.erase(0, std::strlen(consulta));
-            if (!mensagem.empty())
-                mensagem[0] =
-                    static_cast<char>(std::toupper(static_cast<unsigned char>(mensagem[0])));
-        }
+        if (mensagem.starts_with(consulta))
+            mensagem = mensagens::comMaiuscula(mensagem.substr(std::strlen(consulta)));
     if (!ehDoArquivo(mensagem)) return mensagem;
     const auto imagem = imagemDoComando(app);
     if (!imagem) return mensagem;

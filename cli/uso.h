@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -18,8 +20,8 @@ std::string mensagemDeUso(const CLI::ParseError& erro);
 std::string comandoEscolhido(const CLI::App& app);
 
 // A failure's message as the command line shows it: without the window's query name in
-// front, and a bare message of the image's file ("Arquivo não encontrado") with the image the
-// command was given.
+// front (and so with a capital), and a bare message of the image's file ("Arquivo não
+// encontrado") with the image the command was given.
 std::string mensagemDoComando(std::string mensagem, const CLI::App& app);
 
 // The message of the exception being handled, in Portuguese: the program's own as it is, the
@@ -34,6 +36,10 @@ CLI::Validator inteiroDesde(long long minimo);
 CLI::Validator naoNegativo();
 // Accepts a position from 0 on, decimal or hexadecimal after 0x, and hands it on in decimal.
 CLI::Validator posicao();
+// A base or an address in hexadecimal digits (0x allowed), with a minus sign before those of a
+// table's offsets; nothing for anything else. The validator accepts what it reads.
+std::optional<std::int64_t> baseDe(const std::string& texto);
+CLI::Validator validaBase();
 // Accepts the name of a file that exists.
 CLI::Validator arquivoExistente();
 

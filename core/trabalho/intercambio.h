@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/progresso.h"
 #include "catalogo/tabelas.h"
 #include "disco/iso9660.h"
 #include "texto/codec.h"
@@ -50,9 +51,11 @@ struct Exportacao {
 
 // Hands `cada` the entries of the text table of `idioma` (0 port, 1 Esp) in Offset order, one at
 // a time (neither table is held whole); an entry that cannot be used as stored is left out,
-// named among the defects, and the export goes on.
+// named among the defects, and the export goes on. `progresso` is told the entries read of
+// the table's.
 Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
-                   const std::function<void(const Linha&)>& cada);
+                   const std::function<void(const Linha&)>& cada,
+                   const funcoes::Progresso& progresso = {});
 
 struct Traducao {
     std::int64_t offset;
@@ -139,6 +142,11 @@ struct Problema {
     // SemSlot: its file names places that the disc's map, which the import was not given,
     // would tell apart.
     bool semMapa = false;
+    // ForaDoOrcamento of a slot in a block: the block's number, its bytes and how many its
+    // texts would pass them by.
+    std::int64_t bloco = {};
+    std::int64_t capacidadeDoBloco = {};
+    std::int64_t foraDoBloco = {};
 };
 
 // Whether the problem kept its entry of the file out of the catalogue.
@@ -174,14 +182,16 @@ struct Importacao {
 // sides to different texts is a conflict; the same text on both sides is none. A file with
 // neither wins, and says so in `avisos`.
 // Stores each translation into the entry of its Offset, as the edit field would (a text
-// longer than its slot is stored and reported). Of the translations that share an Offset, the
+// longer than its slot is stored and reported; in a block, only when the block's texts as the
+// import leaves them would not fit together). Of the translations that share an Offset, the
 // last one in the file is the one taken, and each earlier one is reported, naming both lines. The
 // table is read once, into a map from Offset to its entries, and every store is one transaction.
-// With `estrito`, any problem stores nothing.
-// An entry without an Offset is first given the one its original and its references name
-// (the references are read through `mapa`, the disc's files, when given).
+// With `estrito`, any problem stores nothing. An entry without an Offset is first given the
+// one its original and its references name (the references are read through `mapa`, the
+// disc's files, when given). `progresso` is told the file's translations gone through.
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito = false,
-                   Conflitos conflitos = Conflitos::Falha, const disco::Mapa* mapa = nullptr);
+                   Conflitos conflitos = Conflitos::Falha, const disco::Mapa* mapa = nullptr,
+                   const funcoes::Progresso& progresso = {});
 
 }  // namespace intercambio

@@ -52,6 +52,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/progresso.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 
@@ -102,7 +103,7 @@ struct Ponteiro {
 std::vector<Espaco> espacosDoCatalogo(const std::string& catalogo, int idioma);
 
 // How far the scan has gone, in data bytes of the files scanned.
-using Progresso = std::function<void(std::int64_t feitos, std::int64_t total)>;
+using Progresso = funcoes::Progresso;
 
 // The pointers to `espacos` (slots outside the files are left out) in the open `imagem`,
 // whose volume's files are `arquivos`, in the order of the slots' Offsets and then of their
@@ -118,6 +119,11 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
 // The bytes of a pointer of `forma` at raw position `posicao`, read across a sector gap as a
 // slot is. Raises funcoes::Erro when the position lies outside the data areas or the image.
 std::string bytesEm(const funcoes::ArquivoIso& imagem, std::int64_t posicao, Forma forma);
+
+// The base of `arquivo` when it is a PS-X EXE (its load address less its header, which is not
+// loaded), from its header in the open image; nothing for another file.
+std::optional<std::int64_t> baseDoExecutavel(const funcoes::ArquivoIso& imagem,
+                                             const disco::Arquivo& arquivo);
 
 // Checks a pointer given by hand: at `posicao` (in any file: the game may keep it elsewhere),
 // its value less `base` is the file offset of the slot at `offset`. Its bytes, or funcoes::Erro

@@ -90,7 +90,8 @@ void confereOsPonteiros(const std::string& arquivoCatalogo, funcoes::ArquivoIso&
             if (doBloco == dosBlocos.end()) {
                 p.tipo = Problema::Tipo::PonteiroAlterado;
                 problemas.push_back(std::move(p));
-            } else if (const auto apontada = blocos::posicaoApontada(r, bytes);
+            } else if (const auto apontada =
+                           blocos::posicaoApontada(r, bytes, doBloco->second.bloco);
                        !apontada || !doBloco->second.em(imagem, *apontada)) {
                 p.tipo = Problema::Tipo::PonteiroApontaOutro;
                 problemas.push_back(std::move(p));
@@ -117,7 +118,8 @@ std::string oque(const Problema& p) {
         case Tipo::ForaDosDados:
             return std::string(mensagens::kForaDosDados);
         case Tipo::AlemDoFimDaIso:
-            return std::string(mensagens::kAlemDoFimDaIso);
+            return formata(mensagens::kForaDaImagem,
+                           {std::to_string(p.bytes), mensagens::comMilhares(p.tamanho)});
         case Tipo::SemOriginal:
             return std::string(mensagens::kSemOriginal);
         case Tipo::DigitosImpares:
@@ -184,8 +186,15 @@ std::optional<Problema> defeitoDoEspaco(const funcoes::ArquivoIso& imagem, std::
     if (!movidaParaDados && !funcoes::posicaoDeDados(offset))
         return so(Problema::Tipo::ForaDosDados);
     if (funcoes::fimDoTrecho(offset, tamanho) > imagem.tamanho())
-        return so(Problema::Tipo::AlemDoFimDaIso);
+        return alemDoFim(offset, tamanho, imagem.tamanho());
     return std::nullopt;
+}
+
+Problema alemDoFim(std::int64_t offset, std::int64_t tamanho, std::int64_t tamanhoDaImagem) {
+    Problema p = so(Problema::Tipo::AlemDoFimDaIso);
+    p.bytes = funcoes::fimDoTrecho(offset, tamanho) - 1;
+    p.tamanho = tamanhoDaImagem;
+    return p;
 }
 
 std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto) {
@@ -234,7 +243,7 @@ Estado estadoNoBloco(funcoes::ArquivoIso& imagem, const blocos::Bloco& bloco,
                      const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
                      const std::optional<std::string>& traducao,
                      const std::optional<std::string>& original) {
-    const std::int64_t endereco = blocos::enderecoAtual(imagem, ponteiros, offset);
+    const std::int64_t endereco = blocos::enderecoAtual(imagem, ponteiros, offset, &bloco);
     if (original && blocos::temTextoEm(imagem, endereco, *original, bloco)) return Estado::Original;
     if (traducao && blocos::temTextoEm(imagem, endereco, *traducao, bloco))
         return Estado::Traduzido;
