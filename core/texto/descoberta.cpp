@@ -893,8 +893,22 @@ template <typename Bits, typename op = Operacoes<Bits>>
     }
 }
 
+// The double-byte kind's masks of `n` words, a word's at a time by `mascaraDe`.
+template <MascaraDe mascaraDe>
+[[gnu::always_inline]] inline void lideresCom(const unsigned char* bytes, std::uint64_t* mascaras,
+                                              std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+        mascaras[k] = mascaraDe(bytes + k * kPalavra);
+}
+
 // Each path's functions, with the masks of a view's words in arrays of its words and
 // kPalavrasDeFolga more.
+void lideresEscalar(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresEscalar>(b, m, n);
+}
+void lideresQueSeguemEscalar(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresQueSeguemEscalar>(b, m, n);
+}
 void mascarasEscalar(const unsigned char* b, std::uint64_t* m, std::uint64_t* t, std::size_t n) {
     mascarasCom<classesDeTextoEscalar, std::uint64_t>(b, m, t, n);
 }
@@ -914,6 +928,19 @@ REMENDO_AVX512CD void mascarasAvx512(const unsigned char* b, std::uint64_t* m, s
                                      std::size_t n) {
     mascarasCom<classesDeTextoAvx512, OitoPalavras>(b, m, t, n);
 }
+void lideresSse2(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresSse2>(b, m, n);
+}
+void lideresQueSeguemSse2(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresQueSeguemSse2>(b, m, n);
+}
+REMENDO_AVX512 void lideresAvx512(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresAvx512>(b, m, n);
+}
+REMENDO_AVX512 void lideresQueSeguemAvx512(const unsigned char* b, std::uint64_t* m,
+                                           std::size_t n) {
+    lideresCom<mascaraDeLideresQueSeguemAvx512>(b, m, n);
+}
 REMENDO_AVX512CD void marcasAvx512(const std::uint64_t* m, const std::uint64_t* t, std::size_t n,
                                    int minimo, std::uint64_t* marcas) {
     marcasCom<OitoPalavras>(m, t, n, minimo, marcas);
@@ -925,23 +952,21 @@ REMENDO_AVX512CD void marcasAvx512(const std::uint64_t* m, const std::uint64_t* 
 namespace caminhos {
 namespace {
 
-const Caminho kEscalar{"escalar", mascarasEscalar, marcasUmaAUma, mascaraDeLideresEscalar,
-                       mascaraDeLideresQueSeguemEscalar};
+const Caminho kEscalar{"escalar", mascarasEscalar, marcasUmaAUma, lideresEscalar,
+                       lideresQueSeguemEscalar};
 
 // The paths this processor can run, the plain one first and the widest vectors last.
 std::vector<Caminho> doProcessador() {
     std::vector<Caminho> lista{kEscalar};
 #if defined(__SSE2__)
     __builtin_cpu_init();
-    lista.push_back({"sse2", mascarasSse2, marcasUmaAUma, mascaraDeLideresSse2,
-                     mascaraDeLideresQueSeguemSse2});
+    lista.push_back({"sse2", mascarasSse2, marcasUmaAUma, lideresSse2, lideresQueSeguemSse2});
     if (__builtin_cpu_supports("avx2"))
-        lista.push_back({"avx2", mascarasAvx2, marcasUmaAUma, mascaraDeLideresSse2,
-                         mascaraDeLideresQueSeguemSse2});
+        lista.push_back({"avx2", mascarasAvx2, marcasUmaAUma, lideresSse2, lideresQueSeguemSse2});
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512cd"))
-        lista.push_back({"avx512", mascarasAvx512, marcasAvx512, mascaraDeLideresAvx512,
-                         mascaraDeLideresQueSeguemAvx512});
+        lista.push_back({"avx512", mascarasAvx512, marcasAvx512, lideresAvx512,
+                         lideresQueSeguemAvx512});
 #endif
     return lista;
 }
@@ -1080,11 +1105,9 @@ public:
             const unsigned char* bytes = s.v_.bytes;
             // Without codes, the leads that `tenta` would pass over are left out of the masks:
             // those that no byte that may end a pair and no unit follow.
-            const MascaraDe mascaraDe = s.codigos_.vazio() && s.minimo_ >= 2
-                                            ? s.caminho_.lideresQueSeguem
-                                            : s.caminho_.lideres;
-            for (std::size_t k = 0; k < s.palavras_; ++k)
-                m[k] = mascaraDe(bytes + k * kPalavra);
+            const auto lideres = s.codigos_.vazio() && s.minimo_ >= 2 ? s.caminho_.lideresQueSeguem
+                                                                     : s.caminho_.lideres;
+            lideres(bytes, m.data(), s.palavras_);
         }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;

@@ -23,10 +23,10 @@ struct Caminho {
     // `minimo` characters or more may start in.
     void (*marcas)(const std::uint64_t* mascaras, const std::uint64_t* terminos, std::size_t n,
                    int minimo, std::uint64_t* marcas);
-    // The double-byte kind's leads in a word: all of them, or only those that a byte that may
-    // end a pair and a unit follow (the word is readable two bytes past its end).
-    std::uint64_t (*lideres)(const unsigned char* palavra);
-    std::uint64_t (*lideresQueSeguem)(const unsigned char* palavra);
+    // The double-byte kind's leads in each of `n` words from `bytes`: all of them, or only
+    // those that a byte that may end a pair and a unit follow.
+    void (*lideres)(const unsigned char* bytes, std::uint64_t* mascaras, std::size_t n);
+    void (*lideresQueSeguem)(const unsigned char* bytes, std::uint64_t* mascaras, std::size_t n);
 };
 
 const Caminho& escalar();

@@ -38,14 +38,14 @@ Mascaras mascarasPor(const caminhos::Caminho& caminho, const std::string& bytes,
                      int minimo) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     // Arrays of other values first: a path must write every word it is asked for.
-    Mascaras m{std::vector<std::uint64_t>(n + kFolga, 0x5A5A), std::vector<std::uint64_t>(n + kFolga, 0xA5A5),
-               std::vector<std::uint64_t>(n / kPalavra + 1, 0x3C3C), {}, {}};
+    Mascaras m{std::vector<std::uint64_t>(n + kFolga, 0x5A5A),
+               std::vector<std::uint64_t>(n + kFolga, 0xA5A5),
+               std::vector<std::uint64_t>(n / kPalavra + 1, 0x3C3C),
+               std::vector<std::uint64_t>(n, 0x6969), std::vector<std::uint64_t>(n, 0x9696)};
     caminho.mascaras(b, m.texto.data(), m.terminos.data(), n);
     caminho.marcas(m.texto.data(), m.terminos.data(), n, minimo, m.marcas.data());
-    for (std::size_t k = 0; k < n; ++k) {
-        m.lideres.push_back(caminho.lideres(b + k * kPalavra));
-        m.lideresQueSeguem.push_back(caminho.lideresQueSeguem(b + k * kPalavra));
-    }
+    caminho.lideres(b, m.lideres.data(), n);
+    caminho.lideresQueSeguem(b, m.lideresQueSeguem.data(), n);
     return m;
 }
 
