@@ -639,22 +639,63 @@ std::uint64_t mascaraPorByte(const unsigned char* p, Classe&& classe) {
         bits |= std::uint64_t(classe(p[k])) << k;
     return bits;
 }
+// The classes of a byte value, a bit each in the order of Classes.
+enum BitDeClasse : std::uint8_t {
+    kTexto = 1,
+    kMinuscula = 2,
+    kMaiuscula = 4,
+    kAcentoMinusculo = 8,
+    kAcentoMaiusculo = 16,
+    kFim = 32,
+    kZero = 64,
+    kEspaco = 128,
+};
+constexpr std::uint8_t classesDoByte(unsigned char b) {
+    return (textoSimples(b) ? kTexto : 0) | (minuscula(b) ? kMinuscula : 0) |
+           (maiuscula(b) ? kMaiuscula : 0) | (acentuada(b) && b >= 0xE0 ? kAcentoMinusculo : 0) |
+           (acentuada(b) && b < 0xE0 ? kAcentoMaiusculo : 0) |
+           (b == 0 || b == ' ' || fimDeFrase(b) ? kFim : 0) | (b == 0 ? kZero : 0) |
+           (b == ' ' ? kEspaco : 0);
+}
+alignas(64) constexpr std::array<std::uint8_t, 256> kClassesDosBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < t.size(); ++b)
+        t[b] = classesDoByte(static_cast<unsigned char>(b));
+    return t;
+}();
+
 Classes classesDeTextoEscalar(const unsigned char* p) {
     Classes c;
     for (int k = 0; k < kPalavra; ++k) {
-        const std::uint64_t bit = std::uint64_t{1} << k;
-        const unsigned char b = p[k];
-        if (textoSimples(b)) c.texto |= bit;
-        if (minuscula(b)) c.minusculas |= bit;
-        if (maiuscula(b)) c.maiusculas |= bit;
-        if (acentuada(b) && b >= 0xE0) c.acentosMinusculos |= bit;
-        if (acentuada(b) && b < 0xE0) c.acentosMaiusculos |= bit;
-        if (b == 0 || b == ' ' || fimDeFrase(b)) c.fins |= bit;
-        if (b == 0) c.zeros |= bit;
-        if (b == ' ') c.espacos |= bit;
+        const std::uint8_t b = kClassesDosBytes[p[k]];
+        const auto bit = [&](std::uint8_t classe) { return std::uint64_t{(b & classe) != 0} << k; };
+        c.texto |= bit(kTexto), c.minusculas |= bit(kMinuscula), c.maiusculas |= bit(kMaiuscula);
+        c.acentosMinusculos |= bit(kAcentoMinusculo), c.acentosMaiusculos |= bit(kAcentoMaiusculo);
+        c.fins |= bit(kFim), c.zeros |= bit(kZero), c.espacos |= bit(kEspaco);
     }
     return c;
 }
+#if defined(__SSE2__)
+// The same by the table of classes, 64 bytes looked up at once, on processors that have the
+// AVX-512 byte permutes (VBMI).
+#define REMENDO_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512cd,avx512vbmi")))
+REMENDO_AVX512VBMI inline std::uint64_t comClasse(__m512i classes, std::uint8_t classe) {
+    return _mm512_test_epi8_mask(classes, _mm512_set1_epi8(static_cast<char>(classe)));
+}
+REMENDO_AVX512VBMI inline Classes classesDeTextoVbmi(const unsigned char* p) {
+    const auto* t = kClassesDosBytes.data();
+    const __m512i b = _mm512_loadu_si512(p);
+    // The permutes read the low 7 bits of each byte; its top bit picks the half of the table.
+    const __m512i baixa =
+        _mm512_permutex2var_epi8(_mm512_load_si512(t), b, _mm512_load_si512(t + 64));
+    const __m512i alta =
+        _mm512_permutex2var_epi8(_mm512_load_si512(t + 128), b, _mm512_load_si512(t + 192));
+    const __m512i c = _mm512_mask_blend_epi8(_mm512_movepi8_mask(b), baixa, alta);
+    return {comClasse(c, kTexto),          comClasse(c, kMinuscula), comClasse(c, kMaiuscula),
+            comClasse(c, kAcentoMinusculo), comClasse(c, kAcentoMaiusculo), comClasse(c, kFim),
+            comClasse(c, kZero),            comClasse(c, kEspaco)};
+}
+#endif
 std::uint64_t mascaraDeLideresEscalar(const unsigned char* p) {
     return mascaraPorByte(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
 }
@@ -941,6 +982,10 @@ REMENDO_AVX512 void lideresQueSeguemAvx512(const unsigned char* b, std::uint64_t
                                            std::size_t n) {
     lideresCom<mascaraDeLideresQueSeguemAvx512>(b, m, n);
 }
+REMENDO_AVX512VBMI void mascarasVbmi(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
+                                     std::size_t n) {
+    mascarasCom<classesDeTextoVbmi, OitoPalavras>(b, m, t, n);
+}
 REMENDO_AVX512CD void marcasAvx512(const std::uint64_t* m, const std::uint64_t* t, std::size_t n,
                                    int minimo, std::uint64_t* marcas) {
     marcasCom<OitoPalavras>(m, t, n, minimo, marcas);
@@ -966,6 +1011,9 @@ std::vector<Caminho> doProcessador() {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512cd"))
         lista.push_back({"avx512", mascarasAvx512, marcasAvx512, lideresAvx512,
+                         lideresQueSeguemAvx512});
+    if (lista.back().mascaras == mascarasAvx512 && __builtin_cpu_supports("avx512vbmi"))
+        lista.push_back({"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512,
                          lideresQueSeguemAvx512});
 #endif
     return lista;
