@@ -303,10 +303,11 @@ public:
         for (unsigned lider = 0; lider < 256; ++lider) {
             std::array<Valor, 256> linha;
             for (unsigned segundo = 0; segundo < 256; ++segundo)
-                linha[segundo] = valor(static_cast<unsigned char>(lider),
-                                       static_cast<unsigned char>(segundo));
+                linha[segundo] =
+                    valor(static_cast<unsigned char>(lider), static_cast<unsigned char>(segundo));
             std::size_t k = 0;
-            while (k < linhas_.size() && !std::equal(linha.begin(), linha.end(), linhas_.begin() + k))
+            while (k < linhas_.size() &&
+                   !std::equal(linha.begin(), linha.end(), linhas_.begin() + k))
                 k += 256;
             if (k == linhas_.size()) linhas_.insert(linhas_.end(), linha.begin(), linha.end());
             inicioDa_[lider] = static_cast<std::uint32_t>(k);
@@ -348,8 +349,8 @@ enum Unidade : std::uint8_t {
 const TabelaDePares<Unidade>& unidadesLargas() {
     static const TabelaDePares<Unidade> tabela([](unsigned char lider, unsigned char segundo) {
         const std::size_t legivel = funcoes::unidadeLegivel(lider, segundo);
-        return legivel == 1   ? kByteUnico
-               : legivel == 2 ? kNomeado
+        return legivel == 1                                ? kByteUnico
+               : legivel == 2                              ? kNomeado
                : liderLargo(lider) && segundoByte(segundo) ? kLargo
                                                            : kNenhuma;
     });
@@ -691,9 +692,14 @@ REMENDO_AVX512VBMI inline Classes classesDeTextoVbmi(const unsigned char* p) {
     const __m512i alta =
         _mm512_permutex2var_epi8(_mm512_load_si512(t + 128), b, _mm512_load_si512(t + 192));
     const __m512i c = _mm512_mask_blend_epi8(_mm512_movepi8_mask(b), baixa, alta);
-    return {comClasse(c, kTexto),          comClasse(c, kMinuscula), comClasse(c, kMaiuscula),
-            comClasse(c, kAcentoMinusculo), comClasse(c, kAcentoMaiusculo), comClasse(c, kFim),
-            comClasse(c, kZero),            comClasse(c, kEspaco)};
+    return {comClasse(c, kTexto),
+            comClasse(c, kMinuscula),
+            comClasse(c, kMaiuscula),
+            comClasse(c, kAcentoMinusculo),
+            comClasse(c, kAcentoMaiusculo),
+            comClasse(c, kFim),
+            comClasse(c, kZero),
+            comClasse(c, kEspaco)};
 }
 #endif
 std::uint64_t mascaraDeLideresEscalar(const unsigned char* p) {
@@ -759,10 +765,9 @@ REMENDO_AVX512CD inline OitoPalavras unsNaBase(OitoPalavras x) {
     const OitoPalavras base = x & ~(x + 1);  // the ones below the first zero
     return 64 - reinterpret_cast<OitoPalavras>(_mm512_lzcnt_epi64(reinterpret_cast<__m512i>(base)));
 }
-REMENDO_AVX512CD inline OitoPalavras paraBaixo(OitoPalavras x,
-                                                                      OitoPalavras n) {
+REMENDO_AVX512CD inline OitoPalavras paraBaixo(OitoPalavras x, OitoPalavras n) {
     return reinterpret_cast<OitoPalavras>(
-        _mm512_srlv_epi64(reinterpret_cast<__m512i>(x), reinterpret_cast<__m512i>(n)));
+        _mm512_maskz_srlv_epi64(0xFF, reinterpret_cast<__m512i>(x), reinterpret_cast<__m512i>(n)));
 }
 [[gnu::always_inline]] inline OitoPalavras todosSe(OitoCondicoes condicao) {
     return reinterpret_cast<OitoPalavras>(condicao);
@@ -827,13 +832,21 @@ template <typename Bits>
         (depoisDe(&C::maiusculas, 1) |
          (depoisDe(&C::acentosMaiusculos, 1) & depoisDe(&C::maiusculas, 2)) |
          (maiusculaAntes & fim));
-    mascara = atual.texto | (atual.acentosMinusculos & minuscula) |
-              (atual.acentosMaiusculos & maiuscula);
+    mascara =
+        atual.texto | (atual.acentosMinusculos & minuscula) | (atual.acentosMaiusculos & maiuscula);
 }
 
 // Words past the last that the arrays of masks keep, as zeros: a lane of words read from the
 // last one on stays in them.
 constexpr std::size_t kPalavrasDeFolga = 16;
+
+// Calls `f` with each field of `a` and the same field of `b`.
+template <typename A, typename B, typename Funcao>
+[[gnu::always_inline]] inline void emCadaCampo(A& a, B& b, Funcao&& f) {
+    f(a.texto, b.texto), f(a.minusculas, b.minusculas), f(a.maiusculas, b.maiusculas);
+    f(a.acentosMinusculos, b.acentosMinusculos), f(a.acentosMaiusculos, b.acentosMaiusculos);
+    f(a.fins, b.fins), f(a.zeros, b.zeros), f(a.espacos, b.espacos);
+}
 
 // The masks and `terminos` of the view's `n` words (`bitsDeTexto`); the last has no word after
 // it (that is past the view's end). The classes of a batch of words are worked out first (by
@@ -846,34 +859,21 @@ template <ClassesDe classesDe, typename Bits>
     // Word k0 - 1 + i of the batch from k0 at [i]; past the view's end, zeros.
     ClassesEm<std::array<std::uint64_t, kLote + kPorVez + 1>> lote{};
     const auto poe = [&](std::size_t i, const Classes& c) {
-        lote.texto[i] = c.texto, lote.minusculas[i] = c.minusculas, lote.maiusculas[i] = c.maiusculas;
-        lote.acentosMinusculos[i] = c.acentosMinusculos, lote.acentosMaiusculos[i] = c.acentosMaiusculos;
-        lote.fins[i] = c.fins, lote.zeros[i] = c.zeros, lote.espacos[i] = c.espacos;
+        emCadaCampo(lote, c, [i](auto& campo, std::uint64_t bits) { campo[i] = bits; });
     };
     const auto tira = [&](std::size_t i) {
         ClassesEm<Bits> c;
-        c.texto = carrega<Bits>(&lote.texto[i]), c.minusculas = carrega<Bits>(&lote.minusculas[i]);
-        c.maiusculas = carrega<Bits>(&lote.maiusculas[i]);
-        c.acentosMinusculos = carrega<Bits>(&lote.acentosMinusculos[i]);
-        c.acentosMaiusculos = carrega<Bits>(&lote.acentosMaiusculos[i]);
-        c.fins = carrega<Bits>(&lote.fins[i]), c.zeros = carrega<Bits>(&lote.zeros[i]);
-        c.espacos = carrega<Bits>(&lote.espacos[i]);
+        emCadaCampo(c, lote,
+                    [i](Bits& bits, const auto& campo) { bits = carrega<Bits>(&campo[i]); });
         return c;
     };
     for (std::size_t k0 = 0; k0 < n; k0 += kLote) {
         const std::size_t m = std::min(kLote, n - k0);
         // The two words that this batch shares with the one before.
         if (k0 > 0)
-            for (std::size_t i = 0; i < 2; ++i) {
-                Classes c;
-                c.texto = lote.texto[kLote + i], c.minusculas = lote.minusculas[kLote + i];
-                c.maiusculas = lote.maiusculas[kLote + i];
-                c.acentosMinusculos = lote.acentosMinusculos[kLote + i];
-                c.acentosMaiusculos = lote.acentosMaiusculos[kLote + i];
-                c.fins = lote.fins[kLote + i], c.zeros = lote.zeros[kLote + i];
-                c.espacos = lote.espacos[kLote + i];
-                poe(i, c);
-            }
+            emCadaCampo(lote, lote, [](auto& campo, const auto&) {
+                campo[0] = campo[kLote], campo[1] = campo[kLote + 1];
+            });
         for (std::size_t i = k0 > 0 ? 2 : 1; i < lote.texto.size(); ++i) {
             const std::size_t palavra = k0 - 1 + i;
             poe(i, palavra < n && i <= m + 1 ? classesDe(bytes + palavra * kPalavra) : Classes{});
@@ -926,11 +926,12 @@ template <typename Bits, typename op = Operacoes<Bits>>
     constexpr std::size_t kPorVez = sizeof(Bits) / sizeof(std::uint64_t);
     std::fill_n(marcas, (n + kPalavra - 1) / kPalavra, 0);
     for (std::size_t k = 0; k < n; k += kPorVez) {
-        const Bits m = marcadas<Bits, op>(carrega<Bits>(mascaras + k), carrega<Bits>(mascaras + k + 1),
-                                carrega<Bits>(terminos + k), carrega<Bits>(terminos + k + 1),
-                                minimo);
-        marcas[k / kPalavra] |= (op::umBitPorPalavra(m) & primeiros(static_cast<std::int64_t>(n - k)))
-                                << (k % kPalavra);
+        const Bits m = marcadas<Bits, op>(
+            carrega<Bits>(mascaras + k), carrega<Bits>(mascaras + k + 1),
+            carrega<Bits>(terminos + k), carrega<Bits>(terminos + k + 1), minimo);
+        marcas[k / kPalavra] |=
+            (op::umBitPorPalavra(m) & primeiros(static_cast<std::int64_t>(n - k)))
+            << (k % kPalavra);
     }
 }
 
@@ -1010,11 +1011,11 @@ std::vector<Caminho> doProcessador() {
         lista.push_back({"avx2", mascarasAvx2, marcasUmaAUma, lideresSse2, lideresQueSeguemSse2});
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512cd"))
-        lista.push_back({"avx512", mascarasAvx512, marcasAvx512, lideresAvx512,
-                         lideresQueSeguemAvx512});
+        lista.push_back(
+            {"avx512", mascarasAvx512, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
     if (lista.back().mascaras == mascarasAvx512 && __builtin_cpu_supports("avx512vbmi"))
-        lista.push_back({"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512,
-                         lideresQueSeguemAvx512});
+        lista.push_back(
+            {"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
 #endif
     return lista;
 }
@@ -1042,7 +1043,8 @@ const Caminho& atual() {
 }
 void usa(const Caminho& caminho) {
     for (const Caminho& c : daqui())
-        if (std::string_view(c.nome) == caminho.nome) escolhido().store(&c, std::memory_order_relaxed);
+        if (std::string_view(c.nome) == caminho.nome)
+            escolhido().store(&c, std::memory_order_relaxed);
 }
 
 }  // namespace caminhos
@@ -1154,7 +1156,7 @@ public:
             // Without codes, the leads that `tenta` would pass over are left out of the masks:
             // those that no byte that may end a pair and no unit follow.
             const auto lideres = s.codigos_.vazio() && s.minimo_ >= 2 ? s.caminho_.lideresQueSeguem
-                                                                     : s.caminho_.lideres;
+                                                                      : s.caminho_.lideres;
             lideres(bytes, m.data(), s.palavras_);
         }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
@@ -1363,7 +1365,8 @@ private:
             bits = marcadas_[i];
         }
         const std::size_t marcada = i * kPalavra + static_cast<std::size_t>(std::countr_zero(bits));
-        return marcada > ultima ? limite : v_.inicio + static_cast<std::int64_t>(marcada) * kPalavra;
+        return marcada > ultima ? limite
+                                : v_.inicio + static_cast<std::int64_t>(marcada) * kPalavra;
     }
 
     // From `p` on, the first position whose word has a bit of the kind's mask from there on,
@@ -1471,7 +1474,7 @@ private:
     std::vector<std::uint64_t>& mascaras_;  // of the view's words, for the kind being scanned
     std::vector<std::uint64_t>& terminos_;  // of the view's words, for the single-byte kind
     const caminhos::Caminho& caminho_ = caminhos::atual();  // how the masks are worked out
-    std::size_t palavras_ = 0;              // of the view, that the masks are of
+    std::size_t palavras_ = 0;                              // of the view, that the masks are of
     std::vector<std::uint64_t> marcadas_;   // a bit for each of the view's words, single-byte kind
     std::vector<Faixa>& faixas_;            // the codes of the run at hand
 };

@@ -14,8 +14,8 @@ namespace {
 namespace caminhos = descoberta::caminhos;
 
 constexpr std::size_t kPalavra = 64;
-constexpr std::size_t kFolga = 16;   // the words past the last that the arrays keep
-constexpr std::size_t kLegiveis = 3; // the words past the last that the bytes may be read in
+constexpr std::size_t kFolga = 16;    // the words past the last that the arrays keep
+constexpr std::size_t kLegiveis = 3;  // the words past the last that the bytes may be read in
 
 // `palavras` words of bytes, and the words that the paths may read past them, as the scan keeps
 // them (bytes that are no text of either kind).
@@ -53,8 +53,9 @@ TEST(DescobertaCaminhos, EveryPathGivesThePlainPathsMasks) {
     const auto lista = caminhos::disponiveis();
     ASSERT_STREQ(lista.front().nome, caminhos::escalar().nome);
     // Counts of words that end at every place of a batch of eight, and a view of one word.
-    for (const std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{63},
-                                std::size_t{64}, std::size_t{65}, std::size_t{200}, std::size_t{517}})
+    for (const std::size_t n :
+         {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{63}, std::size_t{64},
+          std::size_t{65}, std::size_t{200}, std::size_t{517}})
         for (const bool aoAcaso : {false, true}) {
             const std::string bytes = bytesDeTeste(static_cast<std::uint32_t>(n), n, aoAcaso);
             for (const int minimo : {1, 2, 3, 4, 5, 8, 31, 32, 33, 40}) {
