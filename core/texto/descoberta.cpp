@@ -786,7 +786,7 @@ struct Operacoes {
     static constexpr std::uint64_t (*umBitPorPalavra)(Bits) = descoberta::umBitPorPalavra;
 };
 
-// The masks of a word (or of a lane of words) from `p` as one value (one word, or a lane of eight).
+// The masks from `p` as one value: a word's, or a lane of eight words'.
 template <typename Bits>
 [[gnu::always_inline]] inline Bits carrega(const std::uint64_t* p) {
     Bits b;
