@@ -809,11 +809,13 @@ template <typename Bits>
                                                const ClassesEm<Bits>& atual,
                                                const ClassesEm<Bits>& depois, Bits& mascara,
                                                Bits& termino) {
-    // Bit i of each: the class of byte i - d, and of byte i + d.
-    const auto antesDe = [&](Bits ClassesEm<Bits>::*campo, int d) {
+    // Bit i of each: the class of byte i - d, and of byte i + d. Every lambda that a lane of
+    // words goes through is inlined, even unoptimized: called, it would take the lane by the
+    // plain ABI from a caller built for AVX-512.
+    const auto antesDe = [&](Bits ClassesEm<Bits>::*campo, int d) __attribute__((always_inline)) {
         return atual.*campo << d | antes.*campo >> (kPalavra - d);
     };
-    const auto depoisDe = [&](Bits ClassesEm<Bits>::*campo, int d) {
+    const auto depoisDe = [&](Bits ClassesEm<Bits>::*campo, int d) __attribute__((always_inline)) {
         return atual.*campo >> d | depois.*campo << (kPalavra - d);
     };
     using C = ClassesEm<Bits>;
@@ -858,22 +860,29 @@ template <ClassesDe classesDe, typename Bits>
     constexpr std::size_t kPorVez = sizeof(Bits) / sizeof(std::uint64_t);
     // Word k0 - 1 + i of the batch from k0 at [i]; past the view's end, zeros.
     ClassesEm<std::array<std::uint64_t, kLote + kPorVez + 1>> lote{};
-    const auto poe = [&](std::size_t i, const Classes& c) {
-        emCadaCampo(lote, c, [i](auto& campo, std::uint64_t bits) { campo[i] = bits; });
+    // Its lambdas inlined, as bitsDeTexto's are.
+    const auto poe = [&](std::size_t i, const Classes& c) __attribute__((always_inline)) {
+        emCadaCampo(
+            lote, c, [i](auto& campo, std::uint64_t bits) __attribute__((always_inline)) {
+                campo[i] = bits;
+            });
     };
-    const auto tira = [&](std::size_t i) {
+    const auto tira = [&](std::size_t i) __attribute__((always_inline)) {
         ClassesEm<Bits> c;
-        emCadaCampo(c, lote,
-                    [i](Bits& bits, const auto& campo) { bits = carrega<Bits>(&campo[i]); });
+        emCadaCampo(
+            c, lote, [i](Bits & bits, const auto& campo) __attribute__((always_inline)) {
+                bits = carrega<Bits>(&campo[i]);
+            });
         return c;
     };
     for (std::size_t k0 = 0; k0 < n; k0 += kLote) {
         const std::size_t m = std::min(kLote, n - k0);
         // The two words that this batch shares with the one before.
         if (k0 > 0)
-            emCadaCampo(lote, lote, [](auto& campo, const auto&) {
-                campo[0] = campo[kLote], campo[1] = campo[kLote + 1];
-            });
+            emCadaCampo(
+                lote, lote, [](auto& campo, const auto&) __attribute__((always_inline)) {
+                    campo[0] = campo[kLote], campo[1] = campo[kLote + 1];
+                });
         for (std::size_t i = k0 > 0 ? 2 : 1; i < lote.texto.size(); ++i) {
             const std::size_t palavra = k0 - 1 + i;
             poe(i, palavra < n && i <= m + 1 ? classesDe(bytes + palavra * kPalavra) : Classes{});
