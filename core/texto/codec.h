@@ -56,12 +56,17 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
 [[nodiscard]] std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,
                                                        const TabelasDoCodec& tabelas);
 
-// The number of bytes a translation text takes in a slot of `Tipo` `tipo`: exactly the bytes
-// that a write puts there, `codifica` in the kind the writes use (double-byte for "1" alone),
-// so that a character written through the accents' remap counts its bytes and one the kind
-// drops counts none. Every count of a translation (the window's budget, imports, the report,
-// the check, the dry run) is this one.
+// The number of bytes a translation text counts for in the window's budget: the single-byte
+// rule when `tipo` is exactly "0", the double-byte rule otherwise; a control code of the
+// catalogue's `tabelas` counts its bytes. A character the double-byte kind drops still counts 2,
+// so the budget is never too small.
 [[nodiscard]] int contabytes(const std::string& texto, const std::string& tipo,
                              const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
+
+// The bytes that a write puts in a slot of `Tipo` `tipo`: `codifica` in the kind the writes use
+// (double-byte for "1" alone), so a character the kind drops takes none. What the command line
+// counts (imports, the report, the check, the dry run) and what the writes judge by.
+[[nodiscard]] int bytesGravados(const std::string& texto, const std::string& tipo,
+                                const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 
 }  // namespace funcoes

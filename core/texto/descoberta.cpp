@@ -1,4 +1,5 @@
 #include "texto/descoberta.h"
+#include "texto/descoberta_caminhos.h"
 
 #include <algorithm>
 #include <array>
@@ -337,15 +338,42 @@ struct Regras {
 
 // ---- The double-byte kind --------------------------------------------------------------------
 
+// A value for every pair of bytes, looked up by the pair. Most lead bytes give the same row of
+// values as many others (none, or any second byte of the table's range), so each distinct row
+// is kept once: a few kilobytes, that stay in the core's first cache where one value for each
+// of the 65,536 pairs would not.
+template <typename Valor>
+class TabelaDePares {
+public:
+    template <typename Funcao>
+    explicit TabelaDePares(Funcao&& valor) {
+        for (unsigned lider = 0; lider < 256; ++lider) {
+            std::array<Valor, 256> linha;
+            for (unsigned segundo = 0; segundo < 256; ++segundo)
+                linha[segundo] =
+                    valor(static_cast<unsigned char>(lider), static_cast<unsigned char>(segundo));
+            std::size_t k = 0;
+            while (k < linhas_.size() &&
+                   !std::equal(linha.begin(), linha.end(), linhas_.begin() + k))
+                k += 256;
+            if (k == linhas_.size()) linhas_.insert(linhas_.end(), linha.begin(), linha.end());
+            inicioDa_[lider] = static_cast<std::uint32_t>(k);
+        }
+    }
+    Valor operator()(unsigned char lider, unsigned char segundo) const {
+        return linhas_[inicioDa_[lider] + segundo];
+    }
+
+private:
+    std::array<std::uint32_t, 256> inicioDa_{};  // where each lead byte's row starts
+    std::vector<Valor> linhas_;                  // the distinct rows, one after another
+};
+
 // The bytes of the readable unit at every pair of bytes (funcoes::unidadeLegivel), at hand.
-const std::array<std::uint8_t, 65536>& unidades() {
-    static const auto tabela = [] {
-        std::array<std::uint8_t, 65536> t{};
-        for (unsigned k = 0; k < t.size(); ++k)
-            t[k] = static_cast<std::uint8_t>(funcoes::unidadeLegivel(
-                static_cast<unsigned char>(k >> 8), static_cast<unsigned char>(k & 0xFF)));
-        return t;
-    }();
+const TabelaDePares<std::uint8_t>& unidades() {
+    static const TabelaDePares<std::uint8_t> tabela([](unsigned char lider, unsigned char segundo) {
+        return static_cast<std::uint8_t>(funcoes::unidadeLegivel(lider, segundo));
+    });
     return tabela;
 }
 
@@ -365,20 +393,14 @@ enum Unidade : std::uint8_t {
     kNomeado = 2,    // a pair that the display decoder names (funcoes::unidadeLegivel)
     kLargo = 3,      // any other pair of the table above: kanji, punctuation, full-width forms
 };
-const std::array<Unidade, 65536>& unidadesLargas() {
-    static const auto tabela = [] {
-        std::array<Unidade, 65536> t{};
-        for (unsigned k = 0; k < t.size(); ++k) {
-            const auto lider = static_cast<unsigned char>(k >> 8);
-            const auto segundo = static_cast<unsigned char>(k & 0xFF);
-            const std::size_t legivel = funcoes::unidadeLegivel(lider, segundo);
-            t[k] = legivel == 1   ? kByteUnico
-                   : legivel == 2 ? kNomeado
-                   : liderLargo(lider) && segundoByte(segundo) ? kLargo
-                                                               : kNenhuma;
-        }
-        return t;
-    }();
+const TabelaDePares<Unidade>& unidadesLargas() {
+    static const TabelaDePares<Unidade> tabela([](unsigned char lider, unsigned char segundo) {
+        const std::size_t legivel = funcoes::unidadeLegivel(lider, segundo);
+        return legivel == 1                                ? kByteUnico
+               : legivel == 2                              ? kNomeado
+               : liderLargo(lider) && segundoByte(segundo) ? kLargo
+                                                           : kNenhuma;
+    });
     return tabela;
 }
 constexpr std::size_t bytesDa(Unidade u) {
@@ -485,6 +507,17 @@ bool provavel(const Achado& a) {
 // read the two bytes after it).
 constexpr std::int64_t kPalavra = 64;
 
+// The classes of 64 bytes that single-byte text is read by, as masks: text (printable and line
+// breaks), small and capital letters, small and capital accented letters, and what may follow
+// a word that ends in an accented letter (a zero, a space, a sentence mark). `Bits` is a word's
+// mask, or a lane of them (OitoPalavras) where the masks of words are worked on together.
+template <typename Bits>
+struct ClassesEm {
+    Bits texto{}, minusculas{}, maiusculas{}, acentosMinusculos{}, acentosMaiusculos{}, fins{},
+        zeros{}, espacos{};
+};
+using Classes = ClassesEm<std::uint64_t>;
+
 #if defined(__SSE2__)
 template <typename Classe>
 std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
@@ -497,14 +530,7 @@ std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
 __m128i igual(__m128i b, int byte) {
     return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(byte)));
 }
-// The classes of 64 bytes that single-byte text is read by, as masks: text (printable and line
-// breaks), small and capital letters, small and capital accented letters, and what may follow
-// a word that ends in an accented letter (a zero, a space, a sentence mark).
-struct Classes {
-    std::uint64_t texto = 0, minusculas = 0, maiusculas = 0, acentosMinusculos = 0,
-                  acentosMaiusculos = 0, fins = 0, zeros = 0, espacos = 0;
-};
-inline Classes classesDeTexto(const unsigned char* p) {
+inline Classes classesDeTextoSse2(const unsigned char* p) {
     const auto constante = [](int b) { return _mm_set1_epi8(static_cast<char>(b)); };
     std::uint64_t texto = 0, letras = 0, bit5 = 0, alto = 0, sinais = 0, fins = 0, zeros = 0,
                   espacos = 0;
@@ -620,11 +646,6 @@ REMENDO_AVX512 std::uint64_t mascaraDeLideresQueSeguemAvx512(const unsigned char
            (entre512(depois, 0x81, 4) | entre512(depois, 0x88, 0x18) |
             entre512(depois, 0xE0, 0x10) | entre512(depois, 0x0A, 2) | igual512(depois, 0x20));
 }
-bool temAvx512() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
-using ClassesDe = Classes (*)(const unsigned char*);
 std::uint64_t mascaraDeLideresSse2(const unsigned char* p) {
     return mascara(p, [](__m128i b) {
         return _mm_or_si128(igual(b, 0x81), _mm_or_si128(igual(b, 0x82), igual(b, 0x83)));
@@ -654,45 +675,84 @@ std::uint64_t mascaraDeLideresQueSeguemSse2(const unsigned char* p) {
     }
     return bits;
 }
+#endif
+using ClassesDe = Classes (*)(const unsigned char*);
 using MascaraDe = std::uint64_t (*)(const unsigned char*);
-MascaraDe lideresDoProcessador() {
-    return temAvx512() ? mascaraDeLideresAvx512 : mascaraDeLideresSse2;
-}
-MascaraDe lideresQueSeguemDoProcessador() {
-    return temAvx512() ? mascaraDeLideresQueSeguemAvx512 : mascaraDeLideresQueSeguemSse2;
-}
-#else
+
+// The same a byte at a time, on any processor.
 template <typename Classe>
-std::uint64_t mascara(const unsigned char* p, Classe&& classe) {
+std::uint64_t mascaraPorByte(const unsigned char* p, Classe&& classe) {
     std::uint64_t bits = 0;
     for (int k = 0; k < kPalavra; ++k)
         bits |= std::uint64_t(classe(p[k])) << k;
     return bits;
 }
-struct Classes {
-    std::uint64_t texto = 0, minusculas = 0, maiusculas = 0, acentosMinusculos = 0,
-                  acentosMaiusculos = 0, fins = 0, zeros = 0, espacos = 0;
+// The classes of a byte value, a bit each in the order of Classes.
+enum BitDeClasse : std::uint8_t {
+    kTexto = 1,
+    kMinuscula = 2,
+    kMaiuscula = 4,
+    kAcentoMinusculo = 8,
+    kAcentoMaiusculo = 16,
+    kFim = 32,
+    kZero = 64,
+    kEspaco = 128,
 };
-Classes classesDeTexto(const unsigned char* p) {
+constexpr std::uint8_t classesDoByte(unsigned char b) {
+    return (textoSimples(b) ? kTexto : 0) | (minuscula(b) ? kMinuscula : 0) |
+           (maiuscula(b) ? kMaiuscula : 0) | (acentuada(b) && b >= 0xE0 ? kAcentoMinusculo : 0) |
+           (acentuada(b) && b < 0xE0 ? kAcentoMaiusculo : 0) |
+           (b == 0 || b == ' ' || fimDeFrase(b) ? kFim : 0) | (b == 0 ? kZero : 0) |
+           (b == ' ' ? kEspaco : 0);
+}
+alignas(64) constexpr std::array<std::uint8_t, 256> kClassesDosBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < t.size(); ++b)
+        t[b] = classesDoByte(static_cast<unsigned char>(b));
+    return t;
+}();
+
+Classes classesDeTextoEscalar(const unsigned char* p) {
     Classes c;
     for (int k = 0; k < kPalavra; ++k) {
-        const std::uint64_t bit = std::uint64_t{1} << k;
-        const unsigned char b = p[k];
-        if (textoSimples(b)) c.texto |= bit;
-        if (minuscula(b)) c.minusculas |= bit;
-        if (maiuscula(b)) c.maiusculas |= bit;
-        if (acentuada(b) && b >= 0xE0) c.acentosMinusculos |= bit;
-        if (acentuada(b) && b < 0xE0) c.acentosMaiusculos |= bit;
-        if (b == 0 || b == ' ' || fimDeFrase(b)) c.fins |= bit;
-        if (b == 0) c.zeros |= bit;
-        if (b == ' ') c.espacos |= bit;
+        const std::uint8_t b = kClassesDosBytes[p[k]];
+        const auto bit = [&](std::uint8_t classe) { return std::uint64_t{(b & classe) != 0} << k; };
+        c.texto |= bit(kTexto), c.minusculas |= bit(kMinuscula), c.maiusculas |= bit(kMaiuscula);
+        c.acentosMinusculos |= bit(kAcentoMinusculo), c.acentosMaiusculos |= bit(kAcentoMaiusculo);
+        c.fins |= bit(kFim), c.zeros |= bit(kZero), c.espacos |= bit(kEspaco);
     }
     return c;
 }
-std::uint64_t mascaraDeLideres(const unsigned char* p) {
-    return mascara(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
+#if defined(__SSE2__)
+// The same by the table of classes, 64 bytes looked up at once, on processors that have the
+// AVX-512 byte permutes (VBMI).
+#define REMENDO_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512cd,avx512vbmi")))
+REMENDO_AVX512VBMI inline std::uint64_t comClasse(__m512i classes, std::uint8_t classe) {
+    return _mm512_test_epi8_mask(classes, _mm512_set1_epi8(static_cast<char>(classe)));
 }
-std::uint64_t mascaraDeLideresQueSeguem(const unsigned char* p) {
+REMENDO_AVX512VBMI inline Classes classesDeTextoVbmi(const unsigned char* p) {
+    const auto* t = kClassesDosBytes.data();
+    const __m512i b = _mm512_loadu_si512(p);
+    // The permutes read the low 7 bits of each byte; its top bit picks the half of the table.
+    const __m512i baixa =
+        _mm512_permutex2var_epi8(_mm512_load_si512(t), b, _mm512_load_si512(t + 64));
+    const __m512i alta =
+        _mm512_permutex2var_epi8(_mm512_load_si512(t + 128), b, _mm512_load_si512(t + 192));
+    const __m512i c = _mm512_mask_blend_epi8(_mm512_movepi8_mask(b), baixa, alta);
+    return {comClasse(c, kTexto),
+            comClasse(c, kMinuscula),
+            comClasse(c, kMaiuscula),
+            comClasse(c, kAcentoMinusculo),
+            comClasse(c, kAcentoMaiusculo),
+            comClasse(c, kFim),
+            comClasse(c, kZero),
+            comClasse(c, kEspaco)};
+}
+#endif
+std::uint64_t mascaraDeLideresEscalar(const unsigned char* p) {
+    return mascaraPorByte(p, [](unsigned char c) { return c >= 0x81 && c <= 0x83; });
+}
+std::uint64_t mascaraDeLideresQueSeguemEscalar(const unsigned char* p) {
     std::uint64_t bits = 0;
     for (int k = 0; k < kPalavra; ++k)
         bits |= std::uint64_t(p[k] >= 0x81 && p[k] <= 0x83 && segundoByte(p[k + 1]) &&
@@ -700,107 +760,14 @@ std::uint64_t mascaraDeLideresQueSeguem(const unsigned char* p) {
                 << k;
     return bits;
 }
-using MascaraDe = std::uint64_t (*)(const unsigned char*);
-MascaraDe lideresDoProcessador() {
-    return mascaraDeLideres;
-}
-MascaraDe lideresQueSeguemDoProcessador() {
-    return mascaraDeLideresQueSeguem;
-}
-using ClassesDe = Classes (*)(const unsigned char*);
-#endif
 
-// The single-byte text bits of the view's words: its printable bytes, and the accented letters
-// inside a word or at its end. A small one comes after a letter and before a small letter (or
-// a small one before a small letter), a capital between capitals, as in a word; either may end
-// a word after a letter of its case. A word's
-// neighbours are read for the bits at its edges; the last word has none after it (it is past
-// the view's end). Beside them, in `terminos`, the bytes that a run ending there would be
-// ended by padding at: a space, or a byte before a zero.
-// The words are done in one loop for each kind of vector, where the classes are worked out inline.
-template <ClassesDe classesDe>
-[[gnu::always_inline]] inline void mascarasCom(const unsigned char* bytes, std::uint64_t* mascaras,
-                                               std::uint64_t* terminos, std::size_t n) {
-    // Bit i of each: the class of byte i - n, and of byte i + n.
-    const auto ant = [](std::uint64_t x, std::uint64_t anterior, int n) {
-        return x << n | anterior >> (kPalavra - n);
-    };
-    const auto seg = [](std::uint64_t x, std::uint64_t seguinte, int n) {
-        return x >> n | seguinte << (kPalavra - n);
-    };
-    Classes antes, atual = classesDe(bytes);
-    for (std::size_t k = 0; k < n; ++k) {
-        const Classes depois = k + 1 < n ? classesDe(bytes + (k + 1) * kPalavra) : Classes{};
-        terminos[k] = atual.espacos | seg(atual.zeros, depois.zeros, 1);
-        std::uint64_t bits = atual.texto;
-        if ((atual.acentosMinusculos | atual.acentosMaiusculos) != 0) {
-            const auto antesDe = [&](std::uint64_t Classes::*campo, int d) {
-                return ant(atual.*campo, antes.*campo, d);
-            };
-            const auto depoisDe = [&](std::uint64_t Classes::*campo, int d) {
-                return seg(atual.*campo, depois.*campo, d);
-            };
-            const std::uint64_t letraAntes =
-                antesDe(&Classes::minusculas, 1) | antesDe(&Classes::maiusculas, 1);
-            const std::uint64_t acentoAntes =
-                antesDe(&Classes::acentosMinusculos, 1) | antesDe(&Classes::acentosMaiusculos, 1);
-            const std::uint64_t letras2Antes =
-                antesDe(&Classes::minusculas, 2) | antesDe(&Classes::maiusculas, 2);
-            const std::uint64_t fim = depoisDe(&Classes::fins, 1);
-            const std::uint64_t minuscula =
-                (letraAntes | (acentoAntes & letras2Antes)) &
-                (depoisDe(&Classes::minusculas, 1) |
-                 (depoisDe(&Classes::acentosMinusculos, 1) & depoisDe(&Classes::minusculas, 2)) |
-                 (letraAntes & fim));
-            const std::uint64_t maiusculaAntes = antesDe(&Classes::maiusculas, 1);
-            const std::uint64_t maiuscula =
-                (maiusculaAntes |
-                 (antesDe(&Classes::acentosMaiusculos, 1) & antesDe(&Classes::maiusculas, 2))) &
-                (depoisDe(&Classes::maiusculas, 1) |
-                 (depoisDe(&Classes::acentosMaiusculos, 1) & depoisDe(&Classes::maiusculas, 2)) |
-                 (maiusculaAntes & fim));
-            bits |= (atual.acentosMinusculos & minuscula) | (atual.acentosMaiusculos & maiuscula);
-        }
-        mascaras[k] = bits;
-        antes = atual, atual = depois;
-    }
-}
-
-using MascarasDe = void (*)(const unsigned char*, std::uint64_t*, std::uint64_t*, std::size_t);
-#if defined(__SSE2__)
-void mascarasSse2(const unsigned char* b, std::uint64_t* m, std::uint64_t* t, std::size_t n) {
-    mascarasCom<classesDeTexto>(b, m, t, n);
-}
-REMENDO_AVX2 void mascarasAvx2(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
-                               std::size_t n) {
-    mascarasCom<classesDeTextoAvx2>(b, m, t, n);
-}
-REMENDO_AVX512 void mascarasAvx512(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
-                                   std::size_t n) {
-    mascarasCom<classesDeTextoAvx512>(b, m, t, n);
-}
-// By the widest vectors the processor has.
-MascarasDe mascarasDoProcessador() {
-    return temAvx512()                      ? mascarasAvx512
-           : __builtin_cpu_supports("avx2") ? mascarasAvx2
-                                            : mascarasSse2;
-}
-#else
-MascarasDe mascarasDoProcessador() {
-    return [](const unsigned char* b, std::uint64_t* m, std::uint64_t* t, std::size_t n) {
-        mascarasCom<classesDeTexto>(b, m, t, n);
-    };
-}
-#endif
-
-void mascarasDeTextoSimples(const unsigned char* bytes, std::vector<std::uint64_t>& mascaras,
-                            std::vector<std::uint64_t>& terminos) {
-    static const MascarasDe mascarasDe = mascarasDoProcessador();
-    mascarasDe(bytes, mascaras.data(), terminos.data(), mascaras.size());
-}
-
+// The masks' rules below are templates for a word's bits and for eight words' (OitoPalavras),
+// and only functions built for AVX-512 use the latter, inlined: how the ABI would pass them by
+// value never matters, and the compiler's note on it (-Wpsabi) is left out.
+#pragma GCC diagnostic ignored "-Wpsabi"
 // The bits where `largura` set bits of `x` begin, the width doubling up to it.
-constexpr std::uint64_t seguidos(std::uint64_t x, int largura) {
+template <typename Bits>
+[[gnu::always_inline]] constexpr Bits seguidos(Bits x, int largura) {
     int feita = 1;
     for (; 2 * feita <= largura; feita *= 2)
         x &= x >> feita;
@@ -811,6 +778,334 @@ constexpr std::uint64_t seguidos(std::uint64_t x, int largura) {
 constexpr std::uint64_t primeiros(std::int64_t n) {
     return n >= kPalavra ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
+
+// What the rules of the masks below need of a word's bits beyond the operators, for one word
+// (std::uint64_t) and, with AVX-512, for eight at once in the lanes of a vector. The rules take
+// them as pointers (`Operacoes`) so that they are inlined only into a function built for the
+// vectors they use.
+[[gnu::always_inline]] inline std::uint64_t unsNoTopo(std::uint64_t x) {
+    return static_cast<std::uint64_t>(std::countl_one(x));
+}
+[[gnu::always_inline]] inline std::uint64_t unsNaBase(std::uint64_t x) {
+    return static_cast<std::uint64_t>(std::countr_one(x));
+}
+// `x` shifted right by `n`, nothing left of it from 64 on.
+[[gnu::always_inline]] inline std::uint64_t paraBaixo(std::uint64_t x, std::uint64_t n) {
+    return n >= kPalavra ? 0 : x >> n;
+}
+// All bits where `condicao` holds, none where it does not.
+[[gnu::always_inline]] inline std::uint64_t todosSe(bool condicao) {
+    return std::uint64_t{0} - condicao;
+}
+[[gnu::always_inline]] inline std::uint64_t umBitPorPalavra(std::uint64_t b) {  // bit 0: any
+    return b != 0;
+}
+#if defined(__SSE2__)
+// Eight words' bits, one in each lane.
+typedef std::uint64_t OitoPalavras __attribute__((vector_size(64)));
+typedef std::int64_t OitoCondicoes __attribute__((vector_size(64)));
+#define REMENDO_AVX512CD __attribute__((target("avx512f,avx512bw,avx512cd")))
+REMENDO_AVX512CD inline OitoPalavras unsNoTopo(OitoPalavras x) {
+    return reinterpret_cast<OitoPalavras>(_mm512_lzcnt_epi64(reinterpret_cast<__m512i>(~x)));
+}
+REMENDO_AVX512CD inline OitoPalavras unsNaBase(OitoPalavras x) {
+    const OitoPalavras base = x & ~(x + 1);  // the ones below the first zero
+    return 64 - reinterpret_cast<OitoPalavras>(_mm512_lzcnt_epi64(reinterpret_cast<__m512i>(base)));
+}
+REMENDO_AVX512CD inline OitoPalavras paraBaixo(OitoPalavras x, OitoPalavras n) {
+    return reinterpret_cast<OitoPalavras>(
+        _mm512_maskz_srlv_epi64(0xFF, reinterpret_cast<__m512i>(x), reinterpret_cast<__m512i>(n)));
+}
+[[gnu::always_inline]] inline OitoPalavras todosSe(OitoCondicoes condicao) {
+    return reinterpret_cast<OitoPalavras>(condicao);
+}
+// Bits 0..7: the lanes that have any.
+REMENDO_AVX512CD inline std::uint64_t umBitPorPalavra(OitoPalavras b) {
+    const auto v = reinterpret_cast<__m512i>(b);
+    return _mm512_test_epi64_mask(v, v);
+}
+#endif
+template <typename Bits>
+struct Operacoes {
+    static constexpr Bits (*unsNoTopo)(Bits) = descoberta::unsNoTopo;
+    static constexpr Bits (*unsNaBase)(Bits) = descoberta::unsNaBase;
+    static constexpr Bits (*paraBaixo)(Bits, Bits) = descoberta::paraBaixo;
+    static constexpr std::uint64_t (*umBitPorPalavra)(Bits) = descoberta::umBitPorPalavra;
+};
+
+// The masks from `p` as one value: a word's, or a lane of eight words'.
+template <typename Bits>
+[[gnu::always_inline]] inline Bits carrega(const std::uint64_t* p) {
+    Bits b;
+    std::memcpy(&b, p, sizeof b);
+    return b;
+}
+template <typename Bits>
+[[gnu::always_inline]] inline void guarda(std::uint64_t* p, Bits b) {
+    std::memcpy(p, &b, sizeof b);
+}
+
+// The single-byte text bits of a word (or of a lane of words), by its classes and its
+// neighbours': its printable bytes, and the accented letters inside a word or at its end. A
+// small one comes after a letter and before a small letter (or a small one before a small
+// letter), a capital between capitals, as in a word; either may end a word after a letter of
+// its case. Beside them, in `termino`, the bytes that a run ending there would be ended by
+// padding at: a space, or a byte before a zero.
+template <typename Bits>
+[[gnu::always_inline]] inline void bitsDeTexto(const ClassesEm<Bits>& antes,
+                                               const ClassesEm<Bits>& atual,
+                                               const ClassesEm<Bits>& depois, Bits& mascara,
+                                               Bits& termino) {
+    // Bit i of each: the class of byte i - d, and of byte i + d. Every lambda that a lane of
+    // words goes through is inlined, even unoptimized: called, it would take the lane by the
+    // plain ABI from a caller built for AVX-512.
+    const auto antesDe = [&](Bits ClassesEm<Bits>::*campo, int d) __attribute__((always_inline)) {
+        return atual.*campo << d | antes.*campo >> (kPalavra - d);
+    };
+    const auto depoisDe = [&](Bits ClassesEm<Bits>::*campo, int d) __attribute__((always_inline)) {
+        return atual.*campo >> d | depois.*campo << (kPalavra - d);
+    };
+    using C = ClassesEm<Bits>;
+    termino = atual.espacos | depoisDe(&C::zeros, 1);
+    const Bits letraAntes = antesDe(&C::minusculas, 1) | antesDe(&C::maiusculas, 1);
+    const Bits acentoAntes = antesDe(&C::acentosMinusculos, 1) | antesDe(&C::acentosMaiusculos, 1);
+    const Bits letras2Antes = antesDe(&C::minusculas, 2) | antesDe(&C::maiusculas, 2);
+    const Bits fim = depoisDe(&C::fins, 1);
+    const Bits minuscula =
+        (letraAntes | (acentoAntes & letras2Antes)) &
+        (depoisDe(&C::minusculas, 1) |
+         (depoisDe(&C::acentosMinusculos, 1) & depoisDe(&C::minusculas, 2)) | (letraAntes & fim));
+    const Bits maiusculaAntes = antesDe(&C::maiusculas, 1);
+    const Bits maiuscula =
+        (maiusculaAntes | (antesDe(&C::acentosMaiusculos, 1) & antesDe(&C::maiusculas, 2))) &
+        (depoisDe(&C::maiusculas, 1) |
+         (depoisDe(&C::acentosMaiusculos, 1) & depoisDe(&C::maiusculas, 2)) |
+         (maiusculaAntes & fim));
+    mascara =
+        atual.texto | (atual.acentosMinusculos & minuscula) | (atual.acentosMaiusculos & maiuscula);
+}
+
+// Words past the last that the arrays of masks keep, as zeros: a lane of words read from the
+// last one on stays in them.
+constexpr std::size_t kPalavrasDeFolga = 16;
+
+// Calls `f` with each field of `a` and the same field of `b`.
+template <typename A, typename B, typename Funcao>
+[[gnu::always_inline]] inline void emCadaCampo(A& a, B& b, Funcao&& f) {
+    f(a.texto, b.texto), f(a.minusculas, b.minusculas), f(a.maiusculas, b.maiusculas);
+    f(a.acentosMinusculos, b.acentosMinusculos), f(a.acentosMaiusculos, b.acentosMaiusculos);
+    f(a.fins, b.fins), f(a.zeros, b.zeros), f(a.espacos, b.espacos);
+}
+
+// The masks and `terminos` of the view's `n` words (`bitsDeTexto`); the last has no word after
+// it (that is past the view's end). The classes of a batch of words are worked out first (by
+// `classesDe`, inline for each kind of vector), then their bits, `Bits` at a time.
+template <ClassesDe classesDe, typename Bits>
+[[gnu::always_inline]] inline void mascarasCom(const unsigned char* bytes, std::uint64_t* mascaras,
+                                               std::uint64_t* terminos, std::size_t n) {
+    constexpr std::size_t kLote = 64;
+    constexpr std::size_t kPorVez = sizeof(Bits) / sizeof(std::uint64_t);
+    // Word k0 - 1 + i of the batch from k0 at [i]; past the view's end, zeros.
+    ClassesEm<std::array<std::uint64_t, kLote + kPorVez + 1>> lote{};
+    // Its lambdas inlined, as bitsDeTexto's are.
+    const auto poe = [&](std::size_t i, const Classes& c) __attribute__((always_inline)) {
+        emCadaCampo(
+            lote, c, [i](auto& campo, std::uint64_t bits) __attribute__((always_inline)) {
+                campo[i] = bits;
+            });
+    };
+    const auto tira = [&](std::size_t i) __attribute__((always_inline)) {
+        ClassesEm<Bits> c;
+        emCadaCampo(
+            c, lote, [i](Bits & bits, const auto& campo) __attribute__((always_inline)) {
+                bits = carrega<Bits>(&campo[i]);
+            });
+        return c;
+    };
+    for (std::size_t k0 = 0; k0 < n; k0 += kLote) {
+        const std::size_t m = std::min(kLote, n - k0);
+        // The two words that this batch shares with the one before.
+        if (k0 > 0)
+            emCadaCampo(
+                lote, lote, [](auto& campo, const auto&) __attribute__((always_inline)) {
+                    campo[0] = campo[kLote], campo[1] = campo[kLote + 1];
+                });
+        for (std::size_t i = k0 > 0 ? 2 : 1; i < lote.texto.size(); ++i) {
+            const std::size_t palavra = k0 - 1 + i;
+            poe(i, palavra < n && i <= m + 1 ? classesDe(bytes + palavra * kPalavra) : Classes{});
+        }
+        for (std::size_t i = 0; i < m; i += kPorVez) {
+            Bits mascara, termino;
+            bitsDeTexto(tira(i), tira(i + 1), tira(i + 2), mascara, termino);
+            guarda(mascaras + k0 + i, mascara);
+            guarda(terminos + k0 + i, termino);
+        }
+    }
+    std::fill_n(mascaras + n, kPalavrasDeFolga, 0);
+    std::fill_n(terminos + n, kPalavrasDeFolga, 0);
+}
+
+// Whether each word (or each of a lane) is one that a run which may be a text starts in (as
+// `Varredura::primeiraCandidata` judges it, without codes), or where one may: a word with a
+// run that goes on into the next word, unless the whole run is known and is not. All bits for
+// yes, none for no. `x` and `termino` are the word's bits, `y` and `terminoSeguinte` the next
+// word's.
+template <typename Bits, typename op = Operacoes<Bits>>
+[[gnu::always_inline]] inline Bits marcadas(Bits x, Bits y, Bits termino, Bits terminoSeguinte,
+                                            int minimo) {
+    const int corte = std::min<int>(minimo, kPalavra / 2);
+    const auto larga = static_cast<std::uint64_t>(2 * minimo);
+    const Bits topo = op::unsNoTopo(x);
+    // The runs inside the word.
+    const Bits dentro = x & op::paraBaixo(~Bits{}, topo);
+    const Bits ultimos = dentro & ~(dentro >> 1) & seguidos(dentro, corte) << (corte - 1);
+    Bits marcada = todosSe((ultimos & termino) != 0);
+    if (larga < kPalavra) marcada |= todosSe(seguidos(dentro, static_cast<int>(larga)) != 0);
+    // The run at its end, with what of it the next word holds; its last byte is ended by
+    // padding by the word's `termino` when the next word holds none of it.
+    const Bits seguem = op::unsNaBase(y);
+    const Bits largura = topo + seguem;
+    const Bits terminado = (todosSe(seguem == 0) & termino >> (kPalavra - 1)) |
+                           (op::paraBaixo(terminoSeguinte, seguem - 1) & 1);
+    return marcada |
+           (todosSe(topo > 0) &
+            (todosSe(seguem == static_cast<std::uint64_t>(kPalavra)) | todosSe(largura >= larga) |
+             (todosSe(largura >= static_cast<std::uint64_t>(corte)) & todosSe(terminado != 0))));
+}
+
+// The marks of the view's `n` words into the bits of `marcas`, bit k % 64 of marcas[k / 64]
+// for word k, `Bits` of them at a time.
+template <typename Bits, typename op = Operacoes<Bits>>
+[[gnu::always_inline]] inline void marcasCom(const std::uint64_t* mascaras,
+                                             const std::uint64_t* terminos, std::size_t n,
+                                             int minimo, std::uint64_t* marcas) {
+    constexpr std::size_t kPorVez = sizeof(Bits) / sizeof(std::uint64_t);
+    std::fill_n(marcas, (n + kPalavra - 1) / kPalavra, 0);
+    for (std::size_t k = 0; k < n; k += kPorVez) {
+        const Bits m = marcadas<Bits, op>(
+            carrega<Bits>(mascaras + k), carrega<Bits>(mascaras + k + 1),
+            carrega<Bits>(terminos + k), carrega<Bits>(terminos + k + 1), minimo);
+        marcas[k / kPalavra] |=
+            (op::umBitPorPalavra(m) & primeiros(static_cast<std::int64_t>(n - k)))
+            << (k % kPalavra);
+    }
+}
+
+// The double-byte kind's masks of `n` words, a word's at a time by `mascaraDe`.
+template <MascaraDe mascaraDe>
+[[gnu::always_inline]] inline void lideresCom(const unsigned char* bytes, std::uint64_t* mascaras,
+                                              std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+        mascaras[k] = mascaraDe(bytes + k * kPalavra);
+}
+
+// Each path's functions, with the masks of a view's words in arrays of its words and
+// kPalavrasDeFolga more.
+void lideresEscalar(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresEscalar>(b, m, n);
+}
+void lideresQueSeguemEscalar(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresQueSeguemEscalar>(b, m, n);
+}
+void mascarasEscalar(const unsigned char* b, std::uint64_t* m, std::uint64_t* t, std::size_t n) {
+    mascarasCom<classesDeTextoEscalar, std::uint64_t>(b, m, t, n);
+}
+void marcasUmaAUma(const std::uint64_t* m, const std::uint64_t* t, std::size_t n, int minimo,
+                   std::uint64_t* marcas) {
+    marcasCom<std::uint64_t>(m, t, n, minimo, marcas);
+}
+#if defined(__SSE2__)
+void mascarasSse2(const unsigned char* b, std::uint64_t* m, std::uint64_t* t, std::size_t n) {
+    mascarasCom<classesDeTextoSse2, std::uint64_t>(b, m, t, n);
+}
+REMENDO_AVX2 void mascarasAvx2(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
+                               std::size_t n) {
+    mascarasCom<classesDeTextoAvx2, std::uint64_t>(b, m, t, n);
+}
+REMENDO_AVX512CD void mascarasAvx512(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
+                                     std::size_t n) {
+    mascarasCom<classesDeTextoAvx512, OitoPalavras>(b, m, t, n);
+}
+void lideresSse2(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresSse2>(b, m, n);
+}
+void lideresQueSeguemSse2(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresQueSeguemSse2>(b, m, n);
+}
+REMENDO_AVX512 void lideresAvx512(const unsigned char* b, std::uint64_t* m, std::size_t n) {
+    lideresCom<mascaraDeLideresAvx512>(b, m, n);
+}
+REMENDO_AVX512 void lideresQueSeguemAvx512(const unsigned char* b, std::uint64_t* m,
+                                           std::size_t n) {
+    lideresCom<mascaraDeLideresQueSeguemAvx512>(b, m, n);
+}
+REMENDO_AVX512VBMI void mascarasVbmi(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
+                                     std::size_t n) {
+    mascarasCom<classesDeTextoVbmi, OitoPalavras>(b, m, t, n);
+}
+REMENDO_AVX512CD void marcasAvx512(const std::uint64_t* m, const std::uint64_t* t, std::size_t n,
+                                   int minimo, std::uint64_t* marcas) {
+    marcasCom<OitoPalavras>(m, t, n, minimo, marcas);
+}
+#endif
+
+}  // namespace
+
+namespace caminhos {
+namespace {
+
+const Caminho kEscalar{"escalar", mascarasEscalar, marcasUmaAUma, lideresEscalar,
+                       lideresQueSeguemEscalar};
+
+// The paths this processor can run, the plain one first and the widest vectors last.
+std::vector<Caminho> doProcessador() {
+    std::vector<Caminho> lista{kEscalar};
+#if defined(__SSE2__)
+    __builtin_cpu_init();
+    lista.push_back({"sse2", mascarasSse2, marcasUmaAUma, lideresSse2, lideresQueSeguemSse2});
+    if (__builtin_cpu_supports("avx2"))
+        lista.push_back({"avx2", mascarasAvx2, marcasUmaAUma, lideresSse2, lideresQueSeguemSse2});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512cd"))
+        lista.push_back(
+            {"avx512", mascarasAvx512, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
+    if (lista.back().mascaras == mascarasAvx512 && __builtin_cpu_supports("avx512vbmi"))
+        lista.push_back(
+            {"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
+#endif
+    return lista;
+}
+
+const std::vector<Caminho>& daqui() {
+    static const std::vector<Caminho> lista = doProcessador();
+    return lista;
+}
+// The widest vectors' path, unless `usa` chose another.
+std::atomic<const Caminho*>& escolhido() {
+    static std::atomic<const Caminho*> caminho{&daqui().back()};
+    return caminho;
+}
+
+}  // namespace
+
+const Caminho& escalar() {
+    return kEscalar;
+}
+std::vector<Caminho> disponiveis() {
+    return daqui();
+}
+const Caminho& atual() {
+    return *escolhido().load(std::memory_order_relaxed);
+}
+void usa(const Caminho& caminho) {
+    for (const Caminho& c : daqui())
+        if (std::string_view(c.nome) == caminho.nome)
+            escolhido().store(&c, std::memory_order_relaxed);
+}
+
+}  // namespace caminhos
+
+namespace {
 
 // The scan of one kind over a view. Where a block starts, the scan takes up the stretch from
 // the first byte after a byte that no run can hold: there, a scan of the whole stretch from its
@@ -840,7 +1135,8 @@ public:
         const std::int64_t inicio = pontoDeRetomada<Tipo>(bloco.inicio, bloco.trecho.inicio);
         const std::int64_t fim = pontoDeRetomada<Tipo>(bloco.fim, bloco.trecho.fim);
         if (inicio < 0 || fim < 0) return false;
-        mascaras_.resize(static_cast<std::size_t>((v_.fim - v_.inicio) / kPalavra + 2));
+        palavras_ = static_cast<std::size_t>((v_.fim - v_.inicio) / kPalavra + 2);
+        mascaras_.resize(palavras_ + kPalavrasDeFolga);
         terminos_.resize(mascaras_.size());
         Tipo::mascaras(*this);
         for (std::int64_t d = inicio; d < fim;) {
@@ -854,8 +1150,11 @@ public:
     struct Simples {
         static bool quebra(unsigned char c) { return !textoSimples(c) && !acentuada(c); }
         static void mascaras(Varredura& s) {
-            mascarasDeTextoSimples(s.v_.bytes, s.mascaras_, s.terminos_);
-            if (s.codigos_.vazio()) s.marcaPalavras();
+            s.caminho_.mascaras(s.v_.bytes, s.mascaras_.data(), s.terminos_.data(), s.palavras_);
+            if (!s.codigos_.vazio()) return;
+            s.marcadas_.resize(s.palavras_ / kPalavra + 1);
+            s.caminho_.marcas(s.mascaras_.data(), s.terminos_.data(), s.palavras_, s.minimo_,
+                              s.marcadas_.data());
         }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
@@ -891,7 +1190,7 @@ public:
                 ++d;
             if (fim - d < s.minimo_) return fim;  // too short, however it reads
             // The second byte of a readable pair belongs to double-byte text before it.
-            if (d > v.inicio && s.unidades_[v[d - 1] << 8 | v[d]] == 2) return d + 1;
+            if (d > v.inicio && s.unidades_(v[d - 1], v[d]) == 2) return d + 1;
             std::int64_t texto = fim;
             while (v[texto - 1] == ' ')
                 --texto;
@@ -914,18 +1213,15 @@ public:
             const unsigned char* bytes = s.v_.bytes;
             // Without codes, the leads that `tenta` would pass over are left out of the masks:
             // those that no byte that may end a pair and no unit follow.
-            static const MascaraDe lideresDe = lideresDoProcessador();
-            static const MascaraDe lideresQueSeguemDe = lideresQueSeguemDoProcessador();
-            const MascaraDe mascaraDe =
-                s.codigos_.vazio() && s.minimo_ >= 2 ? lideresQueSeguemDe : lideresDe;
-            for (std::size_t k = 0; k < m.size(); ++k)
-                m[k] = mascaraDe(bytes + k * kPalavra);
+            const auto lideres = s.codigos_.vazio() && s.minimo_ >= 2 ? s.caminho_.lideresQueSeguem
+                                                                      : s.caminho_.lideres;
+            lideres(bytes, m.data(), s.palavras_);
         }
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
             const std::int64_t desde = d;
             const auto unidade = [&](std::int64_t p) -> Unidade {
-                return s.largas_[v[p] << 8 | (p + 1 < v.fim ? v[p + 1] : 0)];
+                return s.largas_(v[p], p + 1 < v.fim ? v[p + 1] : 0);
             };
             for (;;) {  // the next lead byte, a word at a time
                 if (d >= limite) return d;
@@ -1080,7 +1376,7 @@ private:
         }
         faixas_.erase(faixas_.begin(), faixas_.begin() + static_cast<std::ptrdiff_t>(primeira));
         if (textoEntre(d, fim) < minimo_) return fim;  // too short, however it reads
-        if (d > v.inicio && unidades_[v[d - 1] << 8 | v[d]] == 2) return d + 1;
+        if (d > v.inicio && unidades_(v[d - 1], v[d]) == 2) return d + 1;
         std::int64_t texto = fim;
         while (texto > fimDosCodigos && v[texto - 1] == ' ')
             --texto;
@@ -1131,47 +1427,21 @@ private:
         return q;
     }
 
-    // Marks the words of the view that a run which may be a text starts in (as
-    // `primeiraCandidata` judges it, without codes), or where one may: those with a run that
-    // goes on into the next word, unless the whole run is known and is not. The scan passes over
-    // the others a word at a time.
-    void marcaPalavras() {
-        const int corte = std::min<int>(minimo_, kPalavra / 2);
-        const int larga = 2 * minimo_;
-        const std::size_t n = mascaras_.size();
-        marcadas_.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::uint64_t x = mascaras_[k];
-            const std::uint64_t y = k + 1 < n ? mascaras_[k + 1] : 0;
-            const int topo = std::countl_one(x);
-            // The runs inside the word.
-            const std::uint64_t dentro = x & primeiros(kPalavra - topo);
-            const std::uint64_t ultimos =
-                dentro & ~(dentro >> 1) & seguidos(dentro, corte) << (corte - 1);
-            bool marcada = (ultimos & terminos_[k]) != 0 ||
-                           (larga < kPalavra && seguidos(dentro, larga) != 0);
-            // The run at its end, with what of it the next word holds.
-            if (topo > 0) {
-                const int seguem = std::countr_one(y);
-                const int largura = topo + seguem;
-                const bool terminado = seguem == 0 ? terminos_[k] >> (kPalavra - 1) & 1
-                                                   : terminos_[k + 1] >> (seguem - 1) & 1;
-                marcada = marcada || seguem == kPalavra || largura >= larga ||
-                          (largura >= corte && terminado);
-            }
-            marcadas_[k] = marcada;
-        }
-    }
-
     // From `p` on, the first position in a marked word, or `limite`.
     std::int64_t proximaMarcada(std::int64_t p, std::int64_t limite) const {
         if (p >= limite) return p;
-        auto k = static_cast<std::size_t>((p - v_.inicio) / kPalavra);
-        if (marcadas_[k]) return p;
+        const auto k = static_cast<std::size_t>((p - v_.inicio) / kPalavra);
+        if (marcadas_[k / kPalavra] >> (k % kPalavra) & 1) return p;
         const auto ultima = static_cast<std::size_t>((limite - 1 - v_.inicio) / kPalavra);
-        while (++k <= ultima)
-            if (marcadas_[k]) return v_.inicio + static_cast<std::int64_t>(k) * kPalavra;
-        return limite;
+        std::size_t i = k / kPalavra;
+        std::uint64_t bits = marcadas_[i] & ~primeiros(static_cast<std::int64_t>(k % kPalavra));
+        while (bits == 0) {
+            if (++i > ultima / kPalavra) return limite;
+            bits = marcadas_[i];
+        }
+        const std::size_t marcada = i * kPalavra + static_cast<std::size_t>(std::countr_zero(bits));
+        return marcada > ultima ? limite
+                                : v_.inicio + static_cast<std::int64_t>(marcada) * kPalavra;
     }
 
     // From `p` on, the first position whose word has a bit of the kind's mask from there on,
@@ -1274,11 +1544,13 @@ private:
     int minimo_;
     const CodigosDoTipo& codigos_;
     std::vector<Bruto>& saida_;
-    const std::array<std::uint8_t, 65536>& unidades_;
-    const std::array<Unidade, 65536>& largas_;
+    const TabelaDePares<std::uint8_t>& unidades_;
+    const TabelaDePares<Unidade>& largas_;
     std::vector<std::uint64_t>& mascaras_;  // of the view's words, for the kind being scanned
     std::vector<std::uint64_t>& terminos_;  // of the view's words, for the single-byte kind
-    std::vector<std::uint8_t> marcadas_;    // of the view's words, for the single-byte kind
+    const caminhos::Caminho& caminho_ = caminhos::atual();  // how the masks are worked out
+    std::size_t palavras_ = 0;                              // of the view, that the masks are of
+    std::vector<std::uint64_t> marcadas_;   // a bit for each of the view's words, single-byte kind
     std::vector<Faixa>& faixas_;            // the codes of the run at hand
 };
 

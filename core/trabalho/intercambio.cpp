@@ -513,7 +513,7 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             continue;
         }
         if (!t.semByte.empty()) problema(Tipo::SemByte, t).caracteres = t.semByte;
-        const int conta = funcoes::contabytes(t.texto, espaco.tipo, doCodec);
+        const int conta = funcoes::bytesGravados(t.texto, espaco.tipo, doCodec);
         std::optional<Problema> foraDoOrcamento;
         if (conta > espaco.tamanho) {
             foraDoOrcamento = Problema{Tipo::ForaDoOrcamento, t.linha, t.offset, 0, 0, {}, 0};

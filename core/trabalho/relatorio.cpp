@@ -82,7 +82,7 @@ void conta(Contagem& c, const Entrada& e, std::optional<verificacao::Estado> est
         ++c.apagados;
     } else {
         ++c.traduzidos;
-        const int bytes = funcoes::contabytes(e.texto, e.tipo, doCodec);
+        const int bytes = funcoes::bytesGravados(e.texto, e.tipo, doCodec);
         c.bytesUsados += bytes;
         if (bytes > e.tamanho && !noBloco) ++c.longos;
         if (e.tipo != "0" && !verificacao::caracteresDescartados(e.texto, doCodec).empty())

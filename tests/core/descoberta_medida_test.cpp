@@ -21,6 +21,7 @@
 #include "iso_teste.h"
 #include "temporario.h"
 #include "texto/descoberta.h"
+#include "texto/descoberta_caminhos.h"
 
 namespace {
 
@@ -581,6 +582,45 @@ TEST_F(DescobertaMedidaTest, MostSlotsAreFoundAndMostFindsAreSlots) {
 
 TEST_F(DescobertaMedidaTest, OnAGameLikeVolumeTooAndNoBudgetCoversItsData) {
     medeEConfere(volumes_, "volume de jogo");
+}
+
+// Every path of the processor that runs the tests finds on the generated images what the plain
+// path finds, for minimums below, at and above the defaults and with control codes.
+TEST_F(DescobertaMedidaTest, EveryVectorPathFindsWhatThePlainPathFinds) {
+    namespace caminhos = descoberta::caminhos;
+    using Resumo = std::tuple<std::int64_t, int, std::int32_t, std::size_t, bool>;
+    const auto achados = [&](const Imagem& imagem, const descoberta::Opcoes& opcoes) {
+        teste::gravaArquivo(pasta_ / "caminhos.bin", imagem.bruto);
+        funcoes::ArquivoIso iso;
+        iso.atribui((pasta_ / "caminhos.bin").string());
+        iso.abreParaLer();
+        std::vector<Resumo> lista;
+        descoberta::procura(iso, std::nullopt, opcoes, [&](const descoberta::Achado& a) {
+            lista.emplace_back(a.offset, a.tipo, a.tamanho, a.bytesDoTexto, a.provavel);
+        });
+        return lista;
+    };
+    std::vector<descoberta::Opcoes> escolhas(4);
+    escolhas[1].minimo = 1;
+    escolhas[2].minimo = 6;
+    escolhas[3].codigos.marcaAtiva();
+    escolhas[3].codigos.define({"espera", "\xFF\x01", true, true});
+    escolhas[3].codigos.define({"cor", "\x1B", true, false});
+    const auto lista = caminhos::disponiveis();
+    // An image of each kind: the others are made alike, and a sanitized build scans slowly.
+    for (const Imagem* imagem : {&imagens_.front(), &volumes_.front()})
+        for (std::size_t e = 0; e < escolhas.size(); ++e) {
+            caminhos::usa(caminhos::escalar());
+            const auto plano = achados(*imagem, escolhas[e]);
+            ASSERT_GT(plano.size(), 1000u);
+            for (std::size_t c = 1; c < lista.size(); ++c) {
+                caminhos::usa(lista[c]);
+                EXPECT_TRUE(achados(*imagem, escolhas[e]) == plano)
+                    << lista[c].nome << (imagem == &volumes_.front() ? ", volume" : ", imagens")
+                    << ", escolha " << e;
+            }
+        }
+    caminhos::usa(lista.back());
 }
 
 }  // namespace

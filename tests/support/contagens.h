@@ -1,7 +1,8 @@
-// Translations whose byte count every path must agree on (the window's budget, imports, the
-// report, the check, the dry run and the writes), each in a demo slot of either kind, with the
-// bytes a write puts there (counted by hand from the codec's tables) and the text the game then
-// shows. The demo catalogue gets the two things that change a count: an accent written through
+// Translations whose byte count every command-line path must agree on (imports, the report,
+// the check, the dry run and the writes), each in a demo slot of either kind, with the bytes a
+// write puts there (counted by hand from the codec's tables), what the window's budget counts
+// (the same, but a character the double-byte kind drops counts 2 there) and the text the game
+// then shows. The demo catalogue gets the two things that change a count: an accent written through
 // the remap and a control code.
 #pragma once
 
@@ -18,23 +19,26 @@ struct Contagem {
     const char* texto;    // UTF-8
     std::int64_t offset;  // 47064: Tipo 1, row 0; 51896: Tipo 0, row 7; both of 24 bytes
     int bytes;
+    int contados;         // by the window's budget
     const char* mostrado;  // as the game shows it, in UTF-8
 };
 
 inline constexpr int kTamanhoDasContagens = 24;
 inline constexpr Contagem kContagens[] = {
-    // Tipo 1: two bytes a letter, one for a space, '#' and '*'; 'ê' has no pair and is dropped,
-    // 'ã' goes through the remap (two bytes), a code takes its own bytes.
-    {"Você pegou o item!", 47064, 31, "Voc pegou o item!"},
-    {"Poção", 47064, 8, "Poão"},
-    {"A#B*C D", 47064, 11, "A#B*C D"},
-    {"Olá {nome}", 47064, 8, "Ol {nome}"},
-    {"Você pegou o item! Você pegou o item!", 47064, 63, "Voc pegou o item! Voc pegou o item!"},
+    // Tipo 1: two bytes a letter, one for a space, '#' and '*'; 'ê' has no pair and is dropped
+    // (the budget still counts it 2), 'ã' goes through the remap (two bytes), a code takes its
+    // own bytes.
+    {"Você pegou o item!", 47064, 31, 33, "Voc pegou o item!"},
+    {"Poção", 47064, 8, 10, "Poão"},
+    {"A#B*C D", 47064, 11, 11, "A#B*C D"},
+    {"Olá {nome}", 47064, 8, 10, "Ol {nome}"},
+    {"Você pegou o item! Você pegou o item!", 47064, 63, 67,
+     "Voc pegou o item! Voc pegou o item!"},
     // Tipo 0: a byte a character, two for '@'.
-    {"Você pegou o item!", 51896, 18, "Você pegou o item!"},
-    {"A@B", 51896, 4, "A@B"},
-    {"Olá {nome}", 51896, 7, "Olá {nome}"},
-    {"#*  A", 51896, 5, "#*  A"},
+    {"Você pegou o item!", 51896, 18, 18, "Você pegou o item!"},
+    {"A@B", 51896, 4, 4, "A@B"},
+    {"Olá {nome}", 51896, 7, 7, "Olá {nome}"},
+    {"#*  A", 51896, 5, 5, "#*  A"},
 };
 
 // The accent and the code the counts above take.

@@ -37,7 +37,7 @@ private slots:
     void theRowsOfABlockShowItsTextsWhereTheyAre();
     void aDiscWhoseTreeCannotBeWalkedIsToldOncePerOpening();
     void theBudgetGoesNegativeAndASameTextRaisesNoChange();
-    void theBudgetCountsTheBytesAWriteWrites();
+    void theBudgetCountsTheBytesAWriteWritesAndTwoForADroppedOne();
     void failuresOfTheSettingsAndOfTheImageAreShown();
     void composedTextGoesThroughTheKeyFilter();
     void choosingARowShowsItsTranslation();
@@ -105,17 +105,17 @@ void TestePrincipal::accessibleNamesFollowWhatIsShown() {
     QCOMPARE(nome("Label2"), orcamento(ambiente));
 }
 
-// The bytes left are the slot's less what a write of the text would put there, as every other
-// path counts them: a character the kind drops takes none, one of the remap and a code their
-// own bytes.
-void TestePrincipal::theBudgetCountsTheBytesAWriteWrites() {
+// The bytes left are the slot's less the text's count: what a write puts there, but a character
+// the double-byte kind drops counts 2, so the budget is never too small; one of the remap and a
+// code count their own bytes.
+void TestePrincipal::theBudgetCountsTheBytesAWriteWritesAndTwoForADroppedOne() {
     teste::Ambiente ambiente([](const std::filesystem::path& c) { teste::preparaContagens(c); });
     ambiente.mostra();
     ambiente.abreIso();
     for (const teste::Contagem& c : teste::kContagens) {
         ambiente.clicaNaLinha(c.offset == 47064 ? 0 : 7);
         edicao(ambiente)->setPlainText(QString::fromUtf8(c.texto));
-        QCOMPARE(orcamento(ambiente), QString::number(teste::kTamanhoDasContagens - c.bytes));
+        QCOMPARE(orcamento(ambiente), QString::number(teste::kTamanhoDasContagens - c.contados));
     }
 }
 
