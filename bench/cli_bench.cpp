@@ -5,6 +5,8 @@
 // twice their peak at 10,000.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <map>
 
 #include "area_grande.h"
@@ -78,6 +80,33 @@ void BM_exportarPo(benchmark::State& state) {
         state, {kMeta}, [&] { exporta("csv"); }, [&] { exporta("po"); });
 }
 
+// An import of a PO or XLIFF file against the import of a CSV file of the same entries, both
+// whole processes that store every entry: the files come from one export, after which the
+// catalogue and the export's record are set to another text, so that each entry is a change
+// made in the file only; before each run the catalogue is put back so. Target: at most 2 times
+// the CSV import.
+void BM_importarFormato(benchmark::State& state, const char* formato) {
+    const bancada::AreaGrande& a = area(100'000);
+    const auto executa = [&](const std::vector<std::string>& argumentos) {
+        if (!bancada::executaCli(a, argumentos).sucesso) state.SkipWithError("falhou");
+    };
+    const std::string arquivo = std::string("i.") + formato;
+    executa({"exportar", "i.csv", "--sobrescrever"});
+    executa({"exportar", arquivo, "--sobrescrever"});
+    const auto prepara = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(a.catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (sqlite3_exec(db,
+                         "update port set Texto = 'antes'; update exportadas set Texto = 'antes'",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+    };
+    bancada::compara(
+        state, {.razaoMaxima = 2, .preparaOsDois = true}, [&] { executa({"importar", "i.csv"}); },
+        [&] { executa({"importar", arquivo}); }, prepara);
+}
+
 // The peak memory of the reading commands at 1,000,000 entries against 10,000.
 void BM_memoria(benchmark::State& state) {
     const std::pair<const char*, std::vector<std::string>> comandos[] = {
@@ -113,6 +142,10 @@ BENCHMARK(BM_gravarSim)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_restaurarSim)
     ->Arg(100'000)
     ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_importarFormato, po, "po")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_importarFormato, xliff, "xliff")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_exportarPo)->Unit(benchmark::kMillisecond)->Iterations(3);
