@@ -566,6 +566,9 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
          "a trans-unit da linha 2 não tem um id numérico"},
         {xliff, "<xliff>\n\n<trans-unit><target>a</target></trans-unit></xliff>", "",
          "a trans-unit da linha 3 não tem um id numérico"},
+        // Past the 65,535 lines that an element of libxml2's tree can tell.
+        {xliff, "<xliff>" + std::string(70'000, '\n') + "<trans-unit><target>a</target></trans-unit></xliff>",
+         "", "a trans-unit da linha 70001 não tem um id numérico"},
         {xliff, "<xliff><b>&nada;</b></xliff>", "", "o XML está malformado na linha 1"},
     };
     for (const Caso& c : casos) {
