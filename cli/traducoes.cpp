@@ -137,10 +137,14 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
 // Imports one file into one table; the exit of the import.
 int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::string& caminho,
                    const std::string& nomeDoFormato, int idioma) {
-    const auto traducoes =
-        arquivos_de_traducao::formatoDeLeitura(nomeDoFormato, caminho).le(caminho, o.codificacao);
-    const intercambio::Importacao importacao =
-        intercambio::importa(geral.catalogo, idioma, traducoes, o.estrito, o.conflitos);
+    const auto& formato = arquivos_de_traducao::formatoDeLeitura(nomeDoFormato, caminho);
+    // The file is read as the import goes, never held whole.
+    const intercambio::Importacao importacao = intercambio::importa(
+        geral.catalogo, idioma,
+        [&](const std::function<void(const intercambio::Traducao&)>& cada) {
+            formato.le(caminho, o.codificacao, [&](intercambio::Traducao& t) { cada(t); });
+        },
+        o.estrito, o.conflitos);
     const auto relata = [&](const std::string& texto) {
         std::cerr << (o.estrito ? texto : formata(mensagens::kAviso, {texto})) << '\n';
     };

@@ -98,4 +98,21 @@ std::unordered_map<std::int64_t, std::optional<std::string>> textos(sqlite::Cone
     return saida;
 }
 
+Textos::Textos(sqlite::Conexao& conexao, const std::string& id) : id_(id) {
+    if (tabelas::existe(conexao, kEntradas))
+        le_.emplace(conexao,
+                    "select Texto from exportadas where Exportacao = ? and \"Offset\" = ?",
+                    kEntradas);
+}
+
+std::optional<std::optional<std::string>> Textos::de(std::int64_t offset) {
+    if (!le_) return std::nullopt;
+    le_->reinicia();
+    le_->liga(1, std::string_view(id_));
+    le_->liga(2, offset);
+    if (!le_->passo()) return std::nullopt;
+    if (le_->tipo(0) == sqlite::Instrucao::Tipo::Nulo) return std::optional<std::string>();
+    return std::optional<std::string>(cp1252::deUtf8(std::string(le_->texto(0))));
+}
+
 }  // namespace exportacoes

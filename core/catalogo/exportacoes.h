@@ -47,4 +47,18 @@ void grava(const std::string& catalogo, const Registro& registro,
 [[nodiscard]] std::unordered_map<std::int64_t, std::optional<std::string>> textos(
     sqlite::Conexao& conexao, const std::string& id);
 
+// The same, one Offset at a time: a lookup in the record's own index, which holds nothing in
+// memory.
+class Textos {
+public:
+    Textos(sqlite::Conexao& conexao, const std::string& id);
+    // The translation of `offset` as the export wrote it (nothing inside for none yet); nothing
+    // when the export had no entry of that Offset.
+    [[nodiscard]] std::optional<std::optional<std::string>> de(std::int64_t offset);
+
+private:
+    std::string id_;
+    std::optional<sqlite::Instrucao> le_;  // none without the table
+};
+
 }  // namespace exportacoes

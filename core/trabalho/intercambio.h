@@ -157,9 +157,18 @@ struct Importacao {
 // neither wins, and says so in `avisos`.
 // Stores each translation into the entry of its Offset, as the edit field would (a text
 // longer than its slot is stored and reported). Of the translations that share an Offset, the
-// last one in the file is the one taken, and each earlier one is reported, naming both lines. The
-// table is read once, into a map from Offset to its entries, and every store is one transaction.
-// With `estrito`, any problem stores nothing.
+// last one in the file is the one taken, and each earlier one is reported, naming both lines.
+// Every store is one transaction. With `estrito`, any problem stores nothing.
+//
+// The file is read twice, a translation at a time, and never held: first for what concerns it
+// whole (its export ids, its marks, the Offsets it repeats), then to store. The table is held
+// as its Offsets and rowids only (8 bytes an entry), each entry and its export's record looked
+// up when its translation comes, so that memory hardly grows with the number of entries.
+// A failure of the read raises and stores nothing.
+using Fonte = std::function<void(const std::function<void(const Traducao&)>& cada)>;
+Importacao importa(const std::string& arquivoCatalogo, int idioma, const Fonte& fonte,
+                   bool estrito = false, Conflitos conflitos = Conflitos::Falha);
+// The same from translations in memory.
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito = false,
                    Conflitos conflitos = Conflitos::Falha);

@@ -112,8 +112,8 @@ public:
         return escritas;
     }
 
-    std::vector<intercambio::Traducao> le(const std::string& arquivo,
-                                          const std::string& codificacao) const override {
+    void le(const std::string& arquivo, const std::string& codificacao,
+            const Recebe& cada) const override {
         std::ifstream entrada(arquivo, std::ios::binary);
         if (!entrada)
             throw funcoes::Erro(mensagens::formata(mensagens::kArquivoNaoLido, {arquivo}));
@@ -168,7 +168,6 @@ public:
         };
         const auto colunaOriginal = colunaOpcional("original");
         const auto colunaExportacao = colunaOpcional(kColunaExportacao);
-        std::vector<intercambio::Traducao> traducoes;
         for (std::size_t r = 1; r < registros.size(); ++r) {
             const auto& campos = registros[r];
             const std::size_t linha = leitura.linhas[r];
@@ -182,15 +181,14 @@ public:
                 malformado(arquivo, mensagens::formata(mensagens::kRegistroSemOffset,
                                                        {std::to_string(linha)}));
             const std::string& texto = campos[colunaTraducao];
-            intercambio::Traducao& t = traducoes.emplace_back(intercambio::Traducao{
-                *offset, cp1252::deUtf8(texto), linha, cp1252::semByte(texto)});
+            intercambio::Traducao t{*offset, cp1252::deUtf8(texto), linha, cp1252::semByte(texto)};
             if (colunaExportacao) t.exportacao = campos[*colunaExportacao];
             // A file with the column of originals but not this program's id is checked by
             // them; one with only offsets and translations names its key column "offset".
             if (colunaOriginal) t.fonte = campos[*colunaOriginal];
             t.marcada = !t.exportacao.empty() || !colunaOriginal;
+            cada(t);
         }
-        return traducoes;
     }
 
 private:

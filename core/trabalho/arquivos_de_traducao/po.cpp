@@ -3,8 +3,12 @@
 // offset as its reference, and the flag `max-length:N` that platforms check while typing (the
 // characters the slot holds in its kind). The translation as exported goes as the entry's
 // previous text. Written and read here, in gettext's plain form; read in the charset its header declares.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 
 #include "base/cp1252.h"
 #include "base/erro.h"
@@ -91,29 +96,59 @@ void acrescentaCadeia(std::string& s, const std::string& texto) {
 // The bytes of a file, a buffer at a time, with the line they are on.
 class Fonte {
 public:
-    explicit Fonte(const std::string& arquivo) : arquivo_(std::fopen(arquivo.c_str(), "rb")) {
-        if (!arquivo_) malformado(arquivo, std::string(mensagens::kIlegivel));
-        std::setvbuf(arquivo_.get(), nullptr, _IOFBF, 1 << 16);
+    explicit Fonte(const std::string& arquivo)
+        : fd_(::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(new char[kBuffer]) {
+        if (fd_ < 0) malformado(arquivo, std::string(mensagens::kIlegivel));
     }
+    ~Fonte() { ::close(fd_); }
+    Fonte(const Fonte&) = delete;
+    Fonte& operator=(const Fonte&) = delete;
+
     int le() {
-        const int c = getc_unlocked(arquivo_.get());
+        if (p_ == fim_ && !enche()) return EOF;
+        const auto c = static_cast<unsigned char>(*p_++);
         if (c == '\n') ++linha_;
         return c;
     }
     int espia() {
-        const int c = getc_unlocked(arquivo_.get());
-        if (c != EOF) ungetc(c, arquivo_.get());
-        return c;
+        if (p_ == fim_ && !enche()) return EOF;
+        return static_cast<unsigned char>(*p_);
+    }
+    // Appends to `destino` the bytes from here up to the first of `paradas` (not taken) or the
+    // end of the file; `paradas` holds the line break, so the line stays the same.
+    void copiaAte(std::string& destino, std::string_view paradas) {
+        while (p_ != fim_ || enche()) {
+            const char* para = p_;
+            while (para != fim_ && paradas.find(*para) == std::string_view::npos)
+                ++para;
+            destino.append(p_, para);
+            p_ = para;
+            if (para != fim_) return;
+        }
     }
     std::size_t linha() const { return linha_; }
-    bool falhou() const { return std::ferror(arquivo_.get()) != 0; }
+    bool falhou() const { return falhou_; }
 
 private:
-    struct Fecha {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Fecha> arquivo_;
+    static constexpr std::size_t kBuffer = 1 << 16;
+    bool enche() {
+        ssize_t n;
+        do n = ::read(fd_, buffer_.get(), kBuffer);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            falhou_ = falhou_ || n < 0;
+            return false;
+        }
+        p_ = buffer_.get();
+        fim_ = p_ + n;
+        return true;
+    }
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    const char* p_ = nullptr;
+    const char* fim_ = nullptr;
     std::size_t linha_ = 1;
+    bool falhou_ = false;
 };
 
 // The first error of a read: its line and the reason, in Portuguese.
@@ -226,8 +261,7 @@ private:
         int c = fonte_.espia();
         if (c == '.' || c == ':' || c == ',') s.marca = static_cast<char>(fonte_.le());
         if (fonte_.espia() == ' ') fonte_.le();
-        while ((c = fonte_.espia()) != EOF && c != '\n')
-            s.texto += static_cast<char>(fonte_.le());
+        fonte_.copiaAte(s.texto, "\n");
     }
 
     void cadeia(Simbolo& s) {
@@ -244,6 +278,7 @@ private:
                                    .has_value();
         };
         for (;;) {
+            fonte_.copiaAte(s.texto, "\"\\\n");
             int c = fonte_.le();
             if (c == EOF) return erro(s, fonte_.linha(), mensagens::kPoFimDeArquivo);
             // gettext counts the line break before it reports it.
@@ -451,51 +486,44 @@ private:
     bool noDominio_ = true;
 };
 
-// The messages already read, by a 64-bit fingerprint of their context and id: an open table
-// of fingerprints, a few bytes a message. Two fingerprints alike are checked against the file.
+// The messages already read, as a fixed filter of their fingerprints (a Bloom filter of 1 MB,
+// whatever the file's size): a message it has not seen is never taken for seen, and a few it
+// has not seen are, so that what it takes for seen is checked against the file itself.
 class Impressoes {
 public:
-    // Whether a message with this fingerprint was seen before; it is seen from now on.
-    bool viu(std::uint64_t impressao) {
-        impressao |= impressao == 0;  // 0 marks an empty place
-        if ((ocupados_ + 1) * 2 > lugares_.size()) cresce();
-        const std::size_t mascara = lugares_.size() - 1;
-        for (std::size_t k = impressao & mascara;; k = (k + 1) & mascara) {
-            if (lugares_[k] == impressao) return true;
-            if (lugares_[k] == 0) {
-                lugares_[k] = impressao;
-                ++ocupados_;
-                return false;
-            }
+    // Whether a message with this fingerprint may have come before; it has from now on.
+    bool talvezVista(std::uint64_t impressao) {
+        const std::uint64_t passo = (impressao >> 32) | 1;
+        bool vista = true;
+        for (std::uint64_t k = 0; k < kFuncoes; ++k) {
+            const std::uint64_t bit = (impressao + k * passo) % kBits;
+            const auto mascara = static_cast<std::uint8_t>(1u << (bit % 8));
+            vista = vista && (bits_[bit / 8] & mascara);
+            bits_[bit / 8] |= mascara;
         }
+        return vista;
     }
-    static std::uint64_t de(const Mensagem& m) {
-        std::string chave = m.temContexto ? "c" + m.contexto : "-";
-        chave += '\x04';
-        chave += m.id;
-        return std::hash<std::string>()(chave);
+    static std::uint64_t de(const Mensagem& m) { return std::hash<std::string>()(chave(m)); }
+    static std::string chave(const Mensagem& m) {
+        return (m.temContexto ? "c" + m.contexto : "-") + '\x04' + m.id;
     }
 
 private:
-    void cresce() {
-        std::vector<std::uint64_t> velhos(std::max<std::size_t>(1024, lugares_.size() * 2));
-        velhos.swap(lugares_);
-        ocupados_ = 0;
-        for (const std::uint64_t impressao : velhos)
-            if (impressao) viu(impressao);
-    }
-    std::vector<std::uint64_t> lugares_;
-    std::size_t ocupados_ = 0;
+    static constexpr std::uint64_t kBits = 8u << 20;
+    static constexpr std::uint64_t kFuncoes = 4;
+    std::vector<std::uint8_t> bits_ = std::vector<std::uint8_t>(kBits / 8);
 };
 
-// Whether a message before the `indice`-th of `arquivo` has the context and id of `m`.
-bool repeteOutra(const std::string& arquivo, const Mensagem& m, std::size_t indice) {
+// The first message of `arquivo`, up to its first error, whose context and id an earlier one
+// has, among those whose fingerprints are `suspeitas`: its msgid's line, or 0 for none.
+std::size_t primeiraRepetida(const std::string& arquivo,
+                             const std::unordered_set<std::uint64_t>& suspeitas) {
     LeitorPo leitor(arquivo);
-    Mensagem outra;
-    for (std::size_t k = 0; k < indice && leitor.proxima(outra); ++k)
-        if (outra.temContexto == m.temContexto && outra.contexto == m.contexto && outra.id == m.id)
-            return true;
-    return false;
+    std::unordered_set<std::string> vistas;
+    for (Mensagem m; leitor.proxima(m);)
+        if (suspeitas.contains(Impressoes::de(m)) && !vistas.insert(Impressoes::chave(m)).second)
+            return m.linhaDoId;
+    return 0;
 }
 
 // A field of a PO file's header ("Nome: valor" on a line of its own), empty when it has none.
@@ -529,7 +557,7 @@ class LeituraPo {
 public:
     explicit LeituraPo(const std::string& arquivo) : arquivo_(arquivo), leitor_(arquivo) {}
 
-    void le(const std::function<void(intercambio::Traducao&&)>& cada) {
+    void le(const Formato::Recebe& cada) {
         Impressoes vistas;
         Mensagem m;
         std::exception_ptr recusa;  // the first message refused
@@ -544,11 +572,11 @@ public:
                 recusa = std::current_exception();
             }
         };
-        for (std::size_t indice = 0; leitor_.proxima(m); ++indice) {
-            if (vistas.viu(Impressoes::de(m)) && repeteOutra(arquivo_, m, indice)) {
-                falha_ = {m.linhaDoId, mensagens::kPoRepetida};  // where gettext reports it
-                break;
-            }
+        // The messages that may repeat an earlier one, checked once the file is read.
+        std::unordered_set<std::uint64_t> suspeitas;
+        while (leitor_.proxima(m)) {
+            if (const std::uint64_t impressao = Impressoes::de(m); vistas.talvezVista(impressao))
+                suspeitas.insert(impressao);
             if (m.obsoleta) continue;
             if (m.ehCabecalho() && !cabecalho_) {
                 cabecalho(m.traducao);
@@ -562,6 +590,11 @@ public:
                     antes.push_back(m);
             }
         }
+        // A repeated message comes before any later error, and is reported at its msgid, as
+        // gettext reports it.
+        if (!suspeitas.empty())
+            if (const std::size_t linha = primeiraRepetida(arquivo_, suspeitas))
+                falha_ = {linha, mensagens::kPoRepetida};
         if (const Falha& f = falha_ ? falha_ : leitor_.falha())
             malformado(arquivo_, mensagens::formata(mensagens::kNaLinha, {std::to_string(f.linha)}) +
                                      std::string(f.motivo));
@@ -588,7 +621,7 @@ private:
         return comum::ehUtf8(codificacao_) ? texto : comum::emUtf8(arquivo_, texto, codificacao_);
     }
 
-    void traducao(const Mensagem& m, const std::function<void(intercambio::Traducao&&)>& cada) {
+    void traducao(const Mensagem& m, const Formato::Recebe& cada) {
         const auto offset = comum::inteiro(m.temContexto ? m.contexto : std::string());
         if (!offset)
             malformado(arquivo_, mensagens::formata(mensagens::kMensagemSemOffset,
@@ -596,7 +629,7 @@ private:
         if (m.plural) {  // a slot holds one text: no plural forms
             intercambio::Traducao t{*offset, {}, m.linha};
             t.plural = true;
-            return cada(std::move(t));
+            return cada(t);
         }
         const bool apagada = m.traducao.empty() && m.marcadaApagada;
         if (m.traducao.empty() && !apagada) return;  // untranslated: the catalogue keeps its text
@@ -606,8 +639,11 @@ private:
                        mensagens::formata(mensagens::kNaoUtf8, {std::to_string(m.linha)}));
         std::optional<std::string> exportada;
         if (m.anterior) exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(*m.anterior)));
-        cada({*offset, cp1252::deUtf8(texto), m.linha, cp1252::semByte(texto), m.provisoria,
-              std::move(exportada), apagada, exportacao_, emUtf8(m.id), marcada_});
+        intercambio::Traducao t{*offset,      cp1252::deUtf8(texto), m.linha,
+                                cp1252::semByte(texto), m.provisoria, std::move(exportada),
+                                apagada,      exportacao_,           emUtf8(m.id),
+                                marcada_};
+        cada(t);
     }
 
     const std::string& arquivo_;
@@ -687,11 +723,8 @@ public:
     }
 
     // The charset comes from the file's header: `codificacao` is not used.
-    std::vector<intercambio::Traducao> le(const std::string& arquivo,
-                                          const std::string&) const override {
-        std::vector<intercambio::Traducao> traducoes;
-        LeituraPo(arquivo).le([&](intercambio::Traducao&& t) { traducoes.push_back(std::move(t)); });
-        return traducoes;
+    void le(const std::string& arquivo, const std::string&, const Recebe& cada) const override {
+        LeituraPo(arquivo).le(cada);
     }
 
 private:

@@ -109,8 +109,7 @@ using Documento = std::unique_ptr<std::remove_pointer_t<xmlDocPtr>, Libera>;
 // every text inside it, as xmlNodeGetContent would join it.
 class LeituraXliff {
 public:
-    LeituraXliff(const std::string& arquivo,
-                 const std::function<void(intercambio::Traducao&&)>& cada)
+    LeituraXliff(const std::string& arquivo, const Formato::Recebe& cada)
         : arquivo_(arquivo), cada_(cada) {}
 
     // Reads `arquivo` to its end: a malformed document raises; else the first unit refused
@@ -240,9 +239,11 @@ private:
         unidade_ = 0;
         if (!offset_ || !alvo_ || vazia_ || recusa_) return;
         const bool marcada = !exportacao_.empty() || exportada_.has_value();
-        cada_({*offset_, cp1252::deUtf8(*alvo_), linha_, cp1252::semByte(*alvo_), provisoria_,
-               std::move(exportada_), apagada_, exportacao_, std::move(fonte_), marcada,
-               alvo_->empty() && !apagada_ && !provisoria_});
+        intercambio::Traducao t{*offset_,    cp1252::deUtf8(*alvo_), linha_,
+                                cp1252::semByte(*alvo_), provisoria_, std::move(exportada_),
+                                apagada_,    exportacao_,  std::move(fonte_),
+                                marcada,     alvo_->empty() && !apagada_ && !provisoria_};
+        cada_(t);
     }
 
     static void paraNaEntidade(void* contexto, const xmlChar*, int, const xmlChar*,
@@ -252,7 +253,7 @@ private:
     }
 
     const std::string& arquivo_;
-    const std::function<void(intercambio::Traducao&&)>& cada_;
+    const Formato::Recebe& cada_;
     bool declaraEntidade_ = false;
     std::optional<std::string> recusa_;
     // The file element's export id, this program's mark, for the units inside it.
@@ -402,13 +403,8 @@ public:
     }
 
     // An XML document declares its own encoding: `codificacao` is not used.
-    std::vector<intercambio::Traducao> le(const std::string& arquivo,
-                                          const std::string&) const override {
-        std::vector<intercambio::Traducao> traducoes;
-        LeituraXliff(arquivo, [&](intercambio::Traducao&& t) {
-            traducoes.push_back(std::move(t));
-        }).le();
-        return traducoes;
+    void le(const std::string& arquivo, const std::string&, const Recebe& cada) const override {
+        LeituraXliff(arquivo, cada).le();
     }
 
 private:
