@@ -4,6 +4,7 @@
 #include "trabalho/arquivos_de_traducao.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cctype>
 #include <functional>
@@ -271,6 +272,42 @@ TEST_F(ArquivosDeTraducaoTest, ACsvIsReadAsRfc4180Has) {
             EXPECT_EQ(lidas[k].offset, esperadas[k].offset);
             EXPECT_EQ(lidas[k].texto, esperadas[k].texto);
             EXPECT_EQ(lidas[k].linha, esperadas[k].linha);
+        }
+    }
+}
+
+// A CSV of some megabytes is read a piece at a time: records, lines and characters of two to
+// four bytes that the ends of the pieces cut, in UTF-8 and in UTF-16 (whose surrogate pairs a
+// piece may cut too).
+TEST_F(ArquivosDeTraducaoTest, ACsvLargerThanItsPiecesIsReadWhole) {
+    std::string utf8 = "offset,traducao\r\n";
+    const int registros = 60'000;
+    std::string emojis;  // most bytes inside a character of four
+    for (int k = 0; k < 12; ++k)
+        emojis += "\xF0\x9F\x98\x80";
+    for (int k = 0; k < registros; ++k)
+        utf8 += std::to_string(k) + ",\"\xC3\xA7\xC3\xA3o\r\n" + emojis + "\xE3\x83\x8B" +
+                std::to_string(k) + "\"\r\n";
+    std::string utf16(utf8.size() * 2 + 2, '\0');
+    const iconv_t conversor = ::iconv_open("UTF-16", "UTF-8");
+    ASSERT_NE(conversor, reinterpret_cast<iconv_t>(-1));
+    char* de = utf8.data();
+    char* para = utf16.data();
+    std::size_t faltam = utf8.size(), livres = utf16.size();
+    ASSERT_NE(::iconv(conversor, &de, &faltam, &para, &livres), static_cast<std::size_t>(-1));
+    ::iconv_close(conversor);
+    utf16.resize(utf16.size() - livres);
+    for (const auto& [conteudo, codificacao] :
+         {std::pair(utf8, std::string()), std::pair(utf16, std::string("UTF-16"))}) {
+        SCOPED_TRACE(codificacao);
+        const auto lidas = csv.le(arquivo("grande.csv", conteudo), codificacao);
+        ASSERT_EQ(lidas.size(), static_cast<std::size_t>(registros));
+        for (int k = 0; k < registros; ++k) {
+            const auto& t = lidas[static_cast<std::size_t>(k)];
+            ASSERT_EQ(t.offset, k);
+            ASSERT_EQ(t.texto, "\xE7\xE3o\r\n" + std::string(13, '?') + std::to_string(k));
+            ASSERT_EQ(t.semByte, "\xF0\x9F\x98\x80\xE3\x83\x8B");
+            ASSERT_EQ(t.linha, static_cast<std::size_t>(2 + 2 * k));
         }
     }
 }
