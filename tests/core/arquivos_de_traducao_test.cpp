@@ -23,14 +23,16 @@
 //
 // Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
 // in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
-// frames they come from, which only the slow unwinder sees through the library.
+// frames they come from, which only the slow unwinder sees through the library; and the joined
+// lines of a broken entry, which its grammar keeps too.
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libgettextpo_lex_start\n"
            "leak:libgettextpo_string_list_append\n"
-           "leak:libgettextpo_po_gram_lex\n";
+           "leak:libgettextpo_po_gram_lex\n"
+           "leak:libgettextpo_string_list_concat\n";
 }
 
 namespace {
