@@ -114,16 +114,17 @@ public:
         if (p_ == fim_ && !enche()) return EOF;
         return static_cast<unsigned char>(*p_);
     }
-    // Appends to `destino` the bytes from here up to the first of `paradas` (not taken) or the
-    // end of the file; `paradas` holds the line break, so the line stays the same.
-    void copiaAte(std::string& destino, std::string_view paradas) {
+    // Appends to `destino` the bytes from here up to the first that `para` takes (not taken)
+    // or the end of the file; `para` takes the line break, so the line stays the same.
+    template <typename Para>
+    void copiaAte(std::string& destino, Para&& para) {
         while (p_ != fim_ || enche()) {
-            const char* para = p_;
-            while (para != fim_ && paradas.find(*para) == std::string_view::npos)
-                ++para;
-            destino.append(p_, para);
-            p_ = para;
-            if (para != fim_) return;
+            const char* ate = p_;
+            while (ate != fim_ && !para(*ate))
+                ++ate;
+            destino.append(p_, ate);
+            p_ = ate;
+            if (ate != fim_) return;
         }
     }
     std::size_t linha() const { return linha_; }
@@ -261,7 +262,7 @@ private:
         int c = fonte_.espia();
         if (c == '.' || c == ':' || c == ',') s.marca = static_cast<char>(fonte_.le());
         if (fonte_.espia() == ' ') fonte_.le();
-        fonte_.copiaAte(s.texto, "\n");
+        fonte_.copiaAte(s.texto, [](char c) { return c == '\n'; });
     }
 
     void cadeia(Simbolo& s) {
@@ -278,7 +279,7 @@ private:
                                    .has_value();
         };
         for (;;) {
-            fonte_.copiaAte(s.texto, "\"\\\n");
+            fonte_.copiaAte(s.texto, [](char c) { return c == '"' || c == '\\' || c == '\n'; });
             int c = fonte_.le();
             if (c == EOF) return erro(s, fonte_.linha(), mensagens::kPoFimDeArquivo);
             // gettext counts the line break before it reports it.
