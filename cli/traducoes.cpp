@@ -65,14 +65,14 @@ int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
                                          {},
                                          tabelas::deTraducao(idioma),
                                          std::string(formato.nome())};
-    std::vector<exportacoes::Exportada> exportadas;
+    exportacoes::Anotadas exportadas;
     const auto entradas = [&](const auto& cada) {
         intercambio::Exportacao exportacao =
             intercambio::exporta(geral.catalogo, idioma, [&](const intercambio::Linha& l) {
                 if (!modelo)
-                    exportadas.push_back({l.offset, l.semTraducao
-                                                        ? std::nullopt
-                                                        : std::optional<std::string>(l.traducao)});
+                    exportadas.anota({l.offset, l.semTraducao
+                                                    ? std::nullopt
+                                                    : std::optional<std::string>(l.traducao)});
                 cada(l);
             });
         defeitos = std::move(exportacao.defeitos);

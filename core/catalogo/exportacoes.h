@@ -11,6 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -39,6 +42,24 @@ struct Exportada {
 // Records an export of `registro.tabela` with the entries it wrote, dated now.
 void grava(const std::string& catalogo, const Registro& registro,
            const std::vector<Exportada>& entradas);
+
+// The entries of an export as they go out, kept in an unnamed temporary file until the export's
+// file is written, so that the memory of an export does not grow with its entries.
+class Anotadas {
+public:
+    Anotadas();
+    void anota(const Exportada& entrada);
+
+private:
+    friend void grava(const std::string&, const Registro&, const Anotadas&);
+    struct Fecha {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Fecha> arquivo_;
+    int erro_ = 0;  // the first failure of the temporary file
+};
+// The same, from the entries kept so; a failure of their file raises as the record's own.
+void grava(const std::string& catalogo, const Registro& registro, const Anotadas& entradas);
 
 // The record of the export `id`, when the catalogue has it.
 [[nodiscard]] std::optional<Registro> procura(sqlite::Conexao& conexao, const std::string& id);

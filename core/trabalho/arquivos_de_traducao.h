@@ -21,8 +21,8 @@
 // import takes an entry only where it is its slot's.
 //
 // On failure: funcoes::Erro naming the file. A file that cannot be written leaves the old one
-// as it was; a malformed file says where and why, and gives nothing. A fatal error of the PO
-// library, which must not return to it, ends the program with that message.
+// as it was; a malformed file says where and why, and gives nothing (a read handed to a
+// receiver may have handed some out before it raises).
 #pragma once
 
 #include <cstddef>

@@ -668,7 +668,7 @@ public:
         std::size_t escritas = 0;
         // Written here, in the order and spelling of gettext's own writer (which writes only
         // the flags it knows, and converts each string on its way, at many times the cost);
-        // read back by gettext's library.
+        // read back here as gettext's own reader reads it.
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
             arquivo::Escrita saida(nome, arquivo);
             std::string s = cabecalhoDoPo(cabecalho);
