@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <map>
 
 #include "area_grande.h"
@@ -131,6 +132,7 @@ void BM_memoria(benchmark::State& state) {
         {"gravar", {"gravar", "IMAGEM", "--sim"}},
         {"restaurar", {"restaurar", "IMAGEM", "--sim"}},
     };
+    std::string figuras, perdidas;
     for (auto _ : state) {
         for (const auto& [nome, comando] : comandos) {
             double pico[2] = {0, 0};
@@ -149,11 +151,18 @@ void BM_memoria(benchmark::State& state) {
                 if (!execucao.sucesso) state.SkipWithError((std::string(nome) + " falhou").c_str());
                 pico[k++] = execucao.picoMB;
             }
-            const std::string contador = std::string("pico_") + nome;
-            state.counters[contador] = pico[1] / pico[0];
-            bancada::exigeNoMaximo(state, contador.c_str(), 2);
+            const double razao = pico[1] / pico[0];
+            state.counters[std::string("pico_") + nome] = razao;
+            // Every command's figure, and all that miss, in the one message of a miss.
+            char figura[160];
+            std::snprintf(figura, sizeof figura, "%s%s %.1f -> %.1f MB (%.2f)",
+                          figuras.empty() ? "" : "; ", nome, pico[0], pico[1], razao);
+            figuras += figura;
+            if (razao > 2) perdidas += std::string(perdidas.empty() ? "" : ", ") + nome;
         }
     }
+    if (!perdidas.empty() && !state.error_occurred())
+        state.SkipWithError(("pico acima de 2 vezes: " + perdidas + " [" + figuras + "]").c_str());
 }
 
 BENCHMARK(BM_listarJson)
