@@ -112,8 +112,13 @@ void BM_importarFormato(benchmark::State& state, const char* formato) {
     const std::string csv = arquivoDeImportacao(state, a, "csv");
     const std::string arquivo = arquivoDeImportacao(state, a, formato);
     bancada::compara(
-        state, {.razaoMaxima = 2, .preparaOsDois = true}, [&] { executa({"importar", csv}); },
-        [&] { executa({"importar", arquivo}); },
+        state, {.razaoMaxima = 2, .preparaOsDois = true},
+        [&] {
+            executa({"importar", csv});
+        },
+        [&] {
+            executa({"importar", arquivo});
+        },
         [&] {
             if (!poeDeVolta(a)) state.SkipWithError("o catálogo não foi posto de volta");
         });
@@ -144,7 +149,8 @@ void BM_memoria(benchmark::State& state) {
                     if (argumento == "IMAGEM") argumento = a.imagem.string();
                     if (argumento.starts_with("IMPORTACAO:")) {
                         argumento = arquivoDeImportacao(state, a, argumento.substr(11));
-                        if (!poeDeVolta(a)) state.SkipWithError("o catálogo não foi posto de volta");
+                        if (!poeDeVolta(a))
+                            state.SkipWithError("o catálogo não foi posto de volta");
                     }
                 }
                 const bancada::Execucao execucao = bancada::executaCli(a, argumentos);
@@ -178,9 +184,7 @@ BENCHMARK(BM_restaurarSim)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK_CAPTURE(BM_importarFormato, po, "po")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_importarFormato, xliff, "xliff")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_importarFormato, xliff, "xliff")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_exportarPo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_memoria)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -94,7 +94,8 @@ Anotadas::Anotadas() : arquivo_(std::tmpfile()) {
 // Each entry as its Offset, whether it has a text, the text's size and the text.
 void Anotadas::anota(const Exportada& entrada) {
     if (erro_) return;
-    const std::uint32_t tamanho = entrada.texto ? static_cast<std::uint32_t>(entrada.texto->size()) : 0;
+    const std::uint32_t tamanho =
+        entrada.texto ? static_cast<std::uint32_t>(entrada.texto->size()) : 0;
     const char temTexto = entrada.texto ? 1 : 0;
     if (std::fwrite(&entrada.offset, sizeof entrada.offset, 1, arquivo_.get()) != 1 ||
         std::fwrite(&temTexto, 1, 1, arquivo_.get()) != 1 ||
@@ -108,9 +109,7 @@ void grava(const std::string& catalogo, const Registro& registro, const Anotadas
     if (!erro && (std::fflush(entradas.arquivo_.get()) != 0 ||
                   std::fseek(entradas.arquivo_.get(), 0, SEEK_SET) != 0))
         erro = errno;
-    const auto falha = [&] {
-        throw funcoes::Erro(funcoes::mensagemDoSistema(erro ? erro : EIO));
-    };
+    const auto falha = [&] { throw funcoes::Erro(funcoes::mensagemDoSistema(erro ? erro : EIO)); };
     if (erro) falha();
     gravaCom(catalogo, registro, [&](const auto& cada) {
         std::FILE* f = entradas.arquivo_.get();
@@ -118,7 +117,8 @@ void grava(const std::string& catalogo, const Registro& registro, const Anotadas
         std::string texto;
         for (char temTexto; std::fread(&e.offset, sizeof e.offset, 1, f) == 1;) {
             std::uint32_t tamanho = 0;
-            if (std::fread(&temTexto, 1, 1, f) != 1 || std::fread(&tamanho, sizeof tamanho, 1, f) != 1)
+            if (std::fread(&temTexto, 1, 1, f) != 1 ||
+                std::fread(&tamanho, sizeof tamanho, 1, f) != 1)
                 falha();
             texto.resize(tamanho);
             if (tamanho > 0 && std::fread(texto.data(), tamanho, 1, f) != 1) falha();
@@ -157,8 +157,7 @@ std::unordered_map<std::int64_t, std::optional<std::string>> textos(sqlite::Cone
 
 Textos::Textos(sqlite::Conexao& conexao, const std::string& id) : id_(id) {
     if (tabelas::existe(conexao, kEntradas))
-        le_.emplace(conexao,
-                    "select Texto from exportadas where Exportacao = ? and \"Offset\" = ?",
+        le_.emplace(conexao, "select Texto from exportadas where Exportacao = ? and \"Offset\" = ?",
                     kEntradas);
 }
 

@@ -112,7 +112,8 @@ Leitor::Leitor(sqlite::Conexao& conexao, const char* tabela, Ordem ordem, bool c
 
 namespace {
 
-// The entry of the reading's current row (the columns `instrucao` selects), as every reader reads one.
+// The entry of the reading's current row (the columns `instrucao` selects), as every reader reads
+// one.
 void leEntrada(const sqlite::Instrucao& leitura, bool comTexto, Entrada& entrada) {
     entrada.rowid = leitura.inteiro(0);
     entrada.defeitos.clear();

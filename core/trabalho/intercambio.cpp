@@ -149,8 +149,8 @@ public:
         for (tabelas::Entrada e; leitor.proxima(e);) {
             if (!e.offset) continue;  // no Offset to match
             if (cabe<std::int32_t>(*e.offset) && cabe<std::uint32_t>(e.rowid))
-                itens_.push_back({static_cast<std::int32_t>(*e.offset),
-                                  static_cast<std::uint32_t>(e.rowid)});
+                itens_.push_back(
+                    {static_cast<std::int32_t>(*e.offset), static_cast<std::uint32_t>(e.rowid)});
             else
                 grandes_.push_back({*e.offset, e.rowid});
         }
@@ -167,8 +167,8 @@ public:
     std::optional<Lugar> de(std::int64_t offset) const {
         std::optional<Lugar> lugar;
         const auto procura = [&](const auto& itens, std::size_t antes) {
-            const auto [de, ate] = std::equal_range(itens.begin(), itens.end(),
-                                                    Grande{offset, 0}, porOffset);
+            const auto [de, ate] =
+                std::equal_range(itens.begin(), itens.end(), Grande{offset, 0}, porOffset);
             if (de == ate) return;
             const auto n = static_cast<std::size_t>(ate - de);
             if (lugar) {  // an Offset with entries in both
@@ -200,7 +200,7 @@ private:
     static constexpr auto porOffset = [](const auto& a, const auto& b) {
         return static_cast<std::int64_t>(a.offset) < static_cast<std::int64_t>(b.offset);
     };
-    std::vector<Item> itens_;     // the usual entries, 8 bytes each
+    std::vector<Item> itens_;      // the usual entries, 8 bytes each
     std::vector<Grande> grandes_;  // an Offset or rowid past 32 bits
 };
 
@@ -271,8 +271,7 @@ Panorama panorama(const Fonte& fonte, const Lugares& lugares) {
             p.exportacoes.push_back(t.exportacao);
         p.semMarca = p.semMarca || !t.marcada;
         if (const auto lugar = lugares.de(t.offset)) {
-            if (vistos[lugar->posicao])
-                p.repetidos.try_emplace(t.offset, 1).first->second++;
+            if (vistos[lugar->posicao]) p.repetidos.try_emplace(t.offset, 1).first->second++;
             vistos[lugar->posicao] = true;
         } else {
             ++desconhecidos[t.offset];
@@ -327,8 +326,8 @@ bool deixaDeFora(const Problema& p) {
     }
 }
 
-Importacao importa(const std::string& arquivoCatalogo, int idioma, const Fonte& fonte,
-                   bool estrito, Conflitos conflitos) {
+Importacao importa(const std::string& arquivoCatalogo, int idioma, const Fonte& fonte, bool estrito,
+                   Conflitos conflitos) {
     // The characters that the double-byte kind writes through the catalogue's remap.
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     using Tipo = Problema::Tipo;

@@ -108,13 +108,13 @@ struct Problema {
                             // stored (`caracteres` says which)
     };
     Tipo tipo;
-    std::size_t linha;         // of the translation in its file
-    std::int64_t offset;       // of the translation
-    int bytes = 0;             // ForaDoOrcamento: the bytes it counts
-    int tamanho = 0;           // ForaDoOrcamento: the bytes its slot holds
-    std::string caracteres;    // CaracteresDescartados, SemByte: the characters, UTF-8;
-                               // Conflito: the catalogue's translation
-    std::size_t entradas = 0;  // OffsetRepetido: how many entries share the Offset
+    std::size_t linha;           // of the translation in its file
+    std::int64_t offset;         // of the translation
+    int bytes = 0;               // ForaDoOrcamento: the bytes it counts
+    int tamanho = 0;             // ForaDoOrcamento: the bytes its slot holds
+    std::string caracteres;      // CaracteresDescartados, SemByte: the characters, UTF-8;
+                                 // Conflito: the catalogue's translation
+    std::size_t entradas = 0;    // OffsetRepetido: how many entries share the Offset
     std::size_t outraLinha = 0;  // RepetidaNoArquivo: the line of the entry that wins
     // Conflito: the translation at the export and in the file (`caracteres` has the
     // catalogue's), and what became of it; OutroOriginal: the slot's original in `caracteres`.

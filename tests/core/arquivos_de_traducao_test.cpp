@@ -360,23 +360,30 @@ TEST_F(ArquivosDeTraducaoTest, EachFormatReadsTheEncodingItShould) {
 // The corners of gettext's syntax that an editor or another tool may leave, well formed or not:
 // the program's reader gives what gettext's library gives, or refuses as it does.
 TEST_F(ArquivosDeTraducaoTest, APoIsReadAsGettextReadsIt) {
-    const std::string utf8 = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string utf8 =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
     const std::string entrada = "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n";
     const std::pair<const char*, std::string> casos[] = {
-        {"escapes", "msgctxt \"1\"\nmsgid \"a\\tb\"\nmsgstr \"\\x41B\\1012\\7\\a\\b\\f\\v\\r\\\"\"\n"},
+        {"escapes",
+         "msgctxt \"1\"\nmsgid \"a\\tb\"\nmsgstr \"\\x41B\\1012\\7\\a\\b\\f\\v\\r\\\"\"\n"},
         {"a string continued after a backslash", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\\\nc\"\n"},
         {"one line, blanks, CR LF", "  msgctxt \"1\" msgid \"a\"\r\n\tmsgstr\r\n\"x\" \"y\"\r\n"},
-        {"strings joined in every part", "msgctxt \"1\"\n\"2\"\nmsgid \"a\"\n\"b\"\nmsgstr \"c\"\n"},
+        {"strings joined in every part",
+         "msgctxt \"1\"\n\"2\"\nmsgid \"a\"\n\"b\"\nmsgstr \"c\"\n"},
         {"comments of every kind",
          "# a\n#  b\n#x\n#.e\n#: f.c:1\n#, c-format, fuzzy\n#| msgctxt \"1\"\n#| msgid \"an\"\n"
-         "#| \"tes\"\n" + entrada},
+         "#| \"tes\"\n" +
+             entrada},
         {"a comment between msgid and msgstr", "msgctxt \"1\"\nmsgid \"a\" #c\nmsgstr \"b\"\n"},
-        {"plural forms", "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n"
-                         "msgstr[1] \"c\"\n"},
+        {"plural forms",
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n"
+         "msgstr[1] \"c\"\n"},
         {"msgstr[0] without a plural", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr[0] \"b\"\n"},
-        {"a plural without msgstr[0]", "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"b\"\nmsgstr \"b\"\n"},
-        {"obsolete entries repeated", "#~ msgctxt \"1\"\n#~ msgid \"a\"\n#~ msgstr \"b\"\n\n"
-                                      "#~ msgctxt \"1\"\n#~ msgid \"a\"\n#~ msgstr \"c\"\n"},
+        {"a plural without msgstr[0]",
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"b\"\nmsgstr \"b\"\n"},
+        {"obsolete entries repeated",
+         "#~ msgctxt \"1\"\n#~ msgid \"a\"\n#~ msgstr \"b\"\n\n"
+         "#~ msgctxt \"1\"\n#~ msgid \"a\"\n#~ msgstr \"c\"\n"},
         {"an obsolete entry repeating one", entrada + "\n#~ msgctxt \"1\"\n#~ msgid \"a\"\n"
                                                       "#~ msgstr \"c\"\n"},
         {"the same id in two contexts", entrada + "\nmsgctxt \"2\"\nmsgid \"a\"\nmsgstr \"c\"\n"},
@@ -385,15 +392,18 @@ TEST_F(ArquivosDeTraducaoTest, APoIsReadAsGettextReadsIt) {
          "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"A\xE7\xE3o\"\n\n"
          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n"},
         {"this program's header",
-         "msgid \"\"\nmsgstr \"X-Generator: Remendo 1\\n\"\n\"X-Remendo-Exportacao:  ab12\\n\"\n\n" +
+         "msgid \"\"\nmsgstr \"X-Generator: Remendo 1\\n\"\n\"X-Remendo-Exportacao:  "
+         "ab12\\n\"\n\n" +
              entrada},
         {"another domain", "domain \"x\"\n" + entrada},
         {"a string before any keyword", "\"x\"\n" + entrada},
         {"msgctxt and nothing more", entrada + "msgctxt \"2\"\n"},
         {"the end of the file inside a string", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b"},
-        {"a line break inside a string", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\n\n\"\n" + entrada},
-        {"no msgstr before blank lines", "msgctxt \"1\"\nmsgid \"a\"\n\"b\"\n\n\nmsgctxt \"2\"\n"
-                                         "msgid \"a\"\nmsgstr \"b\"\n"},
+        {"a line break inside a string",
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\n\n\"\n" + entrada},
+        {"no msgstr before blank lines",
+         "msgctxt \"1\"\nmsgid \"a\"\n\"b\"\n\n\nmsgctxt \"2\"\n"
+         "msgid \"a\"\nmsgstr \"b\"\n"},
         {"a file's own bytes not in UTF-8", utf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xC3\"\n"},
         {"escaped bytes not in UTF-8", utf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\xC3\"\n"},
         {"a message without a context", utf8 + "msgid \"a\"\nmsgstr \"b\"\n"},
@@ -606,7 +616,9 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
         {xliff, "<xliff>\n\n<trans-unit><target>a</target></trans-unit></xliff>", "",
          "a trans-unit da linha 3 não tem um id numérico"},
         // Past the 65,535 lines that an element of libxml2's tree can tell.
-        {xliff, "<xliff>" + std::string(70'000, '\n') + "<trans-unit><target>a</target></trans-unit></xliff>",
+        {xliff,
+         "<xliff>" + std::string(70'000, '\n') +
+             "<trans-unit><target>a</target></trans-unit></xliff>",
          "", "a trans-unit da linha 70001 não tem um id numérico"},
         {xliff, "<xliff><b>&nada;</b></xliff>", "", "o XML está malformado na linha 1"},
     };

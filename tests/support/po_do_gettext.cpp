@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 
 #include "base/cp1252.h"
@@ -118,7 +118,8 @@ std::string codificacaoDoPo(po_file_t po) {
 bool marcadaApagada(po_message_t m) {
     const char* comentarios = po_message_comments(m);
     if (!comentarios || !*comentarios) return false;
-    const bool marcada = std::string_view(comentarios).find(kMarcaApagada) != std::string_view::npos;
+    const bool marcada =
+        std::string_view(comentarios).find(kMarcaApagada) != std::string_view::npos;
     std::free(const_cast<char*>(comentarios));
     return marcada;
 }
@@ -129,8 +130,8 @@ std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo) {
     Erros::primeiro.clear();
     ArquivoPo po(po_file_read(arquivo.c_str(), &kErros));
     if (!po || !Erros::primeiro.empty())
-        malformado(arquivo, Erros::primeiro.empty() ? std::string(mensagens::kIlegivel)
-                                                    : Erros::primeiro);
+        malformado(arquivo,
+                   Erros::primeiro.empty() ? std::string(mensagens::kIlegivel) : Erros::primeiro);
     const std::string codificacao = codificacaoDoPo(po.get());
     const std::string exportacao = campoDoCabecalho(po.get(), kCampoExportacao);
     const bool marcada =
@@ -171,9 +172,9 @@ std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo) {
         std::optional<std::string> exportada;
         if (const char* anterior = po_message_prev_msgid(m))
             exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(anterior)));
-        traducoes.push_back({*offset, cp1252::deUtf8(traducao), linha,
-                             cp1252::semByte(traducao), po_message_is_fuzzy(m) != 0, exportada,
-                             apagada, exportacao, emUtf8(po_message_msgid(m)), marcada});
+        traducoes.push_back({*offset, cp1252::deUtf8(traducao), linha, cp1252::semByte(traducao),
+                             po_message_is_fuzzy(m) != 0, exportada, apagada, exportacao,
+                             emUtf8(po_message_msgid(m)), marcada});
     }
     return traducoes;
 }

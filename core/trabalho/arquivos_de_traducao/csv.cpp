@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "base/cp1252.h"
 #include "base/erro.h"
@@ -83,8 +83,7 @@ void Leitura::cabecalho() {
         return static_cast<std::size_t>(achada - colunas.begin());
     };
     for (const char* nome : {"offset", "traducao"})
-        if (!coluna(nome) && !recusa)
-            recusa = mensagens::formata(mensagens::kFaltaColuna, {nome});
+        if (!coluna(nome) && !recusa) recusa = mensagens::formata(mensagens::kFaltaColuna, {nome});
     colunaOffset = coluna("offset").value_or(0);
     colunaTraducao = coluna("traducao").value_or(0);
     colunaOriginal = coluna("original");
@@ -95,17 +94,19 @@ void Leitura::registro(std::size_t linhaDoRegistro) {
     if (!temCabecalho) return cabecalho();
     if (campos.size() != colunas.size()) {
         recusa = mensagens::formata(mensagens::kCamposDoRegistro,
-                                    {std::to_string(linhaDoRegistro),
-                                     std::to_string(campos.size()), std::to_string(colunas.size())});
+                                    {std::to_string(linhaDoRegistro), std::to_string(campos.size()),
+                                     std::to_string(colunas.size())});
         return;
     }
     const auto offset = comum::inteiro(campos[colunaOffset]);
     if (!offset) {
-        recusa = mensagens::formata(mensagens::kRegistroSemOffset, {std::to_string(linhaDoRegistro)});
+        recusa =
+            mensagens::formata(mensagens::kRegistroSemOffset, {std::to_string(linhaDoRegistro)});
         return;
     }
     const std::string& texto = campos[colunaTraducao];
-    intercambio::Traducao t{*offset, cp1252::deUtf8(texto), linhaDoRegistro, cp1252::semByte(texto)};
+    intercambio::Traducao t{*offset, cp1252::deUtf8(texto), linhaDoRegistro,
+                            cp1252::semByte(texto)};
     if (colunaExportacao) t.exportacao = campos[*colunaExportacao];
     // A file with the column of originals but not this program's id is checked by them; one
     // with only offsets and translations names its key column "offset".
@@ -163,8 +164,11 @@ public:
             if (const auto ruim = cp1252::primeiroMalformado(parte))
                 falha_ = mensagens::formata(
                     mensagens::kNaoUtf8,
-                    {std::to_string(linhas_ + static_cast<std::size_t>(std::count(
-                                                  parte.begin(), parte.begin() + static_cast<long>(*ruim), '\n')) + 1)});
+                    {std::to_string(
+                        linhas_ +
+                        static_cast<std::size_t>(std::count(
+                            parte.begin(), parte.begin() + static_cast<long>(*ruim), '\n')) +
+                        1)});
         linhas_ += static_cast<std::size_t>(std::count(parte.begin(), parte.end(), '\n'));
         return true;
     }
@@ -193,7 +197,8 @@ private:
         parte.resize(parte.size() - livres);
         // A character cut by the end of the piece is read with the next; at the end of the
         // file, or any byte not in the encoding, the text is not in it.
-        if (convertidos == static_cast<std::size_t>(-1) && (errno != EINVAL || acabou_) && !falhaDeCodificacao_)
+        if (convertidos == static_cast<std::size_t>(-1) && (errno != EINVAL || acabou_) &&
+            !falhaDeCodificacao_)
             falhaDeCodificacao_ = mensagens::formata(mensagens::kNaoNaCodificacao, {codificacao_});
         resto_.assign(de, faltam);
     }
@@ -206,8 +211,8 @@ private:
     std::ifstream entrada_;
     iconv_t conversor_ = reinterpret_cast<iconv_t>(-1);
     std::string codificacao_;
-    std::string bruto_, resto_;        // the file's bytes, and those left for the next piece
-    std::string pendente_;             // UTF-8 of a cut character
+    std::string bruto_, resto_;  // the file's bytes, and those left for the next piece
+    std::string pendente_;       // UTF-8 of a cut character
     bool acabou_ = false;
     std::size_t linhas_ = 0;
     std::optional<std::string> falha_, falhaDeCodificacao_;
@@ -249,8 +254,8 @@ public:
                     // Quoted, each quote doubled: at most twice its size and two more.
                     const std::size_t antes = s.size();
                     s.resize(antes + 2 * v.size() + 2);
-                    s.resize(antes + csv_write(s.data() + antes, s.size() - antes, v.data(),
-                                               v.size()));
+                    s.resize(antes +
+                             csv_write(s.data() + antes, s.size() - antes, v.data(), v.size()));
                     primeiro = false;
                 }
                 s += "\r\n";

@@ -2,7 +2,8 @@
 // original, its kind, budget and (with a map) its file in an extracted comment, the file and
 // offset as its reference, and the flag `max-length:N` that platforms check while typing (the
 // characters the slot holds in its kind). The translation as exported goes as the entry's
-// previous text. Written and read here, in gettext's plain form; read in the charset its header declares.
+// previous text. Written and read here, in gettext's plain form; read in the charset its header
+// declares.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -134,7 +135,8 @@ private:
     static constexpr std::size_t kBuffer = 1 << 16;
     bool enche() {
         ssize_t n;
-        do n = ::read(fd_, buffer_.get(), kBuffer);
+        do
+            n = ::read(fd_, buffer_.get(), kBuffer);
         while (n < 0 && errno == EINTR);
         if (n <= 0) {
             falhou_ = falhou_ || n < 0;
@@ -222,8 +224,8 @@ public:
                     } else if (std::isalpha(c) || c == '_') {
                         s.tipo = Simbolo::Tipo::Palavra;
                         palavra(s, c);
-                        if (s.texto != "msgctxt" && s.texto != "msgid" && s.texto != "msgid_plural" &&
-                            s.texto != "msgstr" && s.texto != "domain")
+                        if (s.texto != "msgctxt" && s.texto != "msgid" &&
+                            s.texto != "msgid_plural" && s.texto != "msgstr" && s.texto != "domain")
                             erro(s, s.linha, mensagens::kPoPalavraDesconhecida);
                     } else {
                         erro(s, s.linha, mensagens::kPoSintaxe);
@@ -274,9 +276,9 @@ private:
         bool bemFormada = true;
         const auto fechaTrecho = [&] {
             if (utf8_ && bemFormada)
-                bemFormada = !cp1252::primeiroMalformado(
-                                   std::string_view(s.texto).substr(inicioDoTrecho))
-                                   .has_value();
+                bemFormada =
+                    !cp1252::primeiroMalformado(std::string_view(s.texto).substr(inicioDoTrecho))
+                         .has_value();
         };
         for (;;) {
             fonte_.copiaAte(s.texto, [](char c) { return c == '"' || c == '\\' || c == '\n'; });
@@ -307,7 +309,9 @@ private:
                 int valor = 0;  // as many digits as follow; the byte is the lowest of them
                 while (std::isxdigit(fonte_.espia())) {
                     const int d = fonte_.le();
-                    valor = (valor * 16 + (std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10)) & 0xFF;
+                    valor =
+                        (valor * 16 + (std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10)) &
+                        0xFF;
                 }
                 s.texto += static_cast<char>(valor);
             } else {
@@ -597,8 +601,9 @@ public:
             if (const std::size_t linha = primeiraRepetida(arquivo_, suspeitas))
                 falha_ = {linha, mensagens::kPoRepetida};
         if (const Falha& f = falha_ ? falha_ : leitor_.falha())
-            malformado(arquivo_, mensagens::formata(mensagens::kNaLinha, {std::to_string(f.linha)}) +
-                                     std::string(f.motivo));
+            malformado(arquivo_,
+                       mensagens::formata(mensagens::kNaLinha, {std::to_string(f.linha)}) +
+                           std::string(f.motivo));
         if (leitor_.falhouALeitura()) malformado(arquivo_, std::string(mensagens::kIlegivel));
         for (const Mensagem& anterior : antes)
             entrega(anterior);
@@ -610,8 +615,8 @@ private:
         cabecalho_ = true;
         codificacao_ = codificacaoDoCabecalho(texto);
         exportacao_ = campoDoCabecalho(texto, kCampoExportacao);
-        marcada_ = !exportacao_.empty() ||
-                   campoDoCabecalho(texto, "X-Generator").starts_with(kGerador);
+        marcada_ =
+            !exportacao_.empty() || campoDoCabecalho(texto, "X-Generator").starts_with(kGerador);
         std::string nome = codificacao_;
         std::transform(nome.begin(), nome.end(), nome.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -640,10 +645,11 @@ private:
                        mensagens::formata(mensagens::kNaoUtf8, {std::to_string(m.linha)}));
         std::optional<std::string> exportada;
         if (m.anterior) exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(*m.anterior)));
-        intercambio::Traducao t{*offset,      cp1252::deUtf8(texto), m.linha,
-                                cp1252::semByte(texto), m.provisoria, std::move(exportada),
-                                apagada,      exportacao_,           emUtf8(m.id),
-                                marcada_};
+        intercambio::Traducao t{*offset,      cp1252::deUtf8(texto),
+                                m.linha,      cp1252::semByte(texto),
+                                m.provisoria, std::move(exportada),
+                                apagada,      exportacao_,
+                                emUtf8(m.id), marcada_};
         cada(t);
     }
 

@@ -152,7 +152,8 @@ private:
     static std::optional<std::string> atributo(int quantos, const xmlChar** atributos,
                                                const char* nome, const char* espaco = nullptr) {
         for (int k = 0; k < quantos; ++k, atributos += 5)  // name, prefix, URI, value, its end
-            if (chamado(atributos[0], nome) && (!espaco || (atributos[2] && chamado(atributos[2], espaco))))
+            if (chamado(atributos[0], nome) &&
+                (!espaco || (atributos[2] && chamado(atributos[2], espaco))))
                 return std::string(reinterpret_cast<const char*>(atributos[3]),
                                    reinterpret_cast<const char*>(atributos[4]));
         return std::nullopt;
@@ -172,12 +173,12 @@ private:
                     atributo(quantos, atributos, "exportacao", kEspacoDoRemendo).value_or("");
             if (chamado(nome, "trans-unit")) l.comecaUnidade(contexto, quantos, atributos);
         } else if (l.profundidade_ == l.unidade_ + 1) {  // a part of the unit: its children
-            l.parte_ = chamado(nome, "source")   ? Parte::Fonte
-                       : chamado(nome, "target") ? Parte::Alvo
-                       : chamado(nome, "note") &&
-                               atributo(quantos, atributos, "from") == kNotaExportada
-                           ? Parte::Nota
-                           : Parte::Nenhuma;
+            l.parte_ =
+                chamado(nome, "source")   ? Parte::Fonte
+                : chamado(nome, "target") ? Parte::Alvo
+                : chamado(nome, "note") && atributo(quantos, atributos, "from") == kNotaExportada
+                    ? Parte::Nota
+                    : Parte::Nenhuma;
             l.texto_.clear();
             if (l.parte_ == Parte::Alvo) l.estado_ = atributo(quantos, atributos, "state");
         }
@@ -239,15 +240,22 @@ private:
         unidade_ = 0;
         if (!offset_ || !alvo_ || vazia_ || recusa_) return;
         const bool marcada = !exportacao_.empty() || exportada_.has_value();
-        intercambio::Traducao t{*offset_,    cp1252::deUtf8(*alvo_), linha_,
-                                cp1252::semByte(*alvo_), provisoria_, std::move(exportada_),
-                                apagada_,    exportacao_,  std::move(fonte_),
-                                marcada,     alvo_->empty() && !apagada_ && !provisoria_};
+        intercambio::Traducao t{*offset_,
+                                cp1252::deUtf8(*alvo_),
+                                linha_,
+                                cp1252::semByte(*alvo_),
+                                provisoria_,
+                                std::move(exportada_),
+                                apagada_,
+                                exportacao_,
+                                std::move(fonte_),
+                                marcada,
+                                alvo_->empty() && !apagada_ && !provisoria_};
         cada_(t);
     }
 
-    static void paraNaEntidade(void* contexto, const xmlChar*, int, const xmlChar*,
-                               const xmlChar*, xmlChar*) {
+    static void paraNaEntidade(void* contexto, const xmlChar*, int, const xmlChar*, const xmlChar*,
+                               xmlChar*) {
         de(contexto).declaraEntidade_ = true;
         xmlStopParser(static_cast<xmlParserCtxtPtr>(contexto));
     }
