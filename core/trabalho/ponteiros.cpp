@@ -42,6 +42,16 @@ constexpr std::size_t kCandidatas = 8;
 constexpr std::string_view kMarcaExe = "PS-X EXE";
 constexpr std::int64_t kEnderecoDoExe = 0x18;
 constexpr std::int64_t kInicioDoExe = 0x800;
+// The base of a file whose first `n` bytes are at `inicio`, of `tamanho` bytes, when its header
+// is a PS-X EXE's.
+std::optional<std::int64_t> baseDoCabecalho(const unsigned char* inicio, std::int64_t n,
+                                            std::int64_t tamanho) {
+    if (n < kEnderecoDoExe + 4 || tamanho <= kInicioDoExe ||
+        std::memcmp(inicio, kMarcaExe.data(), kMarcaExe.size()) != 0)
+        return std::nullopt;
+    return std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
+}
+
 // Bits of the filter of slot starts: a first look at a file offset before the map is asked.
 constexpr std::int64_t kBitsDoFiltro = std::int64_t{1} << 20;
 // Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
@@ -260,10 +270,7 @@ private:
 
     // The bases each form tries at every word, once the file's first bytes are known.
     void defineBases(const unsigned char* inicio, std::int64_t n) {
-        std::optional<std::int64_t> doExe;
-        if (n >= kEnderecoDoExe + 4 && tamanho_ > kInicioDoExe &&
-            std::memcmp(inicio, kMarcaExe.data(), kMarcaExe.size()) == 0)
-            doExe = std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
+        const std::optional<std::int64_t> doExe = baseDoCabecalho(inicio, n, tamanho_);
         doExe_ = doExe.has_value();
         baseDoExe_ = doExe.value_or(0);
         for (PorForma& p : formas_) {
@@ -904,6 +911,15 @@ std::string bytesEm(const funcoes::ArquivoIso& imagem, std::int64_t posicao, For
         bytes += parte;
     });
     return bytes;
+}
+
+std::optional<std::int64_t> baseDoExecutavel(const funcoes::ArquivoIso& imagem,
+                                             const disco::Arquivo& arquivo) {
+    if (arquivo.form2 || arquivo.tamanho < kEnderecoDoExe + 4) return std::nullopt;
+    unsigned char cabecalho[kEnderecoDoExe + 4];
+    imagem.le(disco::posicaoBruta(arquivo, 0), reinterpret_cast<char*>(cabecalho),
+              sizeof cabecalho);
+    return baseDoCabecalho(cabecalho, sizeof cabecalho, arquivo.tamanho);
 }
 
 std::string confere(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
