@@ -884,8 +884,8 @@ bool ehExe(const funcoes::ArquivoIso& imagem, const disco::Arquivo& a) {
     return inicio == kMarcaExe;
 }
 
-// The files to scan, each with its slots in the order of their offsets in it, the largest files
-// first; the mapping of the slots and each file's sort run on the team.
+// The files to scan, each with its slots (not yet in order: ordenaEspacos), the largest files
+// first; the mapping of the slots runs on the team.
 std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
                             const std::vector<Espaco>& espacos, const Opcoes& opcoes,
                             paralelo::Equipe& equipe) {
@@ -929,35 +929,33 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
     for (const Lugar& l : lugares)
         if (l.arquivo < lista.size()) porArquivo[l.arquivo].espacos.push_back(l.noArquivo);
 
-    // A file with no slot is looked at when it is a PS-X EXE: it may point at the texts of the
-    // others.
-    std::vector<char> vai(lista.size(), 0);
-    paralelo::repartePedacos(equipe, lista.size(), [&](std::size_t, std::size_t k) {
-        Tarefa& t = porArquivo[k];
+    // A file with no slot may be a PS-X EXE, which may point at the texts of the others: the
+    // search reads its first bytes to tell.
+    std::vector<Tarefa> saida;
+    for (Tarefa& t : porArquivo) {
         const bool pedido =
             opcoes.arquivos.empty() || std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(),
                                                  t.arquivo->caminho) != opcoes.arquivos.end();
-        if (!pedido || (t.espacos.empty() &&
-                        !(t.arquivo->tamanho > kInicioDoExe && ehExe(imagem, *t.arquivo))))
-            return;
-        std::sort(t.espacos.begin(), t.espacos.end(), [](const NoArquivo& a, const NoArquivo& b) {
-            return a.deslocamento < b.deslocamento;
-        });
-        t.espacos.erase(std::unique(t.espacos.begin(), t.espacos.end(),
-                                    [](const NoArquivo& a, const NoArquivo& b) {
-                                        return a.deslocamento == b.deslocamento;
-                                    }),
-                        t.espacos.end());
-        vai[k] = 1;
-    });
-    std::vector<Tarefa> saida;
-    for (std::size_t k = 0; k < lista.size(); ++k)
-        if (vai[k]) saida.push_back(std::move(porArquivo[k]));
+        if (pedido && (!t.espacos.empty() || (t.arquivo->tamanho > kInicioDoExe && !t.arquivo->form2)))
+            saida.push_back(std::move(t));
+    }
     // The largest first, so that no thread is left with a large file at the end.
     std::stable_sort(saida.begin(), saida.end(), [](const Tarefa& a, const Tarefa& b) {
         return a.arquivo->tamanho > b.arquivo->tamanho;
     });
     return saida;
+}
+
+// A file's slots in the order of their offsets in it, one for each offset.
+void ordenaEspacos(Tarefa& t) {
+    std::sort(t.espacos.begin(), t.espacos.end(), [](const NoArquivo& a, const NoArquivo& b) {
+        return a.deslocamento < b.deslocamento;
+    });
+    t.espacos.erase(std::unique(t.espacos.begin(), t.espacos.end(),
+                                [](const NoArquivo& a, const NoArquivo& b) {
+                                    return a.deslocamento == b.deslocamento;
+                                }),
+                    t.espacos.end());
 }
 
 // The pointers from one file to another's texts: the words of each file in main memory that
@@ -966,8 +964,7 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
 // a pointer to it (in more, as overlays loaded at one address can, it says nothing); a file's
 // words to another are proposed when they point at kMinimoConhecida of its texts or more.
 std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
-                                    const std::vector<Busca::Resultado>& resultados,
-                                    paralelo::Equipe& equipe) {
+                                    const std::vector<Busca::Resultado>& resultados) {
     // The slots of the files with a base, by base (overlays may share one), in the order of
     // their offsets: each word asks each base once. Each file's are in order already: their
     // runs are merged.
@@ -996,9 +993,8 @@ std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
                                    alvos.begin() + static_cast<std::ptrdiff_t>(
                                                        inicios[std::min(k + 2 * passo, inicios.size() - 1)]));
     }
-    // Each file's words on the team, each file's finds apart, put together in the files' order.
-    std::vector<std::vector<Ponteiro>> porArquivo(lista.size());
-    paralelo::repartePedacos(equipe, lista.size(), [&](std::size_t, std::size_t x) {
+    std::vector<Ponteiro> saida;
+    for (std::size_t x = 0; x < lista.size(); ++x) {
         // By the file pointed at and its base.
         std::map<std::pair<std::size_t, std::int64_t>, std::vector<Achado>> porAlvo;
         for (const auto& [v, f] : resultados[x].enderecos) {
@@ -1023,15 +1019,12 @@ std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
             if (confianca < kMinimoConhecida) continue;
             const Tarefa& y = lista[a.first];
             for (const Achado& achado : achados)
-                porArquivo[x].push_back({y.espacos[achado.espaco].offset,
-                                         disco::posicaoBruta(*lista[x].arquivo, achado.deslocamento),
-                                         lista[x].arquivo->caminho, achado.deslocamento, Forma::Le32,
-                                         a.second, confianca, bytesDoValor(Forma::Le32, achado.valor)});
+                saida.push_back({y.espacos[achado.espaco].offset,
+                                 disco::posicaoBruta(*lista[x].arquivo, achado.deslocamento),
+                                 lista[x].arquivo->caminho, achado.deslocamento, Forma::Le32,
+                                 a.second, confianca, bytesDoValor(Forma::Le32, achado.valor)});
         }
-    });
-    std::vector<Ponteiro> saida;
-    for (std::vector<Ponteiro>& deUm : porArquivo)
-        std::move(deUm.begin(), deUm.end(), std::back_inserter(saida));
+    }
     return saida;
 }
 
@@ -1082,7 +1075,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
                               const Progresso& progresso) {
     paralelo::Equipe equipe;
     const disco::Mapa mapa(arquivos);
-    const std::vector<Tarefa> lista = tarefas(imagem, mapa, espacos, opcoes, equipe);
+    std::vector<Tarefa> lista = tarefas(imagem, mapa, espacos, opcoes, equipe);
     std::int64_t total = 0;
     for (const Tarefa& t : lista)
         total += t.arquivo->tamanho;
@@ -1105,7 +1098,10 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
             funcoes::bufferAlinhado(static_cast<std::size_t>(kSetoresPorLeitura * kTamanhoSetor)));
     std::vector<Busca::Resultado> resultados(lista.size());
     paralelo::repartePedacos(equipe, lista.size(), [&](std::size_t parte, std::size_t k) {
-        resultados[k] = Busca(imagem, lista[k], opcoes, avanco).executa(brutos[parte].get());
+        Tarefa& t = lista[k];
+        if (t.espacos.empty() && !ehExe(imagem, *t.arquivo)) return avanco(t.arquivo->tamanho);
+        ordenaEspacos(t);
+        resultados[k] = Busca(imagem, t, opcoes, avanco).executa(brutos[parte].get());
     });
 
     // A file's slots and pointers lie in its own sectors: each file's in order, the files in
@@ -1116,7 +1112,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     std::sort(porLugar.begin(), porLugar.end(), [&](std::size_t a, std::size_t b) {
         return lista[a].arquivo->lba < lista[b].arquivo->lba;
     });
-    std::vector<Ponteiro> deOutros = entreArquivos(lista, resultados, equipe);
+    std::vector<Ponteiro> deOutros = entreArquivos(lista, resultados);
     std::size_t quantos = deOutros.size();
     for (const auto& r : resultados)
         quantos += r.ponteiros.size();
