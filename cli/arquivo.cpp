@@ -89,6 +89,15 @@ int substituir(const OpcoesSubstituir& o, const Geral& geral) {
     add::Opcoes opcoes;
     opcoes.limpar = o.limpar;
     opcoes.limiteDasReferencias = o.limite;
+    // A replacement before this one that was left pending is settled first.
+    if (const auto p = add::pendencia(imagem, geral.catalogo)) {
+        std::cout << formata(p->chegou ? mensagens::kPendenteChegou : mensagens::kPendenteNaoChegou,
+                             {legivelUtf8(p->desfazimento.registro.caminho),
+                              std::string(o.sim ? mensagens::kPendenteAcertado
+                                                : mensagens::kPendenteAcertaria)})
+                  << '\n';
+        if (o.sim) add::resolve(imagem, *p, geral.catalogo);
+    }
     const add::Plano plano = add::planeja(imagem, o.caminho, novo, geral.catalogo, opcoes);
 
     // The references to correct: those chosen, or the strong ones.
@@ -156,12 +165,12 @@ int substituir(const OpcoesSubstituir& o, const Geral& geral) {
         std::cerr << mensagens::kUseSim << '\n';
         return kFalha;
     }
-    const std::size_t setores =
-        add::substitui(imagem, plano, novo, geral.catalogo, opcoes, escolhidas);
+    const add::Feita feita = add::substitui(imagem, plano, novo, geral.catalogo, opcoes, escolhidas);
     imagem.fecha();
     std::cout << formata(mensagens::kArquivoSubstituido,
-                         {caminho, o.imagem, std::to_string(setores)})
+                         {caminho, o.imagem, std::to_string(feita.setores)})
               << '\n';
+    if (!feita.aviso.empty()) avisa(feita.aviso);
     if (plano.move) std::cout << mensagens::kImagemCresceu << '\n';
     return kSucesso;
 }

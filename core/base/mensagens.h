@@ -883,6 +883,24 @@ inline constexpr std::string_view kSubstituicaoDesfeita =
     "Substituição de %s desfeita na imagem %s: %s setor(es) regravado(s); a imagem tem %s bytes";
 inline constexpr std::string_view kSemRegistroDaSubstituicao =
     "sem o catálogo %s, esta substituição não poderá ser desfeita com arquivo desfazer";
+inline constexpr std::string_view kCatalogoNaoVoltou =
+    "; o catálogo %s ainda tem os espaços de %s no lugar novo (%s): a próxima arquivo substituir "
+    "ou arquivo desfazer nesta imagem os põe de volta";
+inline constexpr std::string_view kSubstituicaoNaoDadaPorConcluida =
+    "a substituição de %s está na imagem e no catálogo %s, mas ele não a deu por concluída (%s); "
+    "a próxima arquivo substituir nesta imagem o faz";
+inline constexpr std::string_view kPendenteChegou =
+    "A substituição anterior de %s está na imagem, mas o catálogo não a deu por concluída%s";
+inline constexpr std::string_view kPendenteNaoChegou =
+    "A substituição anterior de %s não chegou à imagem (a passagem não terminou), mas o catálogo "
+    "ainda tem seu registro e seus espaços no lugar novo%s";
+inline constexpr std::string_view kPendenteAcertado = ": o catálogo foi acertado";
+inline constexpr std::string_view kPendenteAcertaria =
+    "; com --sim, o catálogo é acertado antes da nova substituição";
+inline constexpr std::string_view kPendenteSemSaida =
+    "A substituição de %s na imagem %s não foi dada por concluída no catálogo, e a imagem não "
+    "está nem como ela a deixaria (o arquivo no setor %s com %s bytes, a imagem com %s bytes) "
+    "nem como era antes dela; nada foi feito: confira a imagem";
 inline constexpr std::string_view kImagemCresceu =
     "A imagem cresceu: para compartilhar a mudança, crie o remendo com remendo criar entre a "
     "imagem de antes e a de agora, em BPS ou xdelta (um PPF não muda o tamanho de uma imagem)";

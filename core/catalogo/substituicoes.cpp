@@ -14,6 +14,15 @@ constexpr const char* kColunas =
     "\"Numero\", \"Caminho\", \"Lba\", \"Setores\", \"Tamanho\", \"NovoLba\", \"NovoTamanho\", "
     "\"TamanhoDaImagem\", \"NovoTamanhoDaImagem\", \"Deslocamento\", \"Espacos\", \"Guardados\"";
 
+// Whether the table has the column "Pendente", which a table made by an older build lacks.
+bool temPendente(sqlite::Conexao& conexao) {
+    sqlite::Instrucao le(conexao,
+                         "select count(*) from pragma_table_info('substituicoes') where name = "
+                         "'Pendente'",
+                         kTabela);
+    return le.passo() && le.inteiro(0) > 0;
+}
+
 void criaTabela(sqlite::Conexao& conexao) {
     conexao.executa(
         "create table if not exists substituicoes (\"Numero\" INTEGER PRIMARY KEY, \"Caminho\" "
@@ -21,7 +30,10 @@ void criaTabela(sqlite::Conexao& conexao) {
         "INTEGER NOT NULL, \"NovoLba\" INTEGER NOT NULL, \"NovoTamanho\" INTEGER NOT NULL, "
         "\"TamanhoDaImagem\" INTEGER NOT NULL, \"NovoTamanhoDaImagem\" INTEGER NOT NULL, "
         "\"Deslocamento\" INTEGER NOT NULL, \"Espacos\" TEXT NOT NULL, \"Guardados\" BLOB NOT "
-        "NULL)");
+        "NULL, \"Pendente\" INTEGER NOT NULL DEFAULT 0)");
+    if (!temPendente(conexao))
+        conexao.executa(
+            "alter table substituicoes add column \"Pendente\" INTEGER NOT NULL DEFAULT 0");
 }
 
 std::string juntaEspacos(const std::vector<std::int64_t>& espacos) {
@@ -70,8 +82,8 @@ std::int64_t grava(sqlite::Conexao& conexao, const Registro& r) {
     criaTabela(conexao);
     sqlite::Instrucao insere(conexao,
                              std::string("insert into substituicoes (") + kColunas +
-                                 ") values ((select coalesce(max(\"Numero\"), 0) + 1 from "
-                                 "substituicoes), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                 ", \"Pendente\") values ((select coalesce(max(\"Numero\"), 0) "
+                                 "+ 1 from substituicoes), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                              kTabela);
     insere.liga(1, std::string_view(r.caminho));
     int p = 2;
@@ -79,7 +91,8 @@ std::int64_t grava(sqlite::Conexao& conexao, const Registro& r) {
                                  r.tamanhoDaImagem, r.novoTamanhoDaImagem, r.deslocamento})
         insere.liga(p++, v);
     insere.liga(p++, std::string_view(juntaEspacos(r.espacos)));
-    insere.ligaBlob(p, juntaSetores(r.guardados));
+    insere.ligaBlob(p++, juntaSetores(r.guardados));
+    insere.liga(p, std::int64_t{r.pendente ? 1 : 0});
     insere.executa();
     return conexao.ultimoRowid();
 }
@@ -88,7 +101,8 @@ std::optional<Registro> ultima(sqlite::Conexao& conexao) {
     if (!tabelas::existe(conexao, kTabela)) return std::nullopt;
     sqlite::Instrucao le(
         conexao,
-        std::string("select ") + kColunas + " from substituicoes order by \"Numero\" desc limit 1",
+        std::string("select ") + kColunas + ", " + (temPendente(conexao) ? "\"Pendente\"" : "0") +
+            " from substituicoes order by \"Numero\" desc limit 1",
         kTabela);
     if (!le.passo()) return std::nullopt;
     Registro r;
@@ -99,7 +113,8 @@ std::optional<Registro> ultima(sqlite::Conexao& conexao) {
                             &r.tamanhoDaImagem, &r.novoTamanhoDaImagem, &r.deslocamento})
         *v = le.inteiro(c++);
     r.espacos = separaEspacos(le.texto(c++));
-    r.guardados = separaSetores(le.blob(c));
+    r.guardados = separaSetores(le.blob(c++));
+    r.pendente = le.inteiro(c) != 0;
     return r;
 }
 
@@ -117,6 +132,13 @@ void remove(sqlite::Conexao& conexao, std::int64_t numero) {
     sqlite::Instrucao apaga(conexao, "delete from substituicoes where \"Numero\" = ?", kTabela);
     apaga.liga(1, numero);
     apaga.executa();
+}
+
+void conclui(sqlite::Conexao& conexao, std::int64_t numero) {
+    sqlite::Instrucao marca(conexao, "update substituicoes set \"Pendente\" = 0 where \"Numero\" = ?",
+                            kTabela);
+    marca.liga(1, numero);
+    marca.executa();
 }
 
 }  // namespace substituicoes

@@ -7,8 +7,11 @@
 // "Deslocamento" INTEGER, how far the Offsets of the file's slots moved, and "Espacos" TEXT,
 // those Offsets as they were, in decimal, separated by commas; "Guardados" BLOB, every sector
 // of the image as it was that the replacement wrote, each as its number (4 bytes,
-// little-endian) and its 2,352 bytes. Only `grava` creates it, and only when a replacement is
-// recorded; without it every other part of the catalogue works as before.
+// little-endian) and its 2,352 bytes; "Pendente" INTEGER, 1 from when the record is kept,
+// before the image changes, until the replacement's pass was seen to end (a table made before
+// this column gets it, 0 in every row, when the next record is kept). Only `grava` creates it,
+// and only when a replacement is recorded; without it every other part of the catalogue works
+// as before.
 //
 // Needs: a connection that changes the catalogue (tabelas::conectaParaAlterar); the caller holds
 // the transaction, so that a record is kept, or taken out, together with the slots it moves.
@@ -40,6 +43,7 @@ struct Registro {
     std::int64_t deslocamento = 0;
     std::vector<std::int64_t> espacos;
     std::vector<Setor> guardados;
+    bool pendente = false;  // its pass may not have reached the image
     bool operator==(const Registro&) const = default;
 };
 
@@ -52,5 +56,7 @@ std::optional<Registro> ultima(sqlite::Conexao& conexao);
 std::vector<std::string> caminhos(sqlite::Conexao& conexao);
 // Takes out the replacement numbered `numero`.
 void remove(sqlite::Conexao& conexao, std::int64_t numero);
+// Marks the replacement numbered `numero` as done: its pass reached the image.
+void conclui(sqlite::Conexao& conexao, std::int64_t numero);
 
 }  // namespace substituicoes

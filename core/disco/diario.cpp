@@ -191,14 +191,14 @@ Escritor::Escritor(const std::string& imagem, const Identidade& identidade)
         else
             feitos += static_cast<std::size_t>(n);
     }
-    if (erro == 0 && chamadas::fsync(Alvo::Diario, fd_) != 0) erro = errno;
     if (erro != 0) {
         ::close(fd_);
         fd_ = -1;
         ::unlink(caminho_.c_str());
         nadaGravado(erro);
     }
-    sincronizaPasta(caminho_);
+    // Not synced yet: nothing of the image changes before the first sync, which makes the
+    // header durable with what follows it (a journal without its header reads as finished).
     inicioDosLotes_ = fim_ = kCabecalho;
 }
 
@@ -223,7 +223,18 @@ void Escritor::permiteCrescer(std::int64_t ate) {
     // The header lies in the journal's first block, which a write cut short leaves whole: the
     // journal reads as the old one or as the new one, never as a mix.
     escreveTudo(fd_, cabecalho(), 0, caminho_);
+    // One sync makes it durable together with the batch being made, when there is one.
+    if (emLote_)
+        sincroniza();
+    else
+        sincronizaArquivo();
+}
+
+void Escritor::sincronizaArquivo() {
     if (chamadas::fdatasync(Alvo::Diario, fd_) != 0) falhaNoDiario(caminho_, errno);
+    // The folder's entry of the new journal reaches the disk before anything it guards changes.
+    if (!pastaSincronizada_) sincronizaPasta(caminho_);
+    pastaSincronizada_ = true;
 }
 
 void Escritor::comecaLote() {
@@ -282,7 +293,7 @@ void Escritor::sincroniza() {
     std::string soma;
     acrescentaInteiro(soma, crc32_combine(crc(cabecalho), crcDoResto_, tamanhoDoResto), 4);
     escreveTudo(fd_, soma, inicioDoLote_ + gravadosDoLote_, caminho_);
-    if (chamadas::fdatasync(Alvo::Diario, fd_) != 0) falhaNoDiario(caminho_, errno);
+    sincronizaArquivo();
     fim_ = inicioDoLote_ + gravadosDoLote_ + 4;
     emLote_ = false;
     trechosNoLote_ = 0;
@@ -317,7 +328,9 @@ void Escritor::conclui() {
     if (chamadas::fdatasync(Alvo::Diario, fd_) != 0) falhaNoDiario(caminho_, errno);
     ::close(fd_);
     fd_ = -1;
-    remove(imagem_);
+    // Its folder is not synced: a journal whose removal did not reach the disk reads as
+    // finished, by its zeroed header, and the next opening removes it.
+    ::unlink(caminho_.c_str());
 }
 
 void Escritor::descarta() noexcept {

@@ -10,7 +10,9 @@
 // "LOTE" on. A written piece never crosses a 512-byte boundary of the file, the unit that a
 // write cut short by a kill or a power cut leaves whole. A batch is synced to the disk before
 // any byte it holds or announces is written in the image, so only the last batch can be torn,
-// and then none of its bytes were written. While a batch is made its count of runs is
+// and then none of its bytes were written. The header is made durable by the first sync, with
+// the first batch, and the folder's entry right after it: before that nothing of the image
+// changed, and a journal that lost its header reads as finished. While a batch is made its count of runs is
 // 0xFFFFFFFF, so that one cut short anywhere reads as torn. A finished journal has its header
 // zeroed before it is removed, so that one whose removal did not reach the disk is known as
 // finished.
@@ -73,8 +75,9 @@ public:
 
     // Adds the current bytes of a run to the batch being made.
     void acrescenta(std::int64_t posicao, std::string_view bytes);
-    // From here the image may grow up to `ate` bytes: the header says so, synced, and the
-    // journal then belongs to the image at any size from the one it had up to `ate`.
+    // From here the image may grow up to `ate` bytes: the header says so, synced in one sync
+    // with the batch being made (as `sincroniza` would), and the journal then belongs to the
+    // image at any size from the one it had up to `ate`.
     void permiteCrescer(std::int64_t ate);
     // Adds to the batch what the pass will write at `posicao`.
     void anuncia(std::int64_t posicao, std::string_view novos);
@@ -93,6 +96,7 @@ public:
 private:
     void comecaLote();
     void despeja();  // the part of the batch made so far, into the file
+    void sincronizaArquivo();  // the journal, and its folder's entry the first time
     std::string cabecalho() const;
 
     std::string imagem_;
@@ -104,6 +108,7 @@ private:
     std::int64_t fim_ = 0;  // where the next batch begins
     bool emLote_ = false;
     bool cabecalhoZerado_ = false;  // by a `conclui` that did not end
+    bool pastaSincronizada_ = false;
     std::int64_t inicioDoLote_ = 0;
     std::int64_t gravadosDoLote_ = 0;  // bytes of the batch already in the file
     unsigned long crcDoResto_ = 0;     // their sum, after the count

@@ -391,6 +391,74 @@ Bloco setoresNovos(const funcoes::ArquivoIso& imagem, const Plano& plano, const 
     return bloco;
 }
 
+// The one pass of the image of a replacement: the changed sectors kept, the image grown, the
+// sectors appended and the changed ones written.
+void passagemDaSubstituicao(funcoes::ArquivoIso& imagem, const Plano& plano, const Setores& setores,
+                            const Bloco& acrescentados) {
+    funcoes::Passagem passagem(imagem);
+    // Runs of consecutive sectors, each kept and then written at once.
+    std::vector<std::pair<std::int64_t, std::string_view>> trechos;
+    for (std::size_t i = 0; i < setores.numeros.size(); ++i) {
+        const std::string_view setor(setores.depois.data() + i * kTamanhoSetor,
+                                     static_cast<std::size_t>(kTamanhoSetor));
+        const std::int64_t posicao = setores.numeros[i] * kTamanhoSetor;
+        if (!trechos.empty() &&
+            trechos.back().first + static_cast<std::int64_t>(trechos.back().second.size()) ==
+                posicao)
+            trechos.back().second = std::string_view(
+                trechos.back().second.data(), trechos.back().second.size() + setor.size());
+        else
+            trechos.emplace_back(posicao, setor);
+    }
+    for (const auto& [posicao, bytes] : trechos)
+        imagem.guarda(posicao, bytes);
+    // The growth after the runs are kept: one sync of the journal covers both.
+    if (plano.novoTamanhoDaImagem > imagem.tamanho()) imagem.cresce(plano.novoTamanhoDaImagem);
+    imagem.sincronizaDiario();
+    imagem.escreve(plano.novoLba * kTamanhoSetor, acrescentados.bytes.get(),
+                   acrescentados.tamanho);
+    for (const auto& [posicao, bytes] : trechos)
+        imagem.escreve(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    passagem.conclui();
+}
+
+// The catalogue as it was before the replacement `r`: the Offsets of the file's slots (and its
+// pointers) moved back, and its record taken out. The caller holds the transaction.
+void devolveEspacos(sqlite::Conexao& conexao, const substituicoes::Registro& r) {
+    if (r.deslocamento != 0) {
+        std::vector<std::int64_t> onde;
+        for (const std::int64_t o : r.espacos)
+            onde.push_back(o + r.deslocamento);
+        moveEspacos(conexao, onde, -r.deslocamento, r.lba * kTamanhoSetor + r.deslocamento,
+                    (r.lba + r.setores) * kTamanhoSetor + r.deslocamento);
+    }
+    substituicoes::remove(conexao, r.numero);
+}
+
+// How the image stands against the replacement `r`: the sectors it kept that the image holds
+// otherwise now (by their index in r.guardados), and whether the image is as `r` left it: the
+// file at its new place with its new size, the image at its new size.
+struct Situacao {
+    std::vector<std::size_t> voltam;
+    bool comoFicou = false;
+};
+
+Situacao situacao(funcoes::ArquivoIso& imagem, const substituicoes::Registro& r) {
+    Situacao s;
+    std::string agora(static_cast<std::size_t>(kTamanhoSetor), '\0');
+    for (std::size_t k = 0; k < r.guardados.size(); ++k) {
+        const substituicoes::Setor& setor = r.guardados[k];
+        const bool cabe = (setor.numero + 1) * kTamanhoSetor <= imagem.tamanho();
+        if (cabe) imagem.le(setor.numero * kTamanhoSetor, agora.data(), kTamanhoSetor);
+        if (!cabe || agora != setor.bytes) s.voltam.push_back(k);
+    }
+    const auto lista = disco::arquivos(imagem.nome());
+    const auto arquivo = lista ? procura(*lista, r.caminho) : std::nullopt;
+    s.comoFicou = imagem.tamanho() == r.novoTamanhoDaImagem && arquivo &&
+                  arquivo->lba == r.novoLba && arquivo->tamanho == r.novoTamanho;
+    return s;
+}
+
 }  // namespace
 
 std::string_view nome(Forma forma) {
@@ -509,9 +577,9 @@ Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::
     return plano;
 }
 
-std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo,
-                      const std::string& catalogo, const Opcoes& opcoes,
-                      const std::vector<std::size_t>& referencias) {
+Feita substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo,
+                const std::string& catalogo, const Opcoes& opcoes,
+                const std::vector<std::size_t>& referencias) {
     const disco::Arquivo& a = plano.arquivo;
     const std::int64_t n = porSetor(a);
     const auto lista = referencias.empty() ? std::nullopt : disco::arquivos(imagem.nome());
@@ -579,59 +647,56 @@ std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std
     // Every sector of the image that changes, whole, with its error correction made again.
     const Setores setores = emSetores(imagem, escritas);
 
-    // The catalogue's write lock is taken before the image changes, and its changes made; they
-    // are committed only once the image's pass succeeded.
+    // The record and the slots' new Offsets are committed before the image changes, the record
+    // marked pending: whatever stops the pass, the catalogue knows what it was about to do.
     std::optional<sqlite::Conexao> conexao;
-    std::optional<sqlite::Transacao> transacao;
-    const std::int64_t deslocamento = (plano.novoLba - a.lba) * kTamanhoSetor;
+    substituicoes::Registro registro;
     if (plano.registra) {
         conexao.emplace(catalogo, sqlite::Abertura::Existente,
                         sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
-        transacao.emplace(*conexao);
-        std::vector<std::int64_t> offsets;
+        registro = {0, a.caminho, a.lba, plano.setoresAntes, a.tamanho, plano.novoLba,
+                    plano.novoTamanho, plano.tamanhoDaImagem, plano.novoTamanhoDaImagem,
+                    (plano.novoLba - a.lba) * kTamanhoSetor, {}, {}, true};
         for (const Espaco& e : plano.espacos)
-            offsets.push_back(e.offset);
-        if (deslocamento != 0)
-            moveEspacos(*conexao, offsets, deslocamento, a.lba * kTamanhoSetor,
-                        (a.lba + plano.setoresAntes) * kTamanhoSetor);
-        std::vector<substituicoes::Setor> comoEram;
+            registro.espacos.push_back(e.offset);
         for (std::size_t i = 0; i < setores.numeros.size(); ++i)
-            comoEram.push_back(
+            registro.guardados.push_back(
                 {setores.numeros[i], setores.antes.substr(i * kTamanhoSetor, kTamanhoSetor)});
-        substituicoes::grava(*conexao,
-                             {0, a.caminho, a.lba, plano.setoresAntes, a.tamanho, plano.novoLba,
-                              plano.novoTamanho, plano.tamanhoDaImagem, plano.novoTamanhoDaImagem,
-                              deslocamento, offsets, std::move(comoEram)});
+        sqlite::Transacao transacao(*conexao);
+        if (registro.deslocamento != 0)
+            moveEspacos(*conexao, registro.espacos, registro.deslocamento, a.lba * kTamanhoSetor,
+                        (a.lba + plano.setoresAntes) * kTamanhoSetor);
+        registro.numero = substituicoes::grava(*conexao, registro);
+        transacao.conclui();
     }
 
-    {
-        funcoes::Passagem passagem(imagem);
-        if (plano.novoTamanhoDaImagem > imagem.tamanho()) imagem.cresce(plano.novoTamanhoDaImagem);
-        // Runs of consecutive sectors, each kept and then written at once.
-        std::vector<std::pair<std::int64_t, std::string_view>> trechos;
-        for (std::size_t i = 0; i < setores.numeros.size(); ++i) {
-            const std::string_view setor(setores.depois.data() + i * kTamanhoSetor,
-                                         static_cast<std::size_t>(kTamanhoSetor));
-            const std::int64_t posicao = setores.numeros[i] * kTamanhoSetor;
-            if (!trechos.empty() &&
-                trechos.back().first + static_cast<std::int64_t>(trechos.back().second.size()) ==
-                    posicao)
-                trechos.back().second = std::string_view(
-                    trechos.back().second.data(), trechos.back().second.size() + setor.size());
-            else
-                trechos.emplace_back(posicao, setor);
+    try {
+        passagemDaSubstituicao(imagem, plano, setores, acrescentados);
+    } catch (const std::exception& falha) {
+        // The image is as it was (or will be at its next opening): so must the catalogue be.
+        if (!conexao) throw;
+        try {
+            sqlite::Transacao transacao(*conexao);
+            devolveEspacos(*conexao, registro);
+            transacao.conclui();
+        } catch (const std::exception& e) {
+            throw Erro(falha.what() + formata(mensagens::kCatalogoNaoVoltou,
+                                              {catalogo, funcoes::legivelUtf8(a.caminho), e.what()}));
         }
-        for (const auto& [posicao, bytes] : trechos)
-            imagem.guarda(posicao, bytes);
-        imagem.sincronizaDiario();
-        imagem.escreve(plano.novoLba * kTamanhoSetor, acrescentados.bytes.get(),
-                       acrescentados.tamanho);
-        for (const auto& [posicao, bytes] : trechos)
-            imagem.escreve(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        passagem.conclui();
+        throw;
     }
-    if (transacao) transacao->conclui();
-    return setores.numeros.size() + static_cast<std::size_t>(plano.move ? plano.setoresDepois : 0);
+    Feita feita{setores.numeros.size() +
+                static_cast<std::size_t>(plano.move ? plano.setoresDepois : 0), {}};
+    if (conexao) {
+        // Image and catalogue agree already; a record left pending is settled by `resolve`.
+        try {
+            substituicoes::conclui(*conexao, registro.numero);
+        } catch (const std::exception& e) {
+            feita.aviso = formata(mensagens::kSubstituicaoNaoDadaPorConcluida,
+                                  {funcoes::legivelUtf8(a.caminho), catalogo, e.what()});
+        }
+    }
+    return feita;
 }
 
 Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view caminho,
@@ -654,41 +719,49 @@ Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view camin
         throw Erro(
             formata(mensagens::kDesfazerAntes, {funcoes::legivelUtf8(ultima->caminho), mostrado}));
 
-    Desfazimento d{*ultima, {}, false};
-    const substituicoes::Registro& r = d.registro;
-    std::string agora(static_cast<std::size_t>(kTamanhoSetor), '\0');
-    for (std::size_t k = 0; k < r.guardados.size(); ++k) {
-        const substituicoes::Setor& setor = r.guardados[k];
-        const bool cabe = (setor.numero + 1) * kTamanhoSetor <= imagem.tamanho();
-        if (cabe) imagem.le(setor.numero * kTamanhoSetor, agora.data(), kTamanhoSetor);
-        if (!cabe || agora != setor.bytes) d.voltam.push_back(k);
-    }
-    const auto lista = disco::arquivos(imagem.nome());
-    const auto arquivo = lista ? procura(*lista, r.caminho) : std::nullopt;
-    const bool comoFicou = imagem.tamanho() == r.novoTamanhoDaImagem && arquivo &&
-                           arquivo->lba == r.novoLba && arquivo->tamanho == r.novoTamanho;
-    d.jaVoltou = d.voltam.empty() && (imagem.tamanho() == r.tamanhoDaImagem ||
-                                      imagem.tamanho() == r.novoTamanhoDaImagem);
-    if (!comoFicou && !d.jaVoltou)
-        throw Erro(
-            formata(mensagens::kImagemNaoEstaComoFicou,
-                    {imagem.nome(), funcoes::legivelUtf8(r.caminho), std::to_string(r.novoLba),
-                     std::to_string(r.novoTamanho), std::to_string(r.novoTamanhoDaImagem)}));
+    const Situacao agora = situacao(imagem, *ultima);
+    Desfazimento d{*ultima, agora.voltam,
+                   agora.voltam.empty() && (imagem.tamanho() == ultima->tamanhoDaImagem ||
+                                            imagem.tamanho() == ultima->novoTamanhoDaImagem)};
+    if (!agora.comoFicou && !d.jaVoltou)
+        throw Erro(formata(mensagens::kImagemNaoEstaComoFicou,
+                           {imagem.nome(), funcoes::legivelUtf8(ultima->caminho),
+                            std::to_string(ultima->novoLba), std::to_string(ultima->novoTamanho),
+                            std::to_string(ultima->novoTamanhoDaImagem)}));
     return d;
+}
+
+std::optional<Pendencia> pendencia(funcoes::ArquivoIso& imagem, const std::string& catalogo) {
+    std::error_code erro;
+    if (catalogo.empty() || !std::filesystem::exists(catalogo, erro)) return std::nullopt;
+    std::optional<substituicoes::Registro> ultima;
+    {
+        sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
+                                sqlite::redacaoCom(mensagens::kCatalogoNaoLido, catalogo));
+        ultima = substituicoes::ultima(conexao);
+    }
+    if (!ultima || !ultima->pendente) return std::nullopt;
+    const Situacao agora = situacao(imagem, *ultima);
+    const bool comoEra = agora.voltam.empty() && imagem.tamanho() == ultima->tamanhoDaImagem;
+    if (!comoEra && !agora.comoFicou)
+        throw Erro(formata(mensagens::kPendenteSemSaida,
+                           {funcoes::legivelUtf8(ultima->caminho), imagem.nome(),
+                            std::to_string(ultima->novoLba), std::to_string(ultima->novoTamanho),
+                            std::to_string(ultima->novoTamanhoDaImagem)}));
+    return Pendencia{{*ultima, agora.voltam, comoEra}, !comoEra};
+}
+
+void resolve(funcoes::ArquivoIso& imagem, const Pendencia& p, const std::string& catalogo) {
+    if (!p.chegou) return desfaz(imagem, p.desfazimento, catalogo);
+    sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
+    substituicoes::conclui(conexao, p.desfazimento.registro.numero);
 }
 
 void desfaz(funcoes::ArquivoIso& imagem, const Desfazimento& d, const std::string& catalogo) {
     const substituicoes::Registro& r = d.registro;
     sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
-    if (r.deslocamento != 0) {
-        std::vector<std::int64_t> onde;
-        for (const std::int64_t o : r.espacos)
-            onde.push_back(o + r.deslocamento);
-        moveEspacos(conexao, onde, -r.deslocamento, r.lba * kTamanhoSetor + r.deslocamento,
-                    (r.lba + r.setores) * kTamanhoSetor + r.deslocamento);
-    }
-    substituicoes::remove(conexao, r.numero);
+    devolveEspacos(conexao, r);
 
     if (!imagem.aberto()) imagem.abre();
     if (!d.voltam.empty()) {

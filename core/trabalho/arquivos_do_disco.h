@@ -6,9 +6,10 @@
 // Needs: a raw image with an ISO 9660 volume (disco/iso9660.h). Guarantees: a replacement is
 // one pass of the image (disco/imagem.h), growth included, so that a failure or a kill leaves
 // the image as it was, at its old size; every sector it writes gets its EDC/ECC again; the
-// catalogue changes after the pass succeeded, in one transaction, which also keeps the record
-// of the replacement (catalogo/substituicoes.h) that `desfaz` puts back. On failure:
-// funcoes::Erro with the message.
+// catalogue's changes (the slots' new Offsets and the record of the replacement,
+// catalogo/substituicoes.h, that `desfaz` puts back) are committed before the pass, the record
+// marked pending, and taken out again when the pass fails; a record left pending by a kill or a
+// catalogue that failed is settled by `resolve`. On failure: funcoes::Erro with the message.
 #pragma once
 
 #include <cstdint>
@@ -85,16 +86,24 @@ struct Plano {
 Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::string& novo,
               const std::string& catalogo, const Opcoes& opcoes = {});
 
+// What a replacement did: how many sectors it wrote; and, when its catalogue could not mark it
+// done after the pass (image and catalogue agree, only the mark is missing), the warning.
+struct Feita {
+    std::size_t setores = 0;
+    std::string aviso;
+};
+
 // Carries out `plano` in one pass of the image: the new bytes in place or in the appended
 // sectors, the directory record, the volume's size, the chosen references (indexes into
 // plano.referencias) corrected to the new place in their own forms, the EDC/ECC of every sector
-// written. Then, in one transaction: when the file moved, the slots' Offsets in port, Esp and
-// Orig (and in the pointers table); and, with `plano.registra`, the record of the replacement:
-// every sector of the image as it was that the pass wrote, whole, with the sizes and the
-// Offsets moved. Returns how many sectors it wrote.
-std::size_t substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo,
-                      const std::string& catalogo, const Opcoes& opcoes = {},
-                      const std::vector<std::size_t>& referencias = {});
+// written. With `plano.registra`, first, in one transaction: when the file moves, the slots'
+// Offsets in port, Esp and Orig (and in the pointers table); and the record of the replacement,
+// pending: every sector of the image as it was that the pass writes, whole, with the sizes and
+// the Offsets moved. A pass that fails takes both out of the catalogue again (when that fails
+// too, the message says so and the record stays pending); one that ends marks the record done.
+Feita substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::string& novo,
+                const std::string& catalogo, const Opcoes& opcoes = {},
+                const std::vector<std::size_t>& referencias = {});
 
 // The undoing of the most recent replacement kept in the catalogue, which must be of `caminho`
 // (replacements are undone from the last to the first).
@@ -112,6 +121,19 @@ struct Desfazimento {
 // it left) or as it was before it. Writes nothing.
 Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view caminho,
                              const std::string& catalogo);
+
+// The most recent replacement of the catalogue, when it is still pending (its pass was killed,
+// or failed and the catalogue could not be put back, or ended and the catalogue could not mark
+// it done): whether it reached the image (the image is as it left it, and not as it was).
+// Refused when the image is neither. Writes nothing.
+struct Pendencia {
+    Desfazimento desfazimento;
+    bool chegou = false;
+};
+std::optional<Pendencia> pendencia(funcoes::ArquivoIso& imagem, const std::string& catalogo);
+// Settles it: a replacement that reached the image is marked done; one that did not has its
+// slots' Offsets moved back and its record taken out, as `desfaz` would.
+void resolve(funcoes::ArquivoIso& imagem, const Pendencia& pendencia, const std::string& catalogo);
 
 // Carries out `desfazimento`: the kept sectors that differ, whole, back in one pass of the
 // image; then the image cut to its size before; then, in one transaction, whose lock is taken

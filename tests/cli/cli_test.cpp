@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "disco/somas.h"
+#include "edc_conferencia.h"
 #include "filho.h"
 #include "iso_teste.h"
 #include "temporario.h"
@@ -2280,22 +2282,44 @@ protected:
         for (std::size_t s = 0; s + 2352 <= agora.size(); s += 2352)
             iso += agora.substr(s + 24, 2048);
         teste::gravaArquivo(pasta_ / "plana.iso", iso);
-        FILE* canal = ::popen(("isoinfo -i '" + (pasta_ / "plana.iso").string() + "' " +
-                               argumentos + " 2>/dev/null")
-                                  .c_str(),
-                              "r");
         std::string saida;
-        char bloco[4096];
-        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, canal)) > 0;)
-            saida.append(bloco, n);
-        ::pclose(canal);
+        leDe("isoinfo -i '" + (pasta_ / "plana.iso").string() + "' " + argumentos + " 2>/dev/null",
+             saida);
         return saida;
     }
-    std::vector<edc::SetorComProblema> problemas() {
-        funcoes::ArquivoIso iso;
-        iso.atribui((pasta_ / "disco.bin").string());
-        iso.abreParaLer();
-        return edc::verificaImagem(iso);
+    // What cd-info, reading the raw image itself through a cue sheet, lists: the volume's size
+    // in sectors, and the first sector and size of the file it names `nome` (in small letters).
+    struct NoCdInfo {
+        std::int64_t setoresDoVolume = -1, lba = -1, tamanho = -1;
+    };
+    NoCdInfo cdInfo(const std::string& nome) {
+        teste::gravaArquivo(pasta_ / "disco.cue",
+                            "FILE \"disco.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 "
+                            "00:00:00\n");
+        std::string saida;
+        leDe("cd '" + pasta_.caminho().string() +
+                 "' && cd-info --no-header --no-device-info --iso9660 -q -c disco.cue 2>/dev/null",
+             saida);
+        NoCdInfo visto;
+        for (const std::string& l : linhas(saida)) {
+            if (l.rfind("ISO 9660: ", 0) == 0) visto.setoresDoVolume = std::stoll(l.substr(10));
+            // "  - [LSN     26]      3000 Dec 21 2026 16:06:34  texto.bin"
+            std::istringstream entrada(l);
+            std::vector<std::string> campos;
+            for (std::string c; entrada >> c;)
+                campos.push_back(c);
+            if (campos.size() == 9 && campos[0] == "-" && campos[1] == "[LSN" &&
+                campos.back() == nome) {
+                visto.lba = std::stoll(campos[2]);
+                visto.tamanho = std::stoll(campos[3]);
+            }
+        }
+        EXPECT_GT(visto.setoresDoVolume, 0) << saida;
+        return visto;
+    }
+    // The sectors whose EDC or ECC is wrong, by a check that shares no code with the program's.
+    std::vector<std::size_t> problemas() {
+        return teste::setoresComCorrecaoErrada(teste::leArquivo(pasta_ / "disco.bin"));
     }
 
     // Makes the font a Form 2 file of two sectors (its record's XA attributes say so, and its
@@ -2436,18 +2460,40 @@ TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
     // An outside reader sees the new size and the new bytes.
     EXPECT_NE(isoinfo("-l").find(std::to_string(novo.size())), std::string::npos);
     EXPECT_EQ(isoinfo("-x '/DADOS/TEXTO.BIN;1'"), novo);
-    // The new sectors: their addresses, the end marks on the last one.
+    const NoCdInfo visto = cdInfo("texto.bin");
+    EXPECT_EQ(visto.lba, novoLba);
+    EXPECT_EQ(visto.tamanho, static_cast<std::int64_t>(novo.size()));
+    EXPECT_EQ(visto.setoresDoVolume, novoLba + 5);
+    // The new sectors: their addresses, the subheader of the file's own sectors (file, channel,
+    // submode), the end marks on the last one only.
+    const auto bcd = [](int n) { return static_cast<unsigned char>(n / 10 * 16 + n % 10); };
+    std::string subcabecalho = bruto_.substr(velho.lba * 2352 + 16, 8);
+    subcabecalho[2] = subcabecalho[6] = static_cast<char>(subcabecalho[2] & ~0x81);
     for (std::int64_t k = 0; k < 5; ++k) {
         const auto s = static_cast<std::size_t>((novoLba + k) * 2352);
         const int e = static_cast<int>(novoLba + k + 150);
-        EXPECT_EQ(static_cast<unsigned char>(depois[s + 12]), (e / 4500) / 10 * 16 + e / 4500 % 10);
-        EXPECT_EQ(static_cast<unsigned char>(depois[s + 14]), (e % 75) / 10 * 16 + e % 75 % 10);
+        EXPECT_EQ(static_cast<unsigned char>(depois[s + 12]), bcd(e / 4500)) << k;
+        EXPECT_EQ(static_cast<unsigned char>(depois[s + 13]), bcd(e / 75 % 60)) << k;
+        EXPECT_EQ(static_cast<unsigned char>(depois[s + 14]), bcd(e % 75)) << k;
         EXPECT_EQ(depois[s + 15], 2);
-        EXPECT_EQ((static_cast<unsigned char>(depois[s + 18]) & 0x81) != 0, k == 4) << k;
+        std::string sub = depois.substr(s + 16, 8);
+        EXPECT_EQ((static_cast<unsigned char>(sub[2]) & 0x81) == 0x81, k == 4) << k;
+        EXPECT_EQ(sub[2], sub[6]) << k;
+        sub[2] = sub[6] = static_cast<char>(sub[2] & ~0x81);
+        EXPECT_EQ(sub, subcabecalho) << k;
     }
-    // The volume's size, both byte orders.
+    // The volume's size and the file's record, both byte orders.
+    const auto ambas = [&](std::uint32_t v) {
+        std::string be = le32(v);
+        std::reverse(be.begin(), be.end());
+        return le32(v) + be;
+    };
     const std::size_t pvd = 16 * 2352 + 24;
-    EXPECT_EQ(depois.substr(pvd + 80, 4), le32(static_cast<std::uint32_t>(novoLba + 5)));
+    EXPECT_EQ(depois.substr(pvd + 80, 8), ambas(static_cast<std::uint32_t>(novoLba + 5)));
+    const teste::Registro registro = teste::registroDe(bruto_, "/DADOS/TEXTO.BIN");
+    EXPECT_EQ(depois.substr(registro.posicao + 2, 16),
+              ambas(static_cast<std::uint32_t>(novoLba)) +
+                  ambas(static_cast<std::uint32_t>(novo.size())));
     // The table's entry holds the new place, and no other byte of the executable changed.
     std::string exe = exe_;
     exe.replace(kTabela, 8, le32(static_cast<std::uint32_t>(novoLba)) +
@@ -2471,6 +2517,101 @@ TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
                        "Area)"),
               std::to_string(velho.inicio + 100 + desloca) + ",40000");
     EXPECT_EQ(textosListados(), antesListar);
+}
+
+// The words that may point at the text's old place, in every form: in the boot executable a
+// 16-bit first sector with the size in sectors beside it, a BCD address with the size in bytes
+// after a pad byte, a first sector alone; in another file under the limit, the size before the
+// first sector. The strong ones are corrected by default, in their own forms; a list picks
+// others; nothing else of either file changes, and the old sectors are zeroed with --limpar.
+TEST_F(ArquivoTest, TheReferencesAreFoundInEveryFormAndCorrectedInTheirOwn) {
+    const disco::Arquivo velho = arquivos_.at("/DADOS/TEXTO.BIN");
+    const auto lba = static_cast<std::uint32_t>(velho.lba);
+    const auto msf = [](std::int64_t setor) {
+        const auto bcd = [](std::int64_t n) { return static_cast<char>(n / 10 * 16 + n % 10); };
+        const std::int64_t e = setor + 150;
+        return std::string{bcd(e / 4500), bcd(e / 75 % 60), bcd(e % 75)};
+    };
+    const auto le16 = [](std::uint32_t v) { return le32(v).substr(0, 2); };
+    noArquivo(bruto_, "/MAIN.EXE", 0x200, le16(lba) + le16(2));
+    noArquivo(bruto_, "/MAIN.EXE", 0x300, msf(lba) + '\0' + le32(kTamanhoTexto));
+    noArquivo(bruto_, "/MAIN.EXE", 0x400, le32(lba));
+    noArquivo(bruto_, "/FONTE.TIM", 0x40, le32(kTamanhoTexto) + le32(lba));
+    teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+    const std::string exe = extraido("/MAIN.EXE"), fonte = extraido("/FONTE.TIM");
+    const std::string linhasEsperadas[] = {
+        "referência 1: /MAIN.EXE, byte 256, le32; com o tamanho ao lado (byte 260, 4 bytes, em "
+        "bytes)",
+        "referência 2: /MAIN.EXE, byte 512, le16; com o tamanho ao lado (byte 514, 2 bytes, em "
+        "setores)",
+        "referência 3: /MAIN.EXE, byte 768, msf; com o tamanho ao lado (byte 772, 4 bytes, em "
+        "bytes)",
+        "referência 4: /MAIN.EXE, byte 1024, le32",
+        "referência 5: /FONTE.TIM, byte 68, le32; com o tamanho ao lado (byte 64, 4 bytes, em "
+        "bytes)",
+    };
+    const auto referencias = [&](const std::string& saida) {
+        std::vector<std::string> achadas;
+        for (const std::string& l : linhas(saida))
+            if (l.rfind("referência ", 0) == 0) achadas.push_back(l);
+        return achadas;
+    };
+    const std::string novo = texto_ + std::string(3 * 2048, 'n');
+    const auto tamanhoNovo = static_cast<std::uint32_t>(novo.size());
+    teste::gravaArquivo(pasta_ / "novo.bin", novo);
+    const std::string c = "--catalogo c.dat arquivo substituir disco.bin /DADOS/TEXTO.BIN novo.bin ";
+
+    // Over the limit, the font is not searched.
+    Resultado r = executa(c + "--limite-referencias 4999");
+    EXPECT_EQ(referencias(r.saida),
+              std::vector<std::string>(std::begin(linhasEsperadas), std::begin(linhasEsperadas) + 4));
+    r = executa(c);
+    EXPECT_EQ(referencias(r.saida),
+              std::vector<std::string>(std::begin(linhasEsperadas), std::end(linhasEsperadas)));
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+
+    const auto novoLba = static_cast<std::uint32_t>(bruto_.size() / 2352);
+    struct Caso {
+        const char* opcoes;
+        std::vector<int> corrigidas;  // from 1
+    };
+    const Caso casos[] = {{"--corrigir-referencias --limpar", {1, 2, 3, 5}},
+                          {"--referencias 4,2", {2, 4}}};
+    for (const Caso& caso : casos) {
+        r = executa(c + "--sim " + caso.opcoes);
+        ASSERT_EQ(r.codigo, 0) << caso.opcoes << ": " << r.erros;
+        std::vector<std::string> esperadas(std::begin(linhasEsperadas), std::end(linhasEsperadas));
+        for (const int k : caso.corrigidas)
+            esperadas[static_cast<std::size_t>(k - 1)] += "; corrigida";
+        EXPECT_EQ(referencias(r.saida), esperadas) << caso.opcoes;
+        EXPECT_TRUE(problemas().empty()) << caso.opcoes;
+        // Each corrected word holds the new place in its own form; no other byte changed.
+        std::string exeCorrigido = exe, fonteCorrigida = fonte;
+        const auto corrigida = [&](int k) {
+            return std::find(caso.corrigidas.begin(), caso.corrigidas.end(), k) !=
+                   caso.corrigidas.end();
+        };
+        if (corrigida(1)) exeCorrigido.replace(0x100, 8, le32(novoLba) + le32(tamanhoNovo));
+        if (corrigida(2)) exeCorrigido.replace(0x200, 4, le16(novoLba) + le16(5));
+        if (corrigida(3)) exeCorrigido.replace(0x300, 8, msf(novoLba) + '\0' + le32(tamanhoNovo));
+        if (corrigida(4)) exeCorrigido.replace(0x400, 4, le32(novoLba));
+        if (corrigida(5)) fonteCorrigida.replace(0x40, 8, le32(tamanhoNovo) + le32(novoLba));
+        EXPECT_EQ(extraido("/MAIN.EXE"), exeCorrigido) << caso.opcoes;
+        EXPECT_EQ(extraido("/FONTE.TIM"), fonteCorrigida) << caso.opcoes;
+        // The old sectors: their data zeroed with --limpar, as they were without it.
+        const std::string agora = teste::leArquivo(pasta_ / "disco.bin");
+        const bool limpa = std::string(caso.opcoes).find("--limpar") != std::string::npos;
+        for (std::int64_t k = 0; k < 2; ++k) {
+            const auto p = static_cast<std::size_t>((velho.lba + k) * 2352);
+            EXPECT_EQ(agora.substr(p, 24), bruto_.substr(p, 24)) << caso.opcoes;
+            EXPECT_EQ(agora.substr(p + 24, 2048) == std::string(2048, '\0'), limpa) << caso.opcoes;
+            if (!limpa) {
+                EXPECT_EQ(agora.substr(p, 2352), bruto_.substr(p, 2352)) << caso.opcoes;
+            }
+        }
+        ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0) << caso.opcoes;
+        EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_) << caso.opcoes;
+    }
 }
 
 TEST_F(ArquivoTest, AFileThatGrowsIsLeftAsItWasWhenTheCatalogueCannotFollow) {
@@ -2508,6 +2649,10 @@ TEST_F(ArquivoTest, AFileThatShrinksStaysInPlaceAndSaysWhichSlotsChanged) {
     EXPECT_TRUE(problemas().empty());
     EXPECT_NE(isoinfo("-l").find(" 1000 "), std::string::npos);
     EXPECT_EQ(isoinfo("-x '/DADOS/TEXTO.BIN;1'"), novo);
+    const NoCdInfo visto = cdInfo("texto.bin");
+    EXPECT_EQ(visto.lba, velho.lba);
+    EXPECT_EQ(visto.tamanho, 1000);
+    EXPECT_EQ(visto.setoresDoVolume, static_cast<std::int64_t>(bruto_.size() / 2352));
     // The rest of its last sector is zero; its Offsets did not change.
     EXPECT_EQ(depois.substr(velho.lba * 2352 + 24 + 1000, 1048), std::string(1048, '\0'));
     EXPECT_EQ(valorEmC("select min(Offset) from Orig"), std::to_string(velho.inicio + 100));
@@ -2651,6 +2796,116 @@ TEST_F(ArquivoTest, DesfazerFinishesAnUndoingThatStoppedAndRefusesAnotherImage) 
         EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), outra);
         EXPECT_EQ(teste::leArquivo(pasta_ / "c.dat"), comRegistro);
     }
+}
+
+// A replacement whose catalogue cannot mark it done after its pass still stands (image and
+// catalogue agree, its record pending), says so, and is undone byte for byte; one left pending
+// by a pass that never reached the image (as a kill leaves it) has its catalogue put back by
+// the next replacement, which says so first and, without --sim, changes nothing.
+TEST_F(ArquivoTest, APendingReplacementIsSettledByTheNextOne) {
+    ponteiroNoTexto();
+    const std::string lugares = lugaresEmC();
+    const std::string maior = texto_ + std::string(3 * 2048, 'n');
+    const std::string recusa =
+        "create trigger recusa before update of Pendente on substituicoes begin select "
+        "raise(abort, 'recusado'); end;";
+
+    // The mark refused: a table made before the trigger can name it.
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", std::string(10, 'x')).codigo, 0);
+    ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    teste::BancoDeTeste(pasta_ / "c.dat", false).executa(recusa);
+    Resultado r = substitui("/DADOS/TEXTO.BIN", maior);
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.erros.find("aviso: a substituição de /DADOS/TEXTO.BIN está na imagem e no "
+                           "catálogo c.dat, mas ele não a deu por concluída ("),
+              std::string::npos)
+        << r.erros;
+    EXPECT_NE(r.erros.find("recusado"), std::string::npos) << r.erros;
+    const std::string substituida = teste::leArquivo(pasta_ / "disco.bin");
+    const std::string lugaresDepois = lugaresEmC();
+    EXPECT_NE(lugaresDepois, lugares);
+    EXPECT_EQ(valorEmC("select Pendente from substituicoes"), "1");
+    EXPECT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+    EXPECT_EQ(lugaresEmC(), lugares);
+
+    // Pending and in the image: the next replacement marks it done.
+    r = substitui("/DADOS/TEXTO.BIN", maior);
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    teste::BancoDeTeste(pasta_ / "c.dat", false).executa("drop trigger recusa");
+    r = substitui("/FONTE.TIM", std::string(10, 'G'));
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.saida.find("A substituição anterior de /DADOS/TEXTO.BIN está na imagem, mas o "
+                           "catálogo não a deu por concluída: o catálogo foi acertado\n"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_EQ(valorEmC("select group_concat(Pendente) from substituicoes"), "0,0");
+    ASSERT_EQ(desfaz("/FONTE.TIM").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), substituida);
+    EXPECT_EQ(lugaresEmC(), lugaresDepois);
+
+    // Pending and not in the image (its pass was killed, the image put back).
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("update substituicoes set Pendente = 1");
+    teste::gravaArquivo(pasta_ / "disco.bin", bruto_);
+    const std::string pendente = teste::leArquivo(pasta_ / "c.dat");
+    r = executa("--catalogo c.dat arquivo substituir disco.bin /FONTE.TIM novo.bin");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.saida.find("A substituição anterior de /DADOS/TEXTO.BIN não chegou à imagem (a "
+                           "passagem não terminou), mas o catálogo ainda tem seu registro e seus "
+                           "espaços no lugar novo; com --sim, o catálogo é acertado antes da nova "
+                           "substituição\n"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "c.dat"), pendente);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+    r = substitui("/FONTE.TIM", std::string(10, 'G'));
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_NE(r.saida.find("não chegou à imagem (a passagem não terminou), mas o catálogo ainda "
+                           "tem seu registro e seus espaços no lugar novo: o catálogo foi "
+                           "acertado\n"),
+              std::string::npos)
+        << r.saida;
+    EXPECT_EQ(lugaresEmC(), lugares);
+    EXPECT_EQ(valorEmC("select group_concat(Caminho || ':' || Pendente) from substituicoes"),
+              "/FONTE.TIM:0");
+    ASSERT_EQ(desfaz("/FONTE.TIM").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
+
+    // Neither as it left it nor as it was: refused, nothing changed.
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", maior).codigo, 0);
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("update substituicoes set Pendente = 1");
+    const std::string outra = bruto_ + std::string(2352, '\0');
+    teste::gravaArquivo(pasta_ / "disco.bin", outra);
+    const std::string catalogo = teste::leArquivo(pasta_ / "c.dat");
+    r = substitui("/FONTE.TIM", std::string(10, 'G'));
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_NE(r.erros.find("A substituição de /DADOS/TEXTO.BIN na imagem disco.bin não foi dada "
+                           "por concluída no catálogo, e a imagem não está nem como ela a "
+                           "deixaria"),
+              std::string::npos)
+        << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), outra);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "c.dat"), catalogo);
+}
+
+// A record kept by a build whose table had no mark of a pending replacement is read as done,
+// and the table gets the mark with the next replacement.
+TEST_F(ArquivoTest, ARecordWithoutThePendingMarkIsReadAsDone) {
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n')).codigo, 0);
+    const std::string substituida = teste::leArquivo(pasta_ / "disco.bin");
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("alter table substituicoes drop column Pendente");
+    ASSERT_EQ(substitui("/FONTE.TIM", std::string(10, 'G')).codigo, 0);
+    EXPECT_EQ(valorEmC("select group_concat(Pendente) from substituicoes"), "0,0");
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("alter table substituicoes drop column Pendente");
+    const Resultado r = desfaz("/FONTE.TIM");
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), substituida);
+    ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), bruto_);
 }
 
 // A replacement without a catalogue file works, and says it cannot be undone.

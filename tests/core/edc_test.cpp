@@ -6,6 +6,7 @@
 
 #include "disco/edc.h"
 #include "disco/edc_caminhos.h"
+#include "edc_conferencia.h"
 #include "temporario.h"
 
 namespace {
@@ -136,6 +137,31 @@ std::vector<std::string> setoresDeTeste() {
     }
     return setores;
 }
+
+// The tests' own check of EDC and ECC, written apart from the program's, agrees with the
+// outside images (every sector of the valid ones passes, the stale one fails in the two sectors
+// it touched) and with the program in each kind of sector, whose damage it finds.
+TEST(Edc, TheTestsOwnCheckAgreesWithTheOutsideImagesAndTheProgram) {
+    EXPECT_TRUE(teste::setoresComCorrecaoErrada(fixture("valid.bin")).empty());
+    EXPECT_TRUE(teste::setoresComCorrecaoErrada(fixture("patched-fixed.bin")).empty());
+    EXPECT_EQ(teste::setoresComCorrecaoErrada(fixture("patched-stale.bin")),
+              (std::vector<std::size_t>{23, 24}));
+    std::vector<std::string> setores = setoresDeTeste();
+    std::mt19937 gerador(7);
+    for (std::size_t k = 0; k < setores.size(); ++k) {
+        std::string& s = setores[k];
+        edc::recalcula(reinterpret_cast<unsigned char*>(s.data()));
+        EXPECT_TRUE(teste::setoresComCorrecaoErrada(s).empty()) << k;
+        // A byte that the EDC covers, changed.
+        const bool forma2 = s[15] == 2 && (s[18] & 0x20) != 0;
+        if (forma2 && std::memcmp(s.data() + 2348, "\0\0\0\0", 4) == 0) continue;
+        const std::size_t inicio = s[15] == 1 ? 12 : 24;
+        const std::size_t fim = s[15] == 1 ? 2064 : forma2 ? 2348 : 2072;
+        s[inicio + gerador() % (fim - inicio)] ^= 0x10;
+        EXPECT_EQ(teste::setoresComCorrecaoErrada(s), (std::vector<std::size_t>{0})) << k;
+    }
+}
+
 
 // Every path of the processor running the tests gives the plain path's bytes: the CRC over
 // every length up to a sector's, the parity, and the sector functions that use them.

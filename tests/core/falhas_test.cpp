@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -56,10 +57,20 @@ bool terminaCom(const std::string& texto, const std::string& fim) {
            texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
 }
 
+// What a pass changes besides the image, for `cadaFalha`: put back before each run, checked
+// after it (with the run's name, its message, and whether the failure came).
+struct Arredores {
+    std::function<void()> prepara;
+    std::function<void(const std::string& caso, const std::string& dito, bool falhou)> confere;
+    // Where the words about them begin in a failure's message, after the pass's own.
+    std::string alemDaPassagem;
+};
+
 // Runs `passagem` over `imagem` (holding `antes`) with the n-th call of each mode failing, for
 // n = 1, 2, ... until a run needs fewer calls than n; that one must end as `depois`.
 void cadaFalha(const std::filesystem::path& imagem, const std::string& antes,
-               const std::string& depois, const std::function<void()>& passagem) {
+               const std::string& depois, const std::function<void()>& passagem,
+               const Arredores& arredores = {}) {
     const std::filesystem::path diario = diario::caminhoDo(imagem.string());
     const std::string ficou = "; a ISO não pôde voltar agora ao que era: o diário " +
                               diario.string() +
@@ -69,15 +80,21 @@ void cadaFalha(const std::filesystem::path& imagem, const std::string& antes,
         for (;; ++n) {
             const std::string caso = std::string(modo.nome) + ", chamada " + std::to_string(n);
             teste::gravaArquivo(imagem, antes);
+            if (arredores.prepara) arredores.prepara();
             chamadas::Falha falha = modo.falha;
             falha.n = n;
             chamadas::defineFalha(falha);
-            const std::string dito = mensagemDe(passagem);
+            const std::string tudo = mensagemDe(passagem);
             const bool falhou = chamadas::falhou();
             chamadas::semFalha();
+            const std::string dito =
+                arredores.alemDaPassagem.empty()
+                    ? tudo
+                    : tudo.substr(0, tudo.find(arredores.alemDaPassagem));
             if (!falhou) {
                 EXPECT_EQ(dito, "sem erro") << caso;
                 EXPECT_EQ(teste::leArquivo(imagem), depois) << caso;
+                if (arredores.confere) arredores.confere(caso, tudo, false);
                 break;
             }
             EXPECT_NE(dito.find(funcoes::mensagemDoSistema(modo.falha.erro)), std::string::npos)
@@ -95,6 +112,7 @@ void cadaFalha(const std::filesystem::path& imagem, const std::string& antes,
                 EXPECT_TRUE(terminaCom(dito, "; a ISO ficou como estava")) << caso << ": " << dito;
             }
             EXPECT_EQ(teste::leArquivo(imagem), antes) << caso << ": " << dito;
+            if (arredores.confere) arredores.confere(caso, tudo, true);
             if (::testing::Test::HasFailure()) return;  // one case's report is enough
         }
         EXPECT_GT(n, 1) << modo.nome << ": the pass made no such call";
@@ -177,12 +195,29 @@ TEST(FalhasTest, EveryFailureOfAPassThatGrowsTheImageCutsItBack) {
     });
 }
 
+// The move, the old sectors zeroed and a reference to the old place corrected: one pass.
 TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
     teste::PastaTemporaria pasta;
     std::filesystem::create_directories(pasta / "raiz");
     teste::gravaArquivo(pasta / "raiz" / "DADOS.BIN", std::string(3000, 'd'));
+    teste::gravaArquivo(pasta / "raiz" / "INDICE.BIN", std::string(100, 'i'));
     const auto imagem = pasta / "a.bin";
     teste::criaImagemComVolume(pasta / "raiz", imagem);
+    {  // the index holds the data's first sector and size
+        const auto lista = disco::arquivos(imagem.string());
+        ASSERT_TRUE(lista);
+        std::optional<disco::Arquivo> dados, indice;
+        for (const disco::Arquivo& a : *lista)
+            (a.caminho == "/DADOS.BIN" ? dados : indice) = a;
+        ASSERT_TRUE(dados && indice);
+        std::string bruto = teste::leArquivo(imagem);
+        const auto p = static_cast<std::size_t>(disco::posicaoBruta(*indice, 0));
+        for (const std::uint32_t v : {static_cast<std::uint32_t>(dados->lba), 3000u})
+            for (std::size_t k = 0; k < 4; ++k)
+                bruto[p + (v == 3000u ? 4 : 0) + k] = static_cast<char>(v >> (8 * k));
+        edc::recalcula(reinterpret_cast<unsigned char*>(bruto.data()) + p / 2352 * 2352);
+        teste::gravaArquivo(imagem, bruto);
+    }
     const std::string antes = teste::leArquivo(imagem);
     const std::string novo(4 * 2048 + 7, 'n');
     const auto substitui = [&] {
@@ -190,12 +225,107 @@ TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
         iso.atribui(imagem.string());
         iso.abre();
         const auto plano = arquivos_do_disco::planeja(iso, "dados.bin", novo, "");
-        arquivos_do_disco::substitui(iso, plano, novo, "", {true});
+        ASSERT_EQ(plano.referencias.size(), 1u);
+        arquivos_do_disco::substitui(iso, plano, novo, "", {true}, {0});
     };
     substitui();
     const std::string depois = teste::leArquivo(imagem);
     ASSERT_EQ(depois.size(), antes.size() + 5 * 2352);
+    // Sectors of the old image it changes: the volume descriptor's, the record's, the index's,
+    // and the old two.
+    std::size_t mudados = 0;
+    for (std::size_t k = 0; k < antes.size(); k += 2352)
+        mudados += antes.compare(k, 2352, depois, k, 2352) != 0 ? 1 : 0;
+    ASSERT_EQ(mudados, 5u);
     cadaFalha(imagem, antes, depois, substitui);
+}
+
+// A volume of one file, DADOS.BIN (3,000 bytes), with a slot of the catalogue c.dat in it in
+// every table.
+struct DiscoDeUmArquivo {
+    teste::PastaTemporaria pasta;
+    std::filesystem::path imagem = pasta / "a.bin";
+    std::string catalogo = (pasta / "c.dat").string();
+    std::string offset;  // the slot's
+
+    DiscoDeUmArquivo() {
+        std::filesystem::create_directories(pasta / "raiz");
+        teste::gravaArquivo(pasta / "raiz" / "DADOS.BIN", std::string(3000, 'd'));
+        teste::criaImagemComVolume(pasta / "raiz", imagem);
+        const auto lista = disco::arquivos(imagem.string());
+        if (!lista || lista->empty()) throw std::runtime_error("no file in the volume");
+        offset = std::to_string(disco::posicaoBruta(lista->front(), 100));
+        teste::BancoDeTeste banco(catalogo);
+        for (const char* t : {"port", "Esp", "Orig"})
+            banco.entrada(t, std::stol(offset), "0", 8, "X");
+    }
+    std::string valor(const std::string& sql) const {
+        return teste::BancoDeTeste(catalogo, false).valor(sql);
+    }
+};
+
+// A replacement recorded in a catalogue: the record and the slots' new Offsets are committed
+// before the pass, so that at every failure the catalogue agrees with the image. A pass that
+// fails takes them out again; when the catalogue refuses that too (a trigger here, as a
+// catalogue on a failing disk would), the record stays pending, and settling it finds the image
+// as it was and puts the catalogue back.
+TEST(FalhasTest, EveryFailureOfARecordedReplacementLeavesTheCatalogueAgreeingWithTheImage) {
+    const DiscoDeUmArquivo volume;
+    const auto& imagem = volume.imagem;
+    const std::string& catalogo = volume.catalogo;
+    const std::string& offset = volume.offset;
+    const std::string original = teste::leArquivo(imagem);
+    const std::string semRegistro = teste::leArquivo(catalogo);
+    const std::string novo(4 * 2048 + 7, 'n');
+    const auto substitui = [&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        const auto plano = arquivos_do_disco::planeja(iso, "dados.bin", novo, catalogo);
+        EXPECT_EQ(arquivos_do_disco::substitui(iso, plano, novo, catalogo).aviso, "");
+    };
+    const auto valor = [&](const std::string& sql) { return volume.valor(sql); };
+    substitui();
+    const std::string depois = teste::leArquivo(imagem);
+    const std::string movido = valor("select group_concat(Offset) from Esp");
+    ASSERT_NE(movido, offset);
+
+    for (const bool recusa : {false, true}) {
+        Arredores arredores;
+        arredores.alemDaPassagem = "; o catálogo " + catalogo;
+        arredores.prepara = [&] {
+            teste::gravaArquivo(catalogo, semRegistro);
+            if (recusa)
+                teste::BancoDeTeste(catalogo, false)
+                    .executa("create trigger recusa before update on Esp when new.Offset < "
+                             "old.Offset begin select raise(abort, 'recusado'); end;");
+        };
+        arredores.confere = [&](const std::string& caso, const std::string& dito, bool falhou) {
+            if (!falhou) {
+                EXPECT_EQ(valor("select group_concat(Offset) from Esp"), movido) << caso;
+                EXPECT_EQ(valor("select group_concat(Pendente) from substituicoes"), "0") << caso;
+                return;
+            }
+            EXPECT_EQ(dito.find(arredores.alemDaPassagem) != std::string::npos, recusa)
+                << caso << ": " << dito;
+            if (recusa) {
+                EXPECT_NE(dito.find("recusado"), std::string::npos) << caso << ": " << dito;
+                EXPECT_EQ(valor("select group_concat(Pendente) from substituicoes"), "1") << caso;
+                EXPECT_EQ(valor("select group_concat(Offset) from Esp"), movido) << caso;
+                teste::BancoDeTeste(catalogo, false).executa("drop trigger recusa");
+                funcoes::ArquivoIso iso;
+                iso.atribui(imagem.string());
+                iso.abre();
+                const auto pendente = arquivos_do_disco::pendencia(iso, catalogo);
+                ASSERT_TRUE(pendente) << caso;
+                EXPECT_FALSE(pendente->chegou) << caso;
+                arquivos_do_disco::resolve(iso, *pendente, catalogo);
+            }
+            EXPECT_EQ(valor("select group_concat(Offset) from Esp"), offset) << caso;
+            EXPECT_EQ(valor("select count(*) from substituicoes"), "0") << caso;
+        };
+        cadaFalha(imagem, original, depois, substitui, arredores);
+    }
 }
 
 // An undoing of a replacement that sees a failure: in its pass, the image stays as the
@@ -203,20 +333,10 @@ TEST(FalhasTest, EveryFailureOfAFileMovedToTheEndLeavesTheImageAsItWas) {
 // and the message says to run it again. Either way, the next run ends with the image as it was
 // before the replacement and the slot back at its Offset.
 TEST(FalhasTest, AnUndoingThatFailsIsFinishedByTheNextRun) {
-    teste::PastaTemporaria pasta;
-    std::filesystem::create_directories(pasta / "raiz");
-    teste::gravaArquivo(pasta / "raiz" / "DADOS.BIN", std::string(3000, 'd'));
-    const auto imagem = pasta / "a.bin";
-    teste::criaImagemComVolume(pasta / "raiz", imagem);
-    const std::string catalogo = (pasta / "c.dat").string();
-    const auto lista = disco::arquivos(imagem.string());
-    ASSERT_TRUE(lista && !lista->empty());
-    const std::string offset = std::to_string(disco::posicaoBruta(lista->front(), 100));
-    {
-        teste::BancoDeTeste banco(catalogo);
-        for (const char* t : {"port", "Esp", "Orig"})
-            banco.entrada(t, std::stol(offset), "0", 8, "X");
-    }
+    const DiscoDeUmArquivo volume;
+    const auto& imagem = volume.imagem;
+    const std::string& catalogo = volume.catalogo;
+    const std::string& offset = volume.offset;
     const std::string original = teste::leArquivo(imagem);
     const std::string novo(4 * 2048 + 7, 'n');
     {
@@ -236,9 +356,7 @@ TEST(FalhasTest, AnUndoingThatFailsIsFinishedByTheNextRun) {
         arquivos_do_disco::desfaz(
             iso, arquivos_do_disco::planejaDesfazer(iso, "/DADOS.BIN", catalogo), catalogo);
     };
-    const auto offsetNoCatalogo = [&] {
-        return teste::BancoDeTeste(catalogo, false).valor("select Offset from Esp");
-    };
+    const auto offsetNoCatalogo = [&] { return volume.valor("select Offset from Esp"); };
     const std::filesystem::path diario = diario::caminhoDo(imagem.string());
     bool depoisDaPassagem = false;  // some failure came after the pass, in the cut
     for (const Modo& modo : kModos) {
@@ -328,8 +446,8 @@ TEST(FalhasTest, APassThatWritesNothingSyncsNothingAtItsEnd) {
     const auto imagem = pasta / "a.bin";
     for (const Alvo alvo : {Alvo::Imagem, Alvo::Diario}) {
         teste::gravaArquivo(imagem, vencida.depois);
-        // The journal's first sync is its creation's: the one after it would be the end's.
-        chamadas::defineFalha({alvo, Chamada::Sincronia, alvo == Alvo::Diario ? 2 : 1, EIO});
+        // Not even the journal's creation is synced: that comes with its first batch.
+        chamadas::defineFalha({alvo, Chamada::Sincronia, 1, EIO});
         EXPECT_EQ(mensagemDe([&] { corrige(imagem); }), "sem erro");
         EXPECT_FALSE(chamadas::falhou());
         chamadas::semFalha();
