@@ -477,8 +477,9 @@ private:
                     std::min(fim, (f / kTamanhoDados + 1) * kTamanhoDados);
                 const unsigned char* b = bytes(f);
                 const std::int64_t de = f;
-                std::uint32_t quais = 0;
-                while (f + kBytesDoGrupo <= fimDoSetor && (quais = comparador.quais(b)) == 0)
+                std::uint32_t quais = ~std::uint32_t{0};
+                while (exato && f + kBytesDoGrupo <= fimDoSetor &&
+                       (quais = comparador.quais(b)) == 0)
                     f += kBytesDoGrupo, b += kBytesDoGrupo;
                 if (f > de) fechaTabelas(p);
                 if (f + kBytesDoGrupo > fimDoSetor) continue;

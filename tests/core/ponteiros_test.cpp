@@ -426,6 +426,33 @@ TEST_F(PonteirosTest, EachFormAndKindOfBase) {
     }
 }
 
+// More bases given by hand than the first look compares at once: each is still tried, the last
+// of them too, on a table in a group of words of its own (nothing else there near a base).
+TEST_F(PonteirosTest, EveryBaseGivenIsTriedHoweverMany) {
+    constexpr std::int64_t kBase = 0x00A00000;
+    Conteudo c;
+    c.bytes.assign(64, '\xEE');
+    for (int k = 0; k < 6; ++k)
+        c.texto("Mensagem numero " + std::to_string(k));
+    c.bytes.resize(256, '\xEE');
+    for (std::size_t k = 0; k < 6; ++k)
+        c.ponteiro(Forma::Le32, kBase, k);
+    c.bytes.resize(512, '\xEE');
+    const ArquivoSo arquivo(pasta_, c.bytes);
+    std::vector<ponteiros::Espaco> espacos;
+    for (const auto& [d, tamanho] : c.textos)
+        espacos.push_back({arquivo.posicao(d), tamanho});
+    ponteiros::Opcoes opcoes;
+    for (std::int64_t k = 1; k <= 10; ++k)
+        opcoes.bases.push_back(k * 0x100000);
+    const std::vector<ponteiros::Ponteiro> achados = arquivo.procura(espacos, opcoes);
+    ASSERT_EQ(achados.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(achados[k].deslocamento, c.ponteiros[k].deslocamento);
+        EXPECT_EQ(achados[k].base, kBase);
+    }
+}
+
 // Words that only look like pointers, beside a real table whose base is inferred: none of them
 // is proposed.
 TEST_F(PonteirosTest, WordsThatMatchByChanceAreNotProposed) {
