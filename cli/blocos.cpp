@@ -46,7 +46,10 @@ struct OpcoesRemover {
 struct OpcoesEstender {
     std::string imagem;
     std::int64_t bloco = 0;
-    std::int64_t offset = 0;
+    std::optional<std::int64_t> offset;
+    std::string arquivo;  // with deslocamento: the area's place in a file of the disc
+    std::int64_t deslocamento = 0;
+    std::string base;  // of that file, when the disc and the catalogue do not tell it
     std::int64_t tamanho = 0;
 };
 
@@ -143,7 +146,9 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             s += ",\"areas\":[";
             for (std::size_t k = 0; k < b.areas.size(); ++k) {
                 s += k ? ",{\"offset\":" : "{\"offset\":", saida.numero(b.areas[k].offset);
-                s += ",\"tamanho\":", saida.numero(b.areas[k].tamanho), s += '}';
+                s += ",\"tamanho\":", saida.numero(b.areas[k].tamanho);
+                if (b.areas[k].endereco) s += ",\"endereco\":", saida.numero(*b.areas[k].endereco);
+                s += '}';
             }
             s += "],\"alinhamento\":", saida.numero(b.alinhamento);
             s += ",\"terminador\":\"", s += hexDoByte(b.terminador);
@@ -154,6 +159,7 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             for (std::size_t k = 0; k < b.areas.size(); ++k) {
                 if (k) s += ',';
                 saida.numero(b.areas[k].offset), s += '+', saida.numero(b.areas[k].tamanho);
+                if (b.areas[k].endereco) s += '@', s += funcoes::hexDoNumero(*b.areas[k].endereco);
             }
             s += '\t', saida.numero(b.alinhamento);
             s += '\t', s += hexDoByte(b.terminador);
@@ -171,7 +177,8 @@ int remover(const OpcoesRemover& o, const Geral& geral) {
 }
 
 // The area must be data bytes of the image, aligned as the block's texts, and, on a disc with a
-// file system, in the file of the block's own slots: the pointers move within one file.
+// file system, in the file of the block's own slots unless it has its own file's address
+// (areaNoArquivo checked that file).
 void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
                  const blocos::Bloco& bloco, const blocos::Area& area) {
     const std::string onde = std::to_string(area.offset);
@@ -189,6 +196,7 @@ void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
     if (area.offset % bloco.alinhamento != 0)
         throw funcoes::Erro(
             formata(mensagens::kAreaDesalinhada, {onde, std::to_string(bloco.alinhamento)}));
+    if (area.endereco) return;
     const std::optional<disco::Mapa> mapa = disco::mapaDe(caminho, avisa);
     if (!mapa) return;
     const disco::Mapa::Lugar doBloco = mapa->doEspaco(bloco.areas.at(0).offset);
@@ -199,27 +207,46 @@ void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
             formata(mensagens::kAreaForaDoArquivo, {onde, legivelUtf8(doBloco.arquivo->caminho)}));
 }
 
+// The area in a file of the disc, with its address when that file is not the block's.
+blocos::Area areaNoArquivo(funcoes::ArquivoIso& imagem, const OpcoesEstender& o,
+                           const blocos::Bloco& bloco, const Geral& geral) {
+    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.imagem, avisa);
+    if (!mapa) throw funcoes::Erro(formata(mensagens::kArquivoDaAreaAusente, {o.arquivo}));
+    return blocos::areaNoArquivo(imagem, *mapa, bloco, o.arquivo, o.deslocamento, o.tamanho,
+                                 o.base.empty() ? std::nullopt : baseDe(o.base),
+                                 ponteiros::lista(geral.catalogo));
+}
+
+// --offset, or --arquivo with --deslocamento: one of the two, as the parser would say.
+void validaEstender(const OpcoesEstender& o) {
+    if (!o.offset && o.arquivo.empty()) throw CLI::RequiredError("--offset");
+}
+
 int estender(const OpcoesEstender& o, const Geral& geral) {
     const std::vector<blocos::Bloco> blocos = blocos::lista(geral.catalogo);
     const auto bloco = std::find_if(blocos.begin(), blocos.end(),
                                     [&](const blocos::Bloco& b) { return b.numero == o.bloco; });
     if (bloco == blocos.end())
         throw funcoes::Erro(formata(mensagens::kBlocoAusente, {std::to_string(o.bloco)}));
-    const blocos::Area area{o.offset, o.tamanho};
     funcoes::ArquivoIso imagem;
     imagem.atribui(o.imagem);
     imagem.abreParaLer();
+    const blocos::Area area = o.offset ? blocos::Area{*o.offset, o.tamanho, std::nullopt}
+                                       : areaNoArquivo(imagem, o, *bloco, geral);
     confereArea(imagem, o.imagem, *bloco, area);
     std::string bytes;
-    funcoes::leiso(imagem, static_cast<std::int32_t>(o.offset),
+    funcoes::leiso(imagem, static_cast<std::int32_t>(area.offset),
                    static_cast<std::int32_t>(o.tamanho), bytes);
     imagem.fecha();
     blocos::estende(geral.catalogo, o.bloco, area, funcoes::hexDosBytes(bytes));
     std::cout << formata(
-                     mensagens::kBlocoEstendido,
-                     {std::to_string(o.bloco), std::to_string(o.tamanho), std::to_string(o.offset),
-                      std::to_string(blocos::capacidade(*bloco) + o.tamanho)})
-              << '\n';
+        mensagens::kBlocoEstendido,
+        {std::to_string(o.bloco), std::to_string(o.tamanho), std::to_string(area.offset),
+         std::to_string(blocos::capacidade(*bloco) + o.tamanho)});
+    if (area.endereco)
+        std::cout << formata(mensagens::kAreaCarregadaEm,
+                             {o.arquivo, funcoes::hexDoNumero(*area.endereco)});
+    std::cout << '\n';
     return kSucesso;
 }
 
@@ -270,16 +297,24 @@ void registraBlocos(Programa& programa) {
 
     auto e = std::make_shared<OpcoesEstender>();
     CLI::App* ce = comando(programa, g, "estender", mensagens::kAjudaBlocosEstender,
-                           mensagens::kExemploBlocosEstender, e, estender);
+                           mensagens::kExemploBlocosEstender, e, estender, validaEstender);
     opcaoImagem(ce, e->imagem);
     ce->add_option("BLOCO", e->bloco, std::string(mensagens::kAjudaNumeroDoBloco))
         ->required()
         ->check(naoNegativo())
         ->option_text(std::string(mensagens::kObrigatorio));
-    ce->add_option("--offset", e->offset, std::string(mensagens::kAjudaOffsetDaArea))
-        ->required()
-        ->check(naoNegativo())
-        ->option_text("N");
+    CLI::Option* offset = opcaoPosicao(ce, "--offset", e->offset, mensagens::kAjudaOffsetDaArea);
+    CLI::Option* arquivo =
+        ce->add_option("--arquivo", e->arquivo, std::string(mensagens::kAjudaArquivoDaArea))
+            ->option_text("CAMINHO")
+            ->excludes(offset);
+    opcaoPosicao(ce, "--deslocamento", e->deslocamento, mensagens::kAjudaDeslocamentoDaArea)
+        ->needs(arquivo);
+    arquivo->needs(ce->get_option("--deslocamento"));
+    ce->add_option("--base", e->base, std::string(mensagens::kAjudaBaseDaArea))
+        ->check(validaBase())
+        ->option_text("HEX")
+        ->needs(arquivo);
     ce->add_option("--tamanho", e->tamanho, std::string(mensagens::kAjudaTamanhoDaArea))
         ->required()
         ->check(inteiroDesde(1))

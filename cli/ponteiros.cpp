@@ -47,41 +47,6 @@ struct OpcoesRemover {
     std::optional<std::int64_t> posicao;
 };
 
-// A base as hexadecimal digits, with a minus sign before those of a table's offsets.
-std::optional<std::int64_t> baseDe(const std::string& texto) {
-    std::string_view s = texto;
-    const bool negativa = !s.empty() && s.front() == '-';
-    if (negativa) s.remove_prefix(1);
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
-    if (s.empty() || s.size() > 9) return std::nullopt;
-    std::int64_t v = 0;
-    for (const char c : s) {
-        const int d = funcoes::valorHex(c);
-        if (d < 0) return std::nullopt;
-        v = v * 16 + d;
-    }
-    return negativa ? -v : v;
-}
-
-std::string hexDaBase(std::int64_t base) {
-    static constexpr const char* kDigitos = funcoes::kDigitosHex;
-    std::uint64_t v = base < 0 ? static_cast<std::uint64_t>(-base) : static_cast<std::uint64_t>(base);
-    std::string s;
-    do {
-        s.insert(s.begin(), kDigitos[v % 16]);
-        v /= 16;
-    } while (v);
-    return base < 0 ? "-" + s : s;
-}
-
-CLI::Validator validaBase() {
-    return CLI::Validator(
-        [](std::string& valor) -> std::string {
-            return baseDe(valor) ? std::string() : formata(mensagens::kBaseInvalida, {valor});
-        },
-        "HEX");
-}
-
 std::map<std::string, ponteiros::Forma> nomesDasFormas() {
     std::map<std::string, ponteiros::Forma> formas;
     for (const ponteiros::Forma f : ponteiros::kFormas)
@@ -127,7 +92,7 @@ void escreve(Saida& saida, const ponteiros::Ponteiro& p, bool json) {
         s += legivelUtf8(p.arquivo), s += '\t';
         saida.numero(p.deslocamento), s += '\t';
         s += ponteiros::nome(p.forma), s += '\t';
-        s += hexDaBase(p.base), s += '\t';
+        s += funcoes::hexDoNumero(p.base), s += '\t';
         saida.numero(p.confianca), s += '\n';
     }
     saida.linhaConcluida();
@@ -205,7 +170,7 @@ int listar(const OpcoesListar& o, const Geral& geral) {
             saida.numero(r.offset), s += '\t';
             saida.numero(r.posicao), s += '\t';
             s += legivelUtf8(r.forma), s += '\t';
-            s += hexDaBase(r.base), s += '\t';
+            s += funcoes::hexDoNumero(r.base), s += '\t';
             s += legivelUtf8(r.original), s += '\n';
         }
         saida.linhaConcluida();
@@ -226,7 +191,7 @@ int acrescentar(const OpcoesAcrescentar& o, const Geral& geral) {
                                            base, original});
     std::cout << formata(mensagens::kPonteiroAcrescentado,
                          {std::string(ponteiros::nome(o.forma)), std::to_string(o.posicao),
-                          hexDaBase(base), original, std::to_string(o.offset)})
+                          funcoes::hexDoNumero(base), original, std::to_string(o.offset)})
               << '\n';
     return kSucesso;
 }

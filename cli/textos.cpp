@@ -173,10 +173,10 @@ int listar(const OpcoesListar& o, const Geral& geral) {
                 s += ",\"bloco\":";
                 bloco ? saida.numero(bloco->numero) : void(s += "null");
                 s += ",\"endereco\":";
-                entrada.offset
-                    ? saida.numero(blocos::enderecoAtual(
-                          funcoes::arqiso, doBloco.ponteirosDe(*entrada.offset), *entrada.offset))
-                    : void(s += "null");
+                entrada.offset ? saida.numero(blocos::enderecoAtual(
+                                     funcoes::arqiso, doBloco.ponteirosDe(*entrada.offset),
+                                     *entrada.offset, bloco))
+                               : void(s += "null");
             }
             s += "}\n";
         } else {

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "base/erro.h"
+#include "base/hex.h"
 #include "base/mensagens.h"
 
 namespace cli {
@@ -67,6 +68,29 @@ CLI::Validator posicao() {
             return {};
         },
         "N|0xHEX");
+}
+
+std::optional<std::int64_t> baseDe(const std::string& texto) {
+    std::string_view s = texto;
+    const bool negativa = !s.empty() && s.front() == '-';
+    if (negativa) s.remove_prefix(1);
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
+    if (s.empty() || s.size() > 9) return std::nullopt;
+    std::int64_t v = 0;
+    for (const char c : s) {
+        const int d = funcoes::valorHex(c);
+        if (d < 0) return std::nullopt;
+        v = v * 16 + d;
+    }
+    return negativa ? -v : v;
+}
+
+CLI::Validator validaBase() {
+    return CLI::Validator(
+        [](std::string& valor) -> std::string {
+            return baseDe(valor) ? std::string() : formata(mensagens::kBaseInvalida, {valor});
+        },
+        "HEX");
 }
 
 CLI::Validator arquivoExistente() {

@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -34,6 +36,10 @@ CLI::Validator inteiroDesde(long long minimo);
 CLI::Validator naoNegativo();
 // Accepts a position from 0 on, decimal or hexadecimal after 0x, and hands it on in decimal.
 CLI::Validator posicao();
+// A base or an address in hexadecimal digits (0x allowed), with a minus sign before those of a
+// table's offsets; nothing for anything else. The validator accepts what it reads.
+std::optional<std::int64_t> baseDe(const std::string& texto);
+CLI::Validator validaBase();
 // Accepts the name of a file that exists.
 CLI::Validator arquivoExistente();
 

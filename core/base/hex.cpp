@@ -75,4 +75,15 @@ std::string legivel(const std::u16string& texto) {
     return legivelUtf8(cp1252::utf16ParaUtf8(texto));
 }
 
+std::string hexDoNumero(std::int64_t numero) {
+    std::uint64_t v =
+        numero < 0 ? static_cast<std::uint64_t>(-numero) : static_cast<std::uint64_t>(numero);
+    std::string s;
+    do {
+        s.insert(s.begin(), kDigitosHex[v % 16]);
+        v /= 16;
+    } while (v);
+    return numero < 0 ? "-" + s : s;
+}
+
 }  // namespace funcoes

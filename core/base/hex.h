@@ -16,6 +16,10 @@ inline constexpr char kDigitosHex[] = "0123456789ABCDEF";  // capital digits
 [[nodiscard]] std::optional<std::string> bytesDoHex(const std::string& hex);
 [[nodiscard]] std::string hexDosBytes(const std::string& bytes);
 
+// A number in capital hexadecimal digits, without 0x, a minus sign before a negative one
+// ("8000F800", "-1A0"): how bases and addresses are shown.
+[[nodiscard]] std::string hexDoNumero(std::int64_t numero);
+
 // Appends the two capital digits of `byte` to `hex`.
 void acrescentaHex(std::string& hex, unsigned char byte);
 

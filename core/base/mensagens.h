@@ -542,6 +542,9 @@ inline constexpr std::string_view kAjudaImagemDoPo =
     "No PO e no XLIFF, a imagem do jogo: cada entrada diz então em que arquivo do disco fica";
 inline constexpr std::string_view kForaDoOrcamento =
     "a tradução conta %d bytes, %d a mais que os %d do espaço";
+inline constexpr std::string_view kForaDoBloco =
+    "a tradução conta %d bytes, %d a mais que os %d do espaço, e com ela os textos do bloco %d "
+    "passam %d byte(s) dos %d do bloco";
 inline constexpr std::string_view kDescartadosNaImportacao =
     "o tipo de byte duplo não grava os caracteres %s (sumiriam do jogo)";
 inline constexpr std::string_view kNaLinha = "linha %d: ";
@@ -960,7 +963,9 @@ inline constexpr std::string_view kExemploDescobrir =
     "que vão até o múltiplo de 4 seguinte (sem o zero final, que fica fora); quando os zeros "
     "acabam num outro dado antes disso, só até o múltiplo de 4 antes dele. Numa tabela de campos "
     "de largura fixa, cada campo é um espaço da largura do campo; em registros, o nome vai até o "
-    "primeiro valor. Para dar mais bytes a um texto, use acrescentar com --tamanho.";
+    "primeiro valor, o menor espaço entre eles. Num roteiro de falas que começam e acabam com "
+    "um byte de controle, uma fala curta é proposta junto das falas encontradas com os mesmos "
+    "bytes em volta. Para dar mais bytes a um texto, use acrescentar com --tamanho.";
 inline constexpr std::string_view kProcurandoTextos = "Procurando textos";
 inline constexpr std::string_view kDescobertos =
     "%d texto(s) encontrado(s); %d ignorado(s) por já estarem no catálogo ou se sobreporem a "
@@ -1132,11 +1137,22 @@ inline constexpr std::string_view kAjudaBlocosRemover =
 inline constexpr std::string_view kExemploBlocosRemover = "Exemplo: remendo-cli blocos remover 2";
 inline constexpr std::string_view kAjudaNumeroDoBloco = "O número do bloco";
 inline constexpr std::string_view kAjudaBlocosEstender =
-    "Dá ao bloco mais uma área de bytes livres no mesmo arquivo, pela qual você responde; os "
-    "seus bytes de agora vão para Orig";
+    "Dá ao bloco mais uma área de bytes livres, pela qual você responde: no mesmo arquivo "
+    "(--offset), ou em qualquer arquivo do disco carregado num endereço conhecido (--arquivo e "
+    "--deslocamento); os seus bytes de agora vão para Orig";
 inline constexpr std::string_view kExemploBlocosEstender =
-    "Exemplo: remendo-cli blocos estender jogo.bin 2 --offset 90000 --tamanho 512";
-inline constexpr std::string_view kAjudaOffsetDaArea = "A posição bruta do primeiro byte da área";
+    "Exemplo: remendo-cli blocos estender jogo.bin 2 --offset 90000 --tamanho 512\n"
+    "         remendo-cli blocos estender jogo.bin 2 --arquivo /DADOS/MENU.BIN --deslocamento "
+    "0x1F00 --tamanho 256";
+inline constexpr std::string_view kAjudaOffsetDaArea =
+    "A posição bruta do primeiro byte da área, no arquivo do bloco";
+inline constexpr std::string_view kAjudaArquivoDaArea =
+    "O arquivo do disco que guarda a área (com --deslocamento)";
+inline constexpr std::string_view kAjudaDeslocamentoDaArea = "O byte do arquivo onde a área começa";
+inline constexpr std::string_view kAjudaBaseDaArea =
+    "Onde o primeiro byte do arquivo é carregado na memória, em hexadecimal, quando nem o disco "
+    "(o cabeçalho de um PS-X EXE) nem os ponteiros guardados o dizem";
+inline constexpr std::string_view kAreaCarregadaEm = " Em %s, carregada no endereço %s.";
 inline constexpr std::string_view kAjudaTamanhoDaArea = "Os bytes da área";
 inline constexpr std::string_view kTerminadorInvalido =
     "'%s' não é um byte em hexadecimal (use dois dígitos, como 00 ou FF)";
@@ -1159,10 +1175,30 @@ inline constexpr std::string_view kAreaNoutroBloco =
 inline constexpr std::string_view kAreaSobreEspaco =
     "A área em %d tem bytes do espaço de Offset %d; nada foi alterado";
 inline constexpr std::string_view kAreaForaDoArquivo =
-    "A área em %d não fica no arquivo %s, o do bloco; nada foi alterado";
+    "A área em %d não fica no arquivo %s, o do bloco (a de outro arquivo se dá com --arquivo e "
+    "--deslocamento); nada foi alterado";
 inline constexpr std::string_view kAreaDesalinhada =
     "A área em %d não começa num múltiplo de %d, o alinhamento do bloco; nada foi alterado";
 inline constexpr std::string_view kAreaInvalida = "A área em %d: %s; nada foi alterado";
+inline constexpr std::string_view kArquivoDaAreaAusente =
+    "O disco não tem o arquivo %s; nada foi alterado";
+inline constexpr std::string_view kAreaEmForma2 =
+    "O arquivo %s é de Form 2 (XA), que não guarda o código nem os textos do jogo; nada foi "
+    "alterado";
+inline constexpr std::string_view kAreaAlemDoArquivo =
+    "A área de %d bytes a partir do byte %d passa do fim do arquivo %s (%d bytes); nada foi "
+    "alterado";
+inline constexpr std::string_view kBaseDesconhecida =
+    "Não se sabe onde o arquivo %s é carregado na memória (não é um PS-X EXE, e nenhum ponteiro "
+    "guardado dá a sua base): diga-o com --base; nada foi alterado";
+inline constexpr std::string_view kBasesDiferentes =
+    "Os ponteiros guardados dão ao arquivo %s mais de uma base (%s): diga qual com --base; nada "
+    "foi alterado";
+inline constexpr std::string_view kBaseContrariada =
+    "O arquivo %s é carregado com a base %s, não %s; nada foi alterado";
+inline constexpr std::string_view kAreaSobreOBloco =
+    "Na memória, a área (em %s) cairia sobre o arquivo %s, o do bloco, carregado com a base %s; "
+    "nada foi alterado";
 inline constexpr std::string_view kBlocoProposto =
     "bloco: de %d até %d, %d texto(s), %d bytes, alinhamento %d, terminador %s";
 inline constexpr std::string_view kBlocosPropostos = "%d bloco(s) proposto(s).";
@@ -1179,6 +1215,9 @@ inline constexpr std::string_view kBlocoMoveSemPonteiro =
     "o texto do espaço de Offset %d mudaria de lugar, mas não tem ponteiro";
 inline constexpr std::string_view kPonteiroNaoCabe =
     "o ponteiro em %d não pode guardar o novo endereço do texto do espaço de Offset %d";
+inline constexpr std::string_view kPonteiroSemEndereco =
+    "o ponteiro em %d conta a partir do seu arquivo, não guarda um endereço da memória, e não "
+    "pode levar o texto do espaço de Offset %d a uma área de outro arquivo";
 inline constexpr std::string_view kBlocoLivre = "bloco %d: %d bytes livres para todo o bloco";
 inline constexpr std::string_view kBlocoPassa =
     "bloco %d: os textos passam %d byte(s) do espaço do bloco";

@@ -19,15 +19,25 @@ void criaTabela(sqlite::Conexao& conexao) {
     conexao.executa(
         "create table if not exists blocos (\"Bloco\" INTEGER NOT NULL, \"Area\" INTEGER NOT "
         "NULL, \"Offset\" INTEGER NOT NULL, \"Tamanho\" INTEGER NOT NULL, \"Alinhamento\" "
-        "INTEGER NOT NULL, \"Terminador\" INTEGER NOT NULL, PRIMARY KEY (\"Bloco\", \"Area\"))");
+        "INTEGER NOT NULL, \"Terminador\" INTEGER NOT NULL, \"Endereco\" INTEGER, PRIMARY KEY "
+        "(\"Bloco\", \"Area\"))");
+}
+
+// Whether the table has the column of the areas' addresses (a table made before it has not).
+bool temEndereco(sqlite::Conexao& conexao) {
+    sqlite::Instrucao coluna(
+        conexao, "select 1 from pragma_table_info('blocos') where name = 'Endereco'", kTabela);
+    return coluna.passo();
 }
 
 std::vector<Bloco> le(sqlite::Conexao& conexao) {
     std::vector<Bloco> saida;
     if (!tabelas::existe(conexao, kTabela)) return saida;
     sqlite::Instrucao le(conexao,
-                         "select \"Bloco\", \"Offset\", \"Tamanho\", \"Alinhamento\", "
-                         "\"Terminador\" from blocos order by \"Bloco\", \"Area\"",
+                         std::string("select \"Bloco\", \"Offset\", \"Tamanho\", "
+                                     "\"Alinhamento\", \"Terminador\", ") +
+                             (temEndereco(conexao) ? "\"Endereco\"" : "NULL") +
+                             " from blocos order by \"Bloco\", \"Area\"",
                          kTabela);
     while (le.passo()) {
         if (saida.empty() || saida.back().numero != le.inteiro(0))
@@ -35,7 +45,10 @@ std::vector<Bloco> le(sqlite::Conexao& conexao) {
                              {},
                              static_cast<int>(le.inteiro(3)),
                              static_cast<int>(le.inteiro(4))});
-        saida.back().areas.push_back({le.inteiro(1), le.inteiro(2)});
+        saida.back().areas.push_back({le.inteiro(1), le.inteiro(2),
+                                      le.tipo(5) == sqlite::Instrucao::Tipo::Inteiro
+                                          ? std::optional(le.inteiro(5))
+                                          : std::nullopt});
     }
     // Stored blocks never overlap: in the order of their runs, a slot's block is found by
     // bisection.
@@ -58,17 +71,22 @@ const Bloco* blocoSobreposto(const std::vector<Bloco>& blocos, const Area& area)
 }
 
 void insereArea(sqlite::Conexao& conexao, const Bloco& bloco, std::int64_t indice) {
-    sqlite::Instrucao insere(conexao,
-                             "insert into blocos (\"Bloco\", \"Area\", \"Offset\", \"Tamanho\", "
-                             "\"Alinhamento\", \"Terminador\") values (?, ?, ?, ?, ?, ?)",
-                             kTabela);
     const Area& area = bloco.areas[static_cast<std::size_t>(indice)];
+    if (area.endereco && !temEndereco(conexao))
+        conexao.executa("alter table blocos add column \"Endereco\" INTEGER");
+    sqlite::Instrucao insere(conexao,
+                             std::string("insert into blocos (\"Bloco\", \"Area\", \"Offset\", "
+                                         "\"Tamanho\", \"Alinhamento\", \"Terminador\"") +
+                                 (area.endereco ? ", \"Endereco\") values (?, ?, ?, ?, ?, ?, ?)"
+                                                : ") values (?, ?, ?, ?, ?, ?)"),
+                             kTabela);
     insere.liga(1, bloco.numero);
     insere.liga(2, indice);
     insere.liga(3, area.offset);
     insere.liga(4, area.tamanho);
     insere.liga(5, std::int64_t{bloco.alinhamento});
     insere.liga(6, std::int64_t{bloco.terminador});
+    if (area.endereco) insere.liga(7, *area.endereco);
     insere.executa();
 }
 

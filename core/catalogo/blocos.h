@@ -4,8 +4,11 @@
 // "Area" INTEGER, 0 for the block's own run of slots and 1, 2, … for the free areas it was
 // given; "Offset" INTEGER, the raw position of the area's first byte; "Tamanho" INTEGER, its
 // data bytes; "Alinhamento" INTEGER, of each text's start; "Terminador" INTEGER, the byte the
-// game stops at). Only these functions create it, and only when they first store a block;
-// without it every other part of the catalogue works as before.
+// game stops at; "Endereco" INTEGER, for an area in another file than the block's own, the
+// address in the console's memory where its first byte is loaded, NULL otherwise). Only these
+// functions create it, and only when they first store a block; without it every other part of
+// the catalogue works as before. A table made before areas could lie in other files has no
+// "Endereco": it is added when such an area is first stored.
 //
 // An area given to a block keeps its original bytes in Orig, as a slot does (Tipo "0"), so
 // that a restore puts it back with the slots.
@@ -15,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,8 @@ namespace blocos {
 struct Area {
     std::int64_t offset = 0;   // raw position of its first byte
     std::int64_t tamanho = 0;  // data bytes, stepping over the sector gaps as a slot does
+    // In another file than the block's run: the memory address its first byte is loaded at.
+    std::optional<std::int64_t> endereco = std::nullopt;
     bool operator==(const Area&) const = default;
 };
 

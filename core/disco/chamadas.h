@@ -22,7 +22,11 @@ int fdatasync(Alvo alvo, int fd);
 // For the tests: the `n`-th call of `chamada` on `alvo` from now on (counted from 1) fails with
 // `erro`; a failing write takes nothing, or, when `parcial`, the first half of its bytes (it
 // then reports them, and the call after it fails). When `persistente`, every later such call
-// fails too, as on a drive that is gone. Replaces any failure set before.
+// fails too, as on a drive that is gone. When `mata`, the `n`-th call ends the process with
+// SIGKILL instead, as a kill would: for a partial write, after the 512-byte units of the file
+// that it covers but the one of its last byte (a write is cut at the units the disk writes
+// whole).
+// Replaces any failure set before.
 struct Falha {
     Alvo alvo;
     Chamada chamada;
@@ -30,6 +34,7 @@ struct Falha {
     int erro;
     bool parcial = false;
     bool persistente = false;
+    bool mata = false;
 };
 void defineFalha(const Falha& falha);
 void semFalha();

@@ -212,6 +212,53 @@ bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool ter
     return contagem.pareceTexto();
 }
 
+// Where a text glued to other bytes of the binary starts: where a compiler puts its strings, at
+// a word that starts at or just after the first multiple of 4 after the run's start (trimmed as
+// a glued start is), when the bytes before it hold one that neither words are made of nor texts
+// start with (a rare symbol, an ampersand: `L&a saved`, `t"z*4LEVEL`, `P`z'Press`), a small
+// letter before a capital, or an accented capital right before a capitalised word
+// (`M\xC7Return`), and what is left reads as text on its own; or when the piece is a single
+// letter glued to a byte of code.
+// A word cut at the multiple (`CROSSING`, `6!Magic`) keeps its start, and so do a quote, a
+// bracket, a digit or a sentence mark before a word (`"A book"`, `3 Potions`, `...and`); so
+// does a single letter after a control byte (`\x01ENDS HERE`), which no rule tells from the
+// word's own first letter.
+std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t inicio,
+                            std::int64_t texto, bool terminado, int minimo) {
+    const std::int64_t alinhado = (corrida | 3) + 1;
+    if (inicio >= alinhado || alinhado >= texto) return inicio;
+    std::int64_t novo = alinhado;
+    while (novo < texto && !inicioSimples(v[novo]))
+        ++novo;
+    if (novo == texto) return inicio;
+    novo = inicioColado(v, inicioDoTexto(v, novo, texto), texto);
+    // A single letter right before the multiple, glued to a byte of 0x80 or more (the top of a
+    // word of code or of a pointer; not an accented capital before a small letter, as in
+    // "\xC9gua"), is the binary's last byte.
+    if (novo == alinhado && inicio == corrida && novo == inicio + 1 && inicio > v.inicio &&
+        letra(v[inicio]) && letra(v[novo])) {
+        const unsigned char b = v[inicio - 1];
+        const bool capitalAcentuada = b >= 0xC0 && b < 0xE0 && b != 0xD7;
+        if (b >= 0x80 && !(capitalAcentuada && minuscula(v[inicio])))
+            return pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
+    }
+    // Inside a word: after a letter, or an accented one but a capital before a capitalised
+    // word (`M\xC7Return`, where `M\xDASICA` goes on).
+    const unsigned char antes = v[novo - 1];
+    const bool capitalizada = maiuscula(v[novo]) && novo + 1 < texto && minuscula(v[novo + 1]);
+    if (!letra(v[novo]) || letra(antes) || (acentuada(antes) && !(antes < 0xE0 && capitalizada)))
+        return inicio;
+    // A byte of the piece that words are not made of, nor texts start with (an accented letter
+    // is a word's), a small letter before a capital, or an accented capital right before a
+    // capitalised word.
+    bool outro = acentuada(antes);
+    for (std::int64_t p = inicio; p < novo; ++p)
+        outro = outro || v[p] == '&' ||
+                (!letra(v[p]) && !acentuada(v[p]) && !pontuacaoComum(v[p])) ||
+                (p + 1 < novo && minuscula(v[p]) && maiuscula(v[p + 1]));
+    return outro && pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
+}
+
 // ---- The catalogue's control codes -----------------------------------------------------------
 
 // Bytes [inicio, fim) of a view that a control code takes inside a run.
@@ -839,6 +886,7 @@ public:
             const bool terminado = v[fim - 1] == ' ' || (fim < v.fim && v[fim] == 0);
             if (fim - d < (terminado ? s.minimo_ : 2 * s.minimo_)) return fim;
             const bool colado = d > v.inicio && v[d - 1] != 0;  // to other bytes before it
+            const std::int64_t corrida = d;
             while (d < fim && !inicioSimples(v[d]))
                 ++d;
             if (fim - d < s.minimo_) return fim;  // too short, however it reads
@@ -847,8 +895,9 @@ public:
             std::int64_t texto = fim;
             while (v[texto - 1] == ' ')
                 --texto;
-            const std::int64_t inicio =
+            std::int64_t inicio =
                 colado ? inicioColado(v, inicioDoTexto(v, d, texto), texto) : inicioDoTexto(v, d, texto);
+            inicio = inicioAlinhado(v, corrida, inicio, texto, terminado, s.minimo_);
             if (!pareceTexto(v, inicio, texto, terminado, s.minimo_)) return fim;
             return s.acrescenta(inicio, texto, 0, s.depuracaoDesde(d, texto));
         }
@@ -960,7 +1009,24 @@ public:
             if (caracteres < s.minimo_) return d + 1;
             // Noise holds pairs of kanji more often than kana: a run that is mostly of them must
             // end as text does.
-            if (!terminado && 2 * nomeados < caracteres) return d + 1;
+            const auto comoTexto = [&](std::int64_t n) { return terminado || 2 * nomeados >= n; };
+            if (!comoTexto(caracteres)) return d + 1;
+            // A text glued to other bytes of the binary starts where a compiler puts it, at a
+            // multiple of 4: a pair before it that the display decoder does not name (a kanji,
+            // as the binary's bytes often read) is the binary's, and so is the same one repeated
+            // at the start (an image's pixels); when what is left is a text still.
+            if (inicio > v.inicio && v[inicio - 1] != 0 && !s.codigos_.contem(v[inicio - 1])) {
+                const std::int64_t antes = inicio;
+                while (inicio + 4 <= fim && unidade(inicio) == kLargo &&
+                       v[inicio] == v[inicio + 2] && v[inicio + 1] == v[inicio + 3])
+                    inicio += 2;
+                if (inicio != antes) inicio += 2;  // the last of them too
+                if (inicio % 4 == 2 && inicio + 2 < fim && unidade(inicio) == kLargo) inicio += 2;
+                if (inicio != antes) {
+                    const std::int64_t restantes = conta(fim, nomeados, ultima);
+                    if (restantes < s.minimo_ || !comoTexto(restantes)) inicio = antes;
+                }
+            }
             return s.acrescenta(inicio, fim, 1);
         }
     };
@@ -1263,13 +1329,92 @@ private:
     std::vector<Faixa> faixas_;
 };
 
+// ---- Short lines between codes --------------------------------------------------------------
+
+// A script whose lines each start and end with a control byte that the catalogue may not know
+// ("\x01a Tent\x02"): a line that no padding ends must be twice the minimum to be found on its
+// own. A shorter one is proposed when it is one of the lines right before or after a found one
+// with the same two bytes around it, back to back (a byte of each between two lines, or one
+// that is both), up to kAlcanceDaCadeia bytes from the found one; lines shorter than the
+// minimum are passed over. The bytes are neither zero nor text.
+constexpr std::int64_t kAlcanceDaCadeia = 512;
+
+constexpr bool controle(unsigned char c) {
+    return c != 0 && !textoSimples(c);
+}
+
+// Whether [inicio, fim) is a short line: from a byte that a text starts with, the minimum and
+// less than twice it (the scan judged the longer ones), and read as a text that padding ends.
+bool linhaCurta(const Vista& v, std::int64_t inicio, std::int64_t fim, int minimo) {
+    return fim - inicio >= minimo && fim - inicio < 2 * minimo && inicioSimples(v[inicio]) &&
+           v[fim - 1] != ' ' && pareceTexto(v, inicio, fim, true, minimo);
+}
+
+// The short lines beside the single-byte finds of `brutos` that are lines between codes, added
+// to them; false when the view must reach further.
+bool linhasCurtas(const Vista& v, int minimo, std::vector<Bruto>& brutos) {
+    const std::size_t achados = brutos.size();
+    const auto acrescenta = [&](std::int64_t inicio, std::int64_t fim) {
+        for (std::size_t k = achados; k < brutos.size(); ++k)
+            if (brutos[k].inicio == inicio) return;  // beside two found lines
+        const std::string_view texto(reinterpret_cast<const char*>(v.bytes + (inicio - v.inicio)),
+                                     static_cast<std::size_t>(fim - inicio));
+        brutos.push_back({inicio, fim, fim, fim, 0, depuracao(texto)});
+    };
+    for (std::size_t k = 0; k < achados; ++k) {
+        const Bruto b = brutos[k];
+        if (b.tipo != 0 || b.orcamento != b.texto || b.inicio <= v.inicio || b.texto >= v.fim)
+            continue;
+        const unsigned char abre = v[b.inicio - 1], fecha = v[b.texto];
+        if (!controle(abre) || !controle(fecha)) continue;
+        const std::int64_t entre = abre == fecha ? 1 : 2;
+        // The lines after it: each from the byte after an `abre` that follows a `fecha`.
+        for (std::int64_t fecho = b.texto;;) {
+            const std::int64_t inicio = fecho + entre;
+            if (inicio >= v.fim) {
+                if (!v.fimDoTrecho) return false;
+                break;
+            }
+            if (v[inicio - 1] != abre) break;
+            std::int64_t fim = inicio;
+            while (fim < v.fim && fim - b.texto <= kAlcanceDaCadeia && textoSimples(v[fim]))
+                ++fim;
+            if (fim == v.fim && !v.fimDoTrecho) return false;
+            if (fim == v.fim || v[fim] != fecha) break;
+            if (fim - inicio >= minimo) {
+                if (!linhaCurta(v, inicio, fim, minimo)) break;
+                acrescenta(inicio, fim);
+            }
+            fecho = fim;
+        }
+        // The lines before it, the same way back; never past the view's start.
+        const std::int64_t limite = std::max(b.inicio - kAlcanceDaCadeia, v.inicio);
+        for (std::int64_t comeco = b.inicio;;) {
+            const std::int64_t fim = comeco - entre;
+            if (fim <= limite || v[fim] != fecha) break;
+            std::int64_t inicio = fim;
+            while (inicio - 1 > limite && textoSimples(v[inicio - 1]))
+                --inicio;
+            if (v[inicio - 1] != abre) break;
+            if (fim - inicio >= minimo) {
+                if (!linhaCurta(v, inicio, fim, minimo)) break;
+                acrescenta(inicio, fim);
+            }
+            comeco = inicio;
+        }
+    }
+    return true;
+}
+
 // The finds of one part of a block, appended to `achados`.
 void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, const Regras& regras,
                     std::vector<Proposta>& achados) {
     // Past the part, the view needs only the end of its last find; it grows when that is not
     // enough.
     for (std::int64_t alem = kTamanhoDados;; alem *= 8) {
-        const Vista v = leitor.le(parte.trecho, parte.inicio - 1, parte.fim + alem);
+        // Before the part, the lines that a find in it may have before it.
+        const Vista v =
+            leitor.le(parte.trecho, parte.inicio - 1 - kAlcanceDaCadeia, parte.fim + alem);
         std::vector<Bruto>& brutos = leitor.brutos();
         brutos.clear();
         bool completo = true;
@@ -1281,6 +1426,8 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
             completo = Varredura(v, regras.minimoDuplo, regras.codigosDuplo, brutos,
                                  leitor.mascaras(), leitor.terminos(), leitor.faixas())
                            .percorre<Varredura::Duplo>(parte);
+        if (completo && opcoes.byteSimples)
+            completo = linhasCurtas(v, regras.minimoSimples, brutos);
         if (!completo) continue;
         std::sort(brutos.begin(), brutos.end(),
                   [](const Bruto& a, const Bruto& b) { return a.inicio < b.inicio; });
@@ -1442,6 +1589,8 @@ private:
 // The fewest fields of a fixed-width table, and its narrowest field.
 constexpr std::size_t kMinimoDeCampos = 3;
 constexpr std::int64_t kCampoMaisEstreito = 4;
+// How many records with more room than the last find make it something else after them.
+constexpr std::size_t kRegistrosQueDecidem = 3;
 
 // A padding byte of the kind at `k` of `b`, and how many bytes it takes (a wide space two).
 std::size_t preenchimentoEm(const std::string& b, std::size_t k, std::uint8_t tipo) {
@@ -1523,7 +1672,10 @@ private:
         if (static_cast<std::int64_t>(p.achado.bytesDoTexto) > largura) return false;
         if (passo % largura != 0 || passo > 3 * largura) return false;
         // Fields padded up to the next, or records with values between them: one or the other.
+        // A field's zeros reach its end: a text whose zeros stop short of it is what follows the
+        // table (a record with its price right after its name).
         const bool colados = fila_[0].preenchido == fila_[0].inicio + largura;
+        if (colados && p.preenchido < p.inicio + largura) return false;
         return colados == (ultimo.preenchido == ultimo.inicio + largura);
     }
 
@@ -1543,25 +1695,31 @@ private:
                 else
                     saida_(p.achado);
         } else if (fila_.size() >= kMinimoDeCampos) {
-            // Records: the room before the first value, the same in most (a name that fills
-            // it, a price of 0 or a text of something else after the records have less or
-            // more); a value's zero bytes come first, and values are aligned.
+            // Records: the room before the first value. Every record's zeros reach it (a price
+            // of 0, a value's zero bytes, go further: values are aligned), so it is the least
+            // room of them. The last find may be a text of something else after the records,
+            // with less: when three records or more have more, it is that, and no record; with
+            // fewer, its room is theirs (the others may all have a price of 0), but its own
+            // budget is not widened to it. A find with less room, or whose text fills it, is no
+            // record.
             const auto ate = [](const Proposta& p) {
                 return (p.preenchido & ~std::int64_t{3}) - p.inicio;
             };
-            std::map<std::int64_t, std::size_t> vezes;
-            for (const Proposta& p : fila_)
-                ++vezes[ate(p)];
-            const std::int64_t campo =
-                std::max_element(vezes.begin(), vezes.end(), [](const auto& a, const auto& b) {
-                    return a.second < b.second;
-                })->first;
+            std::int64_t campo = ate(fila_.front());
+            for (std::size_t k = 1; k + 1 < fila_.size(); ++k)
+                campo = std::min(campo, ate(fila_[k]));
+            const bool ultimoMenor = ate(fila_.back()) < campo;
+            if (ultimoMenor && fila_.size() - 1 < kRegistrosQueDecidem)
+                campo = ate(fila_.back());
             for (const Proposta& p : fila_) {
                 std::string bytes = inteiro(p);
-                auto n = static_cast<std::size_t>(std::max<std::int64_t>(
-                    std::min(campo, ate(p)), static_cast<std::int64_t>(p.achado.bytesDoTexto)));
-                n = std::min(n, bytes.size());
-                if (n > p.achado.bytesDoTexto && bytes[n - 1] == '\0') --n;
+                auto n = static_cast<std::size_t>(campo);
+                const bool outro = ate(p) < campo || (ultimoMenor && &p == &fila_.back());
+                if (outro || n <= p.achado.bytesDoTexto || n > bytes.size()) {
+                    saida_(p.achado);
+                    continue;
+                }
+                if (bytes[n - 1] == '\0') --n;
                 if (n < static_cast<std::size_t>(p.achado.tamanho)) {
                     saida_(p.achado);
                     continue;
@@ -1690,21 +1848,27 @@ private:
         if (campos < kMinimoDeCampos || 2 * (inicios.size() + 1) < campos) return std::nullopt;
         for (std::size_t k = 1; k < campos; ++k)  // each field after padding
             if (!terminaPreenchido(origem + k * largura)) return std::nullopt;
-        const std::size_t fim = origem + largura;
+        // The padding of the first field: wide spaces (a space may end them at an odd width),
+        // or the byte that ends it.
+        const std::string primeiro = b.substr(origem, largura);
+        const bool largos = tipo == 1 && primeiro.find("\x81\x40", textoDoCampo(primeiro, tipo)) !=
+                                             std::string::npos;
         std::string preenchimento =
-            tipo == 1 && b[fim - 1] == '\x40' ? std::string("\x81\x40") : b.substr(fim - 1, 1);
+            largos ? std::string("\x81\x40") : b.substr(origem + largura - 1, 1);
         return Tabela{origem, largura, campos, std::move(preenchimento)};
     }
 
     // How many bytes of the last field of a table are its text and the padding of the kind
-    // that the table's fields have: what follows the table may start with other padding (a
-    // value's zero bytes after fields padded with spaces).
+    // that the table's fields have (wide spaces, and a space that ends them at an odd width):
+    // what follows the table may start with other padding (a value's zero bytes after fields
+    // padded with spaces).
     static std::size_t preenchidoComo(const std::string& campo, const std::string& preenchimento,
                                       std::uint8_t tipo) {
         std::size_t n = textoDoCampo(campo, tipo);
         while (n + preenchimento.size() <= campo.size() &&
                campo.compare(n, preenchimento.size(), preenchimento) == 0)
             n += preenchimento.size();
+        if (preenchimento.size() == 2 && n + 1 == campo.size() && campo[n] == ' ') ++n;
         return n;
     }
 

@@ -9,6 +9,7 @@
 #include "catalogo/tabelas.h"
 #include "disco/setores.h"
 #include "texto/codec.h"
+#include "trabalho/arquivos_do_disco.h"
 
 namespace blocos {
 namespace {
@@ -184,19 +185,61 @@ Disposicao dispoe(const Bloco& bloco, const std::vector<Texto>& textos, char pre
     return d;
 }
 
-std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
-                                           std::int64_t posicao) {
+namespace {
+
+// The value a pointer of `forma` holds in `bytes` (as wide as the form), if it is that wide.
+std::optional<std::int64_t> valorEm(ponteiros::Forma forma, const std::string& bytes) {
+    if (static_cast<int>(bytes.size()) != ponteiros::largura(forma)) return std::nullopt;
+    return std::int64_t{
+        ponteiros::valor(forma, reinterpret_cast<const unsigned char*>(bytes.data()))};
+}
+
+// The pointer's form and original value; nothing when the catalogue's row cannot be read.
+struct Lido {
+    ponteiros::Forma forma;
+    std::int64_t original;
+};
+std::optional<Lido> le(const ponteiros::Registro& ponteiro) {
     const auto forma = ponteiros::formaDe(ponteiro.forma);
-    const std::optional<std::string> original = funcoes::bytesDoHex(ponteiro.original);
-    if (!forma || !original || static_cast<int>(original->size()) != ponteiros::largura(*forma))
-        return std::nullopt;
-    const int largura = ponteiros::largura(*forma);
+    const std::optional<std::string> bytes = funcoes::bytesDoHex(ponteiro.original);
+    if (!forma || !bytes) return std::nullopt;
+    const auto original = valorEm(*forma, *bytes);
+    if (!original) return std::nullopt;
+    return Lido{*forma, *original};
+}
+
+bool naMemoria(std::int64_t valor) {
+    return valor >= ponteiros::kInicioDaMemoria && valor < ponteiros::kFimDaMemoria;
+}
+
+}  // namespace
+
+bool guardaEndereco(const ponteiros::Registro& ponteiro) {
+    const auto lido = le(ponteiro);
+    return lido && naMemoria(lido->original);
+}
+
+const Area* areaCom(const Bloco& bloco, std::int64_t posicao) {
+    if (!funcoes::posicaoDeDados(posicao)) return nullptr;
+    const std::int64_t dado = funcoes::posicaoNosDados(posicao);
+    for (const Area& area : bloco.areas)
+        if (inicioNosDados(area) <= dado && dado < fimNosDados(area)) return &area;
+    return nullptr;
+}
+
+std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
+                                           std::int64_t posicao, const Area& area) {
+    const auto lido = le(ponteiro);
+    if (!lido) return std::nullopt;
+    const auto forma = lido->forma;
+    const int largura = ponteiros::largura(forma);
+    if (area.endereco && !naMemoria(lido->original)) return std::nullopt;
     const std::int64_t valor =
-        std::int64_t{
-            ponteiros::valor(*forma, reinterpret_cast<const unsigned char*>(original->data()))} +
-        posicaoNosDados(posicao) - posicaoNosDados(ponteiro.offset);
+        area.endereco
+            ? *area.endereco + posicaoNosDados(posicao) - inicioNosDados(area)
+            : lido->original + posicaoNosDados(posicao) - posicaoNosDados(ponteiro.offset);
     if (valor < 0 || valor >= (std::int64_t{1} << (8 * largura))) return std::nullopt;
-    const bool grande = *forma == ponteiros::Forma::Be32 || *forma == ponteiros::Forma::Be16;
+    const bool grande = forma == ponteiros::Forma::Be32 || forma == ponteiros::Forma::Be16;
     std::string bytes(static_cast<std::size_t>(largura), '\0');
     for (int k = 0; k < largura; ++k)
         bytes[static_cast<std::size_t>(grande ? largura - 1 - k : k)] =
@@ -205,17 +248,15 @@ std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
 }
 
 std::optional<std::int64_t> posicaoApontada(const ponteiros::Registro& ponteiro,
-                                            const std::string& bytes) {
-    const auto forma = ponteiros::formaDe(ponteiro.forma);
-    const std::optional<std::string> original = funcoes::bytesDoHex(ponteiro.original);
-    const auto largura = forma ? static_cast<std::size_t>(ponteiros::largura(*forma)) : 0;
-    if (!forma || !original || original->size() != largura || bytes.size() != largura)
-        return std::nullopt;
-    const auto lido = [&](const std::string& b) {
-        return std::int64_t{
-            ponteiros::valor(*forma, reinterpret_cast<const unsigned char*>(b.data()))};
-    };
-    const std::int64_t dado = posicaoNosDados(ponteiro.offset) + lido(bytes) - lido(*original);
+                                            const std::string& bytes, const Bloco* bloco) {
+    const auto lido = le(ponteiro);
+    const auto valor = lido ? valorEm(lido->forma, bytes) : std::nullopt;
+    if (!valor) return std::nullopt;
+    if (bloco && naMemoria(lido->original))
+        for (const Area& area : bloco->areas)
+            if (area.endereco && *valor >= *area.endereco && *valor < *area.endereco + area.tamanho)
+                return funcoes::posicaoDoDado(inicioNosDados(area) + *valor - *area.endereco);
+    const std::int64_t dado = posicaoNosDados(ponteiro.offset) + *valor - lido->original;
     if (dado < 0) return std::nullopt;
     return funcoes::posicaoDoDado(dado);
 }
@@ -297,13 +338,16 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
                 bom = false;
                 continue;
             }
+            const Area& area = *areaCom(bloco, d.posicoes[k]);
             for (const ponteiros::Registro& p : ponteiros->second) {
-                if (const auto bytes = bytesDoPonteiro(p, d.posicoes[k])) {
+                if (const auto bytes = bytesDoPonteiro(p, d.posicoes[k], area)) {
                     ponteirosDoBloco.push_back({p.posicao, comoHex(*bytes)});
                 } else {
+                    const bool relativo = area.endereco && !guardaEndereco(p);
                     problemas.push_back(
                         onde + ": " +
-                        formata(mensagens::kPonteiroNaoCabe,
+                        formata(relativo ? mensagens::kPonteiroSemEndereco
+                                         : mensagens::kPonteiroNaoCabe,
                                 {std::to_string(p.posicao), std::to_string(offset)}));
                     bom = false;
                 }
@@ -333,36 +377,25 @@ const std::vector<ponteiros::Registro>& Plano::ponteirosDe(std::int64_t offset) 
 }
 
 std::int64_t enderecoAtual(const funcoes::ArquivoIso& imagem,
-                           const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset) {
+                           const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
+                           const Bloco* bloco) {
     if (ponteiros.empty()) return offset;
     const ponteiros::Registro& p = ponteiros.front();
     const auto forma = ponteiros::formaDe(p.forma);
     if (!forma) return offset;
     try {
-        return posicaoApontada(p, ponteiros::bytesEm(imagem, p.posicao, *forma)).value_or(offset);
+        return posicaoApontada(p, ponteiros::bytesEm(imagem, p.posicao, *forma), bloco)
+            .value_or(offset);
     } catch (const Erro&) {
         return offset;  // verificar names a pointer outside the data areas
     }
 }
 
-namespace {
-
-// The area of `bloco` that holds the data byte at raw position `posicao`, if any.
-const Area* areaCom(const Bloco& bloco, std::int64_t posicao) {
-    if (!funcoes::posicaoDeDados(posicao)) return nullptr;
-    const std::int64_t dado = funcoes::posicaoNosDados(posicao);
-    for (const Area& area : bloco.areas)
-        if (inicioNosDados(area) <= dado && dado < fimNosDados(area)) return &area;
-    return nullptr;
-}
-
-}  // namespace
-
 void Plano::leEspaco(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
                      std::string& bytes) const {
     const Bloco* bloco = ativo_ ? blocoDe(offset) : nullptr;
     const std::int64_t endereco =
-        bloco ? enderecoAtual(imagem, ponteirosDe(offset), offset) : offset;
+        bloco ? enderecoAtual(imagem, ponteirosDe(offset), offset, bloco) : offset;
     const Area* area = bloco ? areaCom(*bloco, endereco) : nullptr;
     if (!area) return funcoes::leiso(imagem, offset, tamanho, bytes);
     // The text ends at the terminator: read in growing pieces, so that a short text does not
@@ -395,6 +428,70 @@ bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::st
     funcoes::leiso(imagem, static_cast<std::int32_t>(posicao),
                    static_cast<std::int32_t>(esperado.size()), lidos);
     return lidos == esperado;
+}
+
+namespace {
+
+// Every base the disc or the catalogue give file `arquivo` (see baseDeCarga).
+std::set<std::int64_t> basesDeCarga(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
+                                    const disco::Arquivo& arquivo,
+                                    const std::vector<ponteiros::Registro>& ponteiros) {
+    if (const auto doExe = ponteiros::baseDoExecutavel(imagem, arquivo)) return {*doExe};
+    std::set<std::int64_t> bases;
+    for (const ponteiros::Registro& r : ponteiros) {
+        const disco::Arquivo* doEspaco = mapa.doEspaco(r.offset).arquivo;
+        if (doEspaco && doEspaco->inicio == arquivo.inicio && guardaEndereco(r))
+            bases.insert(r.base);
+    }
+    return bases;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> baseDeCarga(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
+                                        const disco::Arquivo& arquivo,
+                                        const std::vector<ponteiros::Registro>& ponteiros) {
+    const std::set<std::int64_t> bases = basesDeCarga(imagem, mapa, arquivo, ponteiros);
+    if (bases.size() > 1) {
+        std::string quais;
+        for (const std::int64_t b : bases)
+            quais += (quais.empty() ? "" : ", ") + funcoes::hexDoNumero(b);
+        throw Erro(formata(mensagens::kBasesDiferentes, {arquivo.caminho, quais}));
+    }
+    if (bases.empty()) return std::nullopt;
+    return *bases.begin();
+}
+
+Area areaNoArquivo(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa, const Bloco& bloco,
+                   std::string_view caminho, std::int64_t deslocamento, std::int64_t tamanho,
+                   std::optional<std::int64_t> base,
+                   const std::vector<ponteiros::Registro>& ponteiros) {
+    const auto arquivo = arquivos_do_disco::procura(mapa.arquivos(), caminho);
+    if (!arquivo) throw Erro(formata(mensagens::kArquivoDaAreaAusente, {std::string(caminho)}));
+    if (arquivo->form2) throw Erro(formata(mensagens::kAreaEmForma2, {arquivo->caminho}));
+    if (deslocamento + tamanho > arquivo->tamanho)
+        throw Erro(formata(mensagens::kAreaAlemDoArquivo,
+                           {std::to_string(tamanho), std::to_string(deslocamento), arquivo->caminho,
+                            std::to_string(arquivo->tamanho)}));
+    Area area{disco::posicaoBruta(*arquivo, deslocamento), tamanho, std::nullopt};
+    const disco::Arquivo* doBloco = mapa.doEspaco(bloco.areas.at(0).offset).arquivo;
+    if (doBloco && doBloco->inicio == arquivo->inicio) return area;  // the block's own file
+    const std::optional<std::int64_t> conhecida = baseDeCarga(imagem, mapa, *arquivo, ponteiros);
+    if (base && conhecida && *base != *conhecida)
+        throw Erro(formata(
+            mensagens::kBaseContrariada,
+            {arquivo->caminho, funcoes::hexDoNumero(*conhecida), funcoes::hexDoNumero(*base)}));
+    if (!base) base = conhecida;
+    if (!base) throw Erro(formata(mensagens::kBaseDesconhecida, {arquivo->caminho}));
+    area.endereco = *base + deslocamento;
+    if (!doBloco) return area;
+    // Both in memory at once: the area may not be where the block's own file is loaded.
+    for (const std::int64_t daqui : basesDeCarga(imagem, mapa, *doBloco, ponteiros))
+        if (*area.endereco < daqui + doBloco->tamanho && daqui < *area.endereco + tamanho)
+            throw Erro(formata(mensagens::kAreaSobreOBloco,
+                               {funcoes::hexDoNumero(*area.endereco), doBloco->caminho,
+                                funcoes::hexDoNumero(daqui)}));
+    return area;
 }
 
 std::string folga(std::int64_t numero, std::int64_t livres) {

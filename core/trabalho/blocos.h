@@ -6,10 +6,12 @@
 // order from the block's first byte, each followed by the terminator and by zeros up to the
 // alignment, going on in the block's free areas when a text does not fit in what is left of
 // the area before (a text is never split between areas); what is left is padding, 0x20 or
-// 0x00 as the settings say. Every pointer of each slot then gets the address of its text: its
-// original value moved by as many data bytes as the text moved (the areas lie in the slot's
-// own file, so a data byte is an address byte). Alignment is that of raw positions, which is
-// that of file offsets: a sector and its data area's start are multiples of 8.
+// 0x00 as the settings say. Every pointer of each slot then gets the address of its text: in
+// the block's own file, its original value moved by as many data bytes as the text moved (a
+// data byte of one file is an address byte, whatever the pointer counts from); in an area of
+// another file, that area's address in memory plus the text's place in it, which only a pointer
+// holding a memory address can take. Alignment is that of raw positions, which is that of file
+// offsets: a sector and its data area's start are multiples of 8.
 //
 // Needs: the catalogue's blocks and pointers, and for a pass each slot's bytes. Guarantees:
 // the plan of a block that does not fit, of a pointer that cannot hold its new address, or of
@@ -22,11 +24,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogo/blocos.h"
 #include "catalogo/ponteiros.h"
 #include "disco/imagem.h"
+#include "disco/iso9660.h"
 #include "texto/acentos.h"
 #include "trabalho/ponteiros.h"
 
@@ -81,14 +85,22 @@ struct Disposicao {
 // `textos` in Offset order; `preenchimento` the byte of what is left.
 Disposicao dispoe(const Bloco& bloco, const std::vector<Texto>& textos, char preenchimento);
 
-// The bytes of pointer `ponteiro` once its slot's text starts at raw position `posicao`;
-// nothing when its form cannot hold that address.
+// Whether the pointer holds an address in the console's main memory, rather than an offset
+// from its file's start or from a table (which cannot lead into another file).
+[[nodiscard]] bool guardaEndereco(const ponteiros::Registro& ponteiro);
+
+// The bytes of pointer `ponteiro` once its slot's text starts at raw position `posicao`, which
+// lies in `area` of the slot's block; nothing when its form cannot hold that address, or when
+// the area is in another file and the pointer holds no address (guardaEndereco).
 std::optional<std::string> bytesDoPonteiro(const ponteiros::Registro& ponteiro,
-                                           std::int64_t posicao);
-// The raw position the pointer points at when it holds `bytes`; nothing when that is not a
-// data byte after the start of the image.
+                                           std::int64_t posicao, const Area& area);
+// The raw position the pointer points at when it holds `bytes`: in an area of `bloco` (the
+// block of its slot, if any) in another file when it holds that area's address, otherwise in
+// its slot's own file; nothing when that is not a data byte after the start of the image.
 std::optional<std::int64_t> posicaoApontada(const ponteiros::Registro& ponteiro,
-                                            const std::string& bytes);
+                                            const std::string& bytes, const Bloco* bloco = nullptr);
+// The area of `bloco` that holds the data byte at raw position `posicao`, if any.
+[[nodiscard]] const Area* areaCom(const Bloco& bloco, std::int64_t posicao);
 
 // One write of a pass: raw position and hex bytes.
 struct Escrita {
@@ -134,13 +146,33 @@ private:
     std::optional<std::int64_t> soBloco_;
 };
 
-// Where the game finds the text of the slot at `offset` now: where the first of its `ponteiros`
-// points; its Offset without one, or when that pointer cannot be read.
+// Where the game finds the text of the slot at `offset` (of `bloco`, if any) now: where the first
+// of its `ponteiros` points; its Offset without one, or when that pointer cannot be read.
 std::int64_t enderecoAtual(const funcoes::ArquivoIso& imagem,
-                           const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset);
+                           const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
+                           const Bloco* bloco);
 // Whether the open `imagem` holds `bytes` and then the block's terminator at raw `posicao`.
 bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::string& bytes,
                 const Bloco& bloco);
+
+// Where file `arquivo` of the open `imagem` is loaded in memory (the address of its byte 0), as
+// the disc or the catalogue tell: its header, for a PS-X EXE; otherwise the base of the stored
+// `ponteiros` that hold memory addresses of its slots (`mapa` says which file holds a slot).
+// Nothing when neither tells. Raises funcoes::Erro when the pointers give it several bases.
+std::optional<std::int64_t> baseDeCarga(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
+                                        const disco::Arquivo& arquivo,
+                                        const std::vector<ponteiros::Registro>& ponteiros);
+
+// The area of `tamanho` bytes from byte `deslocamento` of the file at `caminho` (any case, with or
+// without the version), given to `bloco`: its raw position, and, in another file than the
+// block's own, the address its first byte is loaded at, from that file's base (`base`, given by
+// the user, or baseDeCarga). Raises funcoes::Erro, the message ending "nada foi alterado", when
+// the volume has no such file, the area passes the file's end, the file's base is unknown or
+// contradicts the one given, or the area's addresses fall on those of the block's own file.
+Area areaNoArquivo(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa, const Bloco& bloco,
+                   std::string_view caminho, std::int64_t deslocamento, std::int64_t tamanho,
+                   std::optional<std::int64_t> base,
+                   const std::vector<ponteiros::Registro>& ponteiros);
 
 // The room of block `numero` in words: "bloco 2: 37 bytes livres para todo o bloco", or the bytes
 // its texts are over.

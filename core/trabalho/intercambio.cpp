@@ -91,10 +91,16 @@ std::string descreve(const Problema& p, bool estrito) {
             return comDestino(std::string(mensagens::kOffsetDesconhecido),
                               mensagens::kNaoImportada);
         case Problema::Tipo::ForaDoOrcamento:
-            return comDestino(formata(mensagens::kForaDoOrcamento,
-                                      {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
-                                       std::to_string(p.tamanho)}),
-                              mensagens::kGravadaMesmoAssim);
+            return comDestino(
+                p.bloco
+                    ? formata(mensagens::kForaDoBloco,
+                              {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
+                               std::to_string(p.tamanho), std::to_string(p.bloco),
+                               std::to_string(p.foraDoBloco), std::to_string(p.capacidadeDoBloco)})
+                    : formata(mensagens::kForaDoOrcamento,
+                              {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
+                               std::to_string(p.tamanho)}),
+                mensagens::kGravadaMesmoAssim);
         case Problema::Tipo::CaracteresDescartados:
             return comDestino(formata(mensagens::kDescartadosNaImportacao, {p.caracteres}),
                               mensagens::kGravadaMesmoAssim);
@@ -209,6 +215,69 @@ std::unordered_map<std::string, Bases> leRegistros(sqlite::Conexao& conexao, con
     return registros;
 }
 
+// The blocks of the table as an import changes them: a longer translation of a block slot is
+// no problem while the block's texts, as the import leaves them, still fit together.
+class BlocosDaImportacao {
+public:
+    // Read before the import's transaction changes anything.
+    BlocosDaImportacao(const std::string& arquivoCatalogo, const char* tabela,
+                       const funcoes::TabelasDoCodec& doCodec)
+        : blocos_(blocos::lista(arquivoCatalogo)),
+          textos_(blocos::textosDoCatalogo(arquivoCatalogo, tabela, doCodec, blocos_)),
+          doCodec_(doCodec) {}
+
+    const blocos::Bloco* blocoDe(std::int64_t offset) const {
+        return blocos_.empty() ? nullptr : blocos::blocoDe(blocos_, offset);
+    }
+
+    // The slot at `offset` of `bloco` now holds `traducao` (NULL: the game's own bytes, from
+    // Orig through `conexao`); `pendente`, when it counts more than its slot, waits for the end.
+    void muda(sqlite::Conexao& conexao, const blocos::Bloco& bloco, std::int64_t offset,
+              const std::optional<std::string>& traducao, const std::string& tipo,
+              std::optional<Problema> pendente) {
+        std::optional<std::string> original;
+        if (!traducao) {
+            sqlite::Instrucao le(conexao, "select Texto from Orig where Offset = ? limit 1",
+                                 tabelas::kOrig);
+            le.liga(1, offset);
+            if (le.passo()) original = le.texto(0);
+        }
+        for (blocos::Texto& t : textos_[bloco.numero])
+            if (t.offset == offset)
+                t.bytes =
+                    blocos::bytesDoTexto(traducao, original, tipo == "1" ? 1 : 0, bloco, doCodec_)
+                        .value_or(std::string());
+        if (pendente) pendentes_[bloco.numero].push_back(std::move(*pendente));
+    }
+
+    // The waiting problems of every block that the import left over its room, among `problemas`
+    // in the order of their lines.
+    void relata(std::vector<Problema>& problemas) const {
+        for (const blocos::Bloco& b : blocos_) {
+            const auto pendentes = pendentes_.find(b.numero);
+            if (pendentes == pendentes_.end()) continue;
+            const auto textos = textos_.find(b.numero);
+            const blocos::Disposicao d = blocos::dispoe(b, textos->second, '\0');
+            if (d.cabe()) continue;
+            for (Problema p : pendentes->second) {
+                p.bloco = b.numero;
+                p.capacidadeDoBloco = blocos::capacidade(b);
+                p.foraDoBloco = -d.livres;
+                const auto depois = std::upper_bound(
+                    problemas.begin(), problemas.end(), p.linha,
+                    [](std::size_t linha, const Problema& q) { return linha < q.linha; });
+                problemas.insert(depois, std::move(p));
+            }
+        }
+    }
+
+private:
+    std::vector<blocos::Bloco> blocos_;
+    std::map<std::int64_t, std::vector<blocos::Texto>> textos_;
+    const funcoes::TabelasDoCodec& doCodec_;
+    std::map<std::int64_t, std::vector<Problema>> pendentes_;
+};
+
 }  // namespace
 
 std::string semPreenchimento(std::string legivel) {
@@ -258,10 +327,11 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
     // The characters that the double-byte kind writes through the catalogue's remap.
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     using Tipo = Problema::Tipo;
+    const char* const tabela = tabelas::deTraducao(idioma);
+    BlocosDaImportacao osBlocos(arquivoCatalogo, tabela, doCodec);
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kImportacaoFalhou, arquivoCatalogo));
     sqlite::Transacao transacao(conexao);
-    const char* const tabela = tabelas::deTraducao(idioma);
     const std::unordered_map<std::int64_t, Espaco> espacos = leEspacos(conexao, tabela);
     Importacao importacao;
     const auto registros = leRegistros(conexao, tabela, traducoes, importacao.avisos);
@@ -357,11 +427,17 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         }
         if (!t.semByte.empty()) problema(Tipo::SemByte, t).caracteres = t.semByte;
         const int conta = funcoes::contabytes(t.texto, espaco.tipo, doCodec);
+        std::optional<Problema> foraDoOrcamento;
         if (conta > espaco.tamanho) {
-            Problema& p = problema(Tipo::ForaDoOrcamento, t);
-            p.bytes = conta;
-            p.tamanho = static_cast<int>(espaco.tamanho);
+            foraDoOrcamento = Problema{Tipo::ForaDoOrcamento, t.linha, t.offset, 0, 0, {}, 0};
+            foraDoOrcamento->bytes = conta;
+            foraDoOrcamento->tamanho = static_cast<int>(espaco.tamanho);
         }
+        if (const blocos::Bloco* bloco = osBlocos.blocoDe(t.offset))
+            osBlocos.muda(conexao, *bloco, t.offset, noArquivo, espaco.tipo,
+                          std::move(foraDoOrcamento));
+        else if (foraDoOrcamento)
+            importacao.problemas.push_back(std::move(*foraDoOrcamento));
         if (espaco.tipo == "1") {
             if (const std::string fora = verificacao::caracteresDescartados(t.texto, doCodec);
                 !fora.empty())
@@ -378,6 +454,7 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         atualiza.executa();
         ++importacao.gravadas;
     }
+    osBlocos.relata(importacao.problemas);
     // Without a record or the exported texts, nothing tells a translator's change from an
     // older text: the file wins, and says over how many entries.
     if (importacao.semBase > 0)

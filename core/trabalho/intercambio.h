@@ -121,6 +121,11 @@ struct Problema {
     std::string naExportacao = {};
     std::string noArquivo = {};
     enum class Destino { Fora, Catalogo, Arquivo } destino = Destino::Fora;
+    // ForaDoOrcamento of a slot in a block: the block's number, its bytes and how many its
+    // texts would pass them by.
+    std::int64_t bloco = {};
+    std::int64_t capacidadeDoBloco = {};
+    std::int64_t foraDoBloco = {};
 };
 
 // Whether the problem kept its entry of the file out of the catalogue.
@@ -156,7 +161,8 @@ struct Importacao {
 // sides to different texts is a conflict; the same text on both sides is none. A file with
 // neither wins, and says so in `avisos`.
 // Stores each translation into the entry of its Offset, as the edit field would (a text
-// longer than its slot is stored and reported). Of the translations that share an Offset, the
+// longer than its slot is stored and reported; in a block, only when the block's texts as the
+// import leaves them would not fit together). Of the translations that share an Offset, the
 // last one in the file is the one taken, and each earlier one is reported, naming both lines. The
 // table is read once, into a map from Offset to its entries, and every store is one transaction.
 // With `estrito`, any problem stores nothing.

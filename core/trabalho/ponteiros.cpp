@@ -39,6 +39,15 @@ constexpr std::size_t kCandidatas = 8;
 constexpr std::string_view kMarcaExe = "PS-X EXE";
 constexpr std::int64_t kEnderecoDoExe = 0x18;
 constexpr std::int64_t kInicioDoExe = 0x800;
+// The base of a file whose first `n` bytes are at `inicio`, of `tamanho` bytes, when its header
+// is a PS-X EXE's.
+std::optional<std::int64_t> baseDoCabecalho(const unsigned char* inicio, std::int64_t n,
+                                            std::int64_t tamanho) {
+    if (n < kEnderecoDoExe + 4 || tamanho <= kInicioDoExe ||
+        std::memcmp(inicio, kMarcaExe.data(), kMarcaExe.size()) != 0)
+        return std::nullopt;
+    return std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
+}
 // Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
 using Vetor32 = std::int32_t __attribute__((vector_size(16)));
 using Vetor16 = std::int16_t __attribute__((vector_size(16)));
@@ -384,10 +393,7 @@ private:
 
     // The bases each form tries at every word, once the file's first bytes are known.
     void defineBases(const unsigned char* inicio, std::int64_t n) {
-        std::optional<std::int64_t> doExe;
-        if (n >= kEnderecoDoExe + 4 && tamanho_ > kInicioDoExe &&
-            std::memcmp(inicio, kMarcaExe.data(), kMarcaExe.size()) == 0)
-            doExe = std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
+        const std::optional<std::int64_t> doExe = baseDoCabecalho(inicio, n, tamanho_);
         doExe_ = doExe.has_value();
         baseDoExe_ = doExe.value_or(0);
         for (PorForma& p : formas_) {
@@ -877,14 +883,6 @@ private:
     std::vector<std::uint64_t> marcas_;  // a bit for each slot, for distintos(); all clear
 };
 
-// Whether file `a` begins as a PS-X EXE does.
-bool ehExe(const funcoes::ArquivoIso& imagem, const disco::Arquivo& a) {
-    if (a.form2 || a.tamanho < static_cast<std::int64_t>(kMarcaExe.size())) return false;
-    std::string inicio(kMarcaExe.size(), '\0');
-    imagem.le(disco::posicaoBruta(a, 0), inicio.data(), static_cast<std::int64_t>(inicio.size()));
-    return inicio == kMarcaExe;
-}
-
 // The files to scan, each with its slots (not yet in order: ordenaEspacos), the largest files
 // first; the mapping of the slots runs on the team.
 std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
@@ -1100,7 +1098,8 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     std::vector<Busca::Resultado> resultados(lista.size());
     paralelo::repartePedacos(equipe, lista.size(), [&](std::size_t parte, std::size_t k) {
         Tarefa& t = lista[k];
-        if (t.espacos.empty() && !ehExe(imagem, *t.arquivo)) return avanco(t.arquivo->tamanho);
+        if (t.espacos.empty() && !baseDoExecutavel(imagem, *t.arquivo))
+            return avanco(t.arquivo->tamanho);
         ordenaEspacos(t);
         resultados[k] = Busca(imagem, t, opcoes, avanco).executa(brutos[parte].get());
     });
@@ -1143,6 +1142,15 @@ std::string bytesEm(const funcoes::ArquivoIso& imagem, std::int64_t posicao, For
         bytes += parte;
     });
     return bytes;
+}
+
+std::optional<std::int64_t> baseDoExecutavel(const funcoes::ArquivoIso& imagem,
+                                             const disco::Arquivo& arquivo) {
+    if (arquivo.form2 || arquivo.tamanho < kEnderecoDoExe + 4) return std::nullopt;
+    unsigned char cabecalho[kEnderecoDoExe + 4];
+    imagem.le(disco::posicaoBruta(arquivo, 0), reinterpret_cast<char*>(cabecalho),
+              sizeof cabecalho);
+    return baseDoCabecalho(cabecalho, sizeof cabecalho, arquivo.tamanho);
 }
 
 std::string confere(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,

@@ -121,6 +121,11 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
 // slot is. Raises funcoes::Erro when the position lies outside the data areas or the image.
 std::string bytesEm(const funcoes::ArquivoIso& imagem, std::int64_t posicao, Forma forma);
 
+// The base of `arquivo` when it is a PS-X EXE (its load address less its header, which is not
+// loaded), from its header in the open image; nothing for another file.
+std::optional<std::int64_t> baseDoExecutavel(const funcoes::ArquivoIso& imagem,
+                                             const disco::Arquivo& arquivo);
+
 // Checks a pointer given by hand: at `posicao` (in any file: the game may keep it elsewhere),
 // its value less `base` is the file offset of the slot at `offset`. Its bytes, or funcoes::Erro
 // saying why not.

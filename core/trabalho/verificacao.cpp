@@ -90,7 +90,8 @@ void confereOsPonteiros(const std::string& arquivoCatalogo, funcoes::ArquivoIso&
             if (doBloco == dosBlocos.end()) {
                 p.tipo = Problema::Tipo::PonteiroAlterado;
                 problemas.push_back(std::move(p));
-            } else if (const auto apontada = blocos::posicaoApontada(r, bytes);
+            } else if (const auto apontada =
+                           blocos::posicaoApontada(r, bytes, doBloco->second.bloco);
                        !apontada || !doBloco->second.em(imagem, *apontada)) {
                 p.tipo = Problema::Tipo::PonteiroApontaOutro;
                 problemas.push_back(std::move(p));
@@ -234,7 +235,7 @@ Estado estadoNoBloco(funcoes::ArquivoIso& imagem, const blocos::Bloco& bloco,
                      const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
                      const std::optional<std::string>& traducao,
                      const std::optional<std::string>& original) {
-    const std::int64_t endereco = blocos::enderecoAtual(imagem, ponteiros, offset);
+    const std::int64_t endereco = blocos::enderecoAtual(imagem, ponteiros, offset, &bloco);
     if (original && blocos::temTextoEm(imagem, endereco, *original, bloco)) return Estado::Original;
     if (traducao && blocos::temTextoEm(imagem, endereco, *traducao, bloco))
         return Estado::Traduzido;

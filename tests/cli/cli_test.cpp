@@ -22,6 +22,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "base/hex.h"
 #include "base/mensagens.h"
 #include "bloco_teste.h"
 #include "catalogo/blocos.h"
@@ -2110,6 +2111,75 @@ TEST_F(CliTest, BlocosProposeCreateExtendAndRemove) {
                   ", 416 bytes, alinhamento 4, terminador FF.\n");
 }
 
+// An area in another file of the disc, at that file's load address: refused in words when the
+// address is unknown, the area leaves the file or falls on a slot, the catalogue as it was;
+// stored, the block's longer texts are written there and the game finds each through its
+// pointer; restore gives the image back.
+TEST_F(CliTest, BlocosEstenderTakesAnAreaOfAnotherFile) {
+    std::filesystem::create_directory(pasta_ / "bloco");
+    const teste::DiscoComBloco disco(pasta_ / "bloco", true, true);
+    const std::string c = "--catalogo bloco/traduz.dat ";
+    const std::string e = "blocos estender bloco/jogo.bin 1 ";
+    const std::string livre = std::to_string(disco.livreNoMenu);
+    const std::string recusadoAntes = teste::leArquivo(disco.catalogo);
+    const std::pair<std::string, std::string> recusas[] = {
+        {e + "--arquivo /DADOS.BIN --deslocamento 0 --tamanho 8",
+         "Não se sabe onde o arquivo /DADOS.BIN é carregado na memória"},
+        {e + "--arquivo /MENU.BIN --deslocamento 0x400 --tamanho 8",
+         "tem bytes do espaço de Offset " + std::to_string(disco.offsetsDoMenu.front())},
+        {e + "--arquivo /MENU.BIN --deslocamento " + livre + " --tamanho 1000",
+         "passa do fim do arquivo /MENU.BIN"},
+        {e + "--arquivo /MENU.BIN --deslocamento " + livre + " --tamanho 8 --base 80000000",
+         "O arquivo /MENU.BIN é carregado com a base 80100000, não 80000000"},
+        {e + "--arquivo /MENU.BIN --deslocamento " + std::to_string(disco.livreNoMenu + 2) +
+             " --tamanho 8",
+         "não começa num múltiplo de 4"},
+        {e + "--arquivo /MENU.BIN --tamanho 8", "--arquivo exige --deslocamento"},
+        {e + "--offset 0 --arquivo /MENU.BIN --deslocamento 0 --tamanho 8",
+         "não pode ser usado com"},
+        {e + "--tamanho 8", "falta --offset"},
+        {e + "--arquivo /DADOS.BIN --deslocamento 0 --tamanho 8 --base zz",
+         "'zz' não é uma base válida"},
+    };
+    esperaRecusas(c, recusas, [&](const std::string& argumentos) {
+        EXPECT_TRUE(teste::leArquivo(disco.catalogo) == recusadoAntes) << argumentos;
+    });
+
+    const std::int64_t posicao =
+        disco::posicaoBruta(disco.arquivo(teste::DiscoComBloco::kCaminhoDoMenu), disco.livreNoMenu);
+    const Resultado estendido = executa(c + e + "--arquivo menu.bin --deslocamento 0x" +
+                                        funcoes::hexDoNumero(disco.livreNoMenu) + " --tamanho 256");
+    ASSERT_EQ(estendido.codigo, 0) << estendido.erros;
+    const std::string endereco =
+        funcoes::hexDoNumero(teste::DiscoComBloco::kBaseDoMenu + disco.livreNoMenu);
+    EXPECT_EQ(estendido.saida, "Bloco 1 estendido com 256 bytes em " + std::to_string(posicao) +
+                                   "; agora tem 672 bytes. Em menu.bin, carregada no endereço " +
+                                   endereco + ".\n");
+    EXPECT_EQ(linhas(executa(c + "blocos listar").saida).at(0),
+              "1\t" + std::to_string(disco.offsets.front()) + "+416," + std::to_string(posicao) +
+                  "+256@" + endereco + "\t4\t00\t672");
+    const auto json = nlohmann::json::parse(executa(c + "blocos listar --json").saida);
+    EXPECT_EQ(json["areas"][1]["endereco"], teste::DiscoComBloco::kBaseDoMenu + disco.livreNoMenu);
+    EXPECT_FALSE(json["areas"][0].contains("endereco"));
+
+    std::vector<std::string> textos;
+    for (std::size_t k = 0; k < disco.originais.size(); ++k) {
+        textos.push_back(disco.originais[k] + std::string(disco.originais[k].size() * 4 / 10, '+'));
+        teste::BancoDeTeste(disco.catalogo, false)
+            .executa("update port set Texto = '" + textos.back() +
+                     "' where Offset = " + std::to_string(disco.offsets[k]));
+    }
+    const std::string antes = teste::leArquivo(disco.imagem);
+    const Resultado gravado = executa(c + "gravar bloco/jogo.bin --sim");
+    ASSERT_EQ(gravado.codigo, 0) << gravado.erros;
+    for (std::size_t k = 0; k < textos.size(); ++k)
+        EXPECT_EQ(disco.textoPeloPonteiro(disco.tabela[k]), textos[k]) << k;
+    const Resultado verificado = executa(c + "verificar bloco/jogo.bin");
+    EXPECT_EQ(verificado.codigo, 0) << verificado.saida << verificado.erros;
+    ASSERT_EQ(executa(c + "restaurar bloco/jogo.bin --sim").codigo, 0);
+    EXPECT_TRUE(teste::leArquivo(disco.imagem) == antes);
+}
+
 // Write all of a block through the command line: its patch, its error correction and its
 // restore carry the pointers with the texts, and the game then reads each translation.
 TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
@@ -2146,6 +2216,11 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     ASSERT_EQ(executa(c + "restaurar bloco/jogo.bin --sim").codigo, 0);
     EXPECT_TRUE(teste::leArquivo(disco.imagem) == antes);
     EXPECT_EQ(textosListados(), disco.originais);
+    // Writing one slot of the block writes the whole block: the texts after it move.
+    ASSERT_EQ(executa(c + "gravar bloco/jogo.bin --linha 3 --sim").codigo, 0);
+    EXPECT_EQ(textosDoJogo(), disco.traducoes);
+    ASSERT_EQ(executa(c + "restaurar bloco/jogo.bin --sim").codigo, 0);
+    EXPECT_TRUE(teste::leArquivo(disco.imagem) == antes);
 
     const Resultado gravado = executa(c + "gravar bloco/jogo.bin --sim --corrigir-edc");
     ASSERT_EQ(gravado.codigo, 0) << gravado.erros;
@@ -2195,6 +2270,13 @@ TEST_F(CliTest, GravarMovesABlocksTextsWithTheirPointers) {
     EXPECT_NE(po.find("#, max-length:" +
                       std::to_string(disco.offsets[2] - disco.offsets[1] + 416 - usados)),
               std::string::npos);
+    ASSERT_EQ(executa(c + "exportar bloco/t.xlf").codigo, 0);
+    const std::string xliff = teste::leArquivo(pasta_ / "bloco/t.xlf");
+    EXPECT_NE(xliff.find("<note>" + folga + "</note>"), std::string::npos) << xliff;
+    EXPECT_NE(xliff.find("id=\"" + std::to_string(disco.offsets[1]) + "\" maxbytes=\"" +
+                         std::to_string(disco.offsets[2] - disco.offsets[1] + 416 - usados) + "\""),
+              std::string::npos)
+        << xliff;
 }
 
 // A disc whose boot executable holds a table of (first sector, size) pairs of its files, with
@@ -2436,7 +2518,9 @@ TEST_F(ArquivoTest, AFileThatGrowsMovesToTheEndWithItsSlotsAndItsReferences) {
     blocos::cria((pasta_ / "c.dat").string(),
                  {blocos::Bloco{0, {{velho.inicio + 100, 16}}, 4, 0}});
     teste::BancoDeTeste(pasta_ / "c.dat", false)
-        .executa("insert into blocos values (1, 1, 40000, 64, 4, 0)");
+        .executa(
+            "insert into blocos (Bloco, Area, Offset, Tamanho, Alinhamento, Terminador) "
+            "values (1, 1, 40000, 64, 4, 0)");
 
     // Without --sim it says what it would do and writes nothing.
     Resultado r = executa("--catalogo c.dat arquivo substituir disco.bin dados/texto.bin novo.bin");

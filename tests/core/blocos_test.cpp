@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stdexcept>
+
 #include "base/cp1252.h"
 #include "base/hex.h"
 #include "bloco_teste.h"
@@ -16,10 +19,12 @@
 #include "catalogo_teste.h"
 #include "disco/diario.h"
 #include "disco/imagem.h"
+#include "disco/iso9660.h"
 #include "disco/setores.h"
 #include "erros.h"
 #include "janela_teste.h"
 #include "temporario.h"
+#include "trabalho/intercambio.h"
 #include "trabalho/operations.h"
 #include "trabalho/ponteiros.h"
 #include "trabalho/verificacao.h"
@@ -337,6 +342,308 @@ TEST_F(BlocosTest, VerificarFollowsThePointersOfABlock) {
     EXPECT_TRUE(std::any_of(problemas.begin(), problemas.end(), [&](const std::string& p) {
         return p.rfind(esperado, 0) == 0;
     })) << testing::PrintToString(problemas);
+}
+
+// An import judges a longer translation of a block's slot by the block's room: it warns only
+// when the block's texts, as the import leaves them, would not fit together; a slot outside a
+// block is judged by its own size as before. Every translation is stored.
+TEST_F(BlocosTest, AnImportWarnsOnlyWhenTheBlockWouldNotFit) {
+    const std::int64_t capacidadeDoBloco = capacidade();
+    // The second text grown by exactly what leaves the block 8 bytes over.
+    std::int64_t outros = 0;
+    for (std::size_t k = 0; k < disco_.traducoes.size(); ++k)
+        if (k != 1) outros += alinhado(disco_.traducoes[k].size() + 1);
+    const std::string longo(static_cast<std::size_t>(capacidadeDoBloco - outros + 7), 'x');
+    std::vector<intercambio::Traducao> doBloco;
+    for (std::size_t k = 0; k < disco_.traducoes.size(); ++k)
+        doBloco.push_back({disco_.offsets[k], disco_.traducoes[k], k + 1});
+    std::vector<intercambio::Traducao> excede = doBloco;
+    excede[1].texto = longo;
+    // Over the block, each text longer than its own slot is named with the block's bytes over.
+    std::vector<std::string> avisos;
+    for (std::size_t k = 0; k < excede.size(); ++k) {
+        const std::int64_t tamanho =
+            std::stoll(teste::BancoDeTeste(disco_.catalogo, false)
+                           .valor("select Tamanho from port where Offset = " +
+                                  std::to_string(disco_.offsets[k])));
+        const auto bytes = static_cast<std::int64_t>(excede[k].texto.size());
+        if (bytes <= tamanho) continue;
+        avisos.push_back("linha " + std::to_string(k + 1) + " (Offset " +
+                         std::to_string(disco_.offsets[k]) + "): a tradução conta " +
+                         std::to_string(bytes) + " bytes, " + std::to_string(bytes - tamanho) +
+                         " a mais que os " + std::to_string(tamanho) +
+                         " do espaço, e com ela os textos do bloco 1 passam 8 byte(s) dos " +
+                         std::to_string(capacidadeDoBloco) + " do bloco; gravada mesmo assim");
+    }
+    // The longer translations of the disc that fit together are several.
+    ASSERT_GE(avisos.size(), 5u);
+    struct Caso {
+        const char* nome;
+        std::vector<intercambio::Traducao> traducoes;
+        std::vector<std::string> ditos;
+    };
+    const Caso casos[] = {
+        {"longer texts that fit the block together", doBloco, {}},
+        {"one text that leaves the block over", excede, avisos},
+        {"a slot outside the block, by its own size",
+         {{disco_.offsetAvulso, "Seguir adiante", 1}},
+         {"linha 1 (Offset " + std::to_string(disco_.offsetAvulso) +
+          "): a tradução conta 14 bytes, 2 a mais que os 12 do espaço; gravada mesmo assim"}},
+    };
+    for (const Caso& caso : casos) {
+        teste::PastaTemporaria outra;
+        const std::filesystem::path catalogo = outra / "traduz.dat";
+        std::filesystem::copy_file(disco_.catalogo, catalogo);
+        teste::BancoDeTeste(catalogo, false).executa("update port set Texto = NULL");
+        const intercambio::Importacao importacao =
+            intercambio::importa(catalogo.string(), 0, caso.traducoes);
+        std::vector<std::string> ditos;
+        for (const intercambio::Problema& p : importacao.problemas)
+            ditos.push_back(intercambio::descreve(p, false));
+        EXPECT_EQ(ditos, caso.ditos) << caso.nome;
+        EXPECT_EQ(importacao.gravadas, caso.traducoes.size()) << caso.nome;
+    }
+}
+
+// A block given an area in another file of the disc: the file's load address comes from its
+// header (a PS-X EXE), from the stored pointers to its own texts (the menu's, which the search
+// inferred), or from the user; the pointers of the texts written there hold that file's
+// addresses.
+class BlocosNoutroArquivoTest : public ::testing::Test {
+protected:
+    using Disco = teste::DiscoComBloco;
+    teste::PastaTemporaria pasta_;
+    Disco disco_{pasta_.caminho(), true, true};
+
+    void sql(const std::string& comando) const {
+        teste::BancoDeTeste(disco_.catalogo, false).executa(comando);
+    }
+    blocos::Bloco bloco(std::int64_t numero) const {
+        for (const blocos::Bloco& b : blocos::lista(disco_.catalogo.string()))
+            if (b.numero == numero) return b;
+        throw std::runtime_error("no block " + std::to_string(numero));
+    }
+    // The area of block `numero` at byte `deslocamento` of `caminho`, as estender gets it.
+    blocos::Area area(std::int64_t numero, const std::string& caminho, std::int64_t deslocamento,
+                      std::int64_t tamanho, std::optional<std::int64_t> base = std::nullopt) const {
+        funcoes::ArquivoIso iso;
+        iso.atribui(disco_.imagem.string());
+        iso.abreParaLer();
+        const disco::Mapa mapa(*disco::arquivos(disco_.imagem.string()));
+        return blocos::areaNoArquivo(iso, mapa, bloco(numero), caminho, deslocamento, tamanho, base,
+                                     ponteiros::lista(disco_.catalogo.string()));
+    }
+    // Gives block `numero` the area, its bytes as the image has them now.
+    void estende(std::int64_t numero, const blocos::Area& a) const {
+        funcoes::ArquivoIso iso;
+        iso.atribui(disco_.imagem.string());
+        iso.abreParaLer();
+        std::string bytes;
+        funcoes::leiso(iso, static_cast<std::int32_t>(a.offset),
+                       static_cast<std::int32_t>(a.tamanho), bytes);
+        blocos::estende(disco_.catalogo.string(), numero, a, funcoes::hexDosBytes(bytes));
+    }
+    // Every text of the EXE's block 40% longer than its original: more than the run holds.
+    std::vector<std::string> alongaOBloco() const {
+        std::vector<std::string> textos;
+        for (std::size_t k = 0; k < disco_.originais.size(); ++k) {
+            textos.push_back(disco_.originais[k] +
+                             std::string(disco_.originais[k].size() * 4 / 10, '+'));
+            sql("update port set Texto = '" + textos.back() +
+                "' where Offset = " + std::to_string(disco_.offsets[k]));
+        }
+        return textos;
+    }
+    // The menu's texts made a block of their own (block 2), to be given room in the EXE.
+    void criaOBlocoDoMenu() const {
+        std::set<std::int64_t> apontados(disco_.offsetsDoMenu.begin(), disco_.offsetsDoMenu.end());
+        blocos::cria(disco_.catalogo.string(),
+                     {blocos::confere(ponteiros::espacosDoCatalogo(disco_.catalogo.string(), 0),
+                                      apontados, disco_.offsetsDoMenu.front(),
+                                      disco_.offsetsDoMenu.back(), std::nullopt, 0)});
+    }
+    std::int64_t deslocamentoNoExe(std::int64_t posicao) const {
+        return disco::Mapa(*disco::arquivos(disco_.imagem.string())).de(posicao).deslocamento;
+    }
+};
+
+TEST_F(BlocosNoutroArquivoTest, TheAreasAddressComesFromTheDiscTheCatalogueOrTheUser) {
+    criaOBlocoDoMenu();
+    const std::int64_t baseDoExe = std::int64_t{Disco::kEnderecoDoExe} - 0x800;
+    const std::int64_t livreNoExe = deslocamentoNoExe(disco_.areaLivre);
+    const auto posicao = [&](const char* caminho, std::int64_t d) {
+        return disco::posicaoBruta(disco_.arquivo(caminho), d);
+    };
+    struct Caso {
+        const char* nome;
+        std::int64_t bloco;
+        std::string caminho;
+        std::int64_t deslocamento, tamanho;
+        std::optional<std::int64_t> base;
+        std::optional<blocos::Area> area;  // or the refusal
+        std::string dito;
+    };
+    const Caso casos[] = {
+        {"the menu's base, inferred from its pointers", 1, "menu.bin;1", disco_.livreNoMenu, 256,
+         std::nullopt,
+         blocos::Area{posicao(Disco::kCaminhoDoMenu, disco_.livreNoMenu), 256,
+                      Disco::kBaseDoMenu + disco_.livreNoMenu},
+         ""},
+        {"the boot EXE's, from its header", 2, Disco::kCaminhoDoExe, livreNoExe, 200, std::nullopt,
+         blocos::Area{disco_.areaLivre, 200, baseDoExe + livreNoExe}, ""},
+        {"the block's own file: no address needed", 1, Disco::kCaminhoDoExe, livreNoExe, 200,
+         std::nullopt, blocos::Area{disco_.areaLivre, 200, std::nullopt}, ""},
+        {"a base given by the user", 1, Disco::kCaminhoDosDados, 100, 64, 0x80180000,
+         blocos::Area{posicao(Disco::kCaminhoDosDados, 100), 64, 0x80180000 + 100}, ""},
+        {"a file whose base nothing tells", 1, Disco::kCaminhoDosDados, 100, 64, std::nullopt,
+         std::nullopt,
+         "Não se sabe onde o arquivo /DADOS.BIN é carregado na memória (não é um PS-X EXE, e "
+         "nenhum ponteiro guardado dá a sua base): diga-o com --base; nada foi alterado"},
+        {"a base that the pointers contradict", 1, Disco::kCaminhoDoMenu, disco_.livreNoMenu, 64,
+         0x80120000, std::nullopt,
+         "O arquivo /MENU.BIN é carregado com a base 80100000, não 80120000; nada foi alterado"},
+        {"a base that the EXE's header contradicts", 2, Disco::kCaminhoDoExe, livreNoExe, 64,
+         0x80000000, std::nullopt,
+         "O arquivo /SLUS_123.45 é carregado com a base 8000F800, não 80000000; nada foi "
+         "alterado"},
+        {"addresses on the block's own file", 1, Disco::kCaminhoDosDados, 0, 64, baseDoExe + 0x1000,
+         std::nullopt,
+         "Na memória, a área (em 80010800) cairia sobre o arquivo /SLUS_123.45, o do bloco, "
+         "carregado com a base 8000F800; nada foi alterado"},
+        {"past the file's end", 1, Disco::kCaminhoDoMenu, disco_.livreNoMenu,
+         Disco::kLivresNoMenu + 4, std::nullopt, std::nullopt,
+         "A área de 516 bytes a partir do byte " + std::to_string(disco_.livreNoMenu) +
+             " passa do fim do arquivo /MENU.BIN (" +
+             std::to_string(disco_.livreNoMenu + Disco::kLivresNoMenu) +
+             " bytes); nada foi alterado"},
+        {"no such file", 1, "/NADA.BIN", 0, 4, std::nullopt, std::nullopt,
+         "O disco não tem o arquivo /NADA.BIN; nada foi alterado"},
+    };
+    for (const Caso& c : casos) {
+        if (c.area) {
+            EXPECT_EQ(area(c.bloco, c.caminho, c.deslocamento, c.tamanho, c.base), *c.area)
+                << c.nome;
+        } else {
+            EXPECT_EQ(
+                mensagemDe([&] { area(c.bloco, c.caminho, c.deslocamento, c.tamanho, c.base); }),
+                c.dito)
+                << c.nome;
+        }
+    }
+}
+
+TEST_F(BlocosNoutroArquivoTest, TextsWrittenInAnotherFilesAreaAreFoundThroughThatFilesAddresses) {
+    const std::vector<std::string> textos = alongaOBloco();
+    const std::string antes = teste::leArquivo(disco_.imagem);
+    const blocos::Area noMenu = area(1, Disco::kCaminhoDoMenu, disco_.livreNoMenu, 256);
+    estende(1, noMenu);
+    // Stored and read back with the address.
+    EXPECT_EQ(bloco(1).areas.at(1), noMenu);
+
+    Sessao sessao(disco_);
+    sessao.gravaTodas();
+    for (std::size_t k = 0; k < textos.size(); ++k)
+        EXPECT_EQ(disco_.textoPeloPonteiro(disco_.tabela[k]), textos[k]) << k;
+    EXPECT_EQ(disco_.textoPeloPonteiro(disco_.segundoPonteiro), textos[7]);
+    for (int k = 0; k < Disco::kTextosDoMenu; ++k)
+        EXPECT_EQ(disco_.textoPeloPonteiro(Disco::kCaminhoDoMenu, disco_.tabelaDoMenu[k]),
+                  disco_.originaisDoMenu[k]);
+    // The last text went to the menu: its pointer holds an address of the menu's.
+    const std::string depois = teste::leArquivo(disco_.imagem);
+    const auto ultimo =
+        static_cast<std::size_t>(disco::posicaoBruta(disco_.exe(), disco_.tabela.back()));
+    std::uint32_t valor = 0;
+    for (int k = 3; k >= 0; --k)
+        valor =
+            valor << 8 | static_cast<unsigned char>(depois[ultimo + static_cast<std::size_t>(k)]);
+    EXPECT_GE(valor, Disco::kBaseDoMenu + disco_.livreNoMenu);
+    EXPECT_LT(valor, Disco::kBaseDoMenu + disco_.livreNoMenu + 256);
+
+    // verificar and the list follow those pointers too.
+    funcoes::arqiso.abreParaLer();
+    const verificacao::Relatorio r =
+        verificacao::verifica(sessao.catalogo, funcoes::arqiso, nullptr);
+    const blocos::Plano plano(disco_.catalogo.string());
+    std::string lido;
+    plano.leEspaco(funcoes::arqiso, static_cast<std::int32_t>(disco_.offsets.back()), 8, lido);
+    funcoes::arqiso.fecha();
+    EXPECT_TRUE(r.problemas.empty()) << verificacao::descreve(r.problemas.front());
+    EXPECT_EQ(r.traduzidos, disco_.offsets.size() + 1);
+    EXPECT_EQ(lido, textos.back());
+
+    sessao.restaura();
+    EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes) << "restore left the image changed";
+}
+
+TEST_F(BlocosNoutroArquivoTest, TheMenusBlockGrowsIntoTheBootExecutable) {
+    criaOBlocoDoMenu();
+    std::vector<std::string> textos;
+    for (std::size_t k = 0; k < disco_.offsetsDoMenu.size(); ++k) {
+        textos.push_back(disco_.originaisDoMenu[k] + " " + disco_.originaisDoMenu[k]);
+        sql("update port set Texto = '" + textos.back() +
+            "' where Offset = " + std::to_string(disco_.offsetsDoMenu[k]));
+    }
+    const std::string antes = teste::leArquivo(disco_.imagem);
+    estende(2, area(2, Disco::kCaminhoDoExe, deslocamentoNoExe(disco_.areaLivre), 256));
+    Sessao sessao(disco_);
+    sessao.gravaTodas();
+    for (std::size_t k = 0; k < textos.size(); ++k)
+        EXPECT_EQ(disco_.textoPeloPonteiro(Disco::kCaminhoDoMenu, disco_.tabelaDoMenu[k]),
+                  textos[k])
+            << k;
+    EXPECT_EQ(disco_.textoPeloPonteiro(disco_.tabela.front()), disco_.traducoes.front());
+    sessao.restaura();
+    EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes) << "restore left the image changed";
+}
+
+// A table of blocks made before areas could lie in other files has no column for their
+// addresses: it is read as it is, and gets the column when such an area is first stored.
+TEST_F(BlocosNoutroArquivoTest, AnOlderTableGetsTheAddressColumnWhenFirstNeeded) {
+    const blocos::Bloco antes = bloco(1);
+    sql("create table velha as select Bloco, Area, Offset, Tamanho, Alinhamento, Terminador "
+        "from blocos");
+    sql("drop table blocos");
+    sql("create table blocos (\"Bloco\" INTEGER NOT NULL, \"Area\" INTEGER NOT NULL, "
+        "\"Offset\" INTEGER NOT NULL, \"Tamanho\" INTEGER NOT NULL, \"Alinhamento\" INTEGER "
+        "NOT NULL, \"Terminador\" INTEGER NOT NULL, PRIMARY KEY (\"Bloco\", \"Area\"))");
+    sql("insert into blocos select * from velha");
+    EXPECT_EQ(bloco(1), antes);
+    const blocos::Area mesmoArquivo{disco_.areaLivre, 64};
+    estende(1, mesmoArquivo);
+    EXPECT_EQ(teste::BancoDeTeste(disco_.catalogo, false)
+                  .valor("select count(*) from pragma_table_info('blocos')"),
+              "6");
+    const blocos::Area noMenu = area(1, Disco::kCaminhoDoMenu, disco_.livreNoMenu, 256);
+    estende(1, noMenu);
+    EXPECT_EQ(bloco(1).areas, (std::vector<blocos::Area>{antes.areas[0], mesmoArquivo, noMenu}));
+}
+
+// A pointer that counts from its file's start cannot lead into another file: the pass is
+// refused, in words, and nothing is written.
+TEST_F(BlocosNoutroArquivoTest, APointerWithoutAnAddressCannotTakeItsTextToAnotherFile) {
+    alongaOBloco();
+    estende(1, area(1, Disco::kCaminhoDoMenu, disco_.livreNoMenu, 256));
+    const std::string offset = std::to_string(disco_.offsets.back());
+    const std::int64_t deslocamento = disco::Mapa(*disco::arquivos(disco_.imagem.string()))
+                                          .doEspaco(disco_.offsets.back())
+                                          .deslocamento;
+    std::string original;
+    for (int k = 0; k < 4; ++k)
+        funcoes::acrescentaHex(original, static_cast<unsigned char>(deslocamento >> (8 * k)));
+    sql("update ponteiros set Base = 0, Original = '" + original + "' where Offset = " + offset);
+    const std::string posicao =
+        teste::BancoDeTeste(disco_.catalogo, false)
+            .valor("select Posicao from ponteiros where Offset = " + offset);
+    const std::string antes = teste::leArquivo(disco_.imagem);
+    Sessao sessao(disco_);
+    const std::string dito = mensagemDe([&] { sessao.gravaTodas(); });
+    EXPECT_NE(dito.find("Bloco 1: o ponteiro em " + posicao +
+                        " conta a partir do seu arquivo, não guarda um endereço da memória, e "
+                        "não pode levar o texto do espaço de Offset " +
+                        offset + " a uma área de outro arquivo"),
+              std::string::npos)
+        << dito;
+    EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes);
 }
 
 // Where a pass puts each text: one after the other at the alignment, a text that does not fit

@@ -1,6 +1,7 @@
 // How well the scan finds: images of known slots, in tables as games keep them, between
 // stretches of random bytes, zero fill, machine code and pointer tables; and game-like volumes
-// besides: a script of Shift-JIS text with kanji and punctuation, tables of fixed-width fields,
+// besides: a script of Shift-JIS text with kanji and punctuation, a script of lines between
+// control bytes (short ones among them), tables of fixed-width fields,
 // records of a name and its binary fields (prices, stats), long zero runs after a file's last
 // text, images of 4, 8 and 16-bit pixels, code with the developer's messages (formats, paths,
 // file names) and a licence text in the system area. Each find is scored against the slots put
@@ -56,7 +57,7 @@ public:
         licenca();
         bool grande = false;  // one zero run of a megabyte, past what a catalogue holds
         while (dados_.size() < tamanho) {
-            switch (ate(14)) {
+            switch (ate(15)) {
                 case 0:
                     ruido(ate(4096) + 16);
                     break;
@@ -84,6 +85,9 @@ public:
                     break;
                 case 11:
                     depuracao(ate(6) + 1);
+                    break;
+                case 12:
+                    entreCodigos(ate(24) + 4);
                     break;
                 default:
                     tabela(ate(12) + 1);
@@ -365,6 +369,30 @@ private:
         std::prev(reais_.end())->second.tamanho += static_cast<std::int32_t>(dados_.size() - antes);
     }
 
+    // A script whose lines each start and end with a control byte of its own, one after the
+    // other, with no terminator: long lines, and short ones of a word or two ("a Tent").
+    void entreCodigos(std::uint32_t falas) {
+        const auto abre = static_cast<char>(1 + ate(9));
+        const auto fecha = ate(4) == 0 ? abre : static_cast<char>(0x0C + ate(20));
+        const std::string a(1, abre), f(1, fecha);
+        poe(a, kDado);
+        while (falas--) {
+            std::string texto;
+            if (ate(3) == 0) {
+                texto = textoSimples();
+            } else {
+                do
+                    texto = kPalavras[ate(std::size(kPalavras))];
+                while (texto.size() < 3 || texto.size() > 6);
+                if (ate(2)) texto = "a " + texto;
+            }
+            reais_[static_cast<std::int64_t>(dados_.size())] = {
+                0, static_cast<int>(texto.size()), static_cast<std::int32_t>(texto.size())};
+            poe(texto, kDoEspaco);
+            poe(falas && abre != fecha ? f + a : f, kDado);
+        }
+    }
+
     // A name for a table: single-byte words, or katakana with a kanji now and then.
     std::pair<std::string, int> nome(int tipo, std::size_t largura) {
         std::string s;
@@ -535,9 +563,10 @@ protected:
                 EXPECT_GE(m.exatidao(), 0.95) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.precisao(), 0.90) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.orcamento(), 0.90) << nome << ", tipo " << tipo;
-                // Binary bytes right before a text that read as its first characters (a capital,
-                // a valid pair) stay in its budget: a few in a thousand finds.
-                EXPECT_LE(m.nocivos * 500, m.achados) << nome << ", tipo " << tipo;
+                // A byte or two of the binary right before a text that no rule tells from its
+                // first characters (a letter after a control byte, a bracket, an accented letter)
+                // stays in its budget: less than one in two thousand finds.
+                EXPECT_LE(m.nocivos * 2000, m.achados) << nome << ", tipo " << tipo;
             }
         }
     }

@@ -48,6 +48,19 @@ protected:
         teste::gravaArquivo(pasta_ / "dados.bin", teste::imagemBruta(dados, forma2));
         return achados(pasta_ / "dados.bin", opcoes);
     }
+    // The finds of `dados` put at data byte 100, between bytes that are neither text nor
+    // padding; and finds given from there as the scan gives them.
+    std::vector<Esperado> achadosDesde100(const std::string& dados,
+                                          const descoberta::Opcoes& opcoes = {}) {
+        return resumo(achadosNosDados(std::string(100, '\x01') + dados + std::string(100, '\x01'),
+                                      opcoes));
+    }
+    static std::vector<Esperado> desde100(const std::vector<Esperado>& lista) {
+        std::vector<Esperado> saida;
+        for (Esperado e : lista)
+            saida.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
+        return saida;
+    }
     static std::vector<Esperado> resumo(const std::vector<Achado>& lista) {
         std::vector<Esperado> saida;
         for (const Achado& a : lista)
@@ -135,6 +148,27 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
         {"symbols before a word", "Fz=$Sound" + z, {{4, 0, 5}}},
         {"a digit and a mark before a word", "6!Magic" + z, {{2, 0, 5}}},
         {"a capital before a word", "SStatus" + z, {{1, 0, 6}}},
+        // A text glued to the binary starts at the multiple of 4 where a compiler puts it,
+        // when the bytes before it are no letters of its first word.
+        {"a symbol before a word at a multiple of 4", "\x01\x01L&a saved" + z, {{4, 0, 7}}},
+        {"rare symbols and a digit before one", "\x01\x01\x01t\"z*4LEVEL UP" + z, {{8, 0, 8}}},
+        {"an accented capital before a capitalised word", "\x01\x01M\xC7Return" + z, {{4, 0, 6}}},
+        {"symbols after a zero before one", "\x01\x01\x01" + z + "P`z'Press on" + z,
+         {{8, 0, 8}}},
+        {"a letter glued to a byte of code before one", "\x01\x01\xEFTgame over" + z,
+         {{4, 0, 9}}},
+        {"but not to a control byte", "\x01\x01\x01Tgame over" + z, {{3, 0, 10}}},
+        {"nor to an accented capital before a small letter", "\x01\x01\xC9gua bonita" + z,
+         {{3, 0, 10}}},
+        {"letters and a space before one are the text's", "\x01\x01Hi Bob" + z, {{2, 0, 6}}},
+        {"and so is a quote", "\x01\x01\"A book\"" + z, {{2, 0, 8}}},
+        {"a kanji of the binary before double-byte text at a multiple of 4",
+         "\x01\x01" + bytes({0x88, 0x9F, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0, 0}),
+         {{4, 1, 7}}},
+        {"a kanji repeated before it, as pixels are",
+         "\x01\x01" + bytes({0x8B, 0x90, 0x8B, 0x90, 0x8B, 0x90, 0x82, 0xA0, 0x82, 0xA2, 0x82,
+                              0xA4, 0, 0}),
+         {{8, 1, 7}}},
         {"a text right after a zero keeps its first bytes",
          "\x01\x01" + z + "'Tis the END" + z,
          {{3, 0, 12}}},
@@ -156,13 +190,8 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
          bytes({0x82, 0xA0, 0x88, 0x9F, 0x95, 0x40, 0xE0, 0x41, 0x9A, 0x7E}),
          {}},
     };
-    for (const auto& c : casos) {
-        const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
-        std::vector<Esperado> esperados;
-        for (Esperado e : c.esperados)
-            esperados.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
-        EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
-    }
+    for (const auto& c : casos)
+        EXPECT_EQ(achadosDesde100(c.dados), desde100(c.esperados)) << c.caso;
 }
 
 // Fixed-width tables: each case a table from data byte 100 on, between bytes that are neither
@@ -213,6 +242,21 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
         {"kana padded with wide spaces", campos({sura, gobu, doragon, sura}, 16, "\x81\x40"),
          todos(4, 16, 1)},
         {"kana padded with spaces", campos({sura, gobu, doragon}, 12, " "), todos(3, 12, 1)},
+        {"the last field of wide spaces takes no zeros of a value after it",
+         campos({sura, gobu, doragon}, 14, "\x81\x40") + bytes({0, 0, 0, 0, 0x24, 0, 0, 0}),
+         todos(3, 14, 1)},
+        {"wide spaces and a space to an odd width",
+         [&] {
+             std::string s;
+             for (const std::string& t : {sura, gobu, doragon, gobu}) {
+                 std::string campo = t;
+                 while (campo.size() + 2 <= 13)
+                     campo += "\x81\x40";
+                 s += campo + std::string(13 - campo.size(), ' ');
+             }
+             return s;
+         }(),
+         todos(4, 13, 1)},
         {"kana padded with zeros", campos({sura, gobu, doragon}, 16, std::string(1, '\0')),
          todos(3, 16, 1)},
         // A compiler's strings, each padded to a multiple of 4, keep their terminators.
@@ -228,6 +272,18 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
                     {"Elixir", bytes({0, 1, 0, 0, 5, 0, 6, 0})},
                     {"Antidote", bytes({0x20, 0, 0, 0, 7, 0, 8, 0})}}),
          {{0, 0, 15}, {24, 0, 15}, {48, 0, 15}, {72, 0, 15}}},
+        {"when most prices are 0, the room is the least of the records'",
+         registros({{"Potion", bytes({0, 0, 0, 0, 1, 0, 2, 0})},
+                    {"Ether", bytes({0, 0, 0, 0, 3, 0, 4, 0})},
+                    {"Elixir", bytes({0x64, 0, 0, 0, 5, 0, 6, 0})},
+                    {"Antidote", bytes({0, 0, 0, 0, 7, 0, 8, 0})}}),
+         {{0, 0, 15}, {24, 0, 15}, {48, 0, 15}, {72, 0, 15}}},
+        {"records right after a table padded with zeros are no fields of it",
+         campos({"Potion", "Ether", "Elixir"}, 24, std::string(1, '\0')) +
+             registros({{"Slime", bytes({0, 1, 0, 0, 1, 0, 2, 0})},
+                        {"Goblin", bytes({0x20, 0, 0, 0, 3, 0, 4, 0})},
+                        {"Dragon", bytes({0x30, 0, 0, 0, 5, 0, 6, 0})}}),
+         {{0, 0, 24}, {24, 0, 24}, {48, 0, 24}, {72, 0, 15}, {96, 0, 15}, {120, 0, 15}}},
         {"two tables of different widths one after the other",
          campos({"Potion", "Ether", "Elixir", "Antidote"}, 16, " ") +
              campos({"Slime", "Bat", "Orc"}, 8, " ") + std::string(4, '\0'),
@@ -242,13 +298,8 @@ TEST_F(DescobertaTest, TheFieldsOfAFixedWidthTableAreSlotsOfTheirOwn) {
          "One  two three  four" + std::string(4, '\0'),
          {{0, 0, 23}}},
     };
-    for (const auto& c : casos) {
-        const std::string dados = std::string(100, '\x01') + c.dados + std::string(100, '\x01');
-        std::vector<Esperado> esperados;
-        for (Esperado e : c.esperados)
-            esperados.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
-        EXPECT_EQ(resumo(achadosNosDados(dados)), esperados) << c.caso;
-    }
+    for (const auto& c : casos)
+        EXPECT_EQ(achadosDesde100(c.dados), desde100(c.esperados)) << c.caso;
     // A field's text is its bytes before its padding.
     const auto lista = achadosNosDados(std::string(100, '\x01') +
                                        campos({"Slime", "Goblin", "Bat"}, 8, " ") +
@@ -338,6 +389,45 @@ TEST_F(DescobertaTest, EachFindHasTheLineItsCallerWritesForIt) {
         EXPECT_EQ(a.linha, opcoes.formata(a));
     EXPECT_EQ(lista[1].linha, std::to_string(posicaoDoDado(kInicio + 17)) + " 12 Potion");
     EXPECT_EQ(lista[5].linha, std::to_string(posicaoDoDado(kInicio + 68)) + " 15 Slime");
+}
+
+// A script of lines that each start and end with a control byte: a line shorter than twice the
+// minimum is found beside found lines with the same bytes around them. Each case from data byte
+// 100 on, between bytes that are neither text nor padding.
+TEST_F(DescobertaTest, AShortLineBetweenTheCodesOfTheLinesBesideIt) {
+    const struct {
+        const char* caso;
+        std::string dados;
+        std::vector<Esperado> esperados;  // offsets as data bytes from 100
+    } casos[] = {
+        {"between two found lines", "\x03Hello traveller!\x04\x03" "a Tent\x04\x03You got it now\x04",
+         {{1, 0, 16}, {19, 0, 6}, {27, 0, 14}}},
+        {"one byte that both ends a line and starts the next", "\x05Hello traveller!\x05" "a Tent\x05",
+         {{1, 0, 16}, {18, 0, 6}}},
+        {"a line too short to find is passed over",
+         "\x03Welcome back!\x04\x03Yes\x04\x03" "a Tent\x04",
+         {{1, 0, 13}, {21, 0, 6}}},
+        {"not between other bytes than the found line's", "\x06" "a Tent\x07\x03Hello traveller!\x04",
+         {{9, 0, 16}}},
+        {"nor when it does not read as text", "\x03Hello traveller!\x04\x03x#q%\x04", {{1, 0, 16}}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(achadosDesde100(c.dados), desde100(c.esperados)) << c.caso;
+    // Across the end of a sector and of a block, whatever their size: the short lines before
+    // the block's edge are found from the long ones after it.
+    std::string script;
+    for (int k = 0; k < 12; ++k)
+        script += k % 4 < 3 ? "\x03" "a Tent\x04" : "\x03Hello traveller!\x04";
+    const std::string dados =
+        std::string(2048 - 20, '\x01') + script + std::string(2048, '\x01');
+    teste::gravaArquivo(pasta_ / "linhas.bin", teste::imagemBruta(dados));
+    descoberta::Opcoes inteiro;
+    inteiro.setoresPorBloco = 1 << 20;
+    const auto esperados = resumo(achados(pasta_ / "linhas.bin", inteiro));
+    EXPECT_EQ(esperados.size(), 12u);
+    descoberta::Opcoes umSetor;
+    umSetor.setoresPorBloco = 1;
+    EXPECT_EQ(resumo(achados(pasta_ / "linhas.bin", umSetor)), esperados);
 }
 
 TEST_F(DescobertaTest, FindsKeepTheImagesBytesAndTheirText) {
@@ -431,16 +521,8 @@ TEST_F(DescobertaTest, ACodeBetweenReadableUnitsIsPartOfTheRun) {
     descoberta::Opcoes comCodigos;
     comCodigos.codigos = codigosDeTeste();
     for (const auto& c : casos) {
-        const std::string dados =
-            std::string(100, '\x01') + com(c.dados) + std::string(100, '\x01');
-        const auto emOffsets = [](const std::vector<Esperado>& lista) {
-            std::vector<Esperado> saida;
-            for (Esperado e : lista)
-                saida.push_back({posicaoDoDado(100 + e.offset), e.tipo, e.tamanho});
-            return saida;
-        };
-        EXPECT_EQ(resumo(achadosNosDados(dados, comCodigos)), emOffsets(c.comCodigos)) << c.caso;
-        EXPECT_EQ(resumo(achadosNosDados(dados)), emOffsets(c.semCodigos)) << c.caso;
+        EXPECT_EQ(achadosDesde100(com(c.dados), comCodigos), desde100(c.comCodigos)) << c.caso;
+        EXPECT_EQ(achadosDesde100(com(c.dados)), desde100(c.semCodigos)) << c.caso;
     }
 }
 

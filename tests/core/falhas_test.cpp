@@ -4,8 +4,11 @@
 // the image back failed too, the journal stays, the message says so, and the next opening puts
 // the image back.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <random>
@@ -145,6 +148,62 @@ TEST(FalhasTest, EveryFailureOfABlockWriteLeavesTheImageAsItWas) {
     const std::string depois = teste::leArquivo(disco.imagem);
     ASSERT_NE(depois, antes);
     cadaFalha(disco.imagem, antes, depois, [&] { sessao.gravaTodas(); });
+}
+
+// A block write killed at each write and each sync of the image and of its journal in turn
+// (a real SIGKILL of a child process, half a write done where the write is cut): the next
+// opening leaves the image as it was before the write, or as the write left it.
+TEST(FalhasTest, AKillInTheMiddleOfABlockWriteLeavesTheImageBeforeOrAfter) {
+    teste::PastaTemporaria pasta;
+    const teste::DiscoComBloco disco(pasta.caminho());
+    const std::string antes = teste::leArquivo(disco.imagem);
+    {
+        teste::SessaoDoDisco sessao(disco);
+        sessao.gravaTodas();
+    }
+    const std::string depois = teste::leArquivo(disco.imagem);
+    ASSERT_NE(depois, antes);
+    const chamadas::Falha modos[] = {
+        {Alvo::Imagem, Chamada::Escrita, 0, 0, true, false, true},
+        {Alvo::Imagem, Chamada::Sincronia, 0, 0, false, false, true},
+        {Alvo::Diario, Chamada::Escrita, 0, 0, true, false, true},
+        {Alvo::Diario, Chamada::Sincronia, 0, 0, false, false, true},
+    };
+    for (const chamadas::Falha& modo : modos) {
+        long n = 1;
+        for (;; ++n) {
+            const std::string caso =
+                std::string(modo.alvo == Alvo::Imagem ? "imagem" : "diário") +
+                (modo.chamada == Chamada::Escrita ? ", escrita " : ", sincronia ") +
+                std::to_string(n);
+            teste::gravaArquivo(disco.imagem, antes);
+            const pid_t filho = ::fork();
+            if (filho == 0) {
+                chamadas::Falha falha = modo;
+                falha.n = n;
+                chamadas::defineFalha(falha);
+                teste::SessaoDoDisco sessao(disco);
+                sessao.gravaTodas();
+                ::_exit(chamadas::falhou() ? 3 : 0);
+            }
+            int estado = 0;
+            ::waitpid(filho, &estado, 0);
+            if (WIFEXITED(estado)) {  // the write needs fewer such calls: it ended
+                EXPECT_EQ(WEXITSTATUS(estado), 0) << caso;
+                EXPECT_TRUE(teste::leArquivo(disco.imagem) == depois) << caso;
+                break;
+            }
+            ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << caso;
+            funcoes::ArquivoIso seguinte;
+            seguinte.atribui(disco.imagem.string());
+            const std::string aoAbrir = mensagemDe([&] { seguinte.abre(); });
+            seguinte.fecha();
+            const std::string agora = teste::leArquivo(disco.imagem);
+            EXPECT_TRUE(agora == antes || agora == depois) << caso << ": " << aoAbrir;
+            EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(disco.imagem.string()))) << caso;
+        }
+        EXPECT_GT(n, 1) << "the write made no such call";
+    }
 }
 
 TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {

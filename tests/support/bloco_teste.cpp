@@ -1,5 +1,6 @@
 #include "bloco_teste.h"
 
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -18,8 +19,6 @@
 namespace teste {
 namespace {
 
-constexpr const char* kCaminhoDoExe = "/SLUS_123.45";
-
 void poe32(std::string& s, std::size_t f, std::uint32_t v) {
     if (s.size() < f + 4) s.resize(f + 4, '\0');
     for (int k = 0; k < 4; ++k)
@@ -35,9 +34,32 @@ std::string palavras(std::mt19937& gerador, int n) {
     return t;
 }
 
+// Words of code: never an address in main memory.
+std::uint32_t palavraDeCodigo(std::mt19937& gerador) {
+    return (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u;
+}
+
+// The bytes of `a` in the raw image `bruto`, sector by sector.
+std::string bytesDoArquivo(const std::string& bruto, const disco::Arquivo& a) {
+    std::string arquivo;
+    for (std::int64_t s = 0; static_cast<std::int64_t>(arquivo.size()) < a.tamanho; ++s)
+        arquivo += bruto.substr(
+            static_cast<std::size_t>((a.lba + s) * funcoes::kTamanhoSetor + funcoes::kInicioDados),
+            funcoes::kTamanhoDados);
+    arquivo.resize(static_cast<std::size_t>(a.tamanho));
+    return arquivo;
+}
+
+std::uint32_t palavraEm(const std::string& bytes, std::size_t f) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = v << 8 | static_cast<unsigned char>(bytes.at(f + static_cast<std::size_t>(k)));
+    return v;
+}
+
 }  // namespace
 
-DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) {
+DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco, bool comMenu) {
     std::mt19937 gerador(2024);
     const std::int64_t base = std::int64_t{kEnderecoDoExe} - 0x800;
     std::string bytesDoExe = "PS-X EXE";
@@ -46,8 +68,7 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
     poe32(bytesDoExe, 0x18, kEnderecoDoExe);
     // Code: words that are not addresses of texts, up to near a sector's end.
     while (bytesDoExe.size() < 4096 - 200)
-        poe32(bytesDoExe, bytesDoExe.size(),
-              (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
+        poe32(bytesDoExe, bytesDoExe.size(), palavraDeCodigo(gerador));
     // A text that no pointer reaches, then the table's texts, each at a multiple of 4.
     const std::size_t avulso = bytesDoExe.size();
     bytesDoExe += "Continuar";
@@ -67,14 +88,12 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
               static_cast<std::uint32_t>(base + std::int64_t(inicios[k])));
     }
     for (int k = 0; k < 40; ++k)
-        poe32(bytesDoExe, bytesDoExe.size(),
-              (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
+        poe32(bytesDoExe, bytesDoExe.size(), palavraDeCodigo(gerador));
     segundoPonteiro = static_cast<std::int64_t>(bytesDoExe.size());
     poe32(bytesDoExe, bytesDoExe.size(),
           static_cast<std::uint32_t>(base + std::int64_t(inicios[7])));
     for (int k = 0; k < 40; ++k)
-        poe32(bytesDoExe, bytesDoExe.size(),
-              (static_cast<std::uint32_t>(gerador()) & 0x7FFFFFFFu) | 0x01000000u);
+        poe32(bytesDoExe, bytesDoExe.size(), palavraDeCodigo(gerador));
 
     bytesDoExe.resize(bytesDoExe.size() + 256, '\0');  // free room at the end
     const std::size_t livre = bytesDoExe.size() - 256;
@@ -82,6 +101,32 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
     std::filesystem::create_directories(raiz);
     gravaArquivo(raiz / "SYSTEM.CNF", "BOOT = cdrom:\\SLUS_123.45;1\r\nTCB = 4\r\n");
     gravaArquivo(raiz / std::string(kCaminhoDoExe).substr(1), bytesDoExe);
+    // The menu: code, its texts, their pointers, more code, free bytes across its first
+    // sector's end.
+    std::vector<std::size_t> iniciosDoMenu;
+    std::size_t fimDoMenu = 0;
+    if (comMenu) {
+        std::string menu;
+        while (menu.size() < 1024)
+            poe32(menu, menu.size(), palavraDeCodigo(gerador));
+        for (int k = 0; k < kTextosDoMenu; ++k) {
+            iniciosDoMenu.push_back(menu.size());
+            originaisDoMenu.push_back("Menu " + std::to_string(k) + " " + palavras(gerador, 2));
+            menu += originaisDoMenu.back();
+            menu.resize((menu.size() + 1 + 3) / 4 * 4, '\0');
+        }
+        fimDoMenu = menu.size();
+        for (int k = 0; k < kTextosDoMenu; ++k) {
+            tabelaDoMenu.push_back(static_cast<std::int64_t>(menu.size()));
+            poe32(menu, menu.size(), kBaseDoMenu + static_cast<std::uint32_t>(iniciosDoMenu[k]));
+        }
+        while (menu.size() < 1800)
+            poe32(menu, menu.size(), palavraDeCodigo(gerador));
+        livreNoMenu = static_cast<std::int64_t>(menu.size());
+        menu.resize(menu.size() + kLivresNoMenu, '\0');
+        gravaArquivo(raiz / std::string(kCaminhoDoMenu).substr(1), menu);
+        gravaArquivo(raiz / std::string(kCaminhoDosDados).substr(1), std::string(4096, '\0'));
+    }
     imagem = pasta / "jogo.bin";
     criaImagemComVolume(raiz, imagem);
 
@@ -129,6 +174,21 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
                 entrada(inicios[static_cast<std::size_t>(k)],
                         k + 1 < kTextos ? inicios[static_cast<std::size_t>(k + 1)] : fimDosTextos,
                         traducoes[static_cast<std::size_t>(k)]));
+        if (comMenu) {
+            const disco::Arquivo menu = arquivo(kCaminhoDoMenu);
+            for (std::size_t k = 0; k < iniciosDoMenu.size(); ++k) {
+                const std::int64_t offset = disco::posicaoBruta(menu, iniciosDoMenu[k]);
+                const auto tamanho = static_cast<int>(
+                    (k + 1 < iniciosDoMenu.size() ? iniciosDoMenu[k + 1] : fimDoMenu) -
+                    iniciosDoMenu[k]);
+                std::string bytes;
+                funcoes::leiso(iso, static_cast<std::int32_t>(offset), tamanho, bytes);
+                banco.entrada("port", static_cast<long>(offset), "0", tamanho, originaisDoMenu[k]);
+                banco.entrada("Orig", static_cast<long>(offset), "0", tamanho,
+                              funcoes::hexDosBytes(bytes));
+                offsetsDoMenu.push_back(offset);
+            }
+        }
     }
 
     // The pointers, as the search finds them, and the table made a block.
@@ -143,7 +203,7 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
              ponteiros::procura(iso, *disco::arquivos(imagem.string()), espacos, {}))
             registros.push_back({p.offset, p.posicao, std::string(ponteiros::nome(p.forma)), p.base,
                                  funcoes::hexDosBytes(p.bytes)});
-        if (registros.size() != kTextos + 1)
+        if (registros.size() != kTextos + 1 + (comMenu ? kTextosDoMenu : 0))
             throw std::runtime_error("the search found " + std::to_string(registros.size()) +
                                      " pointers");
         ponteiros::grava(catalogo.string(), registros);
@@ -155,37 +215,37 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco) 
 }
 
 disco::Arquivo DiscoComBloco::exe() const {
+    return arquivo(kCaminhoDoExe);
+}
+
+disco::Arquivo DiscoComBloco::arquivo(const std::string& caminho) const {
     const std::optional<std::vector<disco::Arquivo>> arquivos = disco::arquivos(imagem.string());
     for (const disco::Arquivo& a : arquivos.value())
-        if (a.caminho == kCaminhoDoExe) return a;
-    throw std::runtime_error("no EXE in the image");
+        if (a.caminho == caminho) return a;
+    throw std::runtime_error("no " + caminho + " in the image");
 }
 
 std::string DiscoComBloco::textoPeloPonteiro(std::int64_t deslocamento) const {
+    return textoPeloPonteiro(kCaminhoDoExe, deslocamento);
+}
+
+std::string DiscoComBloco::textoPeloPonteiro(const std::string& caminho,
+                                             std::int64_t deslocamento) const {
     const std::string bruto = leArquivo(imagem);
-    const disco::Arquivo a = exe();
-    std::string arquivo;  // the EXE's bytes, sector by sector
-    for (std::int64_t s = 0; static_cast<std::int64_t>(arquivo.size()) < a.tamanho; ++s)
-        arquivo += bruto.substr(
-            static_cast<std::size_t>((a.lba + s) * funcoes::kTamanhoSetor + funcoes::kInicioDados),
-            funcoes::kTamanhoDados);
-    arquivo.resize(static_cast<std::size_t>(a.tamanho));
-    const std::uint32_t tAddr =
-        static_cast<unsigned char>(arquivo[0x18]) | static_cast<unsigned char>(arquivo[0x19]) << 8 |
-        static_cast<unsigned char>(arquivo[0x1A]) << 16 |
-        static_cast<std::uint32_t>(static_cast<unsigned char>(arquivo[0x1B])) << 24;
-    const std::string memoria = arquivo.substr(0x800);  // loaded at t_addr
-    const auto palavra = [&](std::size_t f) {
-        std::uint32_t v = 0;
-        for (int k = 3; k >= 0; --k)
-            v = v << 8 | static_cast<unsigned char>(arquivo.at(f + static_cast<std::size_t>(k)));
-        return v;
-    };
-    const std::uint32_t endereco = palavra(static_cast<std::size_t>(deslocamento));
-    if (endereco < tAddr || endereco - tAddr >= memoria.size()) return "[fora da memória]";
-    const std::size_t inicio = endereco - tAddr;
-    const std::size_t fim = memoria.find('\0', inicio);
-    return memoria.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+    // What is in memory: the EXE from its byte 0x800 at t_addr, the menu at its base.
+    const std::string doExe = bytesDoArquivo(bruto, exe());
+    std::map<std::uint32_t, std::string> memoria = {{palavraEm(doExe, 0x18), doExe.substr(0x800)}};
+    if (!offsetsDoMenu.empty())
+        memoria.emplace(kBaseDoMenu, bytesDoArquivo(bruto, arquivo(kCaminhoDoMenu)));
+    const std::uint32_t endereco =
+        palavraEm(bytesDoArquivo(bruto, arquivo(caminho)), static_cast<std::size_t>(deslocamento));
+    for (const auto& [carga, bytes] : memoria) {
+        if (endereco < carga || endereco - carga >= bytes.size()) continue;
+        const std::size_t inicio = endereco - carga;
+        const std::size_t fim = bytes.find('\0', inicio);
+        return bytes.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+    }
+    return "[fora da memória]";
 }
 
 SessaoDoDisco::SessaoDoDisco(const DiscoComBloco& disco) : catalogo(disco.catalogo.string()) {
