@@ -7,6 +7,7 @@
 #include "base/mensagens.h"
 #include "comandos.h"
 #include "disco/imagem.h"
+#include "progresso.h"
 #include "saida.h"
 #include "trabalho/arquivos_do_disco.h"
 
@@ -165,7 +166,12 @@ int substituir(const OpcoesSubstituir& o, const Geral& geral) {
         std::cerr << mensagens::kUseSim << '\n';
         return kFalha;
     }
-    const add::Feita feita = add::substitui(imagem, plano, novo, geral.catalogo, opcoes, escolhidas);
+    add::Feita feita;
+    {
+        Progresso progresso(mensagens::kSubstituindoArquivo);
+        opcoes.progresso = progresso.mostrador();
+        feita = add::substitui(imagem, plano, novo, geral.catalogo, opcoes, escolhidas);
+    }
     imagem.fecha();
     std::cout << formata(mensagens::kArquivoSubstituido,
                          {caminho, o.imagem, std::to_string(feita.setores)})

@@ -94,6 +94,10 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
     std::size_t encontrados = 0, ignorados = 0, improvaveis = 0;
     {
         Saida saida;
+        if (!o.json)
+            mapa
+                ? saida.cabecalho({"offset", "tipo", "tamanho", "texto", "arquivo", "deslocamento"})
+                : saida.cabecalho({"offset", "tipo", "tamanho", "texto"});
         Progresso progresso(mensagens::kProcurandoTextos);
         descoberta::procura(
             imagem, arquivos, opcoes,
@@ -111,7 +115,7 @@ int descobrir(const OpcoesDescobrir& o, const Geral& geral) {
                         {{static_cast<std::int32_t>(a.offset), a.tipo == 1 ? "1" : "0", a.tamanho},
                          a.bytes});
             },
-            [&](std::int64_t feitos, std::int64_t total) { progresso.mostra(feitos, total); });
+            progresso.mostrador());
     }
     imagem.fecha();
     if (o.gravar) {

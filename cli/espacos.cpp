@@ -8,6 +8,7 @@
 #include "disco/iso9660.h"
 #include "saida.h"
 #include "trabalho/espacos.h"
+#include "trabalho/verificacao.h"
 #include "uso.h"
 
 namespace cli {
@@ -60,8 +61,9 @@ int acrescentar(const OpcoesAcrescentar& o, const Geral& geral) {
     imagem.abreParaLer();
     const auto [offset, ondeNoArquivo] = posicaoPedida(o);
     if (offset > INT32_MAX)
-        throw funcoes::Erro(
-            formata(mensagens::kEspacoRecusado, {std::string(mensagens::kAlemDoFimDaIso)}));
+        throw funcoes::Erro(mensagens::comMaiuscula(formata(
+            mensagens::kEspacoRecusado,
+            {verificacao::oque(verificacao::alemDoFim(offset, o.tamanho, imagem.tamanho()))})));
     espacos::acrescenta(geral.catalogo, imagem,
                         {static_cast<std::int32_t>(offset), o.tipo, o.tamanho}, o.sobrepor);
     imagem.fecha();

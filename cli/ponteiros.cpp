@@ -114,9 +114,8 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
     std::vector<ponteiros::Ponteiro> achados;
     {
         Progresso progresso(mensagens::kProcurandoPonteiros);
-        achados = ponteiros::procura(
-            imagem, mapa.arquivos(), espacos, opcoes,
-            [&](std::int64_t feitos, std::int64_t total) { progresso.mostra(feitos, total); });
+        achados = ponteiros::procura(imagem, mapa.arquivos(), espacos, opcoes,
+                                     progresso.mostrador());
     }
     imagem.fecha();
     {

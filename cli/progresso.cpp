@@ -3,11 +3,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 
 namespace cli {
 
 Progresso::Progresso(std::string_view rotulo)
-    : terminal_(::isatty(STDERR_FILENO) == 1), rotulo_(rotulo) {}
+    : terminal_(::isatty(STDERR_FILENO) == 1), rotulo_(rotulo) {
+    // What the command has told so far comes before the line, not after it.
+    if (terminal_) std::cout.flush();
+}
 
 Progresso::~Progresso() {
     if (terminal_ && mostrado_ >= 0) std::fputs("\r\033[K", stderr);

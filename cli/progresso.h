@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/progresso.h"
+
 namespace cli {
 
 class Progresso {
@@ -17,6 +19,10 @@ public:
 
     // Redraws the line when the whole percent has changed.
     void mostra(std::int64_t feitos, std::int64_t total);
+    // What the core's long work calls as it goes: mostra, while this line lives.
+    funcoes::Progresso mostrador() {
+        return [this](std::int64_t feitos, std::int64_t total) { mostra(feitos, total); };
+    }
 
 private:
     bool terminal_;

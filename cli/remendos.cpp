@@ -128,9 +128,7 @@ int criar(const OpcoesCriar& o, const Geral& geral) {
     remendos::Resumo r;
     {
         Progresso progresso(mensagens::kComparandoImagens);
-        opcoes.progresso = [&](std::int64_t feitos, std::int64_t total) {
-            progresso.mostra(feitos, total);
-        };
+        opcoes.progresso = progresso.mostrador();
         r = remendos::cria(o.original, o.modificada, saida, opcoes);
     }
     std::cout << formata(mensagens::kRemendoCriado,
@@ -152,8 +150,13 @@ int aplicaOuDesfaz(const OpcoesAplicar& o, const Geral& geral, bool desfazendo) 
         std::cerr << mensagens::kUseSim << '\n';
         return kFalha;
     }
-    const remendos::Resumo r = desfazendo ? remendos::desfaz(o.imagem, o.remendo, true)
-                                          : remendos::aplica(o.imagem, o.remendo, saida, true);
+    remendos::Resumo r;
+    {
+        Progresso progresso(desfazendo ? mensagens::kDesfazendoRemendo
+                                       : mensagens::kAplicandoRemendo);
+        r = desfazendo ? remendos::desfaz(o.imagem, o.remendo, true, progresso.mostrador())
+                       : remendos::aplica(o.imagem, o.remendo, saida, true, progresso.mostrador());
+    }
     const std::string resultado = o.saida.value_or(o.imagem);
     std::cout << formata(desfazendo ? mensagens::kRemendoDesfeito : mensagens::kRemendoAplicado,
                          {o.remendo, resultado, contagem(r)})

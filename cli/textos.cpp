@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -213,12 +214,30 @@ void descreveEntradas(Sessao& sessao, int linha, std::string_view modelo, Texto&
                       << '\n';
 }
 
-// What a pass would write, read back as the game would show it: the translation as typed, or
-// the original decoded in its slot's kind.
-std::string traducaoMostrada(Sessao& sessao) {
-    if (sessao.catalogo.ADOQuery1().campo("Texto").vazio())
+// What a pass would write, as the game will show it: the translation encoded as the pass
+// encodes it and decoded as the list reads it back (a character the slot's kind cannot write is
+// not there), an erased one as the padding alone; one too long for its slot (outside a block,
+// whose room the pass weighs) is flagged in the words the pass refuses it with.
+std::string traducaoMostrada(Sessao& sessao, const blocos::Plano& doBloco) {
+    catalogo::Catalogo& catalogo = sessao.catalogo;
+    if (catalogo.ADOQuery1().campo("Texto").vazio())
         return std::string(mensagens::kMantidoSemTraducao);
-    return legivel(cp1252::paraUtf16(sessao.catalogo.textoAtual()));
+    const std::string texto = catalogo.textoAtual();
+    if (texto.empty()) return std::string(mensagens::kSoPreenchimento);
+    std::string hex;
+    funcoes::codifica(texto, catalogo.tipoIgualA1(), hex, catalogo.tabelas());
+    std::u16string lido;
+    funcoes::decodifica(funcoes::bytesDoHex(hex).value_or(""), catalogo.tipoComoVerdade(), lido,
+                        catalogo.tabelas());
+    std::string mostrado = mostrada(lido);
+    const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
+    const std::int64_t tamanho = catalogo.tamanhoAtual();
+    if (bytes > tamanho && !doBloco.blocoDe(catalogo.offsetAtual()))
+        mostrado += formata(mensagens::kAssinalado,
+                            {formata(mensagens::kTraducaoLongaNaLista,
+                                     {std::to_string(bytes), std::to_string(bytes - tamanho),
+                                      std::to_string(tamanho)})});
+    return mostrado;
 }
 std::string originalMostrado(Sessao& sessao) {
     std::u16string texto;
@@ -229,7 +248,8 @@ std::string originalMostrado(Sessao& sessao) {
 }
 
 // Nothing is written without --sim, whatever the catalogue's settings say: the preview.
-int semSim(Sessao& sessao, int linha, std::string_view modelo, std::string (*texto)(Sessao&)) {
+int semSim(Sessao& sessao, int linha, std::string_view modelo,
+           const std::function<std::string(Sessao&)>& texto) {
     descreveEntradas(sessao, linha, modelo, [&](std::size_t) { return texto(sessao); });
     std::cerr << mensagens::kUseSim << '\n';
     return kFalha;
@@ -372,7 +392,11 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
         geral, alvo,
         umaSo ? catalogo::Consulta::Leitura::Inteira : catalogo::Consulta::Leitura::Adiante);
     const int linha = o.offset ? linhaDoOffset(sessao, *o.offset) : o.linha;
-    if (!alvo.sim) return semSim(sessao, linha, mensagens::kGravaria, traducaoMostrada);
+    if (!alvo.sim) {
+        const blocos::Plano doBloco(sessao.catalogo.ADOQuery1().arquivo());
+        return semSim(sessao, linha, mensagens::kGravaria,
+                      [&](Sessao& s) { return traducaoMostrada(s, doBloco); });
+    }
     std::optional<funcoes::Passagem> passagem;
     iniciaComEdc(passagem, o.corrigeEdc);
     operacoes::Gravadas gravados{1, 0, {}};

@@ -12,6 +12,7 @@
 #include "disco/arquivo.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
+#include "progresso.h"
 #include "saida.h"
 #include "trabalho/arquivos_de_traducao.h"
 #include "trabalho/intercambio.h"
@@ -66,21 +67,25 @@ int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
                                          tabelas::deTraducao(idioma),
                                          std::string(formato.nome())};
     std::vector<exportacoes::Exportada> exportadas;
+    std::optional<Progresso> progresso(std::in_place, mensagens::kExportando);
     const auto entradas = [&](const auto& cada) {
-        intercambio::Exportacao exportacao =
-            intercambio::exporta(geral.catalogo, idioma, [&](const intercambio::Linha& l) {
+        intercambio::Exportacao exportacao = intercambio::exporta(
+            geral.catalogo, idioma,
+            [&](const intercambio::Linha& l) {
                 if (!modelo)
                     exportadas.push_back({l.offset, l.semTraducao
                                                         ? std::nullopt
                                                         : std::optional<std::string>(l.traducao)});
                 cada(l);
-            });
+            },
+            progresso->mostrador());
         defeitos = std::move(exportacao.defeitos);
         repetidos = std::move(exportacao.repetidos);
         return exportacao.entradas;
     };
     const std::size_t escritas = formato.grava(
         saida, entradas, mapa, {registro.id, arquivos_de_traducao::idiomaDaTabela(idioma), modelo});
+    progresso.reset();  // its line cleared before the messages
     if (!modelo) try {
             exportacoes::grava(geral.catalogo, registro, exportadas);
         } catch (const funcoes::Erro& erro) {
@@ -139,10 +144,16 @@ int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::strin
                    const std::string& nomeDoFormato, int idioma) {
     const auto traducoes =
         arquivos_de_traducao::formatoDeLeitura(nomeDoFormato, caminho).le(caminho, o.codificacao);
-    const intercambio::Importacao importacao =
-        intercambio::importa(geral.catalogo, idioma, traducoes, o.estrito, o.conflitos);
+    intercambio::Importacao importacao;
+    {
+        Progresso progresso(mensagens::kImportando);
+        importacao = intercambio::importa(geral.catalogo, idioma, traducoes, o.estrito, o.conflitos,
+                                          progresso.mostrador());
+    }
     const auto relata = [&](const std::string& texto) {
-        std::cerr << (o.estrito ? texto : formata(mensagens::kAviso, {texto})) << '\n';
+        std::cerr << (o.estrito ? mensagens::comMaiuscula(texto)
+                                : formata(mensagens::kAviso, {texto}))
+                  << '\n';
     };
     for (const std::string& aviso : importacao.avisos)
         relata(legivelUtf8(aviso));

@@ -136,12 +136,8 @@ bool ehDoArquivo(const std::string& mensagem) {
 
 std::string mensagemDoComando(std::string mensagem, const CLI::App& app) {
     for (const char* consulta : {"ADOQuery1: ", "ADOQuery2: "})
-        if (mensagem.starts_with(consulta)) {
-            mensagem.erase(0, std::strlen(consulta));
-            if (!mensagem.empty())
-                mensagem[0] =
-                    static_cast<char>(std::toupper(static_cast<unsigned char>(mensagem[0])));
-        }
+        if (mensagem.starts_with(consulta))
+            mensagem = mensagens::comMaiuscula(mensagem.substr(std::strlen(consulta)));
     if (!ehDoArquivo(mensagem)) return mensagem;
     const auto imagem = imagemDoComando(app);
     if (!imagem) return mensagem;

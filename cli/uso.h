@@ -20,8 +20,8 @@ std::string mensagemDeUso(const CLI::ParseError& erro);
 std::string comandoEscolhido(const CLI::App& app);
 
 // A failure's message as the command line shows it: without the window's query name in
-// front, and a bare message of the image's file ("Arquivo não encontrado") with the image the
-// command was given.
+// front (and so with a capital), and a bare message of the image's file ("Arquivo não
+// encontrado") with the image the command was given.
 std::string mensagemDoComando(std::string mensagem, const CLI::App& app);
 
 // The message of the exception being handled, in Portuguese: the program's own as it is, the

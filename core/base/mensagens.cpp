@@ -35,4 +35,10 @@ std::string comMilhares(std::int64_t n) {
     return (n < 0 ? "-" : "") + digitos;
 }
 
+std::string comMaiuscula(std::string texto) {
+    if (!texto.empty())
+        texto[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(texto[0])));
+    return texto;
+}
+
 }  // namespace mensagens

@@ -20,39 +20,41 @@ inline constexpr std::string_view kAcessoNegado = "Acesso ao arquivo negado";
 inline constexpr std::string_view kLeituraAlemDoFim = "Leitura além do fim do arquivo";
 inline constexpr std::string_view kDiscoCheio = "Disco cheio";
 inline constexpr std::string_view kErroDeIo = "Erro de I/O %d";
-inline constexpr std::string_view kArquivoFechado = "Nenhuma ISO aberta";
+inline constexpr std::string_view kArquivoFechado = "Nenhuma imagem aberta";
 inline constexpr std::string_view kValorInteiroInvalido = "'%s' não é um valor inteiro válido";
 inline constexpr std::string_view kGravacaoAlemDoFim =
-    "A gravação em %d de %d bytes passaria do fim da ISO (%d bytes); nada foi gravado";
-inline constexpr std::string_view kIsoOcupada = "A ISO está sendo gravada por outro processo";
+    "A gravação em %d de %d bytes iria até o byte %d, fora da imagem (%s bytes); nada foi "
+    "gravado";
+inline constexpr std::string_view kIsoOcupada = "A imagem está sendo gravada por outro processo";
 inline constexpr std::string_view kCrescerSoNaPassagem =
-    "A ISO só cresce dentro de uma passagem que grava nela";
+    "A imagem só cresce dentro de uma passagem que grava nela";
 inline constexpr std::string_view kEncolherForaDaPassagem =
-    "A ISO só encolhe depois da passagem que grava nela";
+    "A imagem só encolhe depois da passagem que grava nela";
 inline constexpr std::string_view kDiarioNaoGravado = "Não foi possível gravar o diário %s (%s)";
 // After the message of a failure that ended a pass: what became of the image.
-inline constexpr std::string_view kIsoComoEstava = "; a ISO ficou como estava";
+inline constexpr std::string_view kIsoComoEstava = "; a imagem ficou como estava";
 inline constexpr std::string_view kIsoFicaComODiario =
-    "; a ISO não pôde voltar agora ao que era: o diário %s ficou, e a próxima abertura da ISO "
+    "; a imagem não pôde voltar agora ao que era: o diário %s ficou, e a próxima abertura da "
+    "imagem "
     "termina de desfazer a gravação";
 inline constexpr std::string_view kDiarioRecusado =
-    "O diário %s não pertence a esta ISO ou está danificado; nada foi feito. Confira a ISO e "
+    "O diário %s não pertence a esta imagem ou está danificado; nada foi feito. Confira a imagem e "
     "apague o diário para continuar.";
 inline constexpr std::string_view kDiarioNaoEArquivo =
     "O diário %s não é um arquivo comum (é um link, uma pasta ou um dispositivo); nada foi lido "
     "nem feito. Confira o que ele é e apague-o para continuar.";
 inline constexpr std::string_view kDiarioDeOutraIso =
-    "O diário %s não é desta ISO: %s. Nada foi feito; confira a ISO e apague o diário para "
+    "O diário %s não é desta imagem: %s. Nada foi feito; confira a imagem e apague o diário para "
     "continuar.";
 inline constexpr std::string_view kOutroTamanho = "ela tem outro tamanho";
 inline constexpr std::string_view kOutroArquivo = "ela foi trocada por outro arquivo";
 inline constexpr std::string_view kOutroConteudo =
     "os trechos que a gravação interrompida mudou têm agora outro conteúdo";
 inline constexpr std::string_view kDiarioSemGravacao =
-    "A ISO %s tem o diário de uma gravação interrompida, mas não pode ser gravada para voltar "
-    "ao que era; nada foi lido. Dê permissão de gravação à ISO e abra-a de novo.";
+    "A imagem %s tem o diário de uma gravação interrompida, mas não pode ser gravada para voltar "
+    "ao que era; nada foi lido. Dê permissão de gravação à imagem e abra-a de novo.";
 inline constexpr std::string_view kIsoRecuperada =
-    "A ISO %s voltou a ser o que era antes de uma gravação interrompida (%d trecho(s) "
+    "A imagem %s voltou a ser o que era antes de uma gravação interrompida (%d trecho(s) "
     "restaurado(s) pelo diário). Nada mais foi feito: repita a operação.";
 inline constexpr std::string_view kForaDaAreaDeDados =
     "A posição %d não fica na área de dados de um setor; nada foi gravado";
@@ -144,7 +146,7 @@ inline constexpr std::string_view kConfirmaConversao = "Tem Certeza que Deseja C
 inline constexpr std::string_view kNenhumaLinha =
     "Escolha na lista o texto a gravar: nenhuma linha está selecionada. Nada foi gravado.";
 inline constexpr std::string_view kLinhaSemEntrada =
-    "A linha %d não tem entrada na tabela desta linguagem. Nada foi gravado.";
+    "A linha %d não tem entrada na tabela desta língua. Nada foi gravado.";
 inline constexpr std::string_view kTraducaoLonga =
     "A tradução tem %d bytes, %d a mais que os %d bytes do espaço. Nada foi gravado.";
 inline constexpr std::string_view kPassagemRecusada =
@@ -167,7 +169,6 @@ inline constexpr std::string_view kParNaoHexadecimal =
     "o texto original tem o par '%s', que não é hexadecimal";
 inline constexpr std::string_view kForaDosDados =
     "o espaço começa fora da área de dados de um setor";
-inline constexpr std::string_view kAlemDoFimDaIso = "o espaço passa do fim da ISO";
 
 // Checks.
 inline constexpr std::string_view kTipoDesconhecido = "Tipo %s não é \"0\" nem \"1\"";
@@ -177,14 +178,14 @@ inline constexpr std::string_view kCaracteresDescartados =
     "caracteres que o tipo de byte duplo não grava (sumiriam do jogo): %s";
 inline constexpr std::string_view kSemOriginal = "não há texto original em Orig";
 inline constexpr std::string_view kJaAlterado =
-    "os bytes na ISO não são o texto original nem a tradução (alterados por outro)";
+    "os bytes na imagem não são o texto original nem a tradução (alterados por outro)";
 inline constexpr std::string_view kSobreposto = "o espaço se sobrepõe ao de Offset %d";
 inline constexpr std::string_view kForaDosArquivos =
     "o espaço não fica em nenhum arquivo do disco (área do sistema, diretórios ou tabelas de "
     "caminhos)";
 inline constexpr std::string_view kPassaDoArquivo = "o espaço passa do fim do arquivo %s";
 inline constexpr std::string_view kTextoInvalido =
-    "a tradução guardada não é UTF-8 válido (iria para a ISO com '?')";
+    "a tradução guardada não é UTF-8 válido (iria para a imagem com '?')";
 
 // Slots by hand.
 inline constexpr std::string_view kCatalogoNaoAlterado = "O catálogo %s não foi alterado: %s";
@@ -206,7 +207,7 @@ inline constexpr std::string_view kNoArquivo = " (arquivo %s, deslocamento %d)";
 inline constexpr std::string_view kEspacoRemovido =
     "Espaço de Offset %d removido: %d entrada(s) de port, Esp e Orig.";
 inline constexpr std::string_view kEspacoRemoveria =
-    "removeria o espaço de Offset %d e suas traduções: %d entrada(s) de port, Esp e Orig";
+    "Removeria o espaço de Offset %d e suas traduções: %d entrada(s) de port, Esp e Orig";
 inline constexpr std::string_view kArquivoDesconhecido = "A imagem %s não tem o arquivo %s";
 inline constexpr std::string_view kForaDoArquivoPedido =
     "O arquivo %s tem %d bytes; o deslocamento %d fica fora dele";
@@ -310,8 +311,8 @@ inline constexpr std::string_view kRegistrosEBytes = "%d registro(s), %d byte(s)
 inline constexpr std::string_view kRemendoCriado = "Remendo %s criado em %s: %s.";
 inline constexpr std::string_view kRemendoAplicado = "Remendo %s aplicado em %s: %s.";
 inline constexpr std::string_view kRemendoDesfeito = "Remendo %s desfeito em %s: %s.";
-inline constexpr std::string_view kAplicaria = "aplicaria o remendo %s em %s: %s";
-inline constexpr std::string_view kDesfaria = "desfaria o remendo %s em %s: %s";
+inline constexpr std::string_view kAplicaria = "Aplicaria o remendo %s em %s: %s";
+inline constexpr std::string_view kDesfaria = "Desfaria o remendo %s em %s: %s";
 inline constexpr std::string_view kFormatoSemDescricao =
     "O formato %s não guarda descrição; nada foi gravado (tire --descricao, ou use PPF ou BPS)";
 inline constexpr std::string_view kDescricaoCortada =
@@ -462,7 +463,7 @@ inline constexpr std::string_view kRelatorioComDefeito =
 inline constexpr std::string_view kRelatorioDefeitos = "Entradas com defeito, fora da contagem";
 inline constexpr std::string_view kForaDoRelatorio = "fora do relatório";
 inline constexpr std::string_view kAjudaRelatorio =
-    "Mostra o progresso da tradução: por idioma e, com a imagem, por arquivo do disco";
+    "Mostra o progresso da tradução: por língua e, com a imagem, por arquivo do disco";
 inline constexpr std::string_view kExemploRelatorio =
     "Exemplo: remendo-cli relatorio jogo.bin --html relatorio.html";
 inline constexpr std::string_view kAjudaImagemDoRelatorio =
@@ -594,8 +595,8 @@ inline constexpr std::string_view kFalhaNoArquivo = "Falha no arquivo %s: %s";
 inline constexpr std::string_view kFalhaNaImagem = "%s: %s";
 inline constexpr std::string_view kImagemEhPasta = "%s é uma pasta, não uma imagem";
 inline constexpr std::string_view kFalhaInesperada = "Falha inesperada: %s";
-inline constexpr std::string_view kGravaria = "gravaria em %d (%d bytes): %s";
-inline constexpr std::string_view kGravado = "gravado em %d (%d bytes): %s";
+inline constexpr std::string_view kGravaria = "Gravaria em %d (%d bytes): %s";
+inline constexpr std::string_view kGravado = "Gravado em %d (%d bytes): %s";
 inline constexpr std::string_view kUseSim = "Nada foi gravado: use --sim para confirmar.";
 inline constexpr std::string_view kPerguntaSemSim = "%s: %s (use --sim para confirmar)";
 inline constexpr std::string_view kLinhaIlegivel = "[não pôde ser lido: %s]";
@@ -610,7 +611,7 @@ inline constexpr std::string_view kResumoDaVerificacao =
 inline constexpr std::string_view kPonteiroAlterado =
     "o ponteiro em %d não tem mais o seu valor original";
 inline constexpr std::string_view kPonteiroGuardadoForaDosDados =
-    "o ponteiro em %d está fora das áreas de dados da ISO";
+    "o ponteiro em %d está fora das áreas de dados da imagem";
 
 // Control codes.
 inline constexpr std::string_view kCodigosDiferentes =
@@ -654,24 +655,32 @@ inline constexpr std::string_view kOffsetRepetidoNaExportacao =
 inline constexpr std::string_view kGravados = "%d espaço(s) gravado(s) em %s%s.";
 inline constexpr std::string_view kMantidosSemTraducao = "; %d sem tradução, mantido(s)";
 inline constexpr std::string_view kMantidoSemTraducao = "[sem tradução: mantido]";
+inline constexpr std::string_view kSoPreenchimento =
+    "[vazia: o espaço fica só com o preenchimento]";
+inline constexpr std::string_view kAssinalado = " [%s]";
 inline constexpr std::string_view kRestaurados = "%d espaço(s) restaurado(s) em %s%s.";
-inline constexpr std::string_view kERecalculados = "; %d setor(es) com EDC/ECC recalculado";
-inline constexpr std::string_view kRestauraria = "restauraria em %d (%d bytes): %s";
+inline constexpr std::string_view kERecalculados = "; %d setor(es) com EDC/ECC recalculado(s)";
+inline constexpr std::string_view kRestauraria = "Restauraria em %d (%d bytes): %s";
 inline constexpr std::string_view kCatalogoCriado = "Catálogo %s criado.";
 inline constexpr std::string_view kDemoCriada =
     "Área de demonstração criada em %s (demo.bin e traduz.dat).";
 
 // Error correction.
 inline constexpr std::string_view kSetoresRecalculados =
-    "%d setor(es) com EDC/ECC recalculado em %s.";
+    "%d setor(es) com EDC/ECC recalculado(s) em %s.";
 inline constexpr std::string_view kSetorComProblema = "setor %d: %s: %s";
 inline constexpr std::string_view kSetoresConferem = "O EDC/ECC de todos os setores confere.";
 inline constexpr std::string_view kRecalcularia =
-    "recalcularia o EDC/ECC de %s de %s; %d deles não confere(m) hoje";
+    "Recalcularia o EDC/ECC de %s de %s; %d deles não confere(m) hoje";
 inline constexpr std::string_view kTodosOsSetores = "todos os setores";
 inline constexpr std::string_view kSetoresDaFaixa = "os setores %s";
 inline constexpr std::string_view kRecalculandoEdc = "Recalculando o EDC/ECC";
 inline constexpr std::string_view kComparandoImagens = "Comparando as imagens";
+inline constexpr std::string_view kAplicandoRemendo = "Aplicando o remendo";
+inline constexpr std::string_view kDesfazendoRemendo = "Desfazendo o remendo";
+inline constexpr std::string_view kSubstituindoArquivo = "Substituindo o arquivo";
+inline constexpr std::string_view kExportando = "Exportando";
+inline constexpr std::string_view kImportando = "Importando";
 inline constexpr std::string_view kModo1 = "Modo 1";
 inline constexpr std::string_view kModo2Forma1 = "Modo 2 Forma 1";
 inline constexpr std::string_view kModo2Forma2 = "Modo 2 Forma 2";
@@ -717,13 +726,13 @@ inline constexpr std::string_view kAjudaJson = "Uma linha JSON por entrada";
 inline constexpr std::string_view kAjudaCorrigirEdc = "Recalcula o EDC/ECC dos setores gravados";
 inline constexpr std::string_view kAjudaVerboso = "Lista cada espaço gravado";
 inline constexpr std::string_view kAjudaListar =
-    "Lista o texto que cada espaço da ISO guarda agora";
+    "Lista o texto que cada espaço da imagem guarda agora";
 inline constexpr std::string_view kAjudaBruto =
     "Mostra o texto nos códigos da fonte de exibição, sem converter o kana";
 inline constexpr std::string_view kExemploListar =
     "Exemplo: remendo-cli listar jogo.bin --tabela orig --json";
 inline constexpr std::string_view kAjudaGravar =
-    "Grava as traduções (todas, ou a da --linha) na ISO";
+    "Grava as traduções (todas, ou a da --linha) na imagem";
 inline constexpr std::string_view kAjudaLinha =
     "Só a entrada desta linha da lista (a partir de 0; padrão: todas)";
 inline constexpr std::string_view kAjudaOffsetGravado =
@@ -738,11 +747,12 @@ inline constexpr std::string_view kAjudaSimRestaurar =
 inline constexpr std::string_view kExemploRestaurar =
     "Exemplo: remendo-cli restaurar jogo.bin --sim";
 inline constexpr std::string_view kAjudaVerificar =
-    "Procura problemas no catálogo e na ISO, sem gravar, e conta os espaços originais, "
+    "Procura problemas no catálogo e na imagem, sem gravar, e conta os espaços originais, "
     "traduzidos e alterados por outro";
 inline constexpr std::string_view kExemploVerificar =
     "Exemplo: remendo-cli verificar jogo.bin --tabela esp";
-inline constexpr std::string_view kAjudaEdc = "Confere ou recalcula o EDC/ECC dos setores da ISO";
+inline constexpr std::string_view kAjudaEdc =
+    "Confere ou recalcula o EDC/ECC dos setores da imagem";
 inline constexpr std::string_view kAjudaEdcVerificar = "Lista os setores cujo EDC/ECC não confere";
 inline constexpr std::string_view kAjudaEdcCorrigir = "Recalcula o EDC/ECC dos setores";
 inline constexpr std::string_view kAjudaSimEdc =
@@ -1042,7 +1052,7 @@ inline constexpr std::string_view kAjudaPonteirosProcurar =
 inline constexpr std::string_view kExemploPonteirosProcurar =
     "Exemplo: remendo-cli ponteiros procurar jogo.bin --arquivo /DADOS/MENU.BIN --json";
 inline constexpr std::string_view kAjudaTabelaDosPonteiros =
-    "A tabela cujos espaços procurar (padrão: a do idioma das configurações)";
+    "A tabela cujos espaços procurar (padrão: a da língua das configurações)";
 inline constexpr std::string_view kAjudaBasesDosArquivos =
     "Tenta também esta base em cada arquivo: o endereço onde o seu primeiro byte é carregado, em "
     "hexadecimal (pode repetir)";
@@ -1232,5 +1242,8 @@ std::string formata(std::string_view modelo, std::initializer_list<std::string> 
 std::string enumera(const std::vector<std::string>& itens);
 // A count of bytes as a reader takes it in at a glance: "70.560".
 std::string comMilhares(std::int64_t n);
+// `texto` with its first letter a capital: a message worded to follow a place ("Offset 47064:
+// o espaço ...") when it stands on its own line.
+std::string comMaiuscula(std::string texto);
 
 }  // namespace mensagens

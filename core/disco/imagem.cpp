@@ -43,10 +43,10 @@ void exigeGravavel(std::int32_t inicio, std::int64_t quantidade) {
     if (!moveParaDados && !posicaoDeDados(inicio))
         throw Erro(mensagens::formata(mensagens::kForaDaAreaDeDados, {std::to_string(inicio)}));
     const std::int64_t tamanho = arqiso.tamanho();
-    if (fimDoTrecho(inicio, quantidade) > tamanho)
-        throw Erro(mensagens::formata(
-            mensagens::kGravacaoAlemDoFim,
-            {std::to_string(inicio), std::to_string(quantidade), std::to_string(tamanho)}));
+    if (const std::int64_t fim = fimDoTrecho(inicio, quantidade); fim > tamanho)
+        throw Erro(mensagens::formata(mensagens::kGravacaoAlemDoFim,
+                                      {std::to_string(inicio), std::to_string(quantidade),
+                                       std::to_string(fim - 1), mensagens::comMilhares(tamanho)}));
 }
 
 }  // namespace

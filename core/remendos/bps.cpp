@@ -234,7 +234,8 @@ public:
     }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<arquivo::Destino>& saida, bool somas) const override {
+                  const std::optional<arquivo::Destino>& saida, bool somas,
+                  const Progresso& progresso) const override {
         const Bps bps = leBps(remendo);
         const Resumo resumo = resumoDoBps(bps, remendo);  // the whole patch checked first
         if (!saida && resumo.tamanhoDestino != resumo.tamanhoOrigem)
@@ -250,7 +251,7 @@ public:
             [&](const Imagem& base, const std::string& caminho, const std::string& nome) {
                 fazAlvo(bps, base, remendo, caminho, nome);
             },
-            resumo.tamanhoDestino, somas);
+            resumo.tamanhoDestino, somas, progresso);
         return comSomas(resumo, s);
     }
 

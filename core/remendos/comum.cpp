@@ -260,16 +260,19 @@ NoLugar::NoLugar(const std::string& imagem)
 
 SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
                                const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
-                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas) {
+                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas,
+                               const Progresso& progresso) {
     if (saida) {
         arquivo::Provisorio provisorio(*saida);
         if (tamanhoDoAlvo) cabe(provisorio.caminho(), *tamanhoDoAlvo);
-        const Imagem base(imagem);
+        Imagem base(imagem);
+        base.acompanha(funcoes::etapa(progresso, 0, 2));
         if (somas) base.calculaSomas();
         fazAlvo(base, provisorio.caminho(), saida->caminho());
         SomasDaAplicacao resultado;
         if (somas) {
-            const Imagem feito(provisorio.caminho());
+            Imagem feito(provisorio.caminho());
+            feito.acompanha(funcoes::etapa(progresso, 1, 2));
             feito.calculaSomas();
             resultado = {base.somas(), feito.somas()};
         }
@@ -281,7 +284,10 @@ SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
     const arquivo::Temporario alvo(imagem + ".remendo-alvo");
     cabe(alvo.caminho(), tamanhoDoAlvo.value_or(base.tamanho()));
     if (somas) base.calculaSomas();
+    passagem.acompanha(funcoes::etapa(progresso, 0, 2));
     fazAlvo(base, alvo.caminho(), imagem);
+    // The comparison reads both in step: the image's reads tell the second half.
+    passagem.acompanha(funcoes::etapa(progresso, 1, 2));
     const Imagem feito(alvo.caminho());
     if (feito.tamanho() != base.tamanho())
         throw funcoes::Erro(formata(mensagens::kTamanhoMuda, {std::to_string(base.tamanho()),

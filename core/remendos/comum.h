@@ -277,6 +277,8 @@ public:
 
     // The image, read through the pass's own file.
     const Imagem& imagem() const { return imagem_; }
+    // Its reads block by block tell `progresso` where they have gone (Imagem::acompanha).
+    void acompanha(Progresso progresso) { imagem_.acompanha(std::move(progresso)); }
 
     // Writes the runs that `trechos` hands to its callback: all kept in the journal with one
     // sync, then written, then the pass ends.
@@ -311,11 +313,13 @@ inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
 // are written, in one pass. A result of `tamanhoDoAlvo` bytes (in place, the image's size) that
 // the free space of the destination's file system cannot hold is refused before it is begun.
 // With `somas`, the sums of the image before and of the result, taken in the reads the
-// application makes anyway where it can.
+// application makes anyway where it can. `progresso` hears of the reads of the image, then of
+// those of the result, as the two halves of one count.
 using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho,
                                    const std::string& nome)>;
 SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
                                const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
-                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas);
+                               std::optional<std::int64_t> tamanhoDoAlvo, bool somas,
+                               const Progresso& progresso);
 
 }  // namespace remendos

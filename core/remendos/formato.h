@@ -59,9 +59,11 @@ public:
     // Applies `remendo` to `imagem`: into `saida`, where its rule allows (remendos::aplica
     // adds the image and the patch to the files it must not replace), or in place when there
     // is none.
-    // With `somas`, the Resumo has the sums of the image before and of the result.
+    // With `somas`, the Resumo has the sums of the image before and of the result. The reads
+    // of the images it makes tell `progresso` how far they have gone.
     virtual Resumo aplica(const std::string& imagem, const std::string& remendo,
-                          const std::optional<arquivo::Destino>& saida, bool somas) const = 0;
+                          const std::optional<arquivo::Destino>& saida, bool somas,
+                          const Progresso& progresso) const = 0;
 
     // How much a patch holds, for the messages of remendo criar, aplicar and info: by default
     // its records and the bytes they write.
@@ -96,8 +98,8 @@ protected:
 class Desfazivel {
 public:
     // Takes `remendo` back off `imagem`, in place; refused for a patch made without them.
-    virtual Resumo desfaz(const std::string& imagem, const std::string& remendo,
-                          bool somas) const = 0;
+    virtual Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas,
+                          const Progresso& progresso) const = 0;
 
 protected:
     ~Desfazivel() = default;

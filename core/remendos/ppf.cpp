@@ -208,11 +208,12 @@ std::vector<Trecho> trechosDe(const Ppf& ppf, bool desfazendo) {
 
 SomasDaAplicacao aplicaPpf(const Ppf& ppf, const std::string& imagem, const std::string& nome,
                            const std::optional<arquivo::Destino>& saida, bool desfazendo,
-                           bool somas) {
+                           bool somas, const Progresso& progresso) {
     const std::vector<Trecho> trechos = trechosDe(ppf, desfazendo);
     SomasDaAplicacao resultado;
     if (!saida) {
         NoLugar passagem(imagem);
+        passagem.acompanha(progresso);
         verificaPpf(ppf, passagem.imagem(), nome, desfazendo);
         // Before it is written: the image as it is and as it will be, in one read.
         if (somas) resultado = somasComTrechos(passagem.imagem(), trechos);
@@ -222,7 +223,8 @@ SomasDaAplicacao aplicaPpf(const Ppf& ppf, const std::string& imagem, const std:
         });
         return resultado;
     }
-    const Imagem base(imagem);
+    Imagem base(imagem);
+    base.acompanha(progresso);
     verificaPpf(ppf, base, nome, desfazendo);
     arquivo::Provisorio provisorio(*saida);
     {
@@ -277,16 +279,19 @@ public:
     Resumo le(const std::string& remendo) const override { return lePpf(remendo).resumo; }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<arquivo::Destino>& saida, bool somas) const override {
+                  const std::optional<arquivo::Destino>& saida, bool somas,
+                  const Progresso& progresso) const override {
         const Ppf ppf = lePpf(remendo);
-        return comSomas(ppf.resumo, aplicaPpf(ppf, imagem, remendo, saida, false, somas));
+        return comSomas(ppf.resumo,
+                        aplicaPpf(ppf, imagem, remendo, saida, false, somas, progresso));
     }
 
-    Resumo desfaz(const std::string& imagem, const std::string& remendo,
-                  bool somas) const override {
+    Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas,
+                  const Progresso& progresso) const override {
         const Ppf ppf = lePpf(remendo);
         if (!ppf.resumo.desfazer) throw funcoes::Erro(formata(mensagens::kSemDesfazer, {remendo}));
-        return comSomas(ppf.resumo, aplicaPpf(ppf, imagem, remendo, std::nullopt, true, somas));
+        return comSomas(ppf.resumo,
+                        aplicaPpf(ppf, imagem, remendo, std::nullopt, true, somas, progresso));
     }
 
     std::string detalhes(const Resumo& r) const override {

@@ -75,20 +75,22 @@ Resumo le(const std::string& remendo) {
 }
 
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<arquivo::Destino>& saida, bool somas) {
+              const std::optional<arquivo::Destino>& saida, bool somas,
+              const Progresso& progresso) {
     const auto destino = saida ? std::optional(saida->lendo({{imagem, mensagens::kSaidaEhAImagem},
                                                              arquivo::entrada(remendo)}))
                                : std::nullopt;
     const Formato f = doConteudo(remendo);
-    return de(f, formato(f).aplica(imagem, remendo, destino, somas));
+    return de(f, formato(f).aplica(imagem, remendo, destino, somas, progresso));
 }
 
-Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas) {
+Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas,
+              const Progresso& progresso) {
     const auto f = formatoDoConteudo(remendo);
     const Desfazivel* desfazivel = f ? formato(*f).desfazivel() : nullptr;
     if (!desfazivel)
         naoEhRemendo(remendo, [](const FormatoDeRemendo& o) { return o.desfazivel() != nullptr; });
-    return de(*f, desfazivel->desfaz(imagem, remendo, somas));
+    return de(*f, desfazivel->desfaz(imagem, remendo, somas, progresso));
 }
 
 }  // namespace remendos

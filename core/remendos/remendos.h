@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "base/progresso.h"
 #include "disco/arquivo.h"
 #include "disco/somas.h"
 
@@ -36,7 +37,7 @@ std::string nomeDoFormato(Formato formato);
 inline constexpr std::size_t kDescricaoDoPpf = 50;
 
 // How far a long read has gone: bytes read of the total.
-using Progresso = std::function<void(std::int64_t feitos, std::int64_t total)>;
+using Progresso = funcoes::Progresso;
 
 struct OpcoesDeCriacao {
     Formato formato = Formato::Ppf;
@@ -87,11 +88,15 @@ Resumo le(const std::string& remendo);
 // Applies `remendo` to `imagem`: into `saida` (where its rule allows, and never over the image
 // or the patch), or in place when there is none. With `somas`, the sums of the image before
 // (somasDaOriginal) and of the result (somasDaModificada), in the reads it makes anyway where
-// it can.
+// it can. `progresso` is told how far the reads of the images have gone, as one count over
+// them all.
 Resumo aplica(const std::string& imagem, const std::string& remendo,
-              const std::optional<arquivo::Destino>& saida, bool somas = false);
+              const std::optional<arquivo::Destino>& saida, bool somas = false,
+              const Progresso& progresso = {});
 
-// Takes a patch with undo data (PPF's) back off `imagem`, in place; `somas` as for aplica.
-Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas = false);
+// Takes a patch with undo data (PPF's) back off `imagem`, in place; `somas` and `progresso` as
+// for aplica.
+Resumo desfaz(const std::string& imagem, const std::string& remendo, bool somas = false,
+              const Progresso& progresso = {});
 
 }  // namespace remendos

@@ -167,8 +167,10 @@ std::string comONome(std::string dito, const std::string& temporario, const std:
 // Applies `remendo` to `imagem` in place: xdelta3 writes the result to a pipe, compared with the
 // image as it comes, block by block; only the bytes that differ are kept, then written in one
 // pass. With `somas`, the sums of the image and of the result on the way.
-SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& remendo, bool somas) {
+SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& remendo, bool somas,
+                               const Progresso& progresso) {
     NoLugar passagem(imagem);
+    passagem.acompanha(progresso);
     const Imagem& base = passagem.imagem();
     if (somas) base.calculaSomas();
     std::optional<somas::SomasEmParalelo> depois;
@@ -280,8 +282,11 @@ public:
     Resumo le(const std::string& remendo) const override { return resumoDoXdelta(remendo); }
 
     Resumo aplica(const std::string& imagem, const std::string& remendo,
-                  const std::optional<arquivo::Destino>& saida, bool somas) const override {
-        if (!saida) return comSomas(resumoDoXdelta(remendo), aplicaNoLugar(imagem, remendo, somas));
+                  const std::optional<arquivo::Destino>& saida, bool somas,
+                  const Progresso& progresso) const override {
+        if (!saida)
+            return comSomas(resumoDoXdelta(remendo),
+                            aplicaNoLugar(imagem, remendo, somas, progresso));
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
             [&](const Imagem& base, const std::string& caminho, const std::string& nome) {
@@ -292,7 +297,7 @@ public:
                 soma.get();
                 if (dito) recusaAplicacao(remendo, comONome(*dito, caminho, nome));
             },
-            std::nullopt, somas);
+            std::nullopt, somas, progresso);
         return comSomas(resumoDoXdelta(remendo), s);
     }
 

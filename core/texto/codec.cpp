@@ -330,30 +330,10 @@ bool descartadoNoDuploByte(unsigned char c, const TabelasDoCodec& tabelas) {
     return !escritoNoDuploByte(c) && tabelas.acentos.hexDe(c).empty();
 }
 
-namespace {
-
-int contaSimples(std::string_view texto, bool byteSimples) {
-    int conta = 0;
-    for (char c : texto) {
-        if (byteSimples)
-            conta += c == '@' ? 2 : 1;
-        else
-            conta += c == '#' || c == ' ' || c == '*' ? 1 : 2;
-    }
-    return conta;
-}
-
-}  // namespace
-
 int contabytes(const std::string& texto, const std::string& tipo, const TabelasDoCodec& tabelas) {
-    const bool byteSimples = tipo == "0";
-    if (!tabelas.codigos.ativa()) return contaSimples(texto, byteSimples);
-    int conta = 0;
-    percorreTraducao(
-        texto, byteSimples ? 0 : 1, tabelas.codigos,
-        [&](std::string_view simples) { conta += contaSimples(simples, byteSimples); },
-        [&](const EntreChaves& entre) { conta += static_cast<int>(entre.bytes.size()); });
-    return conta;
+    std::string hex;
+    codifica(texto, tipo == "1" ? kDuploByte : 0, hex, tabelas);
+    return static_cast<int>(hex.size() / 2);
 }
 
 }  // namespace funcoes

@@ -49,9 +49,11 @@ void codifica(const std::string& texto, std::uint8_t tipo, std::string& hex,
 [[nodiscard]] std::vector<std::string> codigosDosBytes(const std::string& bytes, std::uint8_t tipo,
                                                        const TabelasDoCodec& tabelas);
 
-// The number of bytes a translation text counts for: the single-byte rule when `tipo` is
-// exactly "0", the double-byte rule otherwise; a control code of the catalogue's `tabelas`
-// counts its bytes.
+// The number of bytes a translation text takes in a slot of `Tipo` `tipo`: exactly the bytes
+// that a write puts there, `codifica` in the kind the writes use (double-byte for "1" alone),
+// so that a character written through the accents' remap counts its bytes and one the kind
+// drops counts none. Every count of a translation (the window's budget, imports, the report,
+// the check, the dry run) is this one.
 [[nodiscard]] int contabytes(const std::string& texto, const std::string& tipo,
                              const TabelasDoCodec& tabelas = TabelasDoCodec::nenhuma());
 

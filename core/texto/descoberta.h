@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/progresso.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "texto/codigos.h"
@@ -61,7 +62,7 @@ struct Opcoes {
 };
 
 // How far the scan has gone, in data bytes.
-using Progresso = std::function<void(std::int64_t feitos, std::int64_t total)>;
+using Progresso = funcoes::Progresso;
 
 // Scans the open `imagem` and calls `achado` for each find, in Offset order. With a volume
 // (`arquivos` from disco::arquivos), only the data of its files is scanned, each file on its

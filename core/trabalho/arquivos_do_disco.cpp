@@ -392,9 +392,10 @@ Bloco setoresNovos(const funcoes::ArquivoIso& imagem, const Plano& plano, const 
 }
 
 // The one pass of the image of a replacement: the changed sectors kept, the image grown, the
-// sectors appended and the changed ones written.
+// sectors appended and the changed ones written, a megabyte at a time, each piece told to
+// `progresso` (a piece written is one kept, as the journal expects).
 void passagemDaSubstituicao(funcoes::ArquivoIso& imagem, const Plano& plano, const Setores& setores,
-                            const Bloco& acrescentados) {
+                            const Bloco& acrescentados, const funcoes::Progresso& progresso) {
     funcoes::Passagem passagem(imagem);
     // Runs of consecutive sectors, each kept and then written at once.
     std::vector<std::pair<std::int64_t, std::string_view>> trechos;
@@ -410,15 +411,34 @@ void passagemDaSubstituicao(funcoes::ArquivoIso& imagem, const Plano& plano, con
         else
             trechos.emplace_back(posicao, setor);
     }
+    std::int64_t total = acrescentados.tamanho, feitos = 0;
+    for (const auto& trecho : trechos)
+        total += 2 * static_cast<std::int64_t>(trecho.second.size());
+    const auto emPedacos = [&](std::int64_t posicao, const char* bytes, std::int64_t n,
+                               const auto& faz) {
+        constexpr std::int64_t kPedaco = 1 << 20;
+        for (std::int64_t k = 0; k < n; k += kPedaco) {
+            const std::int64_t m = std::min(kPedaco, n - k);
+            faz(posicao + k, bytes + k, m);
+            feitos += m;
+            if (progresso) progresso(feitos, total);
+        }
+    };
+    const auto guarda = [&](std::int64_t posicao, const char* bytes, std::int64_t n) {
+        imagem.guarda(posicao, std::string_view(bytes, static_cast<std::size_t>(n)));
+    };
+    const auto escreve = [&](std::int64_t posicao, const char* bytes, std::int64_t n) {
+        imagem.escreve(posicao, bytes, n);
+    };
     for (const auto& [posicao, bytes] : trechos)
-        imagem.guarda(posicao, bytes);
+        emPedacos(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()), guarda);
     // The growth after the runs are kept: one sync of the journal covers both.
     if (plano.novoTamanhoDaImagem > imagem.tamanho()) imagem.cresce(plano.novoTamanhoDaImagem);
     imagem.sincronizaDiario();
-    imagem.escreve(plano.novoLba * kTamanhoSetor, acrescentados.bytes.get(),
-                   acrescentados.tamanho);
+    emPedacos(plano.novoLba * kTamanhoSetor, acrescentados.bytes.get(), acrescentados.tamanho,
+              escreve);
     for (const auto& [posicao, bytes] : trechos)
-        imagem.escreve(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        emPedacos(posicao, bytes.data(), static_cast<std::int64_t>(bytes.size()), escreve);
     passagem.conclui();
 }
 
@@ -671,7 +691,7 @@ Feita substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::stri
     }
 
     try {
-        passagemDaSubstituicao(imagem, plano, setores, acrescentados);
+        passagemDaSubstituicao(imagem, plano, setores, acrescentados, opcoes.progresso);
     } catch (const std::exception& falha) {
         // The image is as it was (or will be at its next opening): so must the catalogue be.
         if (!conexao) throw;

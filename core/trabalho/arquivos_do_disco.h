@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/progresso.h"
 #include "catalogo/substituicoes.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
@@ -64,6 +65,8 @@ struct Opcoes {
     bool limpar = false;  // the old sectors of a file that moved get zero data
     // The files other than the boot executable searched for references: those up to this size.
     std::int64_t limiteDasReferencias = 512 * 1024;
+    // Told how far the replacement's pass has gone: bytes kept in the journal and written.
+    funcoes::Progresso progresso = {};
 };
 
 // What a replacement does.

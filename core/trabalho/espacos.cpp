@@ -14,16 +14,10 @@
 namespace espacos {
 namespace {
 
+// A refusal on its own line: worded with a capital even where its reason is a check's ("o
+// espaço começa fora ...; nada foi acrescentado").
 [[noreturn]] void recusa(std::string_view modelo, std::initializer_list<std::string> valores) {
-    throw funcoes::Erro(mensagens::formata(modelo, valores));
-}
-
-// Where a slot past the end of the image would end, against the image's size.
-std::string foraDaImagem(const funcoes::ArquivoIso& imagem, const Novo& novo) {
-    return mensagens::formata(
-        mensagens::kForaDaImagem,
-        {std::to_string(funcoes::fimDoTrecho(novo.offset, novo.tamanho) - 1),
-         mensagens::comMilhares(imagem.tamanho())});
+    throw funcoes::Erro(mensagens::comMaiuscula(mensagens::formata(modelo, valores)));
 }
 
 // The slots of port, read through `conexao`.
@@ -118,9 +112,7 @@ void acrescenta(const std::string& arquivoCatalogo, funcoes::ArquivoIso& imagem,
     if (novo.tamanho <= 0)
         recusa(mensagens::kEspacoRecusado, {std::string(mensagens::kTamanhoPositivo)});
     if (const auto defeito = verificacao::defeitoDoEspaco(imagem, novo.offset, novo.tamanho))
-        recusa(mensagens::kEspacoRecusado, {defeito->tipo == verificacao::Problema::Tipo::AlemDoFimDaIso
-                                                ? foraDaImagem(imagem, novo)
-                                                : verificacao::oque(*defeito)});
+        recusa(mensagens::kEspacoRecusado, {verificacao::oque(*defeito)});
     std::string bytes;
     funcoes::leiso(imagem, novo.offset, novo.tamanho, bytes);
     acrescenta(arquivoCatalogo, {{novo, bytes}}, false, sobrepor);

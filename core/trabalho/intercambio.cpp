@@ -33,7 +33,8 @@ std::u16string decodificaOriginal(const std::string& hex, const std::string& tip
 }  // namespace
 
 Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
-                   const std::function<void(const Linha&)>& cada) {
+                   const std::function<void(const Linha&)>& cada,
+                   const funcoes::Progresso& progresso) {
     catalogo::Catalogo catalogo(arquivoCatalogo);
     catalogo.defineLeitura(catalogo::Consulta::Leitura::Adiante);
     catalogo.selecionatabela(idioma);
@@ -48,7 +49,14 @@ Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
     Exportacao exportacao;
     std::optional<std::int64_t> ultimo;
     std::size_t indice = 0;
+    std::int64_t total = 0;  // counted only for someone to tell
+    if (progresso) {
+        sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
+                                sqlite::redacaoCom(mensagens::kCatalogoNaoLido, arquivoCatalogo));
+        total = tabelas::quantas(conexao, tabelas::deTraducao(idioma));
+    }
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++indice) {
+        if (progresso) progresso(static_cast<std::int64_t>(indice), total);
         tabelas::Entrada entrada = tabelas::entradaDoRegistro(tabela, indice);
         if (!entrada.defeitos.empty()) {
             exportacao.defeitos.insert(exportacao.defeitos.end(), entrada.defeitos.begin(),
@@ -323,7 +331,8 @@ bool deixaDeFora(const Problema& p) {
 }
 
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
-                   const std::vector<Traducao>& traducoes, bool estrito, Conflitos conflitos) {
+                   const std::vector<Traducao>& traducoes, bool estrito, Conflitos conflitos,
+                   const funcoes::Progresso& progresso) {
     // The characters that the double-byte kind writes through the catalogue's remap.
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     using Tipo = Problema::Tipo;
@@ -360,6 +369,8 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
     for (const Traducao& t : traducoes)
         ultima[t.offset] = &t;
     for (const Traducao& t : traducoes) {
+        if (progresso)
+            progresso(&t - traducoes.data(), static_cast<std::int64_t>(traducoes.size()));
         if (const Traducao* vale = ultima.at(t.offset); vale != &t) {
             problema(Tipo::RepetidaNoArquivo, t).outraLinha = vale->linha;
             continue;

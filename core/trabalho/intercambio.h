@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/progresso.h"
 #include "catalogo/tabelas.h"
 
 namespace intercambio {
@@ -45,9 +46,11 @@ struct Exportacao {
 
 // Hands `cada` the entries of the text table of `idioma` (0 port, 1 Esp) in Offset order, one at
 // a time (neither table is held whole); an entry that cannot be used as stored is left out,
-// named among the defects, and the export goes on.
+// named among the defects, and the export goes on. `progresso` is told the entries read of
+// the table's.
 Exportacao exporta(const std::string& arquivoCatalogo, int idioma,
-                   const std::function<void(const Linha&)>& cada);
+                   const std::function<void(const Linha&)>& cada,
+                   const funcoes::Progresso& progresso = {});
 
 struct Traducao {
     std::int64_t offset;
@@ -165,9 +168,11 @@ struct Importacao {
 // import leaves them would not fit together). Of the translations that share an Offset, the
 // last one in the file is the one taken, and each earlier one is reported, naming both lines. The
 // table is read once, into a map from Offset to its entries, and every store is one transaction.
-// With `estrito`, any problem stores nothing.
+// With `estrito`, any problem stores nothing. `progresso` is told the file's translations gone
+// through.
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito = false,
-                   Conflitos conflitos = Conflitos::Falha);
+                   Conflitos conflitos = Conflitos::Falha,
+                   const funcoes::Progresso& progresso = {});
 
 }  // namespace intercambio

@@ -150,7 +150,8 @@ struct Plano {
             if (auto ruim = defeitoDoHex(e.hex)) {
                 problema(onde, verificacao::oque(*ruim));
             } else if (e.posicao > INT32_MAX) {
-                problema(onde, std::string(mensagens::kAlemDoFimDaIso));
+                problema(onde, verificacao::oque(
+                                   verificacao::alemDoFim(e.posicao, tamanho, arqiso.tamanho())));
             } else if (auto defeito = defeitoDoEspaco(
                            arqiso, static_cast<std::int32_t>(e.posicao), tamanho)) {
                 problema(onde, verificacao::oque(*defeito));

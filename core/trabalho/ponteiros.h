@@ -54,6 +54,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/progresso.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 
@@ -104,7 +105,7 @@ struct Ponteiro {
 std::vector<Espaco> espacosDoCatalogo(const std::string& catalogo, int idioma);
 
 // How far the scan has gone, in data bytes of the files scanned.
-using Progresso = std::function<void(std::int64_t feitos, std::int64_t total)>;
+using Progresso = funcoes::Progresso;
 
 // The pointers to `espacos` (slots outside the files are left out) in the open `imagem`,
 // whose volume's files are `arquivos`, in the order of the slots' Offsets and then of their

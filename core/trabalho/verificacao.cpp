@@ -118,7 +118,8 @@ std::string oque(const Problema& p) {
         case Tipo::ForaDosDados:
             return std::string(mensagens::kForaDosDados);
         case Tipo::AlemDoFimDaIso:
-            return std::string(mensagens::kAlemDoFimDaIso);
+            return formata(mensagens::kForaDaImagem,
+                           {std::to_string(p.bytes), mensagens::comMilhares(p.tamanho)});
         case Tipo::SemOriginal:
             return std::string(mensagens::kSemOriginal);
         case Tipo::DigitosImpares:
@@ -185,8 +186,15 @@ std::optional<Problema> defeitoDoEspaco(const funcoes::ArquivoIso& imagem, std::
     if (!movidaParaDados && !funcoes::posicaoDeDados(offset))
         return so(Problema::Tipo::ForaDosDados);
     if (funcoes::fimDoTrecho(offset, tamanho) > imagem.tamanho())
-        return so(Problema::Tipo::AlemDoFimDaIso);
+        return alemDoFim(offset, tamanho, imagem.tamanho());
     return std::nullopt;
+}
+
+Problema alemDoFim(std::int64_t offset, std::int64_t tamanho, std::int64_t tamanhoDaImagem) {
+    Problema p = so(Problema::Tipo::AlemDoFimDaIso);
+    p.bytes = funcoes::fimDoTrecho(offset, tamanho) - 1;
+    p.tamanho = tamanhoDaImagem;
+    return p;
 }
 
 std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto) {

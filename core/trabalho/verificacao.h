@@ -78,16 +78,23 @@ struct Problema {
     std::optional<tabelas::Defeito> defeito;
     std::string valor;         // UTF-8: the characters dropped, the pair that is not hex, or
                                // the file a slot runs past the end of
-    std::int64_t bytes = 0;    // TraducaoLonga, OriginalLongo: the bytes counted
-    std::int64_t tamanho = 0;  // TraducaoLonga, OriginalLongo: the bytes the slot holds
+    std::int64_t bytes = 0;    // TraducaoLonga, OriginalLongo: the bytes counted;
+                               // AlemDoFimDaIso: the last raw byte the slot reaches
+    std::int64_t tamanho = 0;  // TraducaoLonga, OriginalLongo: the bytes the slot holds;
+                               // AlemDoFimDaIso: the image's size
     std::int64_t outroOffset = 0;  // Sobreposto: the Offset of the slot it overlaps
 };
 
-// What is wrong, in the user's words ("o espaço passa do fim da ISO").
+// What is wrong, in the user's words ("o espaço vai até o byte 70023, fora da imagem (70.560
+// bytes)").
 std::string oque(const Problema& problema);
-// Where and what: "Offset 70000: o espaço passa do fim da ISO" ("Linha 2: ..." when the
-// Offset cannot be read), as tabelas::onde places an entry.
+// Where and what: "Offset 70000: o espaço vai até o byte 70023, fora da imagem (70.560 bytes)"
+// ("Linha 2: ..." when the Offset cannot be read), as tabelas::onde places an entry.
 std::string descreve(const Problema& problema);
+
+// The slot at raw position `offset` of `tamanho` bytes, which runs past the end of an image of
+// `tamanhoDaImagem` bytes: the problem that names the last byte it would reach and the size.
+Problema alemDoFim(std::int64_t offset, std::int64_t tamanho, std::int64_t tamanhoDaImagem);
 
 // The characters of a Windows-1252 translation that the double-byte kind drops, each once, in
 // the order they first appear; with a catalogue's `tabelas`, those they do not write either.

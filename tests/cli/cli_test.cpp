@@ -27,6 +27,7 @@
 #include "bloco_teste.h"
 #include "catalogo/blocos.h"
 #include "catalogo_teste.h"
+#include "contagens.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
@@ -389,11 +390,11 @@ TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
         }
     }
     EXPECT_EQ(linhas(executa("gravar demo.bin").saida)[0],
-              "gravaria em 47064 (24 bytes): NOVO JOGO");
+              "Gravaria em 47064 (24 bytes): NOVO JOGO");
     EXPECT_EQ(executa("gravar demo.bin --linha 7").saida,
-              "gravaria em 51896 (24 bytes): APERTE START\n");
+              "Gravaria em 51896 (24 bytes): APERTE START\n");
     EXPECT_EQ(linhas(executa("restaurar demo.bin").saida)[0],
-              "restauraria em 47064 (24 bytes): " + kNovoJogoKana);
+              "Restauraria em 47064 (24 bytes): " + kNovoJogoKana);
 
     Resultado r = executa("gravar demo.bin --sim");
     ASSERT_EQ(r.codigo, 0) << r.erros;
@@ -405,7 +406,7 @@ TEST_F(CliTest, OnlySimWritesWhateverTheSettingsSay) {
     r = executa("gravar demo.bin --linha 7 --preencher zero --sim --verboso");
     ASSERT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(
-        r.saida, "gravado em 51896 (24 bytes): OI" + [] {
+        r.saida, "Gravado em 51896 (24 bytes): OI" + [] {
             std::string zeros;
             for (int k = 0; k < 22; ++k)
                 zeros += "\\x00";
@@ -440,7 +441,7 @@ TEST_F(CliTest, VerificarTellsTranslatedSlotsFromChangedOnes) {
     EXPECT_EQ(r.codigo, 1);
     EXPECT_EQ(r.saida,
               "Offset 47128: não há texto original em Orig\n"
-              "Offset 51896: os bytes na ISO não são o texto original nem a tradução (alterados "
+              "Offset 51896: os bytes na imagem não são o texto original nem a tradução (alterados "
               "por outro)\n"
               "10 espaço(s): 0 original(is), 9 traduzido(s), 1 alterado(s) por outro; 2 "
               "problema(s).\n");
@@ -514,7 +515,7 @@ TEST_F(CliTest, AnOffsetTwiceInOneFileStoresTheLaterEntryOnce) {
         executaSql("update port set Texto = 'APERTE START' where Offset = 51896");
         r = executa(std::string("importar --estrito ") + c.arquivo);
         EXPECT_EQ(r.codigo, 1) << c.arquivo;
-        EXPECT_EQ(r.erros, prevalece(1) + "\n" + aviso +
+        EXPECT_EQ(r.erros, "O" + prevalece(1).substr(1) + "\nL" + aviso.substr(1) +
                                "\nNada foi importado: 2 aviso(s), tratados como erro por "
                                "--estrito.\n")
             << c.arquivo;
@@ -531,11 +532,11 @@ TEST_F(CliTest, ImportWarnsAndStoresOrWithEstritoStoresNothing) {
     EXPECT_EQ(r.saida, "");
     EXPECT_EQ(
         r.erros,
-        prevalece(3) +
+        "O" + prevalece(3).substr(1) +
             "\n"
-            "linha 2 (Offset 99): a tabela não tem esse Offset\n"
-            "linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
-            "linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
+            "Linha 2 (Offset 99): a tabela não tem esse Offset\n"
+            "Linha 3 (Offset 47064): a tradução conta 39 bytes, 15 a mais que os 24 do espaço\n"
+            "Linha 4 (Offset 47096): o tipo de byte duplo não grava os caracteres á (sumiriam "
             "do jogo)\n"
             "Nada foi importado: 4 aviso(s), tratados como erro por --estrito.\n");
     EXPECT_EQ(valor("select Texto from port where Offset = 51896"), "APERTE START");
@@ -1021,16 +1022,16 @@ TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
          "acrescentado (use --sobrepor para acrescentá-lo assim mesmo)\n"},
         // The last sector's data ends at 60871: the slot goes on in the data of a sector after it.
         {"acrescentar disco.bin --offset 60860 --tamanho 20 --tipo 0", 1,
-         "o espaço vai até o byte 61183, fora da imagem (61.152 bytes); nada foi acrescentado\n"},
+         "O espaço vai até o byte 61183, fora da imagem (61.152 bytes); nada foi acrescentado\n"},
         {"acrescentar disco.bin --offset 0x20000000 --tamanho 4 --tipo 0", 1,
-         "o espaço vai até o byte 536870915, fora da imagem (61.152 bytes); nada foi "
+         "O espaço vai até o byte 536870915, fora da imagem (61.152 bytes); nada foi "
          "acrescentado\n"},
         {"acrescentar disco.bin --arquivo /TEXT.TXT --deslocamento 5000 --tamanho 4 --tipo 0", 1,
          "O arquivo /TEXT.TXT tem 4106 bytes; o deslocamento 5000 fica fora dele\n"},
         {"acrescentar disco.bin --arquivo /NADA.TXT --deslocamento 0 --tamanho 4 --tipo 0", 1,
          "A imagem disco.bin não tem o arquivo /NADA.TXT\n"},
         {"acrescentar disco.bin --offset 2080 --tamanho 4 --tipo 0", 1,
-         "o espaço começa fora da área de dados de um setor; nada foi acrescentado\n"},
+         "O espaço começa fora da área de dados de um setor; nada foi acrescentado\n"},
         {"acrescentar disco.bin --offset 54120 --arquivo /TEXT.TXT --deslocamento 0 --tamanho 4 "
          "--tipo 0",
          2, "use --offset, ou --arquivo com --deslocamento"},
@@ -1874,7 +1875,7 @@ TEST_F(CliTest, EdcListsTheFailingSectorsAndFixesThemAsTheReference) {
     r = executa("edc x.bin --corrigir --setores 23-24 --sim");
     EXPECT_EQ(r.codigo, 0) << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
-    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
+    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado(s) em x.bin.\n");
     EXPECT_EQ(executa("edc x.bin --verificar").codigo, 0);
 }
 
@@ -3257,14 +3258,14 @@ TEST_F(CliTest, EveryWriteInPlaceWaitsForSim) {
         std::string feito;     // the start of the output with --sim
     } casos[] = {
         {"edc x.bin --corrigir",
-         "recalcularia o EDC/ECC de todos os setores de x.bin; 2 deles não confere(m) hoje\n", x,
-         "2 setor(es) com EDC/ECC recalculado em x.bin."},
-        {"remendo aplicar copia.bin t.ppf", "aplicaria o remendo t.ppf em copia.bin: ", copia,
+         "Recalcularia o EDC/ECC de todos os setores de x.bin; 2 deles não confere(m) hoje\n", x,
+         "2 setor(es) com EDC/ECC recalculado(s) em x.bin."},
+        {"remendo aplicar copia.bin t.ppf", "Aplicaria o remendo t.ppf em copia.bin: ", copia,
          "Remendo t.ppf aplicado em copia.bin: "},
-        {"remendo desfazer copia.bin t.ppf", "desfaria o remendo t.ppf em copia.bin: ", copia,
+        {"remendo desfazer copia.bin t.ppf", "Desfaria o remendo t.ppf em copia.bin: ", copia,
          "Remendo t.ppf desfeito em copia.bin: "},
         {"remover --offset 47064",
-         "removeria o espaço de Offset 47064 e suas traduções: 3 entrada(s) de port, Esp e Orig\n",
+         "Removeria o espaço de Offset 47064 e suas traduções: 3 entrada(s) de port, Esp e Orig\n",
          catalogo, "Espaço de Offset 47064 removido: 3 entrada(s) de port, Esp e Orig."},
     };
     for (const auto& c : casos) {
@@ -3287,12 +3288,58 @@ TEST_F(CliTest, EveryWriteInPlaceWaitsForSim) {
     EXPECT_EQ(teste::leArquivo(copia), imagem());
 }
 
+// The import, the check, the report, the dry run and the write count a translation's bytes
+// alike, as many as the write puts in the slot; the dry run shows what the game will show.
+// The slots are made one byte long, so that every path tells its count.
+TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
+    teste::preparaContagens(pasta_ / "traduz.dat");
+    executaSql("update port set Tamanho = 1 where Offset in (47064, 51896)");
+    const auto usados = [&] {
+        const Resultado r = executa("relatorio --json");
+        return nlohmann::json::parse(linhas(r.saida).at(0)).at("bytes_usados").get<int>();
+    };
+    for (const teste::Contagem& c : teste::kContagens) {
+        const std::string offset = std::to_string(c.offset);
+        const std::string onde = offset + " '" + c.texto + "'";
+        executaSql("update port set Texto = NULL where Offset = " + offset);
+        const int antes = usados();
+
+        teste::gravaArquivo(pasta_ / "t.csv",
+                            "offset,traducao\r\n" + offset + "," + c.texto + "\r\n");
+        Resultado r = executa("importar t.csv");
+        const std::string conta =
+            std::to_string(c.bytes) + " bytes, " + std::to_string(c.bytes - 1) + " a mais que os 1";
+        EXPECT_NE(r.erros.find("a tradução conta " + conta + " do espaço"), std::string::npos)
+            << onde << ": " << r.erros;
+        r = executa("verificar demo.bin");
+        EXPECT_NE(r.saida.find("Offset " + offset + ": a tradução tem " + conta + " do espaço"),
+                  std::string::npos)
+            << onde << ": " << r.saida;
+        EXPECT_EQ(usados() - antes, c.bytes) << onde;
+        r = executa("gravar demo.bin --offset " + offset);
+        EXPECT_EQ(r.saida, "Gravaria em " + offset + " (1 bytes): " + c.mostrado +
+                               " [a tradução tem " + conta + " bytes do espaço]\n")
+            << onde;
+        r = executa("gravar demo.bin --offset " + offset + " --sim");
+        EXPECT_EQ(r.erros, "A tradução tem " + conta + " bytes do espaço. Nada foi gravado.\n")
+            << onde;
+    }
+
+    // A slot left untranslated keeps the game's text; an erased one is padding alone.
+    executaSql("update port set Texto = NULL where Offset = 47064");
+    executaSql("update port set Texto = '' where Offset = 51896");
+    EXPECT_EQ(executa("gravar demo.bin --offset 47064").saida,
+              "Gravaria em 47064 (1 bytes): [sem tradução: mantido]\n");
+    EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida,
+              "Gravaria em 51896 (1 bytes): [vazia: o espaço fica só com o preenchimento]\n");
+}
+
 // A slot's position as a hex editor shows it, or in decimal: the same slot either way.
 TEST_F(CliTest, APositionIsTypedInDecimalOrInHex) {
     executaSql("update port set Texto = 'OI' where Offset = 51896");
     const std::string antes = imagem();
     Resultado r = executa("gravar demo.bin --offset 0xcab8");
-    EXPECT_EQ(r.saida, "gravaria em 51896 (24 bytes): OI\n");
+    EXPECT_EQ(r.saida, "Gravaria em 51896 (24 bytes): OI\n");
     EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida, r.saida);
     EXPECT_EQ(executa("gravar demo.bin --linha 7").saida, r.saida);
     r = executa("gravar demo.bin --offset 0xCAB8 --sim");
@@ -3300,7 +3347,7 @@ TEST_F(CliTest, APositionIsTypedInDecimalOrInHex) {
     EXPECT_EQ(r.saida, "1 espaço(s) gravado(s) em demo.bin.\n");
     EXPECT_NE(imagem(), antes);
     EXPECT_EQ(
-        executa("remover --offset 0xB7D8").saida.rfind("removeria o espaço de Offset 47064", 0),
+        executa("remover --offset 0xB7D8").saida.rfind("Removeria o espaço de Offset 47064", 0),
         0u);
 
     const std::pair<std::string, std::string> recusas[] = {
@@ -3435,26 +3482,77 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
     EXPECT_EQ(procurados.rfind("\rProcurando ponteiros: ", 0), 0u) << procurados;
     EXPECT_NE(procurados.find("\r\033[K" + procura + "\r\n"), std::string::npos) << procurados;
     EXPECT_EQ(executa("ponteiros procurar demo.bin").saida.find(procura), std::string::npos);
+    // So does a scan for texts, its rows with the file of each when the image has a volume.
+    const std::string descobertos = "offset\ttipo\ttamanho\ttexto\tarquivo\tdeslocamento";
+    const std::string achados = noTerminal("descobrir demo.bin");
+    EXPECT_EQ(achados.rfind("\rProcurando textos: ", 0), 0u) << achados;
+    EXPECT_NE(achados.find("\r\033[K" + descobertos + "\r\n"), std::string::npos) << achados;
+    const Resultado semTerminal = executa("descobrir demo.bin");
+    EXPECT_EQ(semTerminal.saida.find(descobertos), std::string::npos);
+    EXPECT_NE(semTerminal.saida.find("\t/MENSAGEM.BIN\t"), std::string::npos) << semTerminal.saida;
 
-    // Long work on images: its progress on a terminal, then its result; in a pipe, the result.
+    // Long work on images and catalogues: its progress on a terminal, then its result; in a
+    // pipe, the result. Each runs on the same files both times: the images written in place are
+    // copies made again, and what a command makes is taken away.
     std::string mudada = imagem();
     mudada[3000] ^= 0x55;
     teste::gravaArquivo(pasta_ / "mudada.bin", mudada);
+    for (const char* remendo : {"p.ppf", "p.bps", "p.xdelta"})
+        ASSERT_EQ(executa(std::string("remendo criar demo.bin mudada.bin -o ") + remendo).codigo,
+                  0);
+    ASSERT_EQ(executa("arquivo extrair demo.bin /MENSAGEM.BIN novo.bin").codigo, 0);
+    std::string novo = teste::leArquivo(pasta_ / "novo.bin");
+    novo[10] ^= 0x20;
+    teste::gravaArquivo(pasta_ / "novo.bin", novo);
+    ASSERT_EQ(executa("exportar x.po").codigo, 0);
+    const auto prepara = [&] {
+        for (const char* feito : {"t.ppf", "t.bps", "saida.bin", "saida.po"})
+            std::filesystem::remove(pasta_ / feito);
+        teste::gravaArquivo(pasta_ / "copia.bin", imagem());
+        teste::gravaArquivo(pasta_ / "desfeita.bin", mudada);
+    };
     const std::tuple<std::string, std::string, std::string> trabalhos[] = {
-        {"remendo criar demo.bin mudada.bin -o t.ppf", "\rComparando as imagens: ",
-         "Remendo PPF 3.0 criado em t.ppf"},
-        {"remendo criar demo.bin mudada.bin -o t.bps", "\rComparando as imagens: ",
-         "Remendo BPS criado em t.bps"},
+        {"remendo criar demo.bin mudada.bin -o t.ppf",
+         "\rComparando as imagens: ", "Remendo PPF 3.0 criado em t.ppf"},
+        {"remendo criar demo.bin mudada.bin -o t.bps",
+         "\rComparando as imagens: ", "Remendo BPS criado em t.bps"},
+        {"remendo aplicar copia.bin p.ppf --sim",
+         "\rAplicando o remendo: ", "Remendo p.ppf aplicado em copia.bin"},
+        {"remendo aplicar copia.bin p.ppf -o saida.bin",
+         "\rAplicando o remendo: ", "Remendo p.ppf aplicado em saida.bin"},
+        {"remendo aplicar copia.bin p.bps --sim", "\rAplicando o remendo: 50%",
+         "Remendo p.bps aplicado em copia.bin"},
+        {"remendo aplicar copia.bin p.bps -o saida.bin", "\rAplicando o remendo: 50%",
+         "Remendo p.bps aplicado em saida.bin"},
+        {"remendo aplicar copia.bin p.xdelta --sim",
+         "\rAplicando o remendo: ", "Remendo p.xdelta aplicado em copia.bin"},
+        {"remendo desfazer desfeita.bin p.ppf --sim",
+         "\rDesfazendo o remendo: ", "Remendo p.ppf desfeito em desfeita.bin"},
+        {"arquivo substituir copia.bin /MENSAGEM.BIN novo.bin --sim",
+         "\rSubstituindo o arquivo: ", "/MENSAGEM.BIN substituído na imagem copia.bin"},
+        {"exportar saida.po", "\rExportando: ", "entrada(s) exportada(s) para saida.po"},
+        {"importar x.po", "\rImportando: ", "importada(s) de x.po"},
     };
     for (const auto& [comando, progresso, resultado] : trabalhos) {
-        for (const char* feito : {"t.ppf", "t.bps"})
-            std::filesystem::remove(pasta_ / feito);
+        prepara();
         const std::string terminal = noTerminal(comando);
         EXPECT_NE(terminal.find(progresso), std::string::npos) << comando << ":\n" << terminal;
         EXPECT_LT(terminal.find(progresso), terminal.find(resultado)) << comando << ":\n" << terminal;
-        for (const char* feito : {"t.ppf", "t.bps"})
-            std::filesystem::remove(pasta_ / feito);
+        // The line is cleared before the result is told, and its count only goes forward,
+        // over all the reads a command makes.
+        EXPECT_LT(terminal.find("\r\033[K"), terminal.find(resultado)) << comando;
+        const std::regex porCento("\r[^\r:]+: ([0-9]+)%");
+        int antes = -1;
+        for (std::sregex_iterator m(terminal.begin(), terminal.end(), porCento), fim; m != fim;
+             ++m) {
+            const int agora = std::stoi((*m)[1]);
+            EXPECT_GE(agora, antes) << comando << ":\n" << terminal;
+            antes = agora;
+        }
+        const std::string feitoNoTerminal = teste::leArquivo(pasta_ / "copia.bin");
+        prepara();
         const Resultado r = executa(comando);
+        EXPECT_EQ(teste::leArquivo(pasta_ / "copia.bin"), feitoNoTerminal) << comando;
         EXPECT_EQ(r.codigo, 0) << comando << ": " << r.erros;
         EXPECT_EQ(r.erros, "") << comando;
         EXPECT_NE(r.saida.find(resultado), std::string::npos) << comando << ": " << r.saida;
@@ -3465,13 +3563,13 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
     const std::string terminal = noTerminal("edc x.bin --corrigir --sim");
     EXPECT_NE(terminal.find("\rRecalculando o EDC/ECC: "), std::string::npos) << terminal;
     EXPECT_NE(terminal.find("Recalculando o EDC/ECC: 100%"), std::string::npos) << terminal;
-    EXPECT_NE(terminal.find("2 setor(es) com EDC/ECC recalculado em x.bin."), std::string::npos);
+    EXPECT_NE(terminal.find("2 setor(es) com EDC/ECC recalculado(s) em x.bin."), std::string::npos);
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
     teste::gravaArquivo(pasta_ / "x.bin", teste::leArquivo(fixtures / "patched-stale.bin"));
     const Resultado r = executa("edc x.bin --corrigir --sim");
     EXPECT_EQ(r.codigo, 0);
     EXPECT_EQ(r.erros, "");
-    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado em x.bin.\n");
+    EXPECT_EQ(r.saida, "2 setor(es) com EDC/ECC recalculado(s) em x.bin.\n");
     EXPECT_EQ(teste::leArquivo(pasta_ / "x.bin"), teste::leArquivo(fixtures / "patched-fixed.bin"));
 }
 
@@ -3542,7 +3640,14 @@ TEST_F(CliTest, AnExportTakesItsFormatFromTheFileName) {
 // A failure names its file, and a usage error the help of the command it was in.
 TEST_F(CliTest, FailuresNameTheFileAndTheHelpToSee) {
     std::filesystem::create_directory(pasta_ / "pasta.bin");
+    // A slot of Esp that runs on past the image's end, by the gap of a sector.
+    executaSql("insert into Esp values (70000, '0', 600, 'X')");
+    const std::string fora = "vai até o byte 70903, fora da imagem (70.560 bytes)";
     const std::pair<std::string, std::string> casos[] = {
+        {"gravar demo.bin --tabela esp --sim", "Linha 10 (Offset 70000): o espaço " + fora + "\n"},
+        {"gravar demo.bin --tabela esp --offset 70000 --sim",
+         "A gravação em 70000 de 600 bytes iria até o byte 70903, fora da imagem (70.560 bytes); "
+         "nada foi gravado\n"},
         {"listar pasta.bin", "pasta.bin é uma pasta, não uma imagem\n"},
         {"verificar falta.bin", "Arquivo não encontrado: falta.bin\n"},
         {"edc falta.bin --verificar", "Arquivo não encontrado: falta.bin\n"},

@@ -35,7 +35,10 @@ TEST_F(AcentosTest, RemappedCharactersAreWrittenReadCountedAndNotReportedAsDropp
     std::u16string lido;
     funcoes::decodifica(funcoes::bytesDoHex(hex).value(), 1, lido, tabelas_);
     EXPECT_EQ(cp1252::utf16ParaUtf8(lido), "Olá, ação!");
-    EXPECT_EQ(funcoes::contabytes(texto, "1"), 19);  // 2 a character, 1 for the space
+    // Counted as written: 2 a character through the remap, 1 for the space; without it, the
+    // three accented letters are dropped and take nothing.
+    EXPECT_EQ(funcoes::contabytes(texto, "1", tabelas_), 19);
+    EXPECT_EQ(funcoes::contabytes(texto, "1"), 13);
     EXPECT_EQ(verificacao::caracteresDescartados(texto, tabelas_), "");
     EXPECT_EQ(verificacao::caracteresDescartados(w("você"), tabelas_), w("ê"));
 

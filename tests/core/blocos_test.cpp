@@ -328,7 +328,7 @@ TEST_F(BlocosTest, VerificarFollowsThePointersOfABlock) {
               (Esperado{0,
                         20,
                         {"Offset " + offset3 +
-                             ": os bytes na ISO não são o texto original nem a tradução "
+                             ": os bytes na imagem não são o texto original nem a tradução "
                              "(alterados por outro)",
                          "Offset " + offset3 + ": o ponteiro em " + std::to_string(posicao) +
                              " não aponta nem para o texto original nem para o texto gravado"}}));

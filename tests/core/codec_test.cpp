@@ -203,11 +203,13 @@ TEST(Codifica, OnlyKindOneIsDoubleByte) {
         EXPECT_EQ(codificado("A\xC7", tipo), "41C7");
 }
 
+// The bytes a write puts in the slot: a quotation mark, which the double-byte kind drops,
+// takes none, and only Tipo "1" is written double-byte.
 TEST(Contabytes, CountsEachCharacterByItsKindsRule) {
     const std::tuple<std::string, std::string, int> casos[] = {
         {"", "1", 0},    {"", "0", 0},     {"A B", "1", 5},  {"A B", "0", 3},     {"A@", "0", 3},
-        {"\"", "1", 2},  {"\xC7", "1", 2}, {"\xC7", "0", 1}, {"AAAAAA", "1", 12}, {"#*", "1", 2},
-        {"A B", "2", 5}, {"A B", "", 5},   {"A B", "00", 5},
+        {"\"", "1", 0},  {"\xC7", "1", 2}, {"\xC7", "0", 1}, {"AAAAAA", "1", 12}, {"#*", "1", 2},
+        {"A B", "2", 3}, {"A B", "", 3},   {"A B", "00", 3},
     };
     for (const auto& [texto, tipo, bytes] : casos)
         EXPECT_EQ(funcoes::contabytes(texto, tipo), bytes) << texto << " tipo '" << tipo << "'";

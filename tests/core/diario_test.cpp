@@ -60,7 +60,7 @@ protected:
         return dito;
     }
     std::string recuperada(std::size_t trechos) {
-        return "A ISO " + imagem_.string() +
+        return "A imagem " + imagem_.string() +
                " voltou a ser o que era antes de uma gravação interrompida (" +
                std::to_string(trechos) + " trecho(s) restaurado(s) pelo diário). Nada mais foi " +
                "feito: repita a operação.";
@@ -153,11 +153,11 @@ TEST_F(DiarioTest, AGrownImageStaysGrownWhenItsPassEndsAndShrinksWhenItIsAbandon
     iso.atribui(imagem_.string());
     iso.abre();
     EXPECT_EQ(mensagemDe([&] { iso.cresce(1 << 20); }),
-              "A ISO só cresce dentro de uma passagem que grava nela");
+              "A imagem só cresce dentro de uma passagem que grava nela");
     iso.simulaGravacoes();
     funcoes::Passagem simulada(iso);
     EXPECT_EQ(mensagemDe([&] { iso.cresce(1 << 20); }),
-              "A ISO só cresce dentro de uma passagem que grava nela");
+              "A imagem só cresce dentro de uma passagem que grava nela");
 }
 
 TEST_F(DiarioTest, AJournalOfAGrowingPassBelongsOnlyToSizesFromTheOldToTheNew) {
@@ -226,7 +226,7 @@ TEST_F(DiarioTest, ASecondWriterIsRefusedAtOnceAndReadersGoOn) {
     funcoes::ArquivoIso outro;
     outro.atribui(imagem_.string());
     EXPECT_EQ(mensagemDe([&] { outro.iniciaPassagem(); }),
-              "A ISO está sendo gravada por outro processo");
+              "A imagem está sendo gravada por outro processo");
     std::string lido(8, '\0');
     EXPECT_EQ(mensagemDe([&] {
                   outro.abre();  // the running pass's journal is left alone
@@ -278,12 +278,13 @@ TEST_F(DiarioTest, AJournalThatIsNotTheImagesIsRefusedAndKept) {
     const std::string cabecalho = "REMENDO-DIARIO-2" + identidadeDe(imagem_);
     const std::string loteComSomaErrada =
         "LOTE" + le(1, 4) + le(100, 8) + le(2, 8) + "ab" + le(0, 4) + le(0xDEADBEEF, 4);
-    const std::string danificado = "O diário " + diario().string() +
-                                   " não pertence a esta ISO ou está danificado; nada foi feito. "
-                                   "Confira a ISO e apague o diário para continuar.";
+    const std::string danificado =
+        "O diário " + diario().string() +
+        " não pertence a esta imagem ou está danificado; nada foi feito. "
+        "Confira a imagem e apague o diário para continuar.";
     const auto deOutra = [&](const std::string& motivo) {
-        return "O diário " + diario().string() + " não é desta ISO: " + motivo +
-               ". Nada foi feito; confira a ISO e apague o diário para continuar.";
+        return "O diário " + diario().string() + " não é desta imagem: " + motivo +
+               ". Nada foi feito; confira a imagem e apague o diário para continuar.";
     };
     const struct {
         const char* caso;
@@ -341,14 +342,14 @@ TEST_F(DiarioTest, AJournalIsPutBackOnlyIntoTheImageItsPassWrote) {
     };
     const std::string escrita = mataNoMeio();
     ASSERT_NE(escrita, antes_);
-    const std::string deOutroArquivo =
-        "O diário " + diario().string() +
-        " não é desta ISO: ela foi trocada por outro arquivo. Nada foi feito; confira a ISO e "
-        "apague o diário para continuar.";
+    const std::string deOutroArquivo = "O diário " + diario().string() +
+                                       " não é desta imagem: ela foi trocada por outro arquivo. "
+                                       "Nada foi feito; confira a imagem e "
+                                       "apague o diário para continuar.";
     const std::string deOutroConteudo =
         "O diário " + diario().string() +
-        " não é desta ISO: os trechos que a gravação interrompida mudou têm agora outro "
-        "conteúdo. Nada foi feito; confira a ISO e apague o diário para continuar.";
+        " não é desta imagem: os trechos que a gravação interrompida mudou têm agora outro "
+        "conteúdo. Nada foi feito; confira a imagem e apague o diário para continuar.";
     std::string outraVersao = antes_;
     outraVersao.replace(static_cast<std::size_t>(posicao(0)), 5, "OUTRA");
 
@@ -432,7 +433,7 @@ TEST_F(DiarioTest, AJournalOfTheFirstVersionIsStillPutBack) {
     teste::gravaArquivo(diario(), "REMENDO-DIARIO-1" + le(antes_.size() + 1, 8) + le(0, 8) + lote1);
     EXPECT_EQ(abre(),
               "O diário " + diario().string() +
-                  " não é desta ISO: ela tem outro tamanho. Nada foi feito; confira a ISO e "
+                  " não é desta imagem: ela tem outro tamanho. Nada foi feito; confira a imagem e "
                   "apague o diário para continuar.");
     EXPECT_TRUE(std::filesystem::exists(diario()));
 }

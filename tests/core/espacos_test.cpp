@@ -223,14 +223,14 @@ TEST(Espacos, AScansSlotsAreAddedWithTheirOwnBytesAndTheCollidingOnesLeftOut) {
 // in a scan's list were already inserted.
 TEST(Espacos, EachRefusalSaysWhyAndLeavesTheCatalogueAsItWas) {
     const std::string foraDosDados =
-        "o espaço começa fora da área de dados de um setor; nada foi acrescentado";
+        "O espaço começa fora da área de dados de um setor; nada foi acrescentado";
     // The image has 7.056 bytes: three sectors.
     const auto foraDaImagem = [](int ultimo) {
-        return "o espaço vai até o byte " + std::to_string(ultimo) +
+        return "O espaço vai até o byte " + std::to_string(ultimo) +
                ", fora da imagem (7.056 bytes); nada foi acrescentado";
     };
     const std::string tamanho =
-        "o tamanho do espaço deve ser de 1 byte ou mais; nada foi acrescentado";
+        "O tamanho do espaço deve ser de 1 byte ou mais; nada foi acrescentado";
     const auto um = [](espacos::Novo novo, bool sobrepor = false) {
         return [=](Ambiente& a) { a.acrescentaUm(novo, sobrepor); };
     };
@@ -295,7 +295,7 @@ TEST(Espacos, AFailureMidwayLeavesTheCatalogueAsItWas) {
          [](Ambiente& a) {
              a.acrescentaUm({124, "0", 11});
          },
-         "Nenhuma ISO aberta", false},
+         "Nenhuma imagem aberta", false},
         {"the image cut short after it was opened",
          [](Ambiente& a) {
              std::filesystem::resize_file(a.caminhoDaImagem(), 2 * funcoes::kTamanhoSetor);

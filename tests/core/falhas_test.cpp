@@ -75,9 +75,9 @@ void cadaFalha(const std::filesystem::path& imagem, const std::string& antes,
                const std::string& depois, const std::function<void()>& passagem,
                const Arredores& arredores = {}) {
     const std::filesystem::path diario = diario::caminhoDo(imagem.string());
-    const std::string ficou = "; a ISO não pôde voltar agora ao que era: o diário " +
-                              diario.string() +
-                              " ficou, e a próxima abertura da ISO termina de desfazer a gravação";
+    const std::string ficou =
+        "; a imagem não pôde voltar agora ao que era: o diário " + diario.string() +
+        " ficou, e a próxima abertura da imagem termina de desfazer a gravação";
     for (const Modo& modo : kModos) {
         long n = 1;
         for (;; ++n) {
@@ -112,7 +112,8 @@ void cadaFalha(const std::filesystem::path& imagem, const std::string& antes,
                     << caso << ": " << aoAbrir;
                 EXPECT_FALSE(std::filesystem::exists(diario)) << caso;
             } else {
-                EXPECT_TRUE(terminaCom(dito, "; a ISO ficou como estava")) << caso << ": " << dito;
+                EXPECT_TRUE(terminaCom(dito, "; a imagem ficou como estava"))
+                    << caso << ": " << dito;
             }
             EXPECT_EQ(teste::leArquivo(imagem), antes) << caso << ": " << dito;
             if (arredores.confere) arredores.confere(caso, tudo, true);

@@ -171,7 +171,9 @@ TEST_F(ImagemTest, WritesThatWouldLeaveTheDataAreasAreRefusedBeforeAnyByte) {
         {2100, "A posição 2100 não fica na área de dados de um setor; nada foi gravado"},
         {2351, "A posição 2351 não fica na área de dados de um setor; nada foi gravado"},
         {3 * 2352 + 2070,
-         "A gravação em 9126 de 3 bytes passaria do fim da ISO (9408 bytes); nada foi gravado"},
+         // The third byte goes on in the next sector's data, 24 bytes past the image's end.
+         "A gravação em 9126 de 3 bytes iria até o byte 9432, fora da imagem (9.408 bytes); nada "
+         "foi gravado"},
     };
     for (const auto& [inicio, mensagem] : casos) {
         try {

@@ -225,7 +225,7 @@ TEST_F(OperacoesTest, APassWithABadEntryWritesNothingAndNamesEveryProblem) {
               "Nada foi gravado: 3 entrada(s) com problema.\n"
               "Linha 1 (Offset 47096): a tradução tem 18 bytes, 14 a mais que os 4 bytes do "
               "espaço\n"
-              "Linha 5 (Offset 51832): a tradução guardada não é UTF-8 válido (iria para a ISO "
+              "Linha 5 (Offset 51832): a tradução guardada não é UTF-8 válido (iria para a imagem "
               "com '?')\n"
               "Linha 9: Offset inválido ('x')");  // a text sorts after every number
     EXPECT_EQ(sessao_.bytesDaImagem(), antes);
@@ -317,7 +317,7 @@ TEST(DiscoCheioTest, APassThatFillsTheDiskSaysSo) {
     if (!resposta) GTEST_SKIP() << "this machine mounts no file system for a test";
     // The message is the system's and says that the image is as it was; the journal is gone
     // once the pass has ended; what the system took before the disk filled is put back.
-    EXPECT_EQ(*resposta, "Disco cheio; a ISO ficou como estava");
+    EXPECT_EQ(*resposta, "Disco cheio; a imagem ficou como estava");
 }
 
 }  // namespace

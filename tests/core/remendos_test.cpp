@@ -723,7 +723,7 @@ TEST_F(RemendosTest, InPlaceLeavesTheProgramsImageAloneAndIsRefusedWhileAPassHol
     const std::string modificada = aplicaMudanca(original_, kMudancas[0]);
     grava("b.bin", modificada);
     grava("outra.bin", original_);
-    const std::string ocupada = "A ISO está sendo gravada por outro processo";
+    const std::string ocupada = "A imagem está sendo gravada por outro processo";
     const auto lista = remendos::formatos();
     for (std::size_t k = 0; k < lista.size(); ++k) {
         const Formato formato = remendos::formatoNaPosicao(k);

@@ -116,9 +116,10 @@ TEST_F(VerificacaoTest, EachStoredPointerHoldsItsOriginalValue) {
     std::vector<std::string> vistos;
     for (const auto& p : verifica())
         vistos.push_back(verificacao::descreve(p));
-    EXPECT_EQ(vistos, (std::vector<std::string>{
-                          "Offset 47096: o ponteiro em 47204 não tem mais o seu valor original",
-                          "Offset 47128: o ponteiro em 2100 está fora das áreas de dados da ISO"}));
+    EXPECT_EQ(vistos,
+              (std::vector<std::string>{
+                  "Offset 47096: o ponteiro em 47204 não tem mais o seu valor original",
+                  "Offset 47128: o ponteiro em 2100 está fora das áreas de dados da imagem"}));
 }
 
 // A pointer whose bytes run over a sector gap is read across it: its original value there is
@@ -176,15 +177,16 @@ TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
         {Tipo::DigitosImpares, "Offset 47224: o texto original tem um número ímpar de dígitos"},
         {Tipo::SemOriginal, "Offset 51446: não há texto original em Orig"},
         {Tipo::TextoInvalido,
-         "Offset 51832: a tradução guardada não é UTF-8 válido (iria para a ISO com '?')"},
+         "Offset 51832: a tradução guardada não é UTF-8 válido (iria para a imagem com '?')"},
         {Tipo::OriginalLongo,
          "Offset 51832: o texto original tem 25 bytes, mais que os 24 do espaço"},
         {Tipo::TraducaoLonga, "Offset 51900: a tradução tem 5 bytes, 1 a mais que os 4 do espaço"},
         {Tipo::SemOriginal, "Offset 51900: não há texto original em Orig"},
         {Tipo::JaAlterado,
-         "Offset 56156: os bytes na ISO não são o texto original nem a tradução (alterados por "
+         "Offset 56156: os bytes na imagem não são o texto original nem a tradução (alterados por "
          "outro)"},
-        {Tipo::AlemDoFimDaIso, "Offset 70000: o espaço passa do fim da ISO"},
+        {Tipo::AlemDoFimDaIso,
+         "Offset 70000: o espaço vai até o byte 70903, fora da imagem (70.560 bytes)"},
         {Tipo::SemOriginal, "Offset 70000: não há texto original em Orig"},
         {Tipo::CampoInvalido, "Offset 90000: Tamanho inválido ('grande')"},
         {Tipo::Sobreposto, "Offset 51900: o espaço se sobrepõe ao de Offset 51896"},

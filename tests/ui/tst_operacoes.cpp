@@ -372,9 +372,8 @@ void TesteOperacoes::aRowWithoutAnEntryInTheOtherLanguageIsNotWritten() {
     ambiente.form3->SpeedButton1Click();
     const std::string antes = imagem(ambiente);
     ambiente.form1->SpeedButton3Click();
-    QCOMPARE(
-        ambiente.erros.back(),
-        QStringLiteral("A linha 8 não tem entrada na tabela desta linguagem. Nada foi gravado."));
+    QCOMPARE(ambiente.erros.back(),
+             QStringLiteral("A linha 8 não tem entrada na tabela desta língua. Nada foi gravado."));
     QCOMPARE(imagem(ambiente), antes);
 }
 
@@ -426,15 +425,17 @@ void TesteOperacoes::writeAllChecksEveryEntryFirst() {
     ambiente.respostas = {true};
     ambiente.form1->SpeedButton4Click();
     QCOMPARE(ambiente.erros.size(), std::size_t{1});
-    QCOMPARE(ambiente.erros[0],
-             QStringLiteral("Nada foi gravado: 5 entrada(s) com problema.\n"
-                            "Linha 0: Offset inválido (vazio)\n"
-                            "Linha 1 (Offset 2100): o espaço começa fora da área de dados de um "
-                            "setor\n"
-                            "Linha 2 (Offset 47064): a tradução tem 39 bytes, 15 a mais que os 24 "
-                            "bytes do espaço\n"
-                            "Linha 3 (Offset 47096): Tipo inválido ('x')\n"
-                            "Linha 12 (Offset 70000): o espaço passa do fim da ISO"));
+    QCOMPARE(
+        ambiente.erros[0],
+        QStringLiteral("Nada foi gravado: 5 entrada(s) com problema.\n"
+                       "Linha 0: Offset inválido (vazio)\n"
+                       "Linha 1 (Offset 2100): o espaço começa fora da área de dados de um "
+                       "setor\n"
+                       "Linha 2 (Offset 47064): a tradução tem 39 bytes, 15 a mais que os 24 "
+                       "bytes do espaço\n"
+                       "Linha 3 (Offset 47096): Tipo inválido ('x')\n"
+                       "Linha 12 (Offset 70000): o espaço vai até o byte 70903, fora da imagem "
+                       "(70.560 bytes)"));
     QCOMPARE(imagem(ambiente), antes);
     QVERIFY(!QApplication::overrideCursor());
 

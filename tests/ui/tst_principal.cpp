@@ -16,10 +16,11 @@
 #include "ambiente.h"
 #include "aplicacao.h"
 #include "bloco_teste.h"
-#include "catalogo/codigos.h"
 #include "catalogo/blocos.h"
+#include "catalogo/codigos.h"
 #include "catalogo/ponteiros.h"
 #include "catalogo_teste.h"
+#include "contagens.h"
 #include "disco/iso9660.h"
 #include "iso_teste.h"
 
@@ -36,6 +37,7 @@ private slots:
     void theRowsOfABlockShowItsTextsWhereTheyAre();
     void aDiscWhoseTreeCannotBeWalkedIsToldOncePerOpening();
     void theBudgetGoesNegativeAndASameTextRaisesNoChange();
+    void theBudgetCountsTheBytesAWriteWrites();
     void failuresOfTheSettingsAndOfTheImageAreShown();
     void composedTextGoesThroughTheKeyFilter();
     void choosingARowShowsItsTranslation();
@@ -101,6 +103,20 @@ void TestePrincipal::accessibleNamesFollowWhatIsShown() {
     QCOMPARE(nome("Label2"), orcamento(ambiente));
     ambiente.clicaNaLinha(7);
     QCOMPARE(nome("Label2"), orcamento(ambiente));
+}
+
+// The bytes left are the slot's less what a write of the text would put there, as every other
+// path counts them: a character the kind drops takes none, one of the remap and a code their
+// own bytes.
+void TestePrincipal::theBudgetCountsTheBytesAWriteWrites() {
+    teste::Ambiente ambiente([](const std::filesystem::path& c) { teste::preparaContagens(c); });
+    ambiente.mostra();
+    ambiente.abreIso();
+    for (const teste::Contagem& c : teste::kContagens) {
+        ambiente.clicaNaLinha(c.offset == 47064 ? 0 : 7);
+        edicao(ambiente)->setPlainText(QString::fromUtf8(c.texto));
+        QCOMPARE(orcamento(ambiente), QString::number(teste::kTamanhoDasContagens - c.bytes));
+    }
 }
 
 void TestePrincipal::theBudgetGoesNegativeAndASameTextRaisesNoChange() {
