@@ -1,10 +1,13 @@
 // The command line's commands, each a whole process, against a floor in one process that
 // runs the same statements and touches exactly the slot bytes, at 100,000 and 1,000,000
 // entries. Targets: each at most 1.5 times its floor; a PO export at most 1.5 times a CSV
-// export; the peak memory of listar, verificar and a CSV export at 1,000,000 entries at most
-// twice their peak at 10,000.
+// export; the peak memory of listar, verificar, a CSV export, the imports of each format and the
+// passes gravar and restaurar at 1,000,000 entries at most twice their peak at 10,000.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <map>
 
 #include "area_grande.h"
@@ -78,13 +81,63 @@ void BM_exportarPo(benchmark::State& state) {
         state, {kMeta}, [&] { exporta("csv"); }, [&] { exporta("po"); });
 }
 
-// The peak memory of the reading commands at 1,000,000 entries against 10,000.
+// The file of an import that stores every entry: written by one export of the area's table,
+// after which the catalogue and the export's record are set to another text, so that each entry
+// is a change made in the file only. `poeDeVolta` sets the catalogue so again, after an import.
+std::string arquivoDeImportacao(benchmark::State& state, const bancada::AreaGrande& a,
+                                const std::string& formato) {
+    const std::string arquivo = "i." + formato;
+    if (!bancada::executaCli(a, {"exportar", arquivo, "--sobrescrever"}).sucesso)
+        state.SkipWithError("a exportação falhou");
+    return arquivo;
+}
+bool poeDeVolta(const bancada::AreaGrande& a) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(a.catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const bool feito =
+        sqlite3_exec(db, "update port set Texto = 'antes'; update exportadas set Texto = 'antes'",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return feito;
+}
+
+// An import of a PO or XLIFF file against the import of a CSV file of the same entries, both
+// whole processes that store every entry (the catalogue put back before each). Target: at most
+// 2 times the CSV import.
+void BM_importarFormato(benchmark::State& state, const char* formato) {
+    const bancada::AreaGrande& a = area(100'000);
+    const auto executa = [&](const std::vector<std::string>& argumentos) {
+        if (!bancada::executaCli(a, argumentos).sucesso) state.SkipWithError("falhou");
+    };
+    const std::string csv = arquivoDeImportacao(state, a, "csv");
+    const std::string arquivo = arquivoDeImportacao(state, a, formato);
+    bancada::compara(
+        state, {.razaoMaxima = 2, .preparaOsDois = true},
+        [&] {
+            executa({"importar", csv});
+        },
+        [&] {
+            executa({"importar", arquivo});
+        },
+        [&] {
+            if (!poeDeVolta(a)) state.SkipWithError("o catálogo não foi posto de volta");
+        });
+}
+
+// The peak memory of the commands at 1,000,000 entries against 10,000: the reading ones, the
+// imports of each format (every entry stored) and the passes that write every slot.
 void BM_memoria(benchmark::State& state) {
     const std::pair<const char*, std::vector<std::string>> comandos[] = {
         {"listar", {"listar", "--json", "IMAGEM"}},
         {"verificar", {"verificar", "IMAGEM"}},
         {"exportar_csv", {"exportar", "--formato", "csv", "t.csv", "--sobrescrever"}},
+        {"importar_csv", {"importar", "IMPORTACAO:csv"}},
+        {"importar_po", {"importar", "IMPORTACAO:po"}},
+        {"importar_xliff", {"importar", "IMPORTACAO:xliff"}},
+        {"gravar", {"gravar", "IMAGEM", "--sim"}},
+        {"restaurar", {"restaurar", "IMAGEM", "--sim"}},
     };
+    std::string figuras, perdidas;
     for (auto _ : state) {
         for (const auto& [nome, comando] : comandos) {
             double pico[2] = {0, 0};
@@ -92,15 +145,30 @@ void BM_memoria(benchmark::State& state) {
             for (const int entradas : {10'000, 1'000'000}) {
                 const bancada::AreaGrande& a = area(entradas);
                 std::vector<std::string> argumentos = comando;
-                for (std::string& argumento : argumentos)
+                for (std::string& argumento : argumentos) {
                     if (argumento == "IMAGEM") argumento = a.imagem.string();
-                pico[k++] = bancada::executaCli(a, argumentos).picoMB;
+                    if (argumento.starts_with("IMPORTACAO:")) {
+                        argumento = arquivoDeImportacao(state, a, argumento.substr(11));
+                        if (!poeDeVolta(a))
+                            state.SkipWithError("o catálogo não foi posto de volta");
+                    }
+                }
+                const bancada::Execucao execucao = bancada::executaCli(a, argumentos);
+                if (!execucao.sucesso) state.SkipWithError((std::string(nome) + " falhou").c_str());
+                pico[k++] = execucao.picoMB;
             }
-            const std::string contador = std::string("pico_") + nome;
-            state.counters[contador] = pico[1] / pico[0];
-            bancada::exigeNoMaximo(state, contador.c_str(), 2);
+            const double razao = pico[1] / pico[0];
+            state.counters[std::string("pico_") + nome] = razao;
+            // Every command's figure, and all that miss, in the one message of a miss.
+            char figura[160];
+            std::snprintf(figura, sizeof figura, "%s%s %.1f -> %.1f MB (%.2f)",
+                          figuras.empty() ? "" : "; ", nome, pico[0], pico[1], razao);
+            figuras += figura;
+            if (razao > 2) perdidas += std::string(perdidas.empty() ? "" : ", ") + nome;
         }
     }
+    if (!perdidas.empty() && !state.error_occurred())
+        state.SkipWithError(("pico acima de 2 vezes: " + perdidas + " [" + figuras + "]").c_str());
 }
 
 BENCHMARK(BM_listarJson)
@@ -115,6 +183,8 @@ BENCHMARK(BM_restaurarSim)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK_CAPTURE(BM_importarFormato, po, "po")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_importarFormato, xliff, "xliff")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_exportarPo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_memoria)->Unit(benchmark::kMillisecond)->Iterations(1);
 

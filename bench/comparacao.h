@@ -50,6 +50,8 @@ struct Meta {
     double razaoMaxima;
     double vezesPorPassagem = 1;
     bool numaThread = false;
+    // `prepara` runs before the floor too: both sides change what it puts back.
+    bool preparaOsDois = false;
 };
 
 // The median of `valores` (not empty), and their spread: (largest - smallest) / median.
@@ -63,7 +65,7 @@ constexpr int kAlternacoesExtras = 8;
 constexpr double kDispersaoLarga = 0.25;
 
 // `prepara`, when given, runs before each pass of the work, untimed (putting back what the work
-// changed).
+// changed); with Meta::preparaOsDois, before each pass of the floor as well.
 template <typename Chao, typename Trabalho, typename Prepara>
 void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalho,
              Prepara&& prepara) {
@@ -82,7 +84,7 @@ void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalh
             return meta.numaThread ? segundosDeProcessador(lado) : segundos(lado);
         };
         const double a = mede([&] { chaoPrimeiro ? chao() : trabalho(); });
-        if (!chaoPrimeiro) prepara();
+        if (!chaoPrimeiro || meta.preparaOsDois) prepara();
         const double b = mede([&] { chaoPrimeiro ? trabalho() : chao(); });
         const double doChao = chaoPrimeiro ? a : b;
         const double doTrabalho = chaoPrimeiro ? b : a;

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unordered_map>
+
 #include "area_grande.h"
 #include "comparacao.h"
 #include "disco/imagem.h"
@@ -105,26 +107,34 @@ void BM_voltaOriginal(benchmark::State& state) {
         [&] { sessao.operacoes.voltaOriginal(); });
 }
 
-// An import of a translation for every entry, against a bare UPDATE by rowid of each in one
-// transaction. Target: at most 2 times it.
+// An import of a translation for every entry, against a bare UPDATE of each in one transaction,
+// by the rowid that its Offset has in a map read from the table first (the lookup that every
+// import must make). Target: at most 2 times it.
 void BM_importa(benchmark::State& state) {
     std::vector<intercambio::Traducao> traducoes;
     for (std::size_t k = 0; k < area().espacos.size(); ++k)
         traducoes.push_back(
             {area().espacos[k].offset, "Tradu\xE7\xE3o " + std::to_string(k), k + 2});
+    int rodada = 0;
     bancada::compara(
         state, {2},
         [&] {
             sqlite3* db = nullptr;
             sqlite3_open_v2(area().catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
             sqlite3_exec(db, "pragma synchronous = full; begin", nullptr, nullptr, nullptr);
+            std::unordered_map<std::int64_t, std::int64_t> linhas;
             sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, "select Offset, _rowid_ from port", -1, &s, nullptr);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                linhas.emplace(sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1));
+            sqlite3_finalize(s);
             sqlite3_prepare_v2(db, "update port set Texto = ? where _rowid_ = ?", -1, &s, nullptr);
             for (std::size_t k = 0; k < traducoes.size(); ++k) {
-                const std::string texto = "Tradu\xC3\xA7\xC3\xA3o " + std::to_string(k);
+                // Another text than the import's, so that each side changes every entry.
+                const std::string texto = "Tradu\xC3\xA7\xC3\xA3o #" + std::to_string(k);
                 sqlite3_bind_text(s, 1, texto.data(), static_cast<int>(texto.size()),
                                   SQLITE_TRANSIENT);
-                sqlite3_bind_int64(s, 2, static_cast<std::int64_t>(k + 1));
+                sqlite3_bind_int64(s, 2, linhas.at(traducoes[k].offset));
                 sqlite3_step(s);
                 sqlite3_reset(s);
             }
@@ -136,6 +146,12 @@ void BM_importa(benchmark::State& state) {
             if (intercambio::importa(area().catalogo.string(), 0, traducoes).gravadas !=
                 traducoes.size())
                 state.SkipWithError("importação incompleta");
+        },
+        [&] {  // texts the table has not got yet, as a pass of the work left its own
+            ++rodada;
+            for (std::size_t k = 0; k < traducoes.size(); ++k)
+                traducoes[k].texto =
+                    "Tradu\xE7\xE3o " + std::to_string(k) + (rodada % 2 ? "" : ".");
         });
 }
 

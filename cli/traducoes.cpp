@@ -67,16 +67,16 @@ int exportaArquivo(const Geral& geral, const OpcoesExportar& o,
                                          {},
                                          tabelas::deTraducao(idioma),
                                          std::string(formato.nome())};
-    std::vector<exportacoes::Exportada> exportadas;
+    exportacoes::Anotadas exportadas;
     std::optional<Progresso> progresso(std::in_place, mensagens::kExportando);
     const auto entradas = [&](const auto& cada) {
         intercambio::Exportacao exportacao = intercambio::exporta(
             geral.catalogo, idioma,
             [&](const intercambio::Linha& l) {
                 if (!modelo)
-                    exportadas.push_back({l.offset, l.semTraducao
-                                                        ? std::nullopt
-                                                        : std::optional<std::string>(l.traducao)});
+                    exportadas.anota({l.offset, l.semTraducao
+                                                    ? std::nullopt
+                                                    : std::optional<std::string>(l.traducao)});
                 cada(l);
             },
             progresso->mostrador());
@@ -148,13 +148,17 @@ int exportar(const OpcoesExportar& o, const Geral& geral) {
 int importaArquivo(const Geral& geral, const OpcoesImportar& o, const std::string& caminho,
                    const std::string& nomeDoFormato, int idioma,
                    const std::optional<disco::Mapa>& mapa) {
-    const auto traducoes =
-        arquivos_de_traducao::formatoDeLeitura(nomeDoFormato, caminho).le(caminho, o.codificacao);
+    const auto& formato = arquivos_de_traducao::formatoDeLeitura(nomeDoFormato, caminho);
     intercambio::Importacao importacao;
     {
         Progresso progresso(mensagens::kImportando);
-        importacao = intercambio::importa(geral.catalogo, idioma, traducoes, o.estrito, o.conflitos,
-                                          mapa ? &*mapa : nullptr, progresso.mostrador());
+        // The file is read as the import goes, never held whole.
+        importacao = intercambio::importa(
+            geral.catalogo, idioma,
+            [&](const std::function<void(const intercambio::Traducao&)>& cada) {
+                formato.le(caminho, o.codificacao, [&](intercambio::Traducao& t) { cada(t); });
+            },
+            o.estrito, o.conflitos, mapa ? &*mapa : nullptr, progresso.mostrador());
     }
     const auto relata = [&](const std::string& texto) {
         std::cerr << (o.estrito ? mensagens::comMaiuscula(texto)

@@ -1,9 +1,11 @@
 #include "catalogo/exportacoes.h"
 
+#include <cerrno>
 #include <ctime>
 #include <random>
 
 #include "base/cp1252.h"
+#include "base/erro.h"
 #include "base/hex.h"
 #include "catalogo/tabelas.h"
 
@@ -40,8 +42,11 @@ std::string novoId() {
     return id;
 }
 
-void grava(const std::string& catalogo, const Registro& registro,
-           const std::vector<Exportada>& entradas) {
+namespace {
+
+// The record of an export, its entries handed to `cada` by `entradas`.
+void gravaCom(const std::string& catalogo, const Registro& registro,
+              const std::function<void(const std::function<void(const Exportada&)>&)>& entradas) {
     sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     sqlite::Transacao transacao(conexao);
     criaTabelas(conexao);
@@ -59,7 +64,7 @@ void grava(const std::string& catalogo, const Registro& registro,
                              "insert or ignore into exportadas (Exportacao, \"Offset\", Texto) "
                              "values (?, ?, ?)",
                              kEntradas);
-    for (const Exportada& e : entradas) {
+    entradas([&](const Exportada& e) {
         insere.reinicia();
         insere.liga(1, std::string_view(registro.id));
         insere.liga(2, e.offset);
@@ -68,8 +73,60 @@ void grava(const std::string& catalogo, const Registro& registro,
         else
             insere.ligaNulo(3);
         insere.executa();
-    }
+    });
     transacao.conclui();
+}
+
+}  // namespace
+
+void grava(const std::string& catalogo, const Registro& registro,
+           const std::vector<Exportada>& entradas) {
+    gravaCom(catalogo, registro, [&](const auto& cada) {
+        for (const Exportada& e : entradas)
+            cada(e);
+    });
+}
+
+Anotadas::Anotadas() : arquivo_(std::tmpfile()) {
+    if (!arquivo_) erro_ = errno;
+}
+
+// Each entry as its Offset, whether it has a text, the text's size and the text.
+void Anotadas::anota(const Exportada& entrada) {
+    if (erro_) return;
+    const std::uint32_t tamanho =
+        entrada.texto ? static_cast<std::uint32_t>(entrada.texto->size()) : 0;
+    const char temTexto = entrada.texto ? 1 : 0;
+    if (std::fwrite(&entrada.offset, sizeof entrada.offset, 1, arquivo_.get()) != 1 ||
+        std::fwrite(&temTexto, 1, 1, arquivo_.get()) != 1 ||
+        std::fwrite(&tamanho, sizeof tamanho, 1, arquivo_.get()) != 1 ||
+        (tamanho > 0 && std::fwrite(entrada.texto->data(), tamanho, 1, arquivo_.get()) != 1))
+        erro_ = errno ? errno : EIO;
+}
+
+void grava(const std::string& catalogo, const Registro& registro, const Anotadas& entradas) {
+    int erro = entradas.erro_;
+    if (!erro && (std::fflush(entradas.arquivo_.get()) != 0 ||
+                  std::fseek(entradas.arquivo_.get(), 0, SEEK_SET) != 0))
+        erro = errno;
+    const auto falha = [&] { throw funcoes::Erro(funcoes::mensagemDoSistema(erro ? erro : EIO)); };
+    if (erro) falha();
+    gravaCom(catalogo, registro, [&](const auto& cada) {
+        std::FILE* f = entradas.arquivo_.get();
+        Exportada e;
+        std::string texto;
+        for (char temTexto; std::fread(&e.offset, sizeof e.offset, 1, f) == 1;) {
+            std::uint32_t tamanho = 0;
+            if (std::fread(&temTexto, 1, 1, f) != 1 ||
+                std::fread(&tamanho, sizeof tamanho, 1, f) != 1)
+                falha();
+            texto.resize(tamanho);
+            if (tamanho > 0 && std::fread(texto.data(), tamanho, 1, f) != 1) falha();
+            e.texto = temTexto ? std::optional<std::string>(texto) : std::nullopt;
+            cada(e);
+        }
+        if (std::ferror(f)) falha();
+    });
 }
 
 std::optional<Registro> procura(sqlite::Conexao& conexao, const std::string& id) {
@@ -96,6 +153,22 @@ std::unordered_map<std::int64_t, std::optional<std::string>> textos(sqlite::Cone
         saida.emplace(le.inteiro(0), std::move(texto));
     }
     return saida;
+}
+
+Textos::Textos(sqlite::Conexao& conexao, const std::string& id) : id_(id) {
+    if (tabelas::existe(conexao, kEntradas))
+        le_.emplace(conexao, "select Texto from exportadas where Exportacao = ? and \"Offset\" = ?",
+                    kEntradas);
+}
+
+std::optional<std::optional<std::string>> Textos::de(std::int64_t offset) {
+    if (!le_) return std::nullopt;
+    le_->reinicia();
+    le_->liga(1, std::string_view(id_));
+    le_->liga(2, offset);
+    if (!le_->passo()) return std::nullopt;
+    if (le_->tipo(0) == sqlite::Instrucao::Tipo::Nulo) return std::optional<std::string>();
+    return std::optional<std::string>(cp1252::deUtf8(std::string(le_->texto(0))));
 }
 
 }  // namespace exportacoes

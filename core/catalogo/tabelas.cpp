@@ -110,27 +110,49 @@ std::optional<std::string> valorGuardado(const catalogo::Campo& campo) {
 Leitor::Leitor(sqlite::Conexao& conexao, const char* tabela, Ordem ordem, bool comTexto)
     : leitura_(conexao, instrucao(tabela, ordem, comTexto), tabela), comTexto_(comTexto) {}
 
-bool Leitor::proxima(Entrada& entrada) {
-    if (!leitura_.passo()) return false;
-    entrada.rowid = leitura_.inteiro(0);
-    entrada.indice = lidas_++;
+namespace {
+
+// The entry of the reading's current row (the columns `instrucao` selects), as every reader reads
+// one.
+void leEntrada(const sqlite::Instrucao& leitura, bool comTexto, Entrada& entrada) {
+    entrada.rowid = leitura.inteiro(0);
     entrada.defeitos.clear();
     const auto inteiro = [&](int coluna) {
-        return leitura_.tipo(coluna) == sqlite::Instrucao::Tipo::Inteiro
-                   ? std::optional(leitura_.inteiro(coluna))
+        return leitura.tipo(coluna) == sqlite::Instrucao::Tipo::Inteiro
+                   ? std::optional(leitura.inteiro(coluna))
                    : std::nullopt;
     };
     julgaInteiro(entrada, Campo::Offset, entrada.offset, inteiro(1),
-                 [&] { return valorDaColuna(leitura_, 1); });
+                 [&] { return valorDaColuna(leitura, 1); });
     julgaInteiro(entrada, Campo::Tamanho, entrada.tamanho, inteiro(3),
-                 [&] { return valorDaColuna(leitura_, 3); });
-    entrada.tipo = cp1252::deUtf8(leitura_.texto(2));
-    concluiJulgamento(entrada, leitura_.tipo(2) == sqlite::Instrucao::Tipo::Nulo);
-    entrada.semTexto = comTexto_ && leitura_.tipo(4) == sqlite::Instrucao::Tipo::Nulo;
-    if (comTexto_)
-        entrada.texto = cp1252::deUtf8(leitura_.texto(4));
+                 [&] { return valorDaColuna(leitura, 3); });
+    entrada.tipo = cp1252::deUtf8(leitura.texto(2));
+    concluiJulgamento(entrada, leitura.tipo(2) == sqlite::Instrucao::Tipo::Nulo);
+    entrada.semTexto = comTexto && leitura.tipo(4) == sqlite::Instrucao::Tipo::Nulo;
+    if (comTexto)
+        entrada.texto = cp1252::deUtf8(leitura.texto(4));
     else
         entrada.texto.clear();
+}
+
+}  // namespace
+
+bool Leitor::proxima(Entrada& entrada) {
+    if (!leitura_.passo()) return false;
+    entrada.indice = lidas_++;
+    leEntrada(leitura_, comTexto_, entrada);
+    return true;
+}
+
+LeitorPorLinha::LeitorPorLinha(sqlite::Conexao& conexao, const char* tabela)
+    : leitura_(conexao, instrucao(tabela, Leitor::Ordem::DaTabela, true) + " where _rowid_ = ?",
+               tabela) {}
+
+bool LeitorPorLinha::le(std::int64_t rowid, Entrada& entrada) {
+    leitura_.reinicia();
+    leitura_.liga(1, rowid);
+    if (!leitura_.passo()) return false;
+    leEntrada(leitura_, true, entrada);
     return true;
 }
 

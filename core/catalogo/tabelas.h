@@ -105,6 +105,19 @@ private:
     std::size_t lidas_ = 0;
 };
 
+// One entry of a text table at a time, by its rowid, read as Leitor reads it (with its Texto):
+// the lookup of an entry whose rowid is known.
+class LeitorPorLinha {
+public:
+    LeitorPorLinha(sqlite::Conexao& conexao, const char* tabela);
+
+    // The entry of `rowid` into `entrada`; false when the table has none.
+    bool le(std::int64_t rowid, Entrada& entrada);
+
+private:
+    sqlite::Instrucao leitura_;
+};
+
 // The current record of a query over a text table, read as the reader reads an entry, at
 // place `indice` of the query's order: its Offset, Tipo, Tamanho and defects (not its Texto).
 [[nodiscard]] Entrada entradaDoRegistro(catalogo::Consulta& consulta, std::size_t indice);

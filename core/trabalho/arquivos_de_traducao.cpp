@@ -30,6 +30,14 @@ std::string terminacoesDe(const Formato& formato) {
 
 }  // namespace
 
+std::vector<intercambio::Traducao> Formato::le(const std::string& arquivo,
+                                               const std::string& codificacao) const {
+    std::vector<intercambio::Traducao> traducoes;
+    le(arquivo, codificacao,
+       [&](intercambio::Traducao& t) { traducoes.push_back(std::move(t)); });
+    return traducoes;
+}
+
 std::span<const Formato* const> formatos() {
     // The first is the format of a file whose name says nothing.
     static const Formato* const lista[] = {&csv(), &po(), &xliff()};

@@ -21,8 +21,8 @@
 // import takes an entry only where it is its slot's.
 //
 // On failure: funcoes::Erro naming the file. A file that cannot be written leaves the old one
-// as it was; a malformed file says where and why, and gives nothing. A fatal error of the PO
-// library, which must not return to it, ends the program with that message.
+// as it was; a malformed file says where and why, and gives nothing (a read handed to a
+// receiver may have handed some out before it raises).
 #pragma once
 
 #include <cstddef>
@@ -78,10 +78,15 @@ public:
     // `mapa` may be null.
     virtual std::size_t grava(const arquivo::Destino& destino, const Entradas& entradas,
                               const disco::Mapa* mapa, const Cabecalho& cabecalho = {}) const = 0;
-    // The translations of `arquivo`; `codificacao` is any name iconv knows, or empty for
-    // UTF-8.
-    virtual std::vector<intercambio::Traducao> le(const std::string& arquivo,
-                                                  const std::string& codificacao) const = 0;
+    // The translations of `arquivo`, handed to `cada` one at a time in the file's order (it may
+    // take what it is handed); `codificacao` is any name iconv knows, or empty for UTF-8. A
+    // malformed file raises, perhaps after some were handed out.
+    using Recebe = std::function<void(intercambio::Traducao&)>;
+    virtual void le(const std::string& arquivo, const std::string& codificacao,
+                    const Recebe& cada) const = 0;
+    // All of them at once; a malformed file gives none.
+    std::vector<intercambio::Traducao> le(const std::string& arquivo,
+                                          const std::string& codificacao) const;
 };
 
 // Every format, in the order --formato lists them. The first is the one a file is read in

@@ -5,6 +5,7 @@
 #include "trabalho/blocos.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "base/cp1252.h"
@@ -158,107 +159,164 @@ std::string descreve(const Problema& p, bool estrito) {
 
 namespace {
 
-// An entry of the text table as the import needs it.
-struct Espaco {
-    std::int64_t rowid;
-    std::string tipo;
-    std::int64_t tamanho;
-    std::size_t entradas;  // how many entries have this Offset
-    std::string texto;     // the translation now, Windows-1252
-    bool semTexto;         // none yet (NULL)
+// Where each Offset of a text table is, a few bytes an entry: the Offsets in order, each with
+// the rowid of its entries; the rest of an entry is read from the table when a translation
+// comes for it (a lookup by rowid). Entries whose Offset cannot be used are left out.
+class Lugares {
+public:
+    Lugares(sqlite::Conexao& conexao, const char* tabela) {
+        itens_.reserve(static_cast<std::size_t>(tabelas::quantas(conexao, tabela)));
+        tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::DaTabela, false);
+        for (tabelas::Entrada e; leitor.proxima(e);) {
+            if (!e.offset) continue;  // no Offset to match
+            if (cabe<std::int32_t>(*e.offset) && cabe<std::uint32_t>(e.rowid))
+                itens_.push_back(
+                    {static_cast<std::int32_t>(*e.offset), static_cast<std::uint32_t>(e.rowid)});
+            else
+                grandes_.push_back({*e.offset, e.rowid});
+        }
+        // The table's order, rowid order, stays among the entries of one Offset.
+        std::stable_sort(itens_.begin(), itens_.end(), porOffset);
+        std::stable_sort(grandes_.begin(), grandes_.end(), porOffset);
+    }
+
+    struct Lugar {
+        std::size_t posicao;  // one per Offset, below quantos()
+        std::int64_t rowid;   // of the first entry in the table
+        std::size_t entradas;
+    };
+    std::optional<Lugar> de(std::int64_t offset) const {
+        std::optional<Lugar> lugar;
+        const auto procura = [&](const auto& itens, std::size_t antes) {
+            const auto [de, ate] =
+                std::equal_range(itens.begin(), itens.end(), Grande{offset, 0}, porOffset);
+            if (de == ate) return;
+            const auto n = static_cast<std::size_t>(ate - de);
+            if (lugar) {  // an Offset with entries in both
+                lugar->rowid = std::min<std::int64_t>(lugar->rowid, de->rowid);
+                lugar->entradas += n;
+            } else {
+                lugar = Lugar{antes + static_cast<std::size_t>(de - itens.begin()), de->rowid, n};
+            }
+        };
+        if (cabe<std::int32_t>(offset)) procura(itens_, 0);
+        procura(grandes_, itens_.size());
+        return lugar;
+    }
+    std::size_t quantos() const { return itens_.size() + grandes_.size(); }
+
+private:
+    template <typename T>
+    static bool cabe(std::int64_t valor) {
+        return valor >= std::numeric_limits<T>::min() && valor <= std::numeric_limits<T>::max();
+    }
+    struct Item {
+        std::int32_t offset;
+        std::uint32_t rowid;
+    };
+    struct Grande {
+        std::int64_t offset;
+        std::int64_t rowid;
+    };
+    static constexpr auto porOffset = [](const auto& a, const auto& b) {
+        return static_cast<std::int64_t>(a.offset) < static_cast<std::int64_t>(b.offset);
+    };
+    std::vector<Item> itens_;      // the usual entries, 8 bytes each
+    std::vector<Grande> grandes_;  // an Offset or rowid past 32 bits
 };
 
-// Every entry of `tabela` by its Offset, each with its translation now.
-std::unordered_map<std::int64_t, Espaco> leEspacos(sqlite::Conexao& conexao, const char* tabela) {
-    std::unordered_map<std::int64_t, Espaco> espacos;
-    espacos.reserve(static_cast<std::size_t>(tabelas::quantas(conexao, tabela)));
-    tabelas::Leitor leitor(conexao, tabela, tabelas::Leitor::Ordem::DaTabela, true);
-    for (tabelas::Entrada e; leitor.proxima(e);) {
-        if (!e.offset) continue;  // no Offset to match
-        const auto [lugar, novo] =
-            espacos.try_emplace(*e.offset, Espaco{e.rowid, std::move(e.tipo), e.tamanho.value_or(0),
-                                                  0, std::move(e.texto), e.semTexto});
-        ++lugar->second.entradas;
-    }
-    return espacos;
-}
-
 // The game's text of each slot as the files write it, for the entries of a file without this
-// program's mark; read only when there is one.
-std::unordered_map<std::int64_t, std::string> leOriginais(
-    sqlite::Conexao& conexao, const std::unordered_map<std::int64_t, Espaco>& espacos,
-    const funcoes::TabelasDoCodec& doCodec) {
-    std::unordered_map<std::int64_t, std::string> originais;
-    tabelas::Leitor leitor(conexao, tabelas::kOrig, tabelas::Leitor::Ordem::DaTabela, true);
-    for (tabelas::Entrada e; leitor.proxima(e);) {
-        if (!e.offset || originais.contains(*e.offset)) continue;
-        const auto espaco = espacos.find(*e.offset);
-        if (espaco == espacos.end()) continue;
-        originais.emplace(
-            *e.offset, originalLegivel(decodificaOriginal(e.texto, espaco->second.tipo, doCodec)));
-    }
-    return originais;
-}
+// program's mark: Orig's first entry of the Offset, decoded in the kind of the translation's
+// entry; looked up only when there is such an entry.
+class Originais {
+public:
+    Originais(sqlite::Conexao& conexao, const funcoes::TabelasDoCodec& doCodec)
+        : lugares_(conexao, tabelas::kOrig), leitor_(conexao, tabelas::kOrig), doCodec_(doCodec) {}
 
-// The slots that the entries without an Offset name: by their original, and among several
-// with it, by the places their file names (read through the disc's map). Each entry found
-// comes back with its Offset; the others are problems.
-std::vector<Traducao> achaOsEspacos(const std::vector<Traducao>& traducoes,
-                                    const std::unordered_map<std::int64_t, Espaco>& espacos,
-                                    const std::unordered_map<std::int64_t, std::string>& originais,
-                                    const disco::Mapa* mapa, std::vector<Problema>& problemas) {
-    std::unordered_map<std::string, std::vector<std::int64_t>> porOriginal;
-    for (const auto& [offset, original] : originais)
-        porOriginal[original].push_back(offset);
-    for (auto& [original, offsets] : porOriginal)
-        std::sort(offsets.begin(), offsets.end());
-    const auto noLugar = [&](std::int64_t offset, const Traducao& t) {
-        const disco::Mapa::Lugar lugar = mapa->doEspaco(offset);
+    std::optional<std::string> de(std::int64_t offset, const std::string& tipo) {
+        const auto lugar = lugares_.de(offset);
+        if (!lugar || !leitor_.le(lugar->rowid, entrada_)) return std::nullopt;
+        return originalLegivel(decodificaOriginal(entrada_.texto, tipo, doCodec_));
+    }
+
+private:
+    Lugares lugares_;
+    tabelas::LeitorPorLinha leitor_;
+    const funcoes::TabelasDoCodec& doCodec_;
+    tabelas::Entrada entrada_;
+};
+
+// The slots of the entries without an Offset (a PO without msgctxt): by their original, and
+// among several with it, by the places their file names, read through the disc's map. The
+// index of the table's originals is made on the first such entry, so a file with Offsets costs
+// nothing.
+class Achador {
+public:
+    Achador(sqlite::Conexao& conexao, const char* tabela, const funcoes::TabelasDoCodec& doCodec,
+            const disco::Mapa* mapa)
+        : conexao_(conexao), tabela_(tabela), doCodec_(doCodec), mapa_(mapa) {}
+
+    // The Offset of the slot `t` translates, or none with what kept it from one in `problema`.
+    std::optional<std::int64_t> offsetDe(const Traducao& t, Problema& problema) {
+        if (!porOriginal_) indexa();
+        // The original as each kind pads it (the double-byte kind's wide space shows as '@').
+        const std::string fonte = t.fonte.value_or(std::string());
+        std::vector<std::int64_t> candidatos;
+        for (const bool duplo : {false, true})
+            if (const auto achado = porOriginal_->find(semPreenchimento(fonte, duplo ? "1" : "0"));
+                achado != porOriginal_->end())
+                for (const auto& [offset, doDuplo] : achado->second)
+                    if (doDuplo == duplo &&
+                        std::find(candidatos.begin(), candidatos.end(), offset) == candidatos.end())
+                        candidatos.push_back(offset);
+        std::vector<std::int64_t> nosLugares;
+        if (mapa_ && candidatos.size() > 1)
+            std::copy_if(candidatos.begin(), candidatos.end(), std::back_inserter(nosLugares),
+                         [&](std::int64_t offset) { return noLugar(offset, t); });
+        const std::vector<std::int64_t>& restam = candidatos.size() > 1 ? nosLugares : candidatos;
+        if (restam.size() == 1) return restam.front();
+        problema.caracteres = semPreenchimento(fonte, "0");
+        problema.entradas = candidatos.size();
+        std::vector<std::string> nomes;
+        for (std::int64_t offset : candidatos)
+            nomes.push_back(std::to_string(offset));
+        problema.noArquivo = mensagens::enumera(nomes);
+        problema.semMapa = !mapa_ && !t.referencias.empty();
+        return std::nullopt;
+    }
+
+private:
+    void indexa() {
+        porOriginal_.emplace();
+        Originais originais(conexao_, doCodec_);
+        tabelas::Leitor leitor(conexao_, tabela_, tabelas::Leitor::Ordem::DaTabela, false);
+        for (tabelas::Entrada e; leitor.proxima(e);)
+            if (e.offset)
+                if (const auto original = originais.de(*e.offset, e.tipo))
+                    (*porOriginal_)[*original].emplace_back(*e.offset, e.tipo == "1");
+        for (auto& [original, offsets] : *porOriginal_) {
+            std::sort(offsets.begin(), offsets.end());
+            offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+        }
+    }
+    bool noLugar(std::int64_t offset, const Traducao& t) const {
+        const disco::Mapa::Lugar lugar = mapa_->doEspaco(offset);
         return lugar.arquivo &&
                std::any_of(t.referencias.begin(), t.referencias.end(), [&](const auto& r) {
                    return r.first == funcoes::legivelUtf8(lugar.arquivo->caminho) &&
                           r.second == lugar.deslocamento;
                });
-    };
-    std::vector<Traducao> achadas;
-    achadas.reserve(traducoes.size());
-    for (const Traducao& t : traducoes) {
-        if (!t.semOffset) {
-            achadas.push_back(t);
-            continue;
-        }
-        // The original as each kind pads it (the double-byte kind's wide space shows as '@').
-        const std::string fonte = t.fonte.value_or(std::string());
-        std::vector<std::int64_t> candidatos;
-        for (const std::string tipo : {"0", "1"})
-            if (const auto achado = porOriginal.find(semPreenchimento(fonte, tipo));
-                achado != porOriginal.end())
-                for (std::int64_t offset : achado->second)
-                    if ((espacos.at(offset).tipo == "1") == (tipo == "1") &&
-                        std::find(candidatos.begin(), candidatos.end(), offset) == candidatos.end())
-                        candidatos.push_back(offset);
-        std::vector<std::int64_t> nosLugares;
-        if (mapa && candidatos.size() > 1)
-            std::copy_if(candidatos.begin(), candidatos.end(), std::back_inserter(nosLugares),
-                         [&](std::int64_t offset) { return noLugar(offset, t); });
-        const std::vector<std::int64_t>& restam = candidatos.size() > 1 ? nosLugares : candidatos;
-        if (restam.size() == 1) {
-            achadas.push_back(t);
-            achadas.back().offset = restam.front();
-            achadas.back().semOffset = false;
-            continue;
-        }
-        Problema& p =
-            problemas.emplace_back(Problema{Problema::Tipo::SemSlot, t.linha, 0, 0, 0,
-                                            semPreenchimento(fonte, "0"), candidatos.size()});
-        std::vector<std::string> nomes;
-        for (std::int64_t offset : candidatos)
-            nomes.push_back(std::to_string(offset));
-        p.noArquivo = mensagens::enumera(nomes);
-        p.semMapa = !mapa && !t.referencias.empty();
     }
-    return achadas;
-}
+
+    sqlite::Conexao& conexao_;
+    const char* tabela_;
+    const funcoes::TabelasDoCodec& doCodec_;
+    const disco::Mapa* mapa_;
+    // Each original as the files write it: the Offsets with it, and whether of the double-byte
+    // kind.
+    std::optional<std::unordered_map<std::string, std::vector<std::pair<std::int64_t, bool>>>>
+        porOriginal_;
+};
 
 // Two translations are the same when their texts are: a file that cannot mark an erased entry
 // gives none for it, and that is no change.
@@ -266,28 +324,57 @@ bool iguais(const std::optional<std::string>& a, const std::optional<std::string
     return a.value_or(std::string()) == b.value_or(std::string());
 }
 
-// The texts each file's entries were exported with, from the catalogue's record of that
+// The texts each file's entries were exported with, looked up in the catalogue's record of that
 // export; an id the catalogue has no record of for this table is a warning, and its entries
 // fall back to what the file keeps.
-using Bases = std::unordered_map<std::int64_t, std::optional<std::string>>;
-std::unordered_map<std::string, Bases> leRegistros(sqlite::Conexao& conexao, const char* tabela,
-                                                   const std::vector<Traducao>& traducoes,
-                                                   std::vector<std::string>& avisos) {
-    std::unordered_map<std::string, Bases> registros;
-    std::unordered_map<std::string, bool> vistos;
-    for (const Traducao& t : traducoes) {
-        if (t.exportacao.empty() || !vistos.try_emplace(t.exportacao, true).second) continue;
-        const auto registro = exportacoes::procura(conexao, t.exportacao);
+std::unordered_map<std::string, exportacoes::Textos> leRegistros(
+    sqlite::Conexao& conexao, const char* tabela, const std::vector<std::string>& ids,
+    std::vector<std::string>& avisos) {
+    std::unordered_map<std::string, exportacoes::Textos> registros;
+    for (const std::string& id : ids) {
+        const auto registro = exportacoes::procura(conexao, id);
         if (!registro)
-            avisos.push_back(
-                mensagens::formata(mensagens::kExportacaoDesconhecida, {t.exportacao}));
+            avisos.push_back(mensagens::formata(mensagens::kExportacaoDesconhecida, {id}));
         else if (registro->tabela != tabela)
             avisos.push_back(mensagens::formata(mensagens::kExportacaoDeOutraTabela,
-                                                {t.exportacao, registro->tabela, tabela}));
+                                                {id, registro->tabela, tabela}));
         else
-            registros.emplace(t.exportacao, exportacoes::textos(conexao, t.exportacao));
+            registros.try_emplace(id, conexao, id);
     }
     return registros;
+}
+
+// What the import must know of the whole file before it stores the first entry, from a first
+// read: the export ids it names, in order; whether any entry lacks this program's mark; and
+// how many times each Offset that the file has more than once comes, for the last to win.
+struct Panorama {
+    std::int64_t traducoes = 0;
+    std::vector<std::string> exportacoes;
+    bool semMarca = false;
+    std::unordered_map<std::int64_t, std::size_t> repetidos;
+};
+
+Panorama panorama(const Fonte& fonte, const Lugares& lugares) {
+    Panorama p;
+    std::vector<bool> vistos(lugares.quantos());
+    // The Offsets of no entry: each is a problem of its own already, so they are few.
+    std::unordered_map<std::int64_t, std::size_t> desconhecidos;
+    fonte([&](const Traducao& t) {
+        ++p.traducoes;
+        if (!t.exportacao.empty() && std::find(p.exportacoes.begin(), p.exportacoes.end(),
+                                               t.exportacao) == p.exportacoes.end())
+            p.exportacoes.push_back(t.exportacao);
+        p.semMarca = p.semMarca || !t.marcada;
+        if (const auto lugar = lugares.de(t.offset)) {
+            if (vistos[lugar->posicao]) p.repetidos.try_emplace(t.offset, 1).first->second++;
+            vistos[lugar->posicao] = true;
+        } else {
+            ++desconhecidos[t.offset];
+        }
+    });
+    for (const auto& [offset, vezes] : desconhecidos)
+        if (vezes > 1) p.repetidos.emplace(offset, vezes);
+    return p;
 }
 
 // The blocks of the table as an import changes them: a longer translation of a block slot is
@@ -399,9 +486,9 @@ bool deixaDeFora(const Problema& p) {
     }
 }
 
-Importacao importa(const std::string& arquivoCatalogo, int idioma,
-                   const std::vector<Traducao>& lidas, bool estrito, Conflitos conflitos,
-                   const disco::Mapa* mapa, const funcoes::Progresso& progresso) {
+Importacao importa(const std::string& arquivoCatalogo, int idioma, const Fonte& lidas, bool estrito,
+                   Conflitos conflitos, const disco::Mapa* mapa,
+                   const funcoes::Progresso& progresso) {
     // The characters that the double-byte kind writes through the catalogue's remap.
     const funcoes::TabelasDoCodec doCodec = catalogo::tabelasDoCodec(arquivoCatalogo);
     using Tipo = Problema::Tipo;
@@ -410,20 +497,32 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
     sqlite::Conexao conexao(arquivoCatalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kImportacaoFalhou, arquivoCatalogo));
     sqlite::Transacao transacao(conexao);
-    const std::unordered_map<std::int64_t, Espaco> espacos = leEspacos(conexao, tabela);
+    const Lugares lugares(conexao, tabela);
+    tabelas::LeitorPorLinha entradas(conexao, tabela);
     Importacao importacao;
-    const auto algumaQue = [&](bool (*condicao)(const Traducao&)) {
-        return std::any_of(lidas.begin(), lidas.end(), condicao);
+    // The file's entries, each without an Offset given the one its original names; those that
+    // name no single slot are problems of the pass that stores.
+    Achador achador(conexao, tabela, doCodec, mapa);
+    bool relataSemSlot = false;
+    const Fonte fonte = [&](const std::function<void(const Traducao&)>& cada) {
+        lidas([&](const Traducao& t) {
+            if (!t.semOffset) return cada(t);
+            Problema p{Problema::Tipo::SemSlot, t.linha, 0, 0, 0, {}, 0};
+            if (const auto offset = achador.offsetDe(t, p)) {
+                Traducao achada = t;
+                achada.offset = *offset;
+                achada.semOffset = false;
+                cada(achada);
+            } else if (relataSemSlot) {
+                importacao.problemas.push_back(std::move(p));
+            }
+        });
     };
-    const bool semMarca = algumaQue([](const Traducao& t) { return !t.marcada; });
-    const bool semOffset = algumaQue([](const Traducao& t) { return t.semOffset; });
-    const auto originais = semMarca || semOffset ? leOriginais(conexao, espacos, doCodec)
-                                                 : std::unordered_map<std::int64_t, std::string>{};
-    const std::vector<Traducao> achadas =
-        semOffset ? achaOsEspacos(lidas, espacos, originais, mapa, importacao.problemas)
-                  : std::vector<Traducao>{};
-    const std::vector<Traducao>& traducoes = semOffset ? achadas : lidas;
-    const auto registros = leRegistros(conexao, tabela, traducoes, importacao.avisos);
+    const Panorama visto = panorama(fonte, lugares);
+    relataSemSlot = true;
+    auto registros = leRegistros(conexao, tabela, visto.exportacoes, importacao.avisos);
+    std::optional<Originais> originais;
+    if (visto.semMarca) originais.emplace(conexao, doCodec);
     sqlite::Instrucao atualiza(
         conexao, std::string("update ") + tabela + " set Texto = ? where _rowid_ = ?", tabela);
     const auto problema = [&](Tipo tipo, const Traducao& t) -> Problema& {
@@ -433,55 +532,63 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
     // from the file; nothing when neither has it.
     const auto baseDe = [&](const Traducao& t) -> std::optional<std::optional<std::string>> {
         if (const auto registro = registros.find(t.exportacao); registro != registros.end()) {
-            if (const auto base = registro->second.find(t.offset); base != registro->second.end())
-                return base->second;
+            if (auto base = registro->second.de(t.offset)) return base;
         }
         if (t.exportada) return std::optional<std::string>(*t.exportada);
         return std::nullopt;
     };
-    // The last translation of each Offset in the file, which is the one taken.
-    std::unordered_map<std::int64_t, const Traducao*> ultima;
-    ultima.reserve(traducoes.size());
-    for (const Traducao& t : traducoes)
-        ultima[t.offset] = &t;
-    for (const Traducao& t : traducoes) {
-        if (progresso)
-            progresso(&t - traducoes.data(), static_cast<std::int64_t>(traducoes.size()));
-        if (const Traducao* vale = ultima.at(t.offset); vale != &t) {
-            problema(Tipo::RepetidaNoArquivo, t).outraLinha = vale->linha;
-            continue;
+    // Of each Offset that the file has more than once, the last entry is the one taken: the
+    // entries still to come, and the problems of the earlier ones, which name the last's line.
+    struct Repeticao {
+        std::size_t faltam;
+        std::vector<std::size_t> problemas;
+    };
+    std::unordered_map<std::int64_t, Repeticao> repeticoes;
+    for (const auto& [offset, vezes] : visto.repetidos)
+        repeticoes.emplace(offset, Repeticao{vezes, {}});
+    tabelas::Entrada espaco;
+    std::int64_t feitas = 0;
+    fonte([&](const Traducao& t) {
+        if (progresso) progresso(feitas++, visto.traducoes);
+        if (const auto r = repeticoes.find(t.offset); r != repeticoes.end()) {
+            if (--r->second.faltam > 0) {
+                r->second.problemas.push_back(importacao.problemas.size());
+                problema(Tipo::RepetidaNoArquivo, t);
+                return;
+            }
+            for (const std::size_t anterior : r->second.problemas)
+                importacao.problemas[anterior].outraLinha = t.linha;
         }
-        const auto achado = espacos.find(t.offset);
-        if (achado == espacos.end()) {
+        const auto lugar = lugares.de(t.offset);
+        if (!lugar || !entradas.le(lugar->rowid, espaco)) {
             problema(Tipo::OffsetDesconhecido, t);
-            continue;
+            return;
         }
         if (t.esvaziada || t.plural) {
             problema(t.plural ? Tipo::Plural : Tipo::Esvaziada, t);
-            continue;
+            return;
         }
         if (!t.marcada) {  // another tool's key is an Offset only when the original agrees
-            const auto original = originais.find(t.offset);
             if (!t.fonte) {
                 problema(Tipo::SemOriginal, t);
-                continue;
+                return;
             }
-            const std::string doArquivo = semPreenchimento(*t.fonte, achado->second.tipo);
-            if (original == originais.end() || original->second != doArquivo) {
+            const std::string doArquivo = semPreenchimento(*t.fonte, espaco.tipo);
+            const auto original = originais->de(t.offset, espaco.tipo);
+            if (original != doArquivo) {
                 Problema& p = problema(Tipo::OutroOriginal, t);
-                p.caracteres = original == originais.end() ? std::string() : original->second;
+                p.caracteres = original.value_or(std::string());
                 p.noArquivo = doArquivo;
-                continue;
+                return;
             }
         }
         if (t.provisoria) {
             problema(Tipo::Provisoria, t);
-            continue;
+            return;
         }
-        const Espaco& espaco = achado->second;
-        if (espaco.entradas > 1) {
-            problema(Tipo::OffsetRepetido, t).entradas = espaco.entradas;
-            continue;
+        if (lugar->entradas > 1) {
+            problema(Tipo::OffsetRepetido, t).entradas = lugar->entradas;
+            return;
         }
         const std::optional<std::string> noArquivo =
             t.texto.empty() && !t.apagada ? std::nullopt : std::optional<std::string>(t.texto);
@@ -490,11 +597,11 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
         const auto base = baseDe(t);
         if (base && iguais(noArquivo, *base)) {  // the file did not change it
             ++importacao.inalteradas;
-            continue;
+            return;
         }
         if (noArquivo == agora || (t.texto.empty() && iguais(noArquivo, agora))) {
             ++importacao.iguais;  // the same on both sides
-            continue;
+            return;
         }
         if (base && !iguais(agora, *base)) {  // changed on both sides, to different texts
             ++importacao.conflitos;
@@ -505,20 +612,20 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             p.destino = conflitos == Conflitos::Arquivo  ? Problema::Destino::Arquivo
                         : conflitos == Conflitos::Mantem ? Problema::Destino::Catalogo
                                                          : Problema::Destino::Fora;
-            if (conflitos != Conflitos::Arquivo) continue;
+            if (conflitos != Conflitos::Arquivo) return;
         }
         if (!base) ++importacao.semBase;
         if (t.texto.size() > kMaiorTraducao) {
             problema(Tipo::GrandeDemais, t).bytes = static_cast<int>(kMaiorTraducao);
-            continue;
+            return;
         }
         if (!t.semByte.empty()) problema(Tipo::SemByte, t).caracteres = t.semByte;
         const int conta = funcoes::bytesGravados(t.texto, espaco.tipo, doCodec);
         std::optional<Problema> foraDoOrcamento;
-        if (conta > espaco.tamanho) {
+        if (conta > espaco.tamanho.value_or(0)) {
             foraDoOrcamento = Problema{Tipo::ForaDoOrcamento, t.linha, t.offset, 0, 0, {}, 0};
             foraDoOrcamento->bytes = conta;
-            foraDoOrcamento->tamanho = static_cast<int>(espaco.tamanho);
+            foraDoOrcamento->tamanho = static_cast<int>(espaco.tamanho.value_or(0));
         }
         if (const blocos::Bloco* bloco = osBlocos.blocoDe(t.offset))
             osBlocos.muda(conexao, *bloco, t.offset, noArquivo, espaco.tipo,
@@ -537,10 +644,10 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
             atualiza.ligaNulo(1);  // no translation yet
         else
             atualiza.liga(1, std::string_view(cp1252::paraUtf8(t.texto)));
-        atualiza.liga(2, espaco.rowid);
+        atualiza.liga(2, lugar->rowid);
         atualiza.executa();
         ++importacao.gravadas;
-    }
+    });
     osBlocos.relata(importacao.problemas);
     // Without a record or the exported texts, nothing tells a translator's change from an
     // older text: the file wins, and says over how many entries.
@@ -553,6 +660,18 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma,
     }
     transacao.conclui();
     return importacao;
+}
+
+Importacao importa(const std::string& arquivoCatalogo, int idioma,
+                   const std::vector<Traducao>& traducoes, bool estrito, Conflitos conflitos,
+                   const disco::Mapa* mapa, const funcoes::Progresso& progresso) {
+    return importa(
+        arquivoCatalogo, idioma,
+        [&](const std::function<void(const Traducao&)>& cada) {
+            for (const Traducao& t : traducoes)
+                cada(t);
+        },
+        estrito, conflitos, mapa, progresso);
 }
 
 }  // namespace intercambio

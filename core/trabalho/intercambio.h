@@ -126,13 +126,13 @@ struct Problema {
                   // slot: `entradas` slots have it (`noArquivo` lists them); not stored
     };
     Tipo tipo;
-    std::size_t linha;         // of the translation in its file
-    std::int64_t offset;       // of the translation
-    int bytes = 0;             // ForaDoOrcamento: the bytes it counts
-    int tamanho = 0;           // ForaDoOrcamento: the bytes its slot holds
-    std::string caracteres;    // CaracteresDescartados, SemByte: the characters, UTF-8;
-                               // Conflito: the catalogue's translation
-    std::size_t entradas = 0;  // OffsetRepetido: how many entries share the Offset
+    std::size_t linha;           // of the translation in its file
+    std::int64_t offset;         // of the translation
+    int bytes = 0;               // ForaDoOrcamento: the bytes it counts
+    int tamanho = 0;             // ForaDoOrcamento: the bytes its slot holds
+    std::string caracteres;      // CaracteresDescartados, SemByte: the characters, UTF-8;
+                                 // Conflito: the catalogue's translation
+    std::size_t entradas = 0;    // OffsetRepetido: how many entries share the Offset
     std::size_t outraLinha = 0;  // RepetidaNoArquivo: the line of the entry that wins
     // Conflito: the translation at the export and in the file (`caracteres` has the
     // catalogue's), and what became of it; OutroOriginal: the slot's original in `caracteres`.
@@ -184,11 +184,21 @@ struct Importacao {
 // Stores each translation into the entry of its Offset, as the edit field would (a text
 // longer than its slot is stored and reported; in a block, only when the block's texts as the
 // import leaves them would not fit together). Of the translations that share an Offset, the
-// last one in the file is the one taken, and each earlier one is reported, naming both lines. The
-// table is read once, into a map from Offset to its entries, and every store is one transaction.
-// With `estrito`, any problem stores nothing. An entry without an Offset is first given the
-// one its original and its references name (the references are read through `mapa`, the
+// last one in the file is the one taken, and each earlier one is reported, naming both lines.
+// Every store is one transaction. With `estrito`, any problem stores nothing.
+//
+// The file is read twice, a translation at a time, and never held: first for what concerns it
+// whole (its export ids, its marks, the Offsets it repeats), then to store. The table is held
+// as its Offsets and rowids only (8 bytes an entry), each entry and its export's record looked
+// up when its translation comes, so that memory hardly grows with the number of entries.
+// A failure of the read raises and stores nothing. An entry without an Offset is first given
+// the one its original and its references name (the references are read through `mapa`, the
 // disc's files, when given). `progresso` is told the file's translations gone through.
+using Fonte = std::function<void(const std::function<void(const Traducao&)>& cada)>;
+Importacao importa(const std::string& arquivoCatalogo, int idioma, const Fonte& fonte,
+                   bool estrito = false, Conflitos conflitos = Conflitos::Falha,
+                   const disco::Mapa* mapa = nullptr, const funcoes::Progresso& progresso = {});
+// The same from translations in memory.
 Importacao importa(const std::string& arquivoCatalogo, int idioma,
                    const std::vector<Traducao>& traducoes, bool estrito = false,
                    Conflitos conflitos = Conflitos::Falha, const disco::Mapa* mapa = nullptr,

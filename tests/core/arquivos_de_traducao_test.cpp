@@ -4,6 +4,7 @@
 #include "trabalho/arquivos_de_traducao.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cctype>
 #include <functional>
@@ -14,18 +15,24 @@
 
 #include "base/mensagens.h"
 #include "erros.h"
+#include "po_do_gettext.h"
 #include "temporario.h"
 
+// Every file the tests read in PO is read by gettext's own library too (po_do_gettext.h), and
+// must give the same translations or the same refusal.
+//
 // Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
 // in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
-// frames they come from, which only the slow unwinder sees through the library.
+// frames they come from, which only the slow unwinder sees through the library; and the joined
+// lines of a broken entry, which its grammar keeps too.
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libgettextpo_lex_start\n"
            "leak:libgettextpo_string_list_append\n"
-           "leak:libgettextpo_po_gram_lex\n";
+           "leak:libgettextpo_po_gram_lex\n"
+           "leak:libgettextpo_string_list_concat\n";
 }
 
 namespace {
@@ -98,7 +105,7 @@ TEST_F(ArquivosDeTraducaoTest, EveryFormatReadsBackEveryByteItWrote) {
     for (const Formato* formato : arquivos_de_traducao::formatos()) {
         SCOPED_TRACE(formato->nome());
         for (const disco::Mapa* mapa : {static_cast<const disco::Mapa*>(nullptr), &kMapa}) {
-            const auto lidas = formato->le(grava(*formato, linhas, mapa), "");
+            const auto lidas = teste::leComoOGettext(*formato, grava(*formato, linhas, mapa), "");
             ASSERT_EQ(lidas.size(), linhas.size());
             for (std::size_t k = 0; k < lidas.size(); ++k) {
                 SCOPED_TRACE(casos[k].first);
@@ -130,7 +137,7 @@ TEST_F(ArquivosDeTraducaoTest, APoCarriesAnOriginalsControlCodesAsPlaceholders) 
               std::string::npos)
         << texto;
     EXPECT_NE(texto.find("#, max-length:12\n#| msgctxt \"47096\""), std::string::npos) << texto;
-    EXPECT_EQ(po.le(arquivo, "").size(), 2u);
+    EXPECT_EQ(teste::leComoOGettext(po, arquivo, "").size(), 2u);
 }
 
 // In XLIFF a control code is a placeholder, in the source and in the target, and reads back as
@@ -146,7 +153,7 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffKeepsControlCodesAsPlaceholders) {
                          "id=\"1\">{espera}</ph>!</target>"),
               std::string::npos)
         << texto;
-    const auto lidas = xliff.le(arquivo, "");
+    const auto lidas = teste::leComoOGettext(xliff, arquivo, "");
     ASSERT_EQ(lidas.size(), 1u);
     EXPECT_EQ(lidas[0].texto, linha.traducao);
 }
@@ -167,7 +174,7 @@ TEST_F(ArquivosDeTraducaoTest, UntranslatedAndErasedEntriesStayApart) {
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.formato->nome());
-        const auto lidas = caso.formato->le(grava(*caso.formato, {semTraducao, apagada, traduzida}), "");
+        const auto lidas = teste::leComoOGettext(*caso.formato, grava(*caso.formato, {semTraducao, apagada, traduzida}), "");
         std::vector<std::tuple<std::int64_t, std::string, bool>> vistas;
         for (const auto& t : lidas)
             vistas.emplace_back(t.offset, t.texto, t.apagada);
@@ -260,12 +267,48 @@ TEST_F(ArquivosDeTraducaoTest, ACsvIsReadAsRfc4180Has) {
     };
     for (const auto& [conteudo, esperadas] : casos) {
         SCOPED_TRACE(conteudo);
-        const auto lidas = csv.le(arquivo("t.csv", conteudo), "");
+        const auto lidas = teste::leComoOGettext(csv, arquivo("t.csv", conteudo), "");
         ASSERT_EQ(lidas.size(), esperadas.size());
         for (std::size_t k = 0; k < lidas.size(); ++k) {
             EXPECT_EQ(lidas[k].offset, esperadas[k].offset);
             EXPECT_EQ(lidas[k].texto, esperadas[k].texto);
             EXPECT_EQ(lidas[k].linha, esperadas[k].linha);
+        }
+    }
+}
+
+// A CSV of some megabytes is read a piece at a time: records, lines and characters of two to
+// four bytes that the ends of the pieces cut, in UTF-8 and in UTF-16 (whose surrogate pairs a
+// piece may cut too).
+TEST_F(ArquivosDeTraducaoTest, ACsvLargerThanItsPiecesIsReadWhole) {
+    std::string utf8 = "offset,traducao\r\n";
+    const int registros = 60'000;
+    std::string emojis;  // most bytes inside a character of four
+    for (int k = 0; k < 12; ++k)
+        emojis += "\xF0\x9F\x98\x80";
+    for (int k = 0; k < registros; ++k)
+        utf8 += std::to_string(k) + ",\"\xC3\xA7\xC3\xA3o\r\n" + emojis + "\xE3\x83\x8B" +
+                std::to_string(k) + "\"\r\n";
+    std::string utf16(utf8.size() * 2 + 2, '\0');
+    const iconv_t conversor = ::iconv_open("UTF-16", "UTF-8");
+    ASSERT_NE(conversor, reinterpret_cast<iconv_t>(-1));
+    char* de = utf8.data();
+    char* para = utf16.data();
+    std::size_t faltam = utf8.size(), livres = utf16.size();
+    ASSERT_NE(::iconv(conversor, &de, &faltam, &para, &livres), static_cast<std::size_t>(-1));
+    ::iconv_close(conversor);
+    utf16.resize(utf16.size() - livres);
+    for (const auto& [conteudo, codificacao] :
+         {std::pair(utf8, std::string()), std::pair(utf16, std::string("UTF-16"))}) {
+        SCOPED_TRACE(codificacao);
+        const auto lidas = csv.le(arquivo("grande.csv", conteudo), codificacao);
+        ASSERT_EQ(lidas.size(), static_cast<std::size_t>(registros));
+        for (int k = 0; k < registros; ++k) {
+            const auto& t = lidas[static_cast<std::size_t>(k)];
+            ASSERT_EQ(t.offset, k);
+            ASSERT_EQ(t.texto, "\xE7\xE3o\r\n" + std::string(13, '?') + std::to_string(k));
+            ASSERT_EQ(t.semByte, "\xF0\x9F\x98\x80\xE3\x83\x8B");
+            ASSERT_EQ(t.linha, static_cast<std::size_t>(2 + 2 * k));
         }
     }
 }
@@ -305,11 +348,68 @@ TEST_F(ArquivosDeTraducaoTest, EachFormatReadsTheEncodingItShould) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.formato.nome()) + " " + c.codificacao + ": " + c.conteudo);
         const auto lidas =
-            c.formato.le(arquivo("t." + std::string(c.formato.nome()), c.conteudo), c.codificacao);
+            teste::leComoOGettext(c.formato, arquivo("t." + std::string(c.formato.nome()), c.conteudo), c.codificacao);
         ASSERT_EQ(lidas.size(), 1u);
         EXPECT_EQ(lidas[0].offset, 47064);
         EXPECT_EQ(lidas[0].texto, c.texto);
         EXPECT_EQ(lidas[0].semByte, c.semByte);
+    }
+}
+
+// The corners of gettext's syntax that an editor or another tool may leave, well formed or not:
+// the program's reader gives what gettext's library gives, or refuses as it does.
+TEST_F(ArquivosDeTraducaoTest, APoIsReadAsGettextReadsIt) {
+    const std::string utf8 =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string entrada = "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n";
+    const std::pair<const char*, std::string> casos[] = {
+        {"escapes",
+         "msgctxt \"1\"\nmsgid \"a\\tb\"\nmsgstr \"\\x41B\\1012\\7\\a\\b\\f\\v\\r\\\"\"\n"},
+        {"a string continued after a backslash", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\\\nc\"\n"},
+        {"one line, blanks, CR LF", "  msgctxt \"1\" msgid \"a\"\r\n\tmsgstr\r\n\"x\" \"y\"\r\n"},
+        {"strings joined in every part",
+         "msgctxt \"1\"\n\"2\"\nmsgid \"a\"\n\"b\"\nmsgstr \"c\"\n"},
+        {"comments of every kind",
+         "# a\n#  b\n#x\n#.e\n#: f.c:1\n#, c-format, fuzzy\n#| msgctxt \"1\"\n#| msgid \"an\"\n"
+         "#| \"tes\"\n" +
+             entrada},
+        {"a comment between msgid and msgstr", "msgctxt \"1\"\nmsgid \"a\" #c\nmsgstr \"b\"\n"},
+        {"plural forms",
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n"
+         "msgstr[1] \"c\"\n"},
+        {"msgstr[0] without a plural", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr[0] \"b\"\n"},
+        {"a plural without msgstr[0]",
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"b\"\nmsgstr \"b\"\n"},
+        {"obsolete entries repeated",
+         "#~ msgctxt \"1\"\n#~ msgid \"a\"\n#~ msgstr \"b\"\n\n"
+         "#~ msgctxt \"1\"\n#~ msgid \"a\"\n#~ msgstr \"c\"\n"},
+        {"an obsolete entry repeating one", entrada + "\n#~ msgctxt \"1\"\n#~ msgid \"a\"\n"
+                                                      "#~ msgstr \"c\"\n"},
+        {"the same id in two contexts", entrada + "\nmsgctxt \"2\"\nmsgid \"a\"\nmsgstr \"c\"\n"},
+        {"#~ on part of an entry", entrada + "#~ msgctxt \"2\"\nmsgid \"a\"\nmsgstr \"b\"\n"},
+        {"the header after an entry",
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"A\xE7\xE3o\"\n\n"
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n"},
+        {"this program's header",
+         "msgid \"\"\nmsgstr \"X-Generator: Remendo 1\\n\"\n\"X-Remendo-Exportacao:  "
+         "ab12\\n\"\n\n" +
+             entrada},
+        {"another domain", "domain \"x\"\n" + entrada},
+        {"a string before any keyword", "\"x\"\n" + entrada},
+        {"msgctxt and nothing more", entrada + "msgctxt \"2\"\n"},
+        {"the end of the file inside a string", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b"},
+        {"a line break inside a string",
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\n\n\"\n" + entrada},
+        {"no msgstr before blank lines",
+         "msgctxt \"1\"\nmsgid \"a\"\n\"b\"\n\n\nmsgctxt \"2\"\n"
+         "msgid \"a\"\nmsgstr \"b\"\n"},
+        {"a file's own bytes not in UTF-8", utf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xC3\"\n"},
+        {"escaped bytes not in UTF-8", utf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\xC3\"\n"},
+        {"a message without a context", utf8 + "msgid \"a\"\nmsgstr \"b\"\n"},
+    };
+    for (const auto& [nome, conteudo] : casos) {
+        SCOPED_TRACE(nome);
+        (void)mensagemDe([&] { teste::leComoOGettext(po, arquivo("t.po", conteudo), ""); });
     }
 }
 
@@ -322,7 +422,7 @@ TEST_F(ArquivosDeTraducaoTest, APoGivesOnlyTheTranslatedEntriesAndWhatTheyWere) 
         "#, fuzzy\nmsgctxt \"2\"\nmsgid \"b\"\nmsgstr \"Talvez\"\n\n"  // not final
         "#~ msgctxt \"3\"\n#~ msgid \"c\"\n#~ msgstr \"Velha\"\n\n"    // obsolete
         "#| msgid \"Antes\"\nmsgctxt \"4\"\nmsgid \"d\"\nmsgstr \"Em \"\n\"duas\\n\"\n\"partes\"\n";
-    const auto lidas = po.le(arquivo("t.po", conteudo), "");
+    const auto lidas = teste::leComoOGettext(po, arquivo("t.po", conteudo), "");
     ASSERT_EQ(lidas.size(), 2u);
     EXPECT_EQ(lidas[0].offset, 2);
     EXPECT_EQ(lidas[0].texto, "Talvez");
@@ -380,7 +480,7 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffsStatesAreReadAsAPosFlags) {
         "  <trans-unit id=\"5\"><source>e</source><target "
         "state=\"final\">Sim</target></trans-unit>\n"
         " </body></file>\n</xliff>\n";
-    const auto lidas = xliff.le(arquivo("t.xliff", conteudo), "");
+    const auto lidas = teste::leComoOGettext(xliff, arquivo("t.xliff", conteudo), "");
     std::vector<std::tuple<std::int64_t, std::string, bool, bool>> vistas;  // offset, text,
                                                                             // fuzzy, emptied
     for (const auto& t : lidas)
@@ -404,7 +504,7 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffGivesTheTargetOfEveryUnitAsXmlReadsIt) {
         "<trans-unit id=\"3\"><target><![CDATA[<i>&amp;</i>]]></target>"
         "<note>outra nota</note><note from=\"remendo:exportada\">Antes\\x01</note></trans-unit>\n"
         "</body></file></xliff>\n";
-    const auto lidas = xliff.le(arquivo("t.xliff", conteudo), "");
+    const auto lidas = teste::leComoOGettext(xliff, arquivo("t.xliff", conteudo), "");
     ASSERT_EQ(lidas.size(), 2u);
     EXPECT_EQ(lidas[0].offset, 1);
     EXPECT_EQ(lidas[0].texto, "a & b <c> \"d\" \xE9\x41");
@@ -443,7 +543,7 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffThatDeclaresEntitiesIsRefused) {
     for (const std::string& conteudo : casos) {
         SCOPED_TRACE(conteudo.substr(0, 120));
         const std::string nome = arquivo("risos.xliff", conteudo);
-        EXPECT_EQ(mensagemDe([&] { xliff.le(nome, ""); }),
+        EXPECT_EQ(mensagemDe([&] { teste::leComoOGettext(xliff, nome, ""); }),
                   "O arquivo " + nome +
                       " está malformado (o XML declara entidades (<!ENTITY>), que um arquivo de "
                       "tradução não usa); nada foi importado");
@@ -453,7 +553,7 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffThatDeclaresEntitiesIsRefused) {
         "<!DOCTYPE xliff PUBLIC \"-//XLIFF//DTD XLIFF//EN\" "
         "\"http://www.oasis-open.org/committees/xliff/documents/xliff.dtd\">",
         "Novo jogo &amp; mais");
-    const auto lidas = xliff.le(arquivo("antigo.xliff", antigo), "");
+    const auto lidas = teste::leComoOGettext(xliff, arquivo("antigo.xliff", antigo), "");
     ASSERT_EQ(lidas.size(), 1u);
     EXPECT_EQ(lidas[0].texto, "Novo jogo & mais");
 }
@@ -472,11 +572,11 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffUnitsTextHasALimit) {
                 "</note></trans-unit></xliff>";
             const std::string nome = arquivo("longo.xliff", conteudo);
             if (tamanho == limite) {
-                const auto lidas = xliff.le(nome, "");
+                const auto lidas = teste::leComoOGettext(xliff, nome, "");
                 ASSERT_EQ(lidas.size(), 1u);
                 EXPECT_EQ(naNota ? *lidas[0].exportada : lidas[0].texto, texto);
             } else {
-                EXPECT_EQ(mensagemDe([&] { xliff.le(nome, ""); }),
+                EXPECT_EQ(mensagemDe([&] { teste::leComoOGettext(xliff, nome, ""); }),
                           "O arquivo " + nome + " está malformado (a trans-unit da linha 2 tem " +
                               "um texto de mais de " + std::to_string(limite) +
                               " bytes); nada foi importado");
@@ -540,13 +640,18 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
          "a trans-unit da linha 2 não tem um id numérico"},
         {xliff, "<xliff>\n\n<trans-unit><target>a</target></trans-unit></xliff>", "",
          "a trans-unit da linha 3 não tem um id numérico"},
+        // Past the 65,535 lines that an element of libxml2's tree can tell.
+        {xliff,
+         "<xliff>" + std::string(70'000, '\n') +
+             "<trans-unit><target>a</target></trans-unit></xliff>",
+         "", "a trans-unit da linha 70001 não tem um id numérico"},
         {xliff, "<xliff><b>&nada;</b></xliff>", "", "o XML está malformado na linha 1"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.formato.nome()) + ": " + c.conteudo);
         const std::string nome = arquivo("ruim." + std::string(c.formato.nome()), c.conteudo);
         std::size_t lidas = 0;
-        EXPECT_EQ(mensagemDe([&] { lidas = c.formato.le(nome, c.codificacao).size(); }),
+        EXPECT_EQ(mensagemDe([&] { lidas = teste::leComoOGettext(c.formato, nome, c.codificacao).size(); }),
                   "O arquivo " + nome + " está malformado (" + c.motivo + "); nada foi importado");
         EXPECT_EQ(lidas, 0u);
     }
@@ -554,7 +659,7 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
 
 TEST_F(ArquivosDeTraducaoTest, ACsvThatIsNotThereIsNotRead) {
     const std::string nome = caminho("falta.csv");
-    EXPECT_EQ(mensagemDe([&] { (void)csv.le(nome, ""); }),
+    EXPECT_EQ(mensagemDe([&] { (void)teste::leComoOGettext(csv, nome, ""); }),
               "Não foi possível ler o arquivo " + nome);
 }
 

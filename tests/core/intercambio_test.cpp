@@ -278,6 +278,22 @@ TEST_F(IntercambioTest, AnOffsetRepeatedInTheFileStoresItsLastTranslationOnce) {
     EXPECT_EQ(texto("port", 51896), "X");
 }
 
+// The same for an Offset that no entry has: the earlier ones name the last, which is the one
+// found unknown.
+TEST_F(IntercambioTest, AnUnknownOffsetRepeatedInTheFileIsReportedOnceUnknown) {
+    const std::vector<intercambio::Traducao> traducoes = {
+        {99, "a", 2}, {47064, "A", 3}, {99, "b", 4}, {99, "c", 7}};
+    const intercambio::Importacao importacao = intercambio::importa(arquivo_, 0, traducoes);
+    ASSERT_EQ(importacao.problemas.size(), 3u);
+    for (const std::size_t k : {0u, 1u}) {
+        EXPECT_EQ(importacao.problemas[k].tipo, Tipo::RepetidaNoArquivo);
+        EXPECT_EQ(importacao.problemas[k].outraLinha, 7u);
+    }
+    EXPECT_EQ(importacao.problemas[2].tipo, Tipo::OffsetDesconhecido);
+    EXPECT_EQ(importacao.problemas[2].linha, 7u);
+    EXPECT_EQ(importacao.gravadas, 1u);
+}
+
 TEST_F(IntercambioTest, AFailureMidwayStoresNothing) {
     teste::BancoDeTeste(arquivo_, false)
         .executa(

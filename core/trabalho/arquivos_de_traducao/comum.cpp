@@ -56,6 +56,7 @@ std::string escapaControles(const std::string& utf8) {
 }
 
 std::string desescapaControles(const std::string& texto) {
+    if (texto.find('\\') == std::string::npos) return texto;  // most have no escape
     std::string saida;
     for (std::size_t k = 0; k < texto.size(); ++k) {
         if (texto[k] == '\\' && k + 1 < texto.size() && texto[k + 1] == '\\') {

@@ -46,7 +46,7 @@ std::int32_t caracteresQueCabem(const intercambio::Linha& linha);
 std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar& lugar);
 
 // A translation in a PO message or an XLIFF target: a C string cannot hold a zero byte, 0x04 is
-// the PO library's own separator and XML holds no control characters, so those other than the
+// gettext's own separator and XML holds no control characters, so those other than the
 // line break and the tab go as \xNN, and so the backslash itself goes doubled. `desescapa`
 // undoes it; a backslash that starts neither stays as it is.
 std::string escapaControles(const std::string& utf8);

@@ -2,16 +2,22 @@
 // original, its kind, budget and (with a map) its file in an extracted comment, the file and
 // offset as its reference, and the flag `max-length:N` that platforms check while typing (the
 // characters the slot holds in its kind). The translation as exported goes as the entry's
-// previous text. Written here; read by gettext's library, in the charset its header declares.
-#include <gettext-po.h>
+// previous text. Written and read here, in gettext's plain form; read in the charset its header
+// declares.
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
-#include <type_traits>
+#include <unordered_set>
 
 #include "base/cp1252.h"
 #include "base/erro.h"
@@ -25,111 +31,31 @@ namespace {
 
 using comum::malformado;
 
-// The PO reader's complaint in Portuguese: the common ones by their words, any other as a
-// syntax error (the line goes with it).
-std::string motivo(std::string_view texto) {
-    const std::pair<std::string_view, std::string_view> conhecidos[] = {
-        {"end-of-line within string", mensagens::kPoFimDeLinha},
-        {"end-of-file within string", mensagens::kPoFimDeArquivo},
-        {"invalid control sequence", mensagens::kPoEscapeInvalido},
-        {"unknown", mensagens::kPoPalavraDesconhecida},
-        {"missing 'msgstr'", mensagens::kPoSemMsgstr},
-        {"duplicate message definition", mensagens::kPoRepetida},
-        {"multibyte sequence", mensagens::kPoMultibyte},
-    };
-    for (const auto& [ingles, portugues] : conhecidos)
-        if (texto.find(ingles) != std::string_view::npos) return std::string(portugues);
-    return std::string(mensagens::kPoSintaxe);
-}
-
-struct Erros {
-    static thread_local std::string primeiro;
-    static void xerror(int severidade, po_message_t, const char*, size_t linha, size_t, int,
-                       const char* texto) {
-        if (severidade >= PO_SEVERITY_ERROR && primeiro.empty())
-            primeiro = (linha != static_cast<size_t>(-1)
-                            ? mensagens::formata(mensagens::kNaLinha, {std::to_string(linha)})
-                            : "") +
-                       motivo(texto);
-        if (severidade == PO_SEVERITY_FATAL_ERROR) {
-            std::fprintf(stderr, "%s\n", primeiro.c_str());
-            std::exit(1);  // the library must not go on; nothing has been stored yet
-        }
-    }
-    static void xerror2(int severidade, po_message_t m, const char* f, size_t l, size_t c, int ml,
-                        const char* t, po_message_t, const char*, size_t, size_t, int,
-                        const char*) {
-        xerror(severidade, m, f, l, c, ml, t);
-    }
-};
-thread_local std::string Erros::primeiro;
-const po_xerror_handler kErros = {Erros::xerror, Erros::xerror2};
-
-struct Libera {
-    void operator()(po_file_t arquivo) const { po_file_free(arquivo); }
-    void operator()(po_message_iterator_t iterador) const { po_message_iterator_free(iterador); }
-};
-using ArquivoPo = std::unique_ptr<std::remove_pointer_t<po_file_t>, Libera>;
-using Iterador = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, Libera>;
-
 // The program that wrote a file, in its header; and the header field with the id of the
 // catalogue's record of its export.
 constexpr std::string_view kGerador = "Remendo";
 constexpr const char* kCampoExportacao = "X-Remendo-Exportacao";
 
-// A field of a PO file's header, empty when it has none.
-std::string campoDoCabecalho(po_file_t po, const char* nome) {
-    const std::unique_ptr<char, void (*)(void*)> cabecalho(
-        const_cast<char*>(po_file_domain_header(po, nullptr)), std::free);
-    if (!cabecalho) return {};
-    const std::unique_ptr<char, void (*)(void*)> valor(po_header_field(cabecalho.get(), nome),
-                                                       std::free);
-    return valor ? std::string(valor.get()) : std::string();
-}
-
 // A reference as FILE:POSITION, when `texto` is one.
-std::optional<std::pair<std::string, std::int64_t>> referencia(const std::string& texto) {
+std::optional<std::pair<std::string, std::int64_t>> referencia(std::string_view texto) {
     const auto doisPontos = texto.rfind(':');
-    if (doisPontos == std::string::npos || doisPontos == 0) return std::nullopt;
-    const auto posicao = comum::inteiro(texto.substr(doisPontos + 1));
+    if (doisPontos == std::string_view::npos || doisPontos == 0) return std::nullopt;
+    const auto posicao = comum::inteiro(std::string(texto.substr(doisPontos + 1)));
     if (!posicao || *posicao < 0) return std::nullopt;
-    return std::pair(texto.substr(0, doisPontos), *posicao);
+    return std::pair(std::string(texto.substr(0, doisPontos)), *posicao);
 }
 
-// The places a message's references (#: FILE:POSITION) name: a file of the disc and the position
-// of the slot in it, as the export writes them.
-template <class EmUtf8>
-std::vector<std::pair<std::string, std::int64_t>> referencias(po_message_t m,
-                                                              const EmUtf8& emUtf8) {
-    std::vector<std::pair<std::string, std::int64_t>> lugares;
-    for (int k = 0;; ++k) {
-        const po_filepos_t lugar = po_message_filepos(m, k);
-        if (!lugar) break;
-        const std::size_t posicao = po_filepos_start_line(lugar);
-        if (posicao != static_cast<std::size_t>(-1))
-            lugares.emplace_back(emUtf8(po_filepos_file(lugar)),
-                                 static_cast<std::int64_t>(posicao));
+// The references of a "#:" line, each FILE:POSITION; others (a tool's own) are left out.
+void referenciasDe(std::string_view linha,
+                   std::vector<std::pair<std::string, std::int64_t>>& lugares) {
+    while (!linha.empty()) {
+        const auto inicio = linha.find_first_not_of(" \t");
+        if (inicio == std::string_view::npos) break;
+        linha.remove_prefix(inicio);
+        const auto fim = std::min(linha.find_first_of(" \t"), linha.size());
+        if (auto lugar = referencia(linha.substr(0, fim))) lugares.push_back(std::move(*lugar));
+        linha.remove_prefix(fim);
     }
-    return lugares;
-}
-
-// The line where each message of a PO file starts (its msgctxt, or its msgid), in the order
-// gettext's library hands them out, obsolete ones included: the library gives no lines.
-std::vector<std::size_t> linhasDasMensagens(const std::string& arquivo) {
-    std::ifstream entrada(arquivo, std::ios::binary);
-    std::vector<std::size_t> linhas;
-    bool depoisDoContexto = false;
-    std::size_t numero = 0;
-    for (std::string linha; std::getline(entrada, linha);) {
-        ++numero;
-        std::string_view texto = linha;
-        if (texto.starts_with("#~")) texto.remove_prefix(texto.find_first_not_of("#~ \t"));
-        const bool contexto = texto.starts_with("msgctxt ") || texto.starts_with("msgctxt\t");
-        const bool id = texto.starts_with("msgid ") || texto.starts_with("msgid\t");
-        if (contexto || (id && !depoisDoContexto)) linhas.push_back(numero);
-        if (contexto || id) depoisDoContexto = contexto;
-    }
-    return linhas;
 }
 
 // The header of a PO file, with the fields that editors and platforms look for, in gettext's
@@ -160,15 +86,6 @@ std::string cabecalhoDoPo(const Cabecalho& cabecalho) {
     return s;
 }
 
-// The charset that a PO file's header declares ("charset=..." in its Content-Type).
-std::string codificacaoDoPo(po_file_t po) {
-    const std::string texto = campoDoCabecalho(po, "Content-Type");
-    const auto lugar = texto.find("charset=");
-    if (lugar == std::string::npos) return {};
-    const std::string resto = texto.substr(lugar + 8);
-    return resto.substr(0, resto.find_first_of(" ;\n"));
-}
-
 // A PO string as gettext writes one, on one line: the backslash, the quote, the line break and
 // the tab escaped (the other control characters are \xNN already).
 void acrescentaCadeia(std::string& s, const std::string& texto) {
@@ -194,20 +111,595 @@ void acrescentaCadeia(std::string& s, const std::string& texto) {
     s += '"';
 }
 
+// The PO files this program reads are gettext's plain form, read here in one pass, a piece of
+// the file at a time, as gettext's own reader reads them: the same syntax (comments, previous
+// and obsolete entries, strings split over lines and escapes), the same first error at the
+// same line, and a message that repeats another's context and id refused.
+
+// The bytes of a file, a buffer at a time, with the line they are on.
+class Fonte {
+public:
+    explicit Fonte(const std::string& arquivo)
+        : fd_(::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(new char[kBuffer]) {
+        if (fd_ < 0) malformado(arquivo, std::string(mensagens::kIlegivel));
+    }
+    ~Fonte() { ::close(fd_); }
+    Fonte(const Fonte&) = delete;
+    Fonte& operator=(const Fonte&) = delete;
+
+    int le() {
+        if (p_ == fim_ && !enche()) return EOF;
+        const auto c = static_cast<unsigned char>(*p_++);
+        if (c == '\n') ++linha_;
+        return c;
+    }
+    int espia() {
+        if (p_ == fim_ && !enche()) return EOF;
+        return static_cast<unsigned char>(*p_);
+    }
+    // Appends to `destino` the bytes from here up to the first that `para` takes (not taken)
+    // or the end of the file; `para` takes the line break, so the line stays the same.
+    template <typename Para>
+    void copiaAte(std::string& destino, Para&& para) {
+        while (p_ != fim_ || enche()) {
+            const char* ate = p_;
+            while (ate != fim_ && !para(*ate))
+                ++ate;
+            destino.append(p_, ate);
+            p_ = ate;
+            if (ate != fim_) return;
+        }
+    }
+    std::size_t linha() const { return linha_; }
+    bool falhou() const { return falhou_; }
+
+private:
+    static constexpr std::size_t kBuffer = 1 << 16;
+    bool enche() {
+        ssize_t n;
+        do
+            n = ::read(fd_, buffer_.get(), kBuffer);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            falhou_ = falhou_ || n < 0;
+            return false;
+        }
+        p_ = buffer_.get();
+        fim_ = p_ + n;
+        return true;
+    }
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    const char* p_ = nullptr;
+    const char* fim_ = nullptr;
+    std::size_t linha_ = 1;
+    bool falhou_ = false;
+};
+
+// The first error of a read: its line and the reason, in Portuguese.
+struct Falha {
+    std::size_t linha = 0;
+    std::string_view motivo;
+    explicit operator bool() const { return linha != 0; }
+};
+
+// One token of a PO file, reused from one to the next.
+struct Simbolo {
+    enum class Tipo { Fim, Comentario, Palavra, Cadeia, Colchete, Numero, Erro } tipo = Tipo::Fim;
+    std::string texto;  // a comment's text after its mark, a keyword, a string's bytes
+    char marca = ' ';   // a comment's kind: ' ' the translator's, '.', ':', ','
+    std::size_t linha = 0;
+    bool obsoleto = false;  // after "#~" on its line
+    bool anterior = false;  // after "#|" on its line
+};
+
+class Lexico {
+public:
+    explicit Lexico(const std::string& arquivo) : fonte_(arquivo) {}
+
+    // The next token into `s`; a malformed one is Tipo::Erro, with `falha` set.
+    void proximo(Simbolo& s) {
+        for (;;) {
+            const int c = fonte_.le();
+            s.linha = fonte_.linha();
+            s.obsoleto = obsoleto_;
+            s.anterior = anterior_;
+            switch (c) {
+                case EOF:
+                    s.tipo = Simbolo::Tipo::Fim;
+                    return;
+                case '\n':
+                    obsoleto_ = anterior_ = false;
+                    continue;
+                case ' ':
+                case '\t':
+                case '\r':
+                case '\f':
+                case '\v':
+                    continue;
+                case '#':
+                    if (fonte_.espia() == '~') {
+                        fonte_.le();
+                        obsoleto_ = true;
+                        if (fonte_.espia() == '|') fonte_.le(), anterior_ = true;
+                        continue;
+                    }
+                    if (fonte_.espia() == '|') {
+                        fonte_.le();
+                        anterior_ = true;
+                        continue;
+                    }
+                    comentario(s);
+                    return;
+                case '"':
+                    cadeia(s);
+                    return;
+                case '[':
+                case ']':
+                    s.tipo = Simbolo::Tipo::Colchete;
+                    s.texto.assign(1, static_cast<char>(c));
+                    return;
+                default:
+                    if (std::isdigit(c)) {
+                        s.tipo = Simbolo::Tipo::Numero;
+                        palavra(s, c);
+                    } else if (std::isalpha(c) || c == '_') {
+                        s.tipo = Simbolo::Tipo::Palavra;
+                        palavra(s, c);
+                        if (s.texto != "msgctxt" && s.texto != "msgid" &&
+                            s.texto != "msgid_plural" && s.texto != "msgstr" && s.texto != "domain")
+                            erro(s, s.linha, mensagens::kPoPalavraDesconhecida);
+                    } else {
+                        erro(s, s.linha, mensagens::kPoSintaxe);
+                    }
+                    return;
+            }
+        }
+    }
+
+    // Whether the strings of the file are checked as UTF-8 from now on (its header says so).
+    void emUtf8(bool sim) { utf8_ = sim; }
+    const Falha& falha() const { return falha_; }
+    bool falhouALeitura() const { return fonte_.falhou(); }
+    // The first error, when it is the first.
+    void falhaEm(std::size_t linha, std::string_view motivo) {
+        if (!falha_) falha_ = {linha, motivo};
+    }
+
+private:
+    void erro(Simbolo& s, std::size_t linha, std::string_view motivo) {
+        s.tipo = Simbolo::Tipo::Erro;
+        falhaEm(linha, motivo);
+    }
+
+    void palavra(Simbolo& s, int primeiro) {
+        s.texto.assign(1, static_cast<char>(primeiro));
+        for (int c; (c = fonte_.espia()) != EOF && (std::isalnum(c) || c == '_');)
+            s.texto += static_cast<char>(fonte_.le());
+    }
+
+    // The rest of the line after '#', without its mark and the one blank after it.
+    void comentario(Simbolo& s) {
+        s.tipo = Simbolo::Tipo::Comentario;
+        s.texto.clear();
+        s.marca = ' ';
+        int c = fonte_.espia();
+        if (c == '.' || c == ':' || c == ',') s.marca = static_cast<char>(fonte_.le());
+        if (fonte_.espia() == ' ') fonte_.le();
+        fonte_.copiaAte(s.texto, [](char c) { return c == '\n'; });
+    }
+
+    void cadeia(Simbolo& s) {
+        s.tipo = Simbolo::Tipo::Cadeia;
+        s.texto.clear();
+        // gettext checks the file's own characters, not the bytes that escapes make: each run
+        // of them between escapes is checked on its own.
+        std::size_t inicioDoTrecho = 0;
+        bool bemFormada = true;
+        const auto fechaTrecho = [&] {
+            if (utf8_ && bemFormada)
+                bemFormada =
+                    !cp1252::primeiroMalformado(std::string_view(s.texto).substr(inicioDoTrecho))
+                         .has_value();
+        };
+        for (;;) {
+            fonte_.copiaAte(s.texto, [](char c) { return c == '"' || c == '\\' || c == '\n'; });
+            int c = fonte_.le();
+            if (c == EOF) return erro(s, fonte_.linha(), mensagens::kPoFimDeArquivo);
+            // gettext counts the line break before it reports it.
+            if (c == '\n') return erro(s, fonte_.linha(), mensagens::kPoFimDeLinha);
+            if (c == '"') break;
+            if (c != '\\') {
+                s.texto += static_cast<char>(c);
+                continue;
+            }
+            fechaTrecho();
+            c = fonte_.le();
+            if (c == EOF) return erro(s, fonte_.linha(), mensagens::kPoFimDeArquivo);
+            if (c == '\n') {
+                inicioDoTrecho = s.texto.size();
+                continue;
+            }  // a string continued on the next line
+            if (const char* de = std::strchr("ntbrfva\\\"", c); de && c) {
+                s.texto += "\n\t\b\r\f\v\a\\\""[de - "ntbrfva\\\""];
+            } else if (c >= '0' && c <= '7') {
+                int valor = c - '0';
+                for (int k = 0; k < 2 && fonte_.espia() >= '0' && fonte_.espia() <= '7'; ++k)
+                    valor = valor * 8 + (fonte_.le() - '0');
+                s.texto += static_cast<char>(valor);
+            } else if (c == 'x' && std::isxdigit(fonte_.espia())) {
+                int valor = 0;  // as many digits as follow; the byte is the lowest of them
+                while (std::isxdigit(fonte_.espia())) {
+                    const int d = fonte_.le();
+                    valor =
+                        (valor * 16 + (std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10)) &
+                        0xFF;
+                }
+                s.texto += static_cast<char>(valor);
+            } else {
+                return erro(s, fonte_.linha(), mensagens::kPoEscapeInvalido);
+            }
+            inicioDoTrecho = s.texto.size();
+        }
+        fechaTrecho();
+        if (!bemFormada) erro(s, s.linha, mensagens::kPoMultibyte);
+    }
+
+    Fonte fonte_;
+    Falha falha_;
+    bool obsoleto_ = false;
+    bool anterior_ = false;
+    bool utf8_ = false;
+};
+
+// A message of a PO file as read, before its strings are taken as a translation; its strings
+// keep their room from one message to the next.
+struct Mensagem {
+    bool temContexto = false;
+    std::string contexto, id, traducao;
+    std::optional<std::string> anterior;  // the previous msgid ("#| msgid")
+    bool plural = false;
+    bool provisoria = false;  // the "fuzzy" flag
+    bool marcadaApagada = false;
+    bool obsoleta = false;
+    std::size_t linha = 0;  // of its msgctxt, or its msgid without one
+    std::size_t linhaDoId = 0;
+    // The places its references (#: FILE:POSITION) name.
+    std::vector<std::pair<std::string, std::int64_t>> referencias;
+
+    void limpa() {
+        temContexto = plural = provisoria = marcadaApagada = obsoleta = false;
+        contexto.clear(), id.clear(), traducao.clear();
+        anterior.reset();
+        referencias.clear();
+    }
+    bool ehCabecalho() const { return !temContexto && id.empty(); }
+};
+
 // The translator's comment of an entry whose translation was erased on purpose.
 constexpr std::string_view kMarcaApagada = "apagada de propósito";
 constexpr std::string_view kComentarioApagada = "# apagada de propósito\n";
 
-// Whether the translator's comments of `m` mark it erased. gettext's library joins the comments
-// into a string of its own each time they are asked for, and leaves it to the caller to free;
-// an entry without comments gets a constant "".
-bool marcadaApagada(po_message_t m) {
-    const char* comentarios = po_message_comments(m);
-    if (!comentarios || !*comentarios) return false;
-    const bool marcada = std::string_view(comentarios).find(kMarcaApagada) != std::string_view::npos;
-    std::free(const_cast<char*>(comentarios));
-    return marcada;
+// Whether a "#," line holds the flag "fuzzy".
+bool temFuzzy(std::string_view bandeiras) {
+    while (!bandeiras.empty()) {
+        const std::size_t virgula = std::min(bandeiras.find(','), bandeiras.size());
+        std::string_view bandeira = bandeiras.substr(0, virgula);
+        while (!bandeira.empty() && std::isspace(static_cast<unsigned char>(bandeira.front())))
+            bandeira.remove_prefix(1);
+        while (!bandeira.empty() && std::isspace(static_cast<unsigned char>(bandeira.back())))
+            bandeira.remove_suffix(1);
+        if (bandeira == "fuzzy") return true;
+        bandeiras.remove_prefix(std::min(virgula + 1, bandeiras.size()));
+    }
+    return false;
 }
+
+// The messages of a PO file in order, obsolete ones included, up to its first error.
+class LeitorPo {
+public:
+    explicit LeitorPo(const std::string& arquivo) : lexico_(arquivo) { lexico_.proximo(s_); }
+
+    // The next message of the default domain into `m`; false at the end of the file and at its
+    // first error (`falha`).
+    bool proxima(Mensagem& m) {
+        for (;;) {
+            if (!mensagem(m)) return false;
+            if (noDominio_) return true;
+        }
+    }
+    const Falha& falha() const { return lexico_.falha(); }
+    bool falhouALeitura() const { return lexico_.falhouALeitura(); }
+    void emUtf8(bool sim) { lexico_.emUtf8(sim); }
+
+private:
+    using Tipo = Simbolo::Tipo;
+
+    bool erro(std::size_t linha, std::string_view motivo) {
+        lexico_.falhaEm(linha, motivo);
+        return false;
+    }
+    bool palavra(std::string_view qual) const {
+        return s_.tipo == Tipo::Palavra && s_.texto == qual && !s_.anterior;
+    }
+    // The strings after a keyword, joined into `destino`; false when none follows.
+    bool cadeias(std::string& destino) {
+        destino.clear();
+        bool alguma = false;
+        for (; s_.tipo == Tipo::Cadeia; lexico_.proximo(s_), alguma = true)
+            destino += s_.texto;
+        return alguma;
+    }
+    // A keyword of the message that `#~` marks unlike its msgid.
+    bool coerente(bool obsoleta) {
+        return s_.obsoleto == obsoleta || erro(s_.linha, mensagens::kPoSintaxe);
+    }
+
+    bool mensagem(Mensagem& m) {
+        m.limpa();
+        // Comments and the previous strings, in any order, then msgctxt or msgid.
+        for (;;) {
+            if (s_.tipo == Tipo::Erro || s_.tipo == Tipo::Fim) return false;
+            if (s_.tipo == Tipo::Comentario) {
+                if (s_.marca == ' ' && s_.texto.find(kMarcaApagada) != std::string::npos)
+                    m.marcadaApagada = true;
+                if (s_.marca == ',' && temFuzzy(s_.texto)) m.provisoria = true;
+                if (s_.marca == ':') referenciasDe(s_.texto, m.referencias);
+                lexico_.proximo(s_);
+            } else if (s_.tipo == Tipo::Palavra && s_.anterior && s_.texto != "msgstr") {
+                const bool id = s_.texto == "msgid";
+                const std::size_t linha = s_.linha;
+                lexico_.proximo(s_);
+                if (!cadeias(anterior_)) return erro(linha, mensagens::kPoSintaxe);
+                if (id) m.anterior = anterior_;
+            } else if (palavra("domain")) {
+                lexico_.proximo(s_);
+                if (s_.tipo != Tipo::Cadeia) return erro(s_.linha, mensagens::kPoSintaxe);
+                noDominio_ = s_.texto == "messages";
+                lexico_.proximo(s_);
+            } else if (palavra("msgctxt") || palavra("msgid")) {
+                break;
+            } else {
+                return erro(s_.linha, mensagens::kPoSintaxe);
+            }
+        }
+        m.obsoleta = s_.obsoleto;
+        if (palavra("msgctxt")) {
+            m.temContexto = true;
+            m.linha = s_.linha;
+            lexico_.proximo(s_);
+            if (!cadeias(m.contexto)) return erro(s_.linha, mensagens::kPoSintaxe);
+        }
+        if (s_.tipo == Tipo::Erro) return false;
+        if (!palavra("msgid")) return erro(s_.linha, mensagens::kPoSintaxe);
+        if (!coerente(m.obsoleta)) return false;
+        const std::size_t linhaDoId = m.linhaDoId = s_.linha;
+        if (!m.temContexto) m.linha = linhaDoId;
+        lexico_.proximo(s_);
+        if (!cadeias(m.id)) return s_.tipo != Tipo::Erro && erro(s_.linha, mensagens::kPoSintaxe);
+        if (palavra("msgid_plural")) {
+            if (!coerente(m.obsoleta)) return false;
+            m.plural = true;
+            lexico_.proximo(s_);
+            if (!cadeias(anterior_))
+                return s_.tipo != Tipo::Erro && erro(s_.linha, mensagens::kPoSintaxe);
+            bool alguma = false;
+            for (; palavra("msgstr"); alguma = true) {
+                if (!coerente(m.obsoleta)) return false;
+                lexico_.proximo(s_);
+                static constexpr const char* kIndice[] = {"[", nullptr, "]"};  // [N]
+                for (const char* esperado : kIndice) {
+                    if (s_.tipo == Tipo::Erro) return false;
+                    if (esperado ? s_.tipo != Tipo::Colchete || s_.texto != esperado
+                                 : s_.tipo != Tipo::Numero)
+                        return erro(s_.linha, mensagens::kPoSintaxe);
+                    lexico_.proximo(s_);
+                }
+                if (!cadeias(alguma ? anterior_ : m.traducao))
+                    return s_.tipo != Tipo::Erro && erro(s_.linha, mensagens::kPoSintaxe);
+            }
+            return alguma || (s_.tipo != Tipo::Erro && erro(linhaDoId, mensagens::kPoSintaxe));
+        }
+        if (s_.tipo == Tipo::Erro) return false;
+        if (!palavra("msgstr")) return erro(linhaDoId, mensagens::kPoSemMsgstr);
+        if (!coerente(m.obsoleta)) return false;
+        const std::size_t linhaDoMsgstr = s_.linha;
+        lexico_.proximo(s_);
+        if (s_.tipo == Tipo::Colchete) return erro(linhaDoMsgstr, mensagens::kPoSintaxe);
+        if (!cadeias(m.traducao))
+            return s_.tipo != Tipo::Erro && erro(s_.linha, mensagens::kPoSintaxe);
+        return true;
+    }
+
+    Lexico lexico_;
+    Simbolo s_;
+    std::string anterior_;  // room for strings read and left
+    bool noDominio_ = true;
+};
+
+// The messages already read, as a fixed filter of their fingerprints (a Bloom filter of 1 MB,
+// whatever the file's size): a message it has not seen is never taken for seen, and a few it
+// has not seen are, so that what it takes for seen is checked against the file itself.
+class Impressoes {
+public:
+    // Whether a message with this fingerprint may have come before; it has from now on.
+    bool talvezVista(std::uint64_t impressao) {
+        const std::uint64_t passo = (impressao >> 32) | 1;
+        bool vista = true;
+        for (std::uint64_t k = 0; k < kFuncoes; ++k) {
+            const std::uint64_t bit = (impressao + k * passo) % kBits;
+            const auto mascara = static_cast<std::uint8_t>(1u << (bit % 8));
+            vista = vista && (bits_[bit / 8] & mascara);
+            bits_[bit / 8] |= mascara;
+        }
+        return vista;
+    }
+    static std::uint64_t de(const Mensagem& m) { return std::hash<std::string>()(chave(m)); }
+    static std::string chave(const Mensagem& m) {
+        return (m.temContexto ? "c" + m.contexto : "-") + '\x04' + m.id;
+    }
+
+private:
+    static constexpr std::uint64_t kBits = 8u << 20;
+    static constexpr std::uint64_t kFuncoes = 4;
+    std::vector<std::uint8_t> bits_ = std::vector<std::uint8_t>(kBits / 8);
+};
+
+// The first message of `arquivo`, up to its first error, whose context and id an earlier one
+// has, among those whose fingerprints are `suspeitas`: its msgid's line, or 0 for none.
+std::size_t primeiraRepetida(const std::string& arquivo,
+                             const std::unordered_set<std::uint64_t>& suspeitas) {
+    LeitorPo leitor(arquivo);
+    std::unordered_set<std::string> vistas;
+    for (Mensagem m; leitor.proxima(m);)
+        if (suspeitas.contains(Impressoes::de(m)) && !vistas.insert(Impressoes::chave(m)).second)
+            return m.linhaDoId;
+    return 0;
+}
+
+// A field of a PO file's header ("Nome: valor" on a line of its own), empty when it has none.
+std::string campoDoCabecalho(std::string_view cabecalho, std::string_view nome) {
+    while (!cabecalho.empty()) {
+        const std::size_t fim = std::min(cabecalho.find('\n'), cabecalho.size());
+        std::string_view linha = cabecalho.substr(0, fim);
+        if (linha.size() > nome.size() && linha.starts_with(nome) && linha[nome.size()] == ':') {
+            linha.remove_prefix(nome.size() + 1);
+            if (linha.starts_with(' ')) linha.remove_prefix(1);  // one blank, as gettext's
+            return std::string(linha);
+        }
+        cabecalho.remove_prefix(std::min(fim + 1, cabecalho.size()));
+    }
+    return {};
+}
+
+// The charset that a header declares ("charset=..." in its Content-Type).
+std::string codificacaoDoCabecalho(std::string_view cabecalho) {
+    const std::string texto = campoDoCabecalho(cabecalho, "Content-Type");
+    const auto lugar = texto.find("charset=");
+    if (lugar == std::string::npos) return {};
+    const std::string resto = texto.substr(lugar + 8);
+    return resto.substr(0, resto.find_first_of(" ;\n"));
+}
+
+// The translations of a PO file, in its order. A file's syntax is checked to its end before
+// anything it holds is refused: a message without an Offset, or text in no encoding, is
+// raised only when the syntax holds.
+class LeituraPo {
+public:
+    explicit LeituraPo(const std::string& arquivo) : arquivo_(arquivo), leitor_(arquivo) {}
+
+    void le(const Formato::Recebe& cada) {
+        Impressoes vistas;
+        Mensagem m;
+        std::exception_ptr recusa;  // the first message refused
+        // The messages before the header, which says how to read them; none in the files
+        // that gettext's tools and this program write.
+        std::vector<Mensagem> antes;
+        const auto entrega = [&](const Mensagem& mensagem) {
+            if (recusa) return;
+            try {
+                traducao(mensagem, cada);
+            } catch (const funcoes::Erro&) {
+                recusa = std::current_exception();
+            }
+        };
+        // The messages that may repeat an earlier one, checked once the file is read.
+        std::unordered_set<std::uint64_t> suspeitas;
+        while (leitor_.proxima(m)) {
+            if (const std::uint64_t impressao = Impressoes::de(m); vistas.talvezVista(impressao))
+                suspeitas.insert(impressao);
+            if (m.obsoleta) continue;
+            if (m.ehCabecalho() && !cabecalho_) {
+                cabecalho(m.traducao);
+                for (const Mensagem& anterior : antes)
+                    entrega(anterior);
+                antes.clear();
+            } else if (!m.ehCabecalho()) {
+                if (cabecalho_)
+                    entrega(m);
+                else
+                    antes.push_back(m);
+            }
+        }
+        // A repeated message comes before any later error, and is reported at its msgid, as
+        // gettext reports it.
+        if (!suspeitas.empty())
+            if (const std::size_t linha = primeiraRepetida(arquivo_, suspeitas))
+                falha_ = {linha, mensagens::kPoRepetida};
+        if (const Falha& f = falha_ ? falha_ : leitor_.falha())
+            malformado(arquivo_,
+                       mensagens::formata(mensagens::kNaLinha, {std::to_string(f.linha)}) +
+                           std::string(f.motivo));
+        if (leitor_.falhouALeitura()) malformado(arquivo_, std::string(mensagens::kIlegivel));
+        for (const Mensagem& anterior : antes)
+            entrega(anterior);
+        if (recusa) std::rethrow_exception(recusa);
+    }
+
+private:
+    void cabecalho(const std::string& texto) {
+        cabecalho_ = true;
+        codificacao_ = codificacaoDoCabecalho(texto);
+        exportacao_ = campoDoCabecalho(texto, kCampoExportacao);
+        marcada_ =
+            !exportacao_.empty() || campoDoCabecalho(texto, "X-Generator").starts_with(kGerador);
+        std::string nome = codificacao_;
+        std::transform(nome.begin(), nome.end(), nome.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        leitor_.emUtf8(nome == "utf-8" || nome == "utf8");
+    }
+
+    std::string emUtf8(const std::string& texto) const {
+        return comum::ehUtf8(codificacao_) ? texto : comum::emUtf8(arquivo_, texto, codificacao_);
+    }
+
+    void traducao(const Mensagem& m, const Formato::Recebe& cada) {
+        // Without an Offset in msgctxt, the import finds the slot by the original and the
+        // references: a converter from XLIFF drops msgctxt, and tells entries of one original
+        // apart by a msgctxt of a reference (FILE:POSITION) or an empty one.
+        const auto lugar = referencia(m.contexto);
+        const bool semOffset = !m.temContexto || m.contexto.empty() || lugar;
+        const auto offset = semOffset ? std::optional<std::int64_t>(0) : comum::inteiro(m.contexto);
+        if (!offset)
+            malformado(arquivo_, mensagens::formata(mensagens::kMensagemSemOffset,
+                                                    {std::to_string(m.linha)}));
+        const auto semChave = [&](intercambio::Traducao& t) {
+            if (!semOffset) return;
+            t.semOffset = true;
+            for (const auto& [arquivo, posicao] : m.referencias)
+                t.referencias.emplace_back(emUtf8(arquivo), posicao);
+            if (lugar) t.referencias.emplace_back(emUtf8(lugar->first), lugar->second);
+        };
+        if (m.plural) {  // a slot holds one text: no plural forms
+            intercambio::Traducao t{*offset, {}, m.linha};
+            t.plural = true;
+            semChave(t);
+            return cada(t);
+        }
+        const bool apagada = m.traducao.empty() && m.marcadaApagada;
+        if (m.traducao.empty() && !apagada) return;  // untranslated: the catalogue keeps its text
+        const std::string texto = comum::desescapaControles(emUtf8(m.traducao));
+        if (cp1252::primeiroMalformado(texto))
+            malformado(arquivo_,
+                       mensagens::formata(mensagens::kNaoUtf8, {std::to_string(m.linha)}));
+        std::optional<std::string> exportada;
+        if (m.anterior) exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(*m.anterior)));
+        intercambio::Traducao t{*offset,      cp1252::deUtf8(texto),
+                                m.linha,      cp1252::semByte(texto),
+                                m.provisoria, std::move(exportada),
+                                apagada,      exportacao_,
+                                emUtf8(m.id), marcada_};
+        semChave(t);
+        cada(t);
+    }
+
+    const std::string& arquivo_;
+    LeitorPo leitor_;
+    Falha falha_;
+    bool cabecalho_ = false;
+    std::string codificacao_, exportacao_;
+    bool marcada_ = false;
+};
 
 class Po final : public Formato {
 public:
@@ -222,7 +714,7 @@ public:
         std::size_t escritas = 0;
         // Written here, in the order and spelling of gettext's own writer (which writes only
         // the flags it knows, and converts each string on its way, at many times the cost);
-        // read back by gettext's library.
+        // read back here as gettext's own reader reads it.
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
             arquivo::Escrita saida(nome, arquivo);
             std::string s = cabecalhoDoPo(cabecalho);
@@ -278,68 +770,8 @@ public:
     }
 
     // The charset comes from the file's header: `codificacao` is not used.
-    std::vector<intercambio::Traducao> le(const std::string& arquivo,
-                                          const std::string&) const override {
-        Erros::primeiro.clear();
-        ArquivoPo po(po_file_read(arquivo.c_str(), &kErros));
-        if (!po || !Erros::primeiro.empty())
-            malformado(arquivo, Erros::primeiro.empty() ? std::string(mensagens::kIlegivel)
-                                                        : Erros::primeiro);
-        const std::string codificacao = codificacaoDoPo(po.get());
-        const std::string exportacao = campoDoCabecalho(po.get(), kCampoExportacao);
-        const bool marcada =
-            !exportacao.empty() || campoDoCabecalho(po.get(), "X-Generator").starts_with(kGerador);
-        const std::vector<std::size_t> linhas = linhasDasMensagens(arquivo);
-        const auto emUtf8 = [&](std::string texto) {
-            return comum::ehUtf8(codificacao) ? texto : comum::emUtf8(arquivo, texto, codificacao);
-        };
-        std::vector<intercambio::Traducao> traducoes;
-        const Iterador iterador(po_message_iterator(po.get(), nullptr));
-        std::size_t numero = 0;
-        for (po_message_t m; (m = po_next_message(iterador.get())) != nullptr;) {
-            ++numero;
-            if (po_message_is_obsolete(m)) continue;
-            const char* contexto = po_message_msgctxt(m);
-            if (!contexto && std::string(po_message_msgid(m)).empty()) continue;  // the header
-            const std::size_t linha = numero <= linhas.size() ? linhas[numero - 1] : numero;
-            // Without an Offset in msgctxt, the import finds the slot by the original and the
-            // references: a converter from XLIFF drops msgctxt, and tells entries of one original
-            // apart by a msgctxt of a reference (FILE:POSITION) or an empty one.
-            const std::string chave = contexto ? contexto : "";
-            const std::optional<std::pair<std::string, std::int64_t>> lugar = referencia(chave);
-            const bool semContexto = chave.empty() || lugar;
-            const auto offset =
-                semContexto ? std::optional<std::int64_t>(0) : comum::inteiro(chave);
-            if (!offset)
-                malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
-                                                       {std::to_string(linha)}));
-            if (po_message_msgid_plural(m)) {  // a slot holds one text: no plural forms
-                intercambio::Traducao& t =
-                    traducoes.emplace_back(intercambio::Traducao{*offset, {}, linha});
-                t.plural = true;
-                continue;
-            }
-            std::string traducao = po_message_msgstr(m);
-            const bool apagada = traducao.empty() && marcadaApagada(m);
-            if (traducao.empty() && !apagada) continue;  // untranslated: the catalogue keeps its text
-            traducao = comum::desescapaControles(emUtf8(traducao));
-            if (cp1252::primeiroMalformado(traducao))
-                malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8,
-                                                       {std::to_string(linhas[numero - 1])}));
-            std::optional<std::string> exportada;
-            if (const char* anterior = po_message_prev_msgid(m))
-                exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(anterior)));
-            intercambio::Traducao& t = traducoes.emplace_back(intercambio::Traducao{
-                *offset, cp1252::deUtf8(traducao), linha, cp1252::semByte(traducao),
-                po_message_is_fuzzy(m) != 0, exportada, apagada, exportacao,
-                emUtf8(po_message_msgid(m)), marcada});
-            if (semContexto) {
-                t.semOffset = true;
-                t.referencias = referencias(m, emUtf8);
-                if (lugar) t.referencias.emplace_back(emUtf8(lugar->first), lugar->second);
-            }
-        }
-        return traducoes;
+    void le(const std::string& arquivo, const std::string&, const Recebe& cada) const override {
+        LeituraPo(arquivo).le(cada);
     }
 
 private:

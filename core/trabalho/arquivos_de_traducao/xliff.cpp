@@ -1,7 +1,9 @@
 // XLIFF 1.2 through libxml2: one trans-unit per slot, its id the Offset, maxwidth its size with
 // size-unit "byte", the original as source, the translation as target, the kind, budget and
 // file as notes, and the translation as exported in a note of its own. The reader takes every
-// trans-unit's target, in the file's order, wherever in the document it stands.
+// trans-unit's target, in the file's order, wherever in the document it stands, in one pass
+// that keeps no more of the document than the unit it is in.
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlwriter.h>
@@ -102,36 +104,178 @@ using Documento = std::unique_ptr<std::remove_pointer_t<xmlDocPtr>, Libera>;
 
 // The parse of a document that declares an entity ends there: entities nested in one another
 // expand into far more text than the file holds, and a translation file needs none of its own.
-void paraNaEntidade(void* contexto, const xmlChar*, int, const xmlChar*, const xmlChar*,
-                    xmlChar*) {
-    const auto analise = static_cast<xmlParserCtxtPtr>(contexto);
-    *static_cast<bool*>(analise->_private) = true;
-    xmlStopParser(analise);
-}
+// The trans-units of a document as its parse hands out their elements (SAX), without building
+// the document: the unit being read, and the text of its part (source, target or note) with
+// every text inside it, as xmlNodeGetContent would join it.
+class LeituraXliff {
+public:
+    LeituraXliff(const std::string& arquivo, const Formato::Recebe& cada)
+        : arquivo_(arquivo), cada_(cada) {}
 
-// The document of `arquivo`, read without the network, without loading a DTD and refusing
-// entity declarations; a malformed file raises.
-Documento documentoDe(const std::string& arquivo) {
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> analise(
-        xmlCreateFileParserCtxt(arquivo.c_str()), &xmlFreeParserCtxt);
-    if (!analise) malformado(arquivo, std::string(mensagens::kXmlIlegivel));
-    xmlCtxtUseOptions(analise.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    bool declaraEntidade = false;
-    analise->_private = &declaraEntidade;
-    analise->sax->entityDecl = paraNaEntidade;
-    const int resultado = xmlParseDocument(analise.get());
-    Documento documento(analise->myDoc);
-    analise->myDoc = nullptr;
-    if (declaraEntidade) malformado(arquivo, std::string(mensagens::kXmlComEntidades));
-    if (resultado != 0 || !analise->wellFormed || !documento) {
-        const xmlError* erro = xmlCtxtGetLastError(analise.get());
-        malformado(arquivo, erro && erro->code != XML_ERR_OK
-                                ? mensagens::formata(mensagens::kXmlMalformado,
-                                                     {std::to_string(erro->line)})
-                                : std::string(mensagens::kXmlIlegivel));
+    // Reads `arquivo` to its end: a malformed document raises; else the first unit refused
+    // (without an id, or a text too long) raises, after every unit before it was handed out.
+    void le() {
+        std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> analise(
+            xmlCreateFileParserCtxt(arquivo_.c_str()), &xmlFreeParserCtxt);
+        if (!analise) malformado(arquivo_, std::string(mensagens::kXmlIlegivel));
+        xmlCtxtUseOptions(analise.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        analise->_private = this;
+        xmlSAXHandler& sax = *analise->sax;
+        sax.entityDecl = paraNaEntidade;
+        sax.startElementNs = abre;
+        sax.endElementNs = fecha;
+        sax.characters = sax.cdataBlock = sax.ignorableWhitespace = texto;
+        const int resultado = xmlParseDocument(analise.get());
+        const Documento documento(analise->myDoc);  // its root only: no element is kept
+        analise->myDoc = nullptr;
+        if (declaraEntidade_) malformado(arquivo_, std::string(mensagens::kXmlComEntidades));
+        if (resultado != 0 || !analise->wellFormed || !documento) {
+            const xmlError* erro = xmlCtxtGetLastError(analise.get());
+            malformado(arquivo_, erro && erro->code != XML_ERR_OK
+                                     ? mensagens::formata(mensagens::kXmlMalformado,
+                                                          {std::to_string(erro->line)})
+                                     : std::string(mensagens::kXmlIlegivel));
+        }
+        if (recusa_) malformado(arquivo_, *recusa_);
     }
-    return documento;
-}
+
+private:
+    enum class Parte { Nenhuma, Fonte, Alvo, Nota };
+
+    static LeituraXliff& de(void* contexto) {
+        return *static_cast<LeituraXliff*>(static_cast<xmlParserCtxtPtr>(contexto)->_private);
+    }
+    static bool chamado(const xmlChar* nome, const char* dito) {
+        return xmlStrcmp(nome, x(dito)) == 0;
+    }
+    // The value of the attribute `nome` (in `espaco`, when given), when the element has it.
+    static std::optional<std::string> atributo(int quantos, const xmlChar** atributos,
+                                               const char* nome, const char* espaco = nullptr) {
+        for (int k = 0; k < quantos; ++k, atributos += 5)  // name, prefix, URI, value, its end
+            if (chamado(atributos[0], nome) &&
+                (!espaco || (atributos[2] && chamado(atributos[2], espaco))))
+                return std::string(reinterpret_cast<const char*>(atributos[3]),
+                                   reinterpret_cast<const char*>(atributos[4]));
+        return std::nullopt;
+    }
+
+    void recusa(std::string motivo) {
+        if (!recusa_) recusa_ = std::move(motivo);
+    }
+
+    static void abre(void* contexto, const xmlChar* nome, const xmlChar*, const xmlChar*, int,
+                     const xmlChar**, int quantos, int, const xmlChar** atributos) {
+        LeituraXliff& l = de(contexto);
+        ++l.profundidade_;
+        if (l.unidade_ == 0) {
+            if (chamado(nome, "file"))
+                l.exportacao_ =
+                    atributo(quantos, atributos, "exportacao", kEspacoDoRemendo).value_or("");
+            if (chamado(nome, "trans-unit")) l.comecaUnidade(contexto, quantos, atributos);
+        } else if (l.profundidade_ == l.unidade_ + 1) {  // a part of the unit: its children
+            l.parte_ =
+                chamado(nome, "source")   ? Parte::Fonte
+                : chamado(nome, "target") ? Parte::Alvo
+                : chamado(nome, "note") && atributo(quantos, atributos, "from") == kNotaExportada
+                    ? Parte::Nota
+                    : Parte::Nenhuma;
+            l.texto_.clear();
+            if (l.parte_ == Parte::Alvo) l.estado_ = atributo(quantos, atributos, "state");
+        }
+    }
+
+    void comecaUnidade(void* contexto, int quantos, const xmlChar** atributos) {
+        unidade_ = profundidade_;
+        linha_ = static_cast<std::size_t>(xmlSAX2GetLineNumber(contexto));
+        const auto id = atributo(quantos, atributos, "id");
+        offset_ = id ? comum::inteiro(*id) : std::nullopt;
+        if (!offset_)
+            recusa(mensagens::formata(mensagens::kUnidadeSemId, {std::to_string(linha_)}));
+        alvo_.reset(), exportada_.reset(), fonte_.reset();
+        apagada_ = provisoria_ = vazia_ = false;
+    }
+
+    static void texto(void* contexto, const xmlChar* bytes, int n) {
+        LeituraXliff& l = de(contexto);
+        if (l.parte_ == Parte::Nenhuma) return;
+        // Refused when it is more than the escapes of the longest translation an import takes.
+        if (l.texto_.size() + static_cast<std::size_t>(n) > kMaiorTexto) {
+            l.recusa(mensagens::formata(mensagens::kUnidadeGrandeDemais,
+                                        {std::to_string(l.linha_), std::to_string(kMaiorTexto)}));
+            return;
+        }
+        l.texto_.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+    }
+
+    static void fecha(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
+        LeituraXliff& l = de(contexto);
+        if (l.unidade_ != 0 && l.profundidade_ == l.unidade_ + 1) l.fechaParte();
+        if (l.unidade_ != 0 && l.profundidade_ == l.unidade_) l.fechaUnidade();
+        --l.profundidade_;
+    }
+
+    void fechaParte() {
+        const char* estado = estado_ ? estado_->c_str() : nullptr;
+        switch (parte_) {
+            case Parte::Fonte:
+                fonte_ = funcoes::legivelUtf8(comum::desescapaControles(texto_));
+                break;
+            case Parte::Alvo:
+                alvo_ = comum::desescapaControles(texto_);
+                apagada_ = alvo_->empty() && traduzida(x(estado));
+                provisoria_ = aRever(x(estado));
+                // As in a PO, an empty target not translated yet is no translation.
+                vazia_ = alvo_->empty() && semTraducao(x(estado));
+                break;
+            case Parte::Nota:
+                exportada_ = cp1252::deUtf8(comum::desescapaControles(texto_));
+                break;
+            case Parte::Nenhuma:
+                break;
+        }
+        parte_ = Parte::Nenhuma;
+    }
+
+    void fechaUnidade() {
+        unidade_ = 0;
+        if (!offset_ || !alvo_ || vazia_ || recusa_) return;
+        const bool marcada = !exportacao_.empty() || exportada_.has_value();
+        intercambio::Traducao t{*offset_,
+                                cp1252::deUtf8(*alvo_),
+                                linha_,
+                                cp1252::semByte(*alvo_),
+                                provisoria_,
+                                std::move(exportada_),
+                                apagada_,
+                                exportacao_,
+                                std::move(fonte_),
+                                marcada,
+                                alvo_->empty() && !apagada_ && !provisoria_};
+        cada_(t);
+    }
+
+    static void paraNaEntidade(void* contexto, const xmlChar*, int, const xmlChar*, const xmlChar*,
+                               xmlChar*) {
+        de(contexto).declaraEntidade_ = true;
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(contexto));
+    }
+
+    const std::string& arquivo_;
+    const Formato::Recebe& cada_;
+    bool declaraEntidade_ = false;
+    std::optional<std::string> recusa_;
+    // The file element's export id, this program's mark, for the units inside it.
+    std::string exportacao_;
+    int profundidade_ = 0;
+    int unidade_ = 0;  // the depth of the trans-unit being read, 0 outside one
+    Parte parte_ = Parte::Nenhuma;
+    std::string texto_;
+    std::optional<std::string> estado_;
+    std::size_t linha_ = 0;
+    std::optional<std::int64_t> offset_;
+    std::optional<std::string> alvo_, exportada_, fonte_;
+    bool apagada_ = false, provisoria_ = false, vazia_ = false;
+};
 
 class Xliff final : public Formato {
 public:
@@ -267,73 +411,8 @@ public:
     }
 
     // An XML document declares its own encoding: `codificacao` is not used.
-    std::vector<intercambio::Traducao> le(const std::string& arquivo,
-                                          const std::string&) const override {
-        const auto documento = documentoDe(arquivo);
-        // The text of a target or note, refused when it is more than the escapes of the
-        // longest translation an import takes.
-        const auto textoDe = [&](xmlNodePtr no, std::size_t linha) {
-            std::unique_ptr<xmlChar, Libera> conteudo(xmlNodeGetContent(no));
-            std::string texto = conteudo ? reinterpret_cast<const char*>(conteudo.get()) : "";
-            if (texto.size() > kMaiorTexto)
-                malformado(arquivo, mensagens::formata(mensagens::kUnidadeGrandeDemais,
-                                                       {std::to_string(linha),
-                                                        std::to_string(kMaiorTexto)}));
-            return texto;
-        };
-        std::vector<intercambio::Traducao> traducoes;
-        // The file element's export id, this program's mark, for the units inside it.
-        std::string exportacao;
-        const std::function<void(xmlNodePtr)> percorre = [&](xmlNodePtr no) {
-            for (; no; no = no->next) {
-                if (no->type != XML_ELEMENT_NODE) continue;
-                if (xmlStrcmp(no->name, x("file")) == 0) {
-                    std::unique_ptr<xmlChar, Libera> id(
-                        xmlGetNsProp(no, x("exportacao"), x(kEspacoDoRemendo)));
-                    exportacao = id ? reinterpret_cast<const char*>(id.get()) : "";
-                }
-                if (xmlStrcmp(no->name, x("trans-unit")) != 0) {
-                    percorre(no->children);
-                    continue;
-                }
-                std::unique_ptr<xmlChar, Libera> id(xmlGetProp(no, x("id")));
-                const auto offset =
-                    id ? comum::inteiro(reinterpret_cast<const char*>(id.get())) : std::nullopt;
-                const auto linha = static_cast<std::size_t>(xmlGetLineNo(no));
-                if (!offset)
-                    malformado(arquivo, mensagens::formata(mensagens::kUnidadeSemId,
-                                                           {std::to_string(linha)}));
-                std::optional<std::string> alvo, exportada, fonte;
-                bool apagada = false, provisoria = false, vazia = false;
-                for (xmlNodePtr filho = no->children; filho; filho = filho->next) {
-                    if (filho->type != XML_ELEMENT_NODE) continue;
-                    if (xmlStrcmp(filho->name, x("source")) == 0)
-                        fonte =
-                            funcoes::legivelUtf8(comum::desescapaControles(textoDe(filho, linha)));
-                    if (xmlStrcmp(filho->name, x("target")) == 0) {
-                        alvo = comum::desescapaControles(textoDe(filho, linha));
-                        std::unique_ptr<xmlChar, Libera> estado(xmlGetProp(filho, x("state")));
-                        apagada = alvo->empty() && traduzida(estado.get());
-                        provisoria = aRever(estado.get());
-                        // As in a PO, an empty target not translated yet is no translation.
-                        vazia = alvo->empty() && semTraducao(estado.get());
-                    }
-                    std::unique_ptr<xmlChar, Libera> de(xmlGetProp(filho, x("from")));
-                    if (xmlStrcmp(filho->name, x("note")) == 0 && de &&
-                        xmlStrcmp(de.get(), x(kNotaExportada)) == 0)
-                        exportada =
-                            cp1252::deUtf8(comum::desescapaControles(textoDe(filho, linha)));
-                }
-                if (alvo && !vazia)
-                    traducoes.push_back({*offset, cp1252::deUtf8(*alvo), linha,
-                                         cp1252::semByte(*alvo), provisoria, exportada, apagada,
-                                         exportacao, fonte,
-                                         !exportacao.empty() || exportada.has_value(),
-                                         alvo->empty() && !apagada && !provisoria});
-            }
-        };
-        percorre(xmlDocGetRootElement(documento.get()));
-        return traducoes;
+    void le(const std::string& arquivo, const std::string&, const Recebe& cada) const override {
+        LeituraXliff(arquivo, cada).le();
     }
 
 private:

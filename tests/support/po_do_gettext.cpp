@@ -1,0 +1,228 @@
+#include "po_do_gettext.h"
+
+#include <gettext-po.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <tuple>
+#include <type_traits>
+
+#include "base/cp1252.h"
+#include "base/erro.h"
+#include "base/mensagens.h"
+#include "erros.h"
+#include "trabalho/arquivos_de_traducao/comum.h"
+
+namespace teste {
+namespace {
+
+using arquivos_de_traducao::comum::malformado;
+namespace comum = arquivos_de_traducao::comum;
+
+constexpr std::string_view kGerador = "Remendo";
+constexpr const char* kCampoExportacao = "X-Remendo-Exportacao";
+constexpr std::string_view kMarcaApagada = "apagada de propósito";
+
+// The PO reader's complaint in Portuguese: the common ones by their words, any other as a
+// syntax error (the line goes with it).
+std::string motivo(std::string_view texto) {
+    const std::pair<std::string_view, std::string_view> conhecidos[] = {
+        {"end-of-line within string", mensagens::kPoFimDeLinha},
+        {"end-of-file within string", mensagens::kPoFimDeArquivo},
+        {"invalid control sequence", mensagens::kPoEscapeInvalido},
+        {"unknown", mensagens::kPoPalavraDesconhecida},
+        {"missing 'msgstr'", mensagens::kPoSemMsgstr},
+        {"duplicate message definition", mensagens::kPoRepetida},
+        {"multibyte sequence", mensagens::kPoMultibyte},
+    };
+    for (const auto& [ingles, portugues] : conhecidos)
+        if (texto.find(ingles) != std::string_view::npos) return std::string(portugues);
+    return std::string(mensagens::kPoSintaxe);
+}
+
+struct Erros {
+    static thread_local std::string primeiro;
+    static void xerror(int severidade, po_message_t, const char*, size_t linha, size_t, int,
+                       const char* texto) {
+        if (severidade >= PO_SEVERITY_ERROR && primeiro.empty())
+            primeiro = (linha != static_cast<size_t>(-1)
+                            ? mensagens::formata(mensagens::kNaLinha, {std::to_string(linha)})
+                            : "") +
+                       motivo(texto);
+        if (severidade == PO_SEVERITY_FATAL_ERROR) {
+            std::fprintf(stderr, "%s\n", primeiro.c_str());
+            std::exit(1);  // the library must not go on; nothing has been stored yet
+        }
+    }
+    static void xerror2(int severidade, po_message_t m, const char* f, size_t l, size_t c, int ml,
+                        const char* t, po_message_t, const char*, size_t, size_t, int,
+                        const char*) {
+        xerror(severidade, m, f, l, c, ml, t);
+    }
+};
+thread_local std::string Erros::primeiro;
+const po_xerror_handler kErros = {Erros::xerror, Erros::xerror2};
+
+struct Libera {
+    void operator()(po_file_t arquivo) const { po_file_free(arquivo); }
+    void operator()(po_message_iterator_t iterador) const { po_message_iterator_free(iterador); }
+};
+using ArquivoPo = std::unique_ptr<std::remove_pointer_t<po_file_t>, Libera>;
+using Iterador = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, Libera>;
+
+// A field of a PO file's header, empty when it has none.
+std::string campoDoCabecalho(po_file_t po, const char* nome) {
+    const std::unique_ptr<char, void (*)(void*)> cabecalho(
+        const_cast<char*>(po_file_domain_header(po, nullptr)), std::free);
+    if (!cabecalho) return {};
+    const std::unique_ptr<char, void (*)(void*)> valor(po_header_field(cabecalho.get(), nome),
+                                                       std::free);
+    return valor ? std::string(valor.get()) : std::string();
+}
+
+// The line where each message of a PO file starts (its msgctxt, or its msgid), in the order
+// gettext's library hands them out, obsolete ones included: the library gives no lines.
+std::vector<std::size_t> linhasDasMensagens(const std::string& arquivo) {
+    std::ifstream entrada(arquivo, std::ios::binary);
+    std::vector<std::size_t> linhas;
+    bool depoisDoContexto = false;
+    std::size_t numero = 0;
+    for (std::string linha; std::getline(entrada, linha);) {
+        ++numero;
+        std::string_view texto = linha;
+        if (texto.starts_with("#~")) texto.remove_prefix(texto.find_first_not_of("#~ \t"));
+        const bool contexto = texto.starts_with("msgctxt ") || texto.starts_with("msgctxt\t");
+        const bool id = texto.starts_with("msgid ") || texto.starts_with("msgid\t");
+        if (contexto || (id && !depoisDoContexto)) linhas.push_back(numero);
+        if (contexto || id) depoisDoContexto = contexto;
+    }
+    return linhas;
+}
+
+// The charset that a PO file's header declares ("charset=..." in its Content-Type).
+std::string codificacaoDoPo(po_file_t po) {
+    const std::string texto = campoDoCabecalho(po, "Content-Type");
+    const auto lugar = texto.find("charset=");
+    if (lugar == std::string::npos) return {};
+    const std::string resto = texto.substr(lugar + 8);
+    return resto.substr(0, resto.find_first_of(" ;\n"));
+}
+
+// Whether the translator's comments of `m` mark it erased. gettext's library joins the comments
+// into a string of its own each time they are asked for, and leaves it to the caller to free;
+// an entry without comments gets a constant "".
+bool marcadaApagada(po_message_t m) {
+    const char* comentarios = po_message_comments(m);
+    if (!comentarios || !*comentarios) return false;
+    const bool marcada =
+        std::string_view(comentarios).find(kMarcaApagada) != std::string_view::npos;
+    std::free(const_cast<char*>(comentarios));
+    return marcada;
+}
+
+}  // namespace
+
+std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo) {
+    Erros::primeiro.clear();
+    ArquivoPo po(po_file_read(arquivo.c_str(), &kErros));
+    if (!po || !Erros::primeiro.empty())
+        malformado(arquivo,
+                   Erros::primeiro.empty() ? std::string(mensagens::kIlegivel) : Erros::primeiro);
+    const std::string codificacao = codificacaoDoPo(po.get());
+    const std::string exportacao = campoDoCabecalho(po.get(), kCampoExportacao);
+    const bool marcada =
+        !exportacao.empty() || campoDoCabecalho(po.get(), "X-Generator").starts_with(kGerador);
+    const std::vector<std::size_t> linhas = linhasDasMensagens(arquivo);
+    const auto emUtf8 = [&](std::string texto) {
+        return comum::ehUtf8(codificacao) ? texto : comum::emUtf8(arquivo, texto, codificacao);
+    };
+    std::vector<intercambio::Traducao> traducoes;
+    const Iterador iterador(po_message_iterator(po.get(), nullptr));
+    std::size_t numero = 0;
+    for (po_message_t m; (m = po_next_message(iterador.get())) != nullptr;) {
+        ++numero;
+        if (po_message_is_obsolete(m)) continue;
+        const char* contexto = po_message_msgctxt(m);
+        if (!contexto && std::string(po_message_msgid(m)).empty()) continue;  // the header
+        const std::size_t linha = numero <= linhas.size() ? linhas[numero - 1] : numero;
+        // No Offset: no msgctxt, an empty one, or one of a reference (FILE:POSITION).
+        const std::string chave = contexto ? contexto : "";
+        const auto doisPontos = chave.rfind(':');
+        const auto posicao = doisPontos == std::string::npos || doisPontos == 0
+                                 ? std::nullopt
+                                 : comum::inteiro(chave.substr(doisPontos + 1));
+        const bool lugar = posicao && *posicao >= 0;
+        const bool semOffset = chave.empty() || lugar;
+        const auto offset = semOffset ? std::optional<std::int64_t>(0) : comum::inteiro(chave);
+        if (!offset)
+            malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
+                                                   {std::to_string(linha)}));
+        const auto semChave = [&](intercambio::Traducao& t) {
+            if (!semOffset) return;
+            t.semOffset = true;
+            for (int k = 0;; ++k) {
+                const po_filepos_t referencia = po_message_filepos(m, k);
+                if (!referencia) break;
+                const std::size_t onde = po_filepos_start_line(referencia);
+                if (onde != static_cast<std::size_t>(-1))
+                    t.referencias.emplace_back(emUtf8(po_filepos_file(referencia)),
+                                               static_cast<std::int64_t>(onde));
+            }
+            if (lugar) t.referencias.emplace_back(emUtf8(chave.substr(0, doisPontos)), *posicao);
+        };
+        if (po_message_msgid_plural(m)) {  // a slot holds one text: no plural forms
+            intercambio::Traducao& t =
+                traducoes.emplace_back(intercambio::Traducao{*offset, {}, linha});
+            t.plural = true;
+            semChave(t);
+            continue;
+        }
+        std::string traducao = po_message_msgstr(m);
+        const bool apagada = traducao.empty() && marcadaApagada(m);
+        if (traducao.empty() && !apagada) continue;  // untranslated: the catalogue keeps its text
+        traducao = comum::desescapaControles(emUtf8(traducao));
+        if (cp1252::primeiroMalformado(traducao))
+            malformado(arquivo, mensagens::formata(mensagens::kNaoUtf8,
+                                                   {std::to_string(linhas[numero - 1])}));
+        std::optional<std::string> exportada;
+        if (const char* anterior = po_message_prev_msgid(m))
+            exportada = cp1252::deUtf8(comum::desescapaControles(emUtf8(anterior)));
+        traducoes.push_back({*offset, cp1252::deUtf8(traducao), linha, cp1252::semByte(traducao),
+                             po_message_is_fuzzy(m) != 0, exportada, apagada, exportacao,
+                             emUtf8(po_message_msgid(m)), marcada});
+        semChave(traducoes.back());
+    }
+    return traducoes;
+}
+
+std::vector<intercambio::Traducao> leComoOGettext(const arquivos_de_traducao::Formato& formato,
+                                                  const std::string& arquivo,
+                                                  const std::string& codificacao) {
+    std::vector<intercambio::Traducao> lidas;
+    const std::string recusa = mensagemDe([&] { lidas = formato.le(arquivo, codificacao); });
+    if (formato.nome() == "po") {
+        std::vector<intercambio::Traducao> doGettext;
+        EXPECT_EQ(recusa, mensagemDe([&] { doGettext = poPeloGettext(arquivo); }))
+            << "gettext reads " << arquivo << " otherwise";
+        EXPECT_EQ(lidas.size(), doGettext.size()) << arquivo;
+        for (std::size_t k = 0; k < std::min(lidas.size(), doGettext.size()); ++k) {
+            const intercambio::Traducao& a = lidas[k];
+            const intercambio::Traducao& b = doGettext[k];
+            SCOPED_TRACE(arquivo + ", translation " + std::to_string(k));
+            EXPECT_EQ(std::tie(a.offset, a.texto, a.linha, a.semByte, a.provisoria, a.exportada,
+                               a.apagada, a.exportacao, a.fonte, a.marcada, a.esvaziada, a.plural,
+                               a.semOffset, a.referencias),
+                      std::tie(b.offset, b.texto, b.linha, b.semByte, b.provisoria, b.exportada,
+                               b.apagada, b.exportacao, b.fonte, b.marcada, b.esvaziada, b.plural,
+                               b.semOffset, b.referencias));
+        }
+    }
+    if (recusa != "sem erro") throw funcoes::Erro(recusa);
+    return lidas;
+}
+
+}  // namespace teste

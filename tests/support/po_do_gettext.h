@@ -1,0 +1,23 @@
+// The translations of a PO file as gettext's own library reads it, for the tests to hold the
+// program's PO reader to: the same translations, or the same refusal (funcoes::Erro with the
+// malformed file's message).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "trabalho/arquivos_de_traducao.h"
+#include "trabalho/intercambio.h"
+
+namespace teste {
+
+std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo);
+
+// `arquivo` read in `formato`; a PO file is read by gettext's library too, and the test fails
+// where the two differ: in any field of a translation, or in the message of a refusal (raised
+// as the program raised it).
+std::vector<intercambio::Traducao> leComoOGettext(const arquivos_de_traducao::Formato& formato,
+                                                  const std::string& arquivo,
+                                                  const std::string& codificacao);
+
+}  // namespace teste
