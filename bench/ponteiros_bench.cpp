@@ -1,4 +1,4 @@
-// Finding the pointers of 100,000 slots in the files of a 300 MB image, against reading the
+// Finding the pointers of 100,000 slots in the files of a 700 MB image, against reading the
 // same files over as many threads in the same run.
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 
 #include "base/paralelo.h"
 #include "comparacao.h"
+#include "disco/alinhado.h"
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "disco/setores.h"
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr int kArquivos = 64;
-constexpr std::int64_t kSetoresPorArquivo = 2048;  // 4 MB of data each
+constexpr std::int64_t kSetoresPorArquivo = 4608;  // 9 MB of data each, 694 MB of sectors in all
 constexpr int kTextosPorArquivo = 1563;            // 100,032 slots in all
 constexpr std::int64_t kInicioDosTextos = 256 << 10;
 constexpr std::int64_t kInicioDaTabela = 512 << 10;
@@ -81,25 +82,24 @@ ImagemComPonteiros& imagem() {
     return i;
 }
 
-// Every file read, over one thread per core, a file at a time, 64 sectors a read, each data
-// area copied out as the search does before it looks at it.
+// Every file read, over one thread per core, a file at a time, 64 raw sectors a read into a
+// buffer that starts at a page, as the search reads them (it looks at the data areas where
+// they lie).
 void leArquivos(const ImagemComPonteiros& i) {
     const int fd = ::open(i.caminho.c_str(), O_RDONLY);
     std::atomic<std::size_t> proximo{0};
     std::vector<std::thread> leitores;
     for (std::size_t t = 0; t < paralelo::nucleos(); ++t)
         leitores.emplace_back([&] {
-            std::vector<char> bruto(64 * funcoes::kTamanhoSetor), dados(64 * 2048);
+            const funcoes::BufferAlinhado bruto =
+                funcoes::bufferAlinhado(64 * funcoes::kTamanhoSetor);
             for (std::size_t k; (k = proximo++) < i.arquivos.size();) {
                 const disco::Arquivo& a = i.arquivos[k];
                 for (std::int64_t s = 0; s < kSetoresPorArquivo; s += 64) {
-                    if (::pread(fd, bruto.data(), bruto.size(),
+                    if (::pread(fd, bruto.get(), 64 * funcoes::kTamanhoSetor,
                                 (a.lba + s) * funcoes::kTamanhoSetor) < 0)
                         std::abort();
-                    for (int j = 0; j < 64; ++j)
-                        std::memcpy(dados.data() + j * 2048,
-                                    bruto.data() + j * funcoes::kTamanhoSetor + 24, 2048);
-                    benchmark::DoNotOptimize(dados.data());
+                    benchmark::DoNotOptimize(bruto.get());
                 }
             }
         });

@@ -61,6 +61,20 @@ CLI::Option* opcaoForma(CLI::App* c, const char* nome, std::string_view ajuda) {
         ->option_text("le32|le16|be32|be16");
 }
 
+// The files of the image's volume. A tree of folders that cannot be walked gives none, after
+// the warning that the other commands give (the command goes on and finds no file); an image
+// without a volume is refused.
+disco::Mapa mapaDoDisco(const std::string& imagem) {
+    bool avisado = false;
+    std::optional<disco::Mapa> mapa = disco::mapaDe(imagem, [&](const std::string& aviso) {
+        avisado = true;
+        avisa(aviso);
+    });
+    if (mapa) return std::move(*mapa);
+    if (!avisado) throw funcoes::Erro(formata(mensagens::kSemVolume, {imagem}));
+    return disco::Mapa({});
+}
+
 void escreve(Saida& saida, const ponteiros::Ponteiro& p, bool json) {
     std::string& s = saida.texto();
     if (json) {
@@ -88,8 +102,7 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
     funcoes::ArquivoIso imagem;
     imagem.atribui(o.imagem);
     imagem.abreParaLer();
-    const std::optional<std::vector<disco::Arquivo>> arquivos = disco::arquivos(o.imagem);
-    if (!arquivos) throw funcoes::Erro(formata(mensagens::kSemVolume, {o.imagem}));
+    const disco::Mapa mapa = mapaDoDisco(o.imagem);
     const std::vector<ponteiros::Espaco> espacos =
         ponteiros::espacosDoCatalogo(geral.catalogo, idiomaPedido(o.tabela, geral));
 
@@ -101,7 +114,8 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
     std::vector<ponteiros::Ponteiro> achados;
     {
         Progresso progresso(mensagens::kProcurandoPonteiros);
-        achados = ponteiros::procura(imagem, *arquivos, espacos, opcoes, progresso.mostrador());
+        achados = ponteiros::procura(imagem, mapa.arquivos(), espacos, opcoes,
+                                     progresso.mostrador());
     }
     imagem.fecha();
     {
@@ -113,7 +127,6 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
             escreve(saida, p, o.json);
     }
 
-    const disco::Mapa mapa(*arquivos);
     std::size_t nosArquivos = 0;
     for (const ponteiros::Espaco& e : espacos)
         if (mapa.doEspaco(e.offset).arquivo) ++nosArquivos;
@@ -168,10 +181,9 @@ int acrescentar(const OpcoesAcrescentar& o, const Geral& geral) {
     funcoes::ArquivoIso imagem;
     imagem.atribui(o.imagem);
     imagem.abreParaLer();
-    const std::optional<disco::Mapa> mapa = disco::mapaDe(o.imagem);
-    if (!mapa) throw funcoes::Erro(formata(mensagens::kSemVolume, {o.imagem}));
+    const disco::Mapa mapa = mapaDoDisco(o.imagem);
     const std::int64_t base = *baseDe(o.base);
-    const std::string bytes = ponteiros::confere(imagem, *mapa, o.offset, o.posicao, o.forma, base);
+    const std::string bytes = ponteiros::confere(imagem, mapa, o.offset, o.posicao, o.forma, base);
     imagem.fecha();
     const std::string original = funcoes::hexDosBytes(bytes);
     ponteiros::acrescenta(geral.catalogo, {o.offset, o.posicao, std::string(ponteiros::nome(o.forma)),

@@ -1,6 +1,7 @@
 // How much whole-image work may run at once, and a team of threads to run it on.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -42,5 +43,28 @@ private:
     std::vector<std::exception_ptr> falhas_;  // of this round, by part
     std::vector<std::thread> threads_;
 };
+
+// Runs pedaco(parte, 0), ..., pedaco(parte, n - 1) on the team (`parte`: the thread's part, for
+// what each thread keeps of its own), each piece taken by the first thread free, so that a thread
+// the system holds back (a loaded machine) delays the others by one piece at most. After a
+// failure no piece is started; of the failed ones, the lowest's error is raised.
+template <typename Pedaco>
+void repartePedacos(Equipe& equipe, std::size_t n, Pedaco&& pedaco) {
+    std::atomic<std::size_t> proximo{0};
+    std::atomic<bool> falhou{false};
+    std::vector<std::exception_ptr> falhas(n);
+    equipe.executa([&](std::size_t parte) {
+        for (std::size_t p; !falhou && (p = proximo.fetch_add(1)) < n;) {
+            try {
+                pedaco(parte, p);
+            } catch (...) {
+                falhas[p] = std::current_exception();
+                falhou = true;
+            }
+        }
+    });
+    for (const std::exception_ptr& falha : falhas)
+        if (falha) std::rethrow_exception(falha);
+}
 
 }  // namespace paralelo

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <exception>
 #include <numeric>
@@ -133,28 +132,6 @@ std::size_t partesPara(std::int64_t setores) {
         setores / kSetoresPorLeitura, 1, static_cast<std::int64_t>(paralelo::nucleos())));
 }
 
-// Runs pedaco(0), ..., pedaco(n - 1) on the team, each taken by the first thread free, so that
-// a thread the system holds back (a loaded machine) delays the others by one piece at most.
-// After a failure no piece is started; of the failed ones, the lowest's error is raised.
-template <typename Pedaco>
-void repartePedacos(paralelo::Equipe& equipe, std::size_t n, Pedaco&& pedaco) {
-    std::atomic<std::size_t> proximo{0};
-    std::atomic<bool> falhou{false};
-    std::vector<std::exception_ptr> falhas(n);
-    equipe.executa([&](std::size_t parte) {
-        for (std::size_t p; !falhou && (p = proximo.fetch_add(1)) < n;) {
-            try {
-                pedaco(parte, p);
-            } catch (...) {
-                falhas[p] = std::current_exception();
-                falhou = true;
-            }
-        }
-    });
-    for (const std::exception_ptr& falha : falhas)
-        if (falha) std::rethrow_exception(falha);
-}
-
 }  // namespace
 
 std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
@@ -166,7 +143,7 @@ std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem) {
     const auto pedacos =
         static_cast<std::size_t>((setores + kSetoresPorLeitura - 1) / kSetoresPorLeitura);
     std::vector<std::vector<SetorComProblema>> porPedaco(pedacos);
-    repartePedacos(equipe, pedacos, [&](std::size_t parte, std::size_t pedaco) {
+    paralelo::repartePedacos(equipe, pedacos, [&](std::size_t parte, std::size_t pedaco) {
         if (!buffers[parte]) buffers[parte] = funcoes::bufferAlinhado(kBytesPorLeitura);
         unsigned char* bloco = buffers[parte].get();
         const std::int64_t primeiro = static_cast<std::int64_t>(pedaco) * kSetoresPorLeitura;
@@ -228,7 +205,7 @@ public:
         const std::size_t pedacos = (bloco.size() + kSetoresPorPedaco - 1) / kSetoresPorPedaco;
         porPedaco_.assign(pedacos, {});
         try {
-            repartePedacos(equipe_, pedacos,
+            paralelo::repartePedacos(equipe_, pedacos,
                            [&](std::size_t, std::size_t p) { recalculaPedaco(bloco, p); });
         } catch (...) {
             imagem_.falhaNaPassagem(std::current_exception());

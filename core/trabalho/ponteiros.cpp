@@ -1,13 +1,10 @@
 #include "trabalho/ponteiros.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
-#include <exception>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,16 +48,15 @@ std::optional<std::int64_t> baseDoCabecalho(const unsigned char* inicio, std::in
         return std::nullopt;
     return std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
 }
-
-// Bits of the filter of slot starts: a first look at a file offset before the map is asked.
-constexpr std::int64_t kBitsDoFiltro = std::int64_t{1} << 20;
 // Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
 using Vetor32 = std::int32_t __attribute__((vector_size(16)));
 using Vetor16 = std::int16_t __attribute__((vector_size(16)));
 using VetorSemSinal32 = std::uint32_t __attribute__((vector_size(16)));
 using VetorSemSinal16 = std::uint16_t __attribute__((vector_size(16)));
-// The words the search's first look takes together.
+// The words the search's first look takes together, and the most ranges of values it compares
+// them with (more, as many bases given by hand make, send every group to a word-by-word look).
 constexpr int kPalavrasDoGrupo = 32;
+constexpr std::size_t kMaisFaixas = 8;
 
 // Where a base comes from, from the weakest to the strongest.
 enum class Origem : std::uint8_t { Inferida, Tabela, Conhecida };
@@ -102,6 +98,70 @@ struct Tarefa {
     std::vector<NoArquivo> espacos;
 };
 
+// The slot that starts at a file offset, for every word that may point at one: an open-addressing
+// table at least twice as large as the file's slots, each cell a start and its slot's index (a
+// lookup that misses, as most do, looks at a cell or two of a table that a cache holds).
+class Inicios {
+public:
+    explicit Inicios(const std::vector<NoArquivo>& espacos) {
+        while ((std::size_t{1} << bits_) < 2 * espacos.size())
+            ++bits_;
+        celulas_.assign(std::size_t{1} << bits_, kVazia);
+        for (std::size_t k = 0; k < espacos.size(); ++k) {
+            const auto chave = static_cast<std::uint32_t>(espacos[k].deslocamento);
+            std::size_t c = celula(chave);
+            while (celulas_[c] != kVazia)
+                c = (c + 1) & (celulas_.size() - 1);
+            celulas_[c] = std::uint64_t{chave} << 32 | k;
+        }
+    }
+
+    // The index of the slot that starts at `o`, or -1.
+    std::int64_t de(std::int64_t o) const {
+        // File offsets fit in 32 bits (an ISO 9660 file's size does).
+        if (static_cast<std::uint64_t>(o) > kMaiorDeslocamento) return -1;
+        const auto chave = static_cast<std::uint32_t>(o);
+        for (std::size_t c = celula(chave);; c = (c + 1) & (celulas_.size() - 1)) {
+            const std::uint64_t x = celulas_[c];
+            if (x == kVazia) return -1;
+            if (x >> 32 == chave) return static_cast<std::int64_t>(x & 0xFFFFFFFF);
+        }
+    }
+
+private:
+    static constexpr std::uint64_t kVazia = ~std::uint64_t{0};
+    static constexpr std::uint64_t kMaiorDeslocamento = 0xFFFFFFFE;
+    std::size_t celula(std::uint32_t chave) const {
+        return (chave * 0x9E3779B1u) >> (32 - bits_);
+    }
+    int bits_ = 4;
+    std::vector<std::uint64_t> celulas_;
+};
+
+// A set of 32-bit numbers (not ~0) of a size known beforehand, without a node for each.
+class Conjunto {
+public:
+    explicit Conjunto(std::size_t quantos) {
+        while ((std::size_t{1} << bits_) < 2 * quantos)
+            ++bits_;
+        celulas_.assign(std::size_t{1} << bits_, kVazia);
+    }
+    bool tem(std::uint32_t x) const { return celulas_[procura(x)] == x; }
+    void poe(std::uint32_t x) { celulas_[procura(x)] = x; }
+
+private:
+    static constexpr std::uint32_t kVazia = ~std::uint32_t{0};
+    // The cell that holds `x`, or the empty one where it would go.
+    std::size_t procura(std::uint32_t x) const {
+        std::size_t c = (x * 0x9E3779B1u) >> (32 - bits_);
+        while (celulas_[c] != x && celulas_[c] != kVazia)
+            c = (c + 1) & (celulas_.size() - 1);
+        return c;
+    }
+    int bits_ = 4;
+    std::vector<std::uint32_t> celulas_;
+};
+
 // The value of a word, as valor() reads it, at hand in the search's loop.
 inline std::uint32_t leValor(Forma forma, const unsigned char* b) {
     switch (forma) {
@@ -128,21 +188,111 @@ std::string bytesDoValor(Forma forma, std::uint32_t v) {
     return s;
 }
 
-// `valores` in increasing order, a byte at a time from the lowest (a radix sort): the votes
-// for a file's bases are many, and a sort that compares them costs several times more.
+// `valores` in increasing order, kBitsDoDigito bits at a time from the lowest (a radix sort),
+// counted from the least of them: the votes for a file's bases are many, and a sort that
+// compares them costs several times more; they lie within a few megabytes of each other, so
+// two passes sort them.
 void ordena(std::vector<std::uint32_t>& valores) {
+    if (valores.empty()) return;
+    constexpr int kBitsDoDigito = 12;
+    constexpr std::uint32_t kDigitos = std::uint32_t{1} << kBitsDoDigito;
+    const auto [menor, maior] = std::minmax_element(valores.begin(), valores.end());
+    const std::uint32_t origem = *menor;
+    const int bits = std::bit_width(*maior - origem);
     std::vector<std::uint32_t> outros(valores.size());
-    for (int deslocamento = 0; deslocamento < 32; deslocamento += 8) {
-        std::size_t inicio[257] = {};
+    for (int deslocamento = 0; deslocamento < bits; deslocamento += kBitsDoDigito) {
+        std::uint32_t inicio[kDigitos + 1] = {};
         for (const std::uint32_t v : valores)
-            ++inicio[(v >> deslocamento & 0xFF) + 1];
-        for (int k = 0; k < 256; ++k)
+            ++inicio[((v - origem) >> deslocamento & (kDigitos - 1)) + 1];
+        for (std::uint32_t k = 0; k < kDigitos; ++k)
             inicio[k + 1] += inicio[k];
         for (const std::uint32_t v : valores)
-            outros[inicio[v >> deslocamento & 0xFF]++] = v;
+            outros[inicio[(v - origem) >> deslocamento & (kDigitos - 1)]++] = v;
         valores.swap(outros);
     }
 }
+
+// The values `v` with `v - inicio <= alem`, counted modulo 2^32: a range of values as one
+// unsigned comparison.
+struct Faixa {
+    std::uint32_t inicio;
+    std::uint32_t alem;
+};
+// The values [de, ate) that a word of `largura` bytes can hold, as a Faixa, or nothing.
+std::optional<Faixa> faixa(std::int64_t de, std::int64_t ate, int largura) {
+    const std::int64_t maior = largura == 4 ? 0xFFFFFFFF : 0xFFFF;
+    de = std::max<std::int64_t>(de, 0), ate = std::min(ate, maior + 1);
+    if (de >= ate) return std::nullopt;
+    return Faixa{static_cast<std::uint32_t>(de), static_cast<std::uint32_t>(ate - 1 - de)};
+}
+std::int64_t ultimo(const Faixa& fx) {
+    return std::int64_t{fx.inicio} + fx.alem;
+}
+
+// Which of the kPalavrasDoGrupo words of form F at `bytes` have a value in one of N ranges
+// (or of `n` up to N, when N is kMaisFaixas), a bit for each, the lowest for the first word. The
+// values are compared as many at a time as a vector register holds.
+template <Forma F, std::size_t N>
+class Comparador {
+    static constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
+    using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
+    using Sinal = std::make_signed_t<Valor>;
+    using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
+    using SemSinal = std::conditional_t<kLargura == 4, VetorSemSinal32, VetorSemSinal16>;
+    static constexpr int kPorVetor = 16 / kLargura;
+    static constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
+    // `v - inicio <= alem` unsigned is `(v - inicio) ^ metade <= alem ^ metade` signed, and
+    // the first side is `v - (inicio + metade)`: one subtraction and one comparison.
+    static constexpr Valor kMetade = Valor{1} << (8 * kLargura - 1);
+
+public:
+    Comparador(const Faixa* faixas, std::size_t n) : n_(N < kMaisFaixas ? N : n) {
+        for (std::size_t k = 0; k < n_; ++k) {
+            inicios_[k] = SemSinal{} + static_cast<Valor>(faixas[k].inicio + kMetade);
+            alens_[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(faixas[k].alem ^ kMetade));
+        }
+    }
+
+    std::uint32_t quais(const unsigned char* bytes) const {
+        // All the words first, lane by lane; which ones only when there is any.
+        Vetor todas = Vetor{} - 1;
+        for (int k = 0; k < kVetores; ++k)
+            todas &= fora(bytes + k * 16);
+        std::uint64_t metades[2];
+        std::memcpy(metades, &todas, sizeof metades);
+        if ((metades[0] & metades[1]) == ~std::uint64_t{0}) return 0;
+        std::uint32_t quais = 0;
+        for (int k = 0; k < kVetores; ++k) {
+            const Vetor deste = fora(bytes + k * 16);
+            for (int j = 0; j < kPorVetor; ++j)
+                if (deste[j] == 0) quais |= std::uint32_t{1} << (k * kPorVetor + j);
+        }
+        return quais;
+    }
+
+private:
+    // For each word of the kPorVetor at `bytes`, all ones when its value lies outside every
+    // range.
+    Vetor fora(const unsigned char* bytes) const {
+        SemSinal v;
+        if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
+                      std::endian::native == std::endian::little) {
+            std::memcpy(&v, bytes, sizeof v);
+        } else {
+            for (int j = 0; j < kPorVetor; ++j)
+                v[j] = static_cast<Valor>(leValor(F, bytes + j * kLargura));
+        }
+        // (The subtraction wraps, unsigned; the comparison is signed.)
+        Vetor fora = Vetor{} - 1;
+        for (std::size_t j = 0; j < n_; ++j)
+            fora &= reinterpret_cast<Vetor>(v - inicios_[j]) > alens_[j];
+        return fora;
+    }
+
+    const std::size_t n_;
+    SemSinal inicios_[N];
+    Vetor alens_[N];
+};
 
 // The search over one file.
 class Busca {
@@ -150,13 +300,9 @@ public:
     Busca(const funcoes::ArquivoIso& imagem, const Tarefa& tarefa, const Opcoes& opcoes,
           const std::function<void(std::int64_t)>& avanco)
         : imagem_(imagem), tarefa_(tarefa), opcoes_(opcoes), avanco_(avanco),
-          tamanho_(tarefa.arquivo->tamanho) {
+          tamanho_(tarefa.arquivo->tamanho), inicios_(tarefa.espacos),
+          marcas_((tarefa.espacos.size() + 63) / 64) {
         const auto& espacos = tarefa_.espacos;
-        filtro_.assign(static_cast<std::size_t>(kBitsDoFiltro / 64), 0);
-        for (std::size_t k = 0; k < espacos.size(); ++k) {
-            const std::int64_t bit = espacos[k].deslocamento & (kBitsDoFiltro - 1);
-            filtro_[static_cast<std::size_t>(bit / 64)] |= std::uint64_t{1} << (bit % 64);
-        }
         algumAte64K_ = !espacos.empty() && espacos.front().deslocamento <= 0xFFFF;
         for (const NoArquivo& e : espacos)
             if (e.deslocamento <= 0xFFFF) ultimoAte64K_ = e.deslocamento;
@@ -180,8 +326,9 @@ public:
         std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos;  // value, offset
     };
 
-    Resultado executa() {
-        le();
+    // `bruto`: room for kSetoresPorLeitura raw sectors, from a page.
+    Resultado executa(unsigned char* bruto) {
+        le(bruto);
         infere();
         Resultado r;
         r.ponteiros = resolve(r.base, r.enderecos);
@@ -194,19 +341,6 @@ private:
         Origem origem;
         Grupo* grupo = nullptr;  // its pointers, once it has one
     };
-    // The values `v` with `v - inicio <= alem`, counted modulo 2^32: a range of values as one
-    // unsigned comparison.
-    struct Faixa {
-        std::uint32_t inicio;
-        std::uint32_t alem;
-    };
-    // The values [de, ate) that a word of `largura` bytes can hold, as a Faixa, or nothing.
-    static std::optional<Faixa> faixa(std::int64_t de, std::int64_t ate, int largura) {
-        const std::int64_t maior = largura == 4 ? 0xFFFFFFFF : 0xFFFF;
-        de = std::max<std::int64_t>(de, 0), ate = std::min(ate, maior + 1);
-        if (de >= ate) return std::nullopt;
-        return Faixa{static_cast<std::uint32_t>(de), static_cast<std::uint32_t>(ate - 1 - de)};
-    }
     // A run of consecutive words that each point at a slot with the same base.
     struct Tabela {
         std::int64_t base = 0;
@@ -229,26 +363,15 @@ private:
     };
 
     // The slot that starts at file offset `o`, or -1.
-    std::int64_t espacoEm(std::int64_t o) const {
-        if (o < 0 || o >= tamanho_) return -1;
-        const std::int64_t bit = o & (kBitsDoFiltro - 1);
-        if (!(filtro_[static_cast<std::size_t>(bit / 64)] >> (bit % 64) & 1)) return -1;
-        const auto& espacos = tarefa_.espacos;
-        const auto achado =
-            std::lower_bound(espacos.begin(), espacos.end(), o,
-                             [](const NoArquivo& e, std::int64_t x) { return e.deslocamento < x; });
-        return achado == espacos.end() || achado->deslocamento != o
-                   ? std::int64_t{-1}
-                   : std::int64_t{achado - espacos.begin()};
-    }
+    std::int64_t espacoEm(std::int64_t o) const { return o < tamanho_ ? inicios_.de(o) : -1; }
 
-    // Whether file offset `o` lies inside a slot, past its first byte: words with an inferred
+    // Whether file offset `o`, where no slot starts, lies inside a slot: words with an inferred
     // base that point there count against it.
-    bool noMeioDeEspaco(std::int64_t o) const {
+    bool dentroDeEspaco(std::int64_t o) const {
         auto depois = std::upper_bound(
             ocupados_.begin(), ocupados_.end(), o,
             [](std::int64_t x, const std::pair<std::int64_t, std::int64_t>& r) { return x < r.first; });
-        return depois != ocupados_.begin() && o < std::prev(depois)->second && espacoEm(o) < 0;
+        return depois != ocupados_.begin() && o < std::prev(depois)->second;
     }
 
     void registra(Forma forma, std::int64_t base, Origem origem, const Achado& a) {
@@ -289,57 +412,142 @@ private:
                 junta(b.valor, b.valor + tamanho_);
             if (p.forma == Forma::Le32) junta(kInicioDaMemoria, kFimDaMemoria);
             if (p.largura == 2 && algumAte64K_) junta(0, ultimoAte64K_ + 1);
+            // Ranges that overlap or touch as one: fewer comparisons for each word.
+            std::sort(p.faixas.begin(), p.faixas.end(),
+                      [](const Faixa& a, const Faixa& b) { return a.inicio < b.inicio; });
+            std::vector<Faixa> unidas;
+            for (const Faixa& fx : p.faixas) {
+                if (!unidas.empty() && std::int64_t{fx.inicio} <= ultimo(unidas.back()) + 1)
+                    unidas.back().alem = static_cast<std::uint32_t>(
+                        std::max(ultimo(unidas.back()), ultimo(fx)) - unidas.back().inicio);
+                else
+                    unidas.push_back(fx);
+            }
+            p.faixas = std::move(unidas);
         }
     }
 
     // The words of one form from where it stopped up to `ate` (one past the last byte read),
-    // in the order of the file; `dados` holds the file's bytes from file offset `origem` on.
-    template <Forma F>
-    void percorre(PorForma& p, std::int64_t ate, const unsigned char* dados, std::int64_t origem) {
+    // in the order of the file; `bruto` holds the raw sectors of the file's bytes from file
+    // offset `origem` (a sector's first) on. An aligned word never crosses a sector gap, and
+    // neither does a group of them that starts at a multiple of its size. A 32-bit form's
+    // ranges are N (up to kMaisFaixas: see Comparador).
+    template <Forma F, std::size_t N>
+    void percorre(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
         constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
-        const std::int64_t limite = std::min(ate, tamanho_) - kLargura + 1;
-        const auto& espacos = tarefa_.espacos;
-        std::size_t ocupado = p.ocupado, inicio = p.inicio;
-        std::int64_t f = p.proximo;
         constexpr std::int64_t kBytesDoGrupo = kPalavrasDoGrupo * kLargura;
+        const std::int64_t fim = std::min(ate, tamanho_);
+        const auto& espacos = tarefa_.espacos;
+        const auto bytes = [&](std::int64_t f) {
+            const std::int64_t d = f - origem;
+            return bruto + d / kTamanhoDados * kTamanhoSetor + kInicioDados + d % kTamanhoDados;
+        };
         const auto tabelaAberta = [&] {
             return !p.daTabela.achados.empty() || !p.doInicio.achados.empty();
         };
-        while (f + kBytesDoGrupo <= limite) {
-            while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
-                ++inicio;
-            const std::int64_t proximoInicio =
-                inicio < espacos.size() ? espacos[inicio].deslocamento : tamanho_;
-            // A table's first word holds an offset from itself: a 32-bit one anywhere in the
-            // file (base 0's range holds it), a 16-bit one only when a slot starts close enough
-            // after it; no 16-bit word before a slot's start less the largest offset starts one.
-            std::optional<Faixa> daTabela;
-            if constexpr (kLargura == 2) {
-                daTabela =
-                    faixa(proximoInicio - (f + kBytesDoGrupo - kLargura), tamanho_ - f, kLargura);
-                if (!daTabela && p.faixas.empty() && !tabelaAberta()) {
-                    f = std::max(f + kBytesDoGrupo, (proximoInicio - 0xFFFF) / 2 * 2);
-                    continue;
-                }
-            }
-            // The other words are no pointers; a 32-bit one ends a table (it would be in base
-            // 0's range to go on with one), a 16-bit one is followed while a table is read.
-            if (!algumPossivel<F>(p, dados + (f - origem), daTabela) &&
-                (kLargura == 4 || !tabelaAberta())) {
+        const Comparador<F, N> comparador(p.faixas.data(), std::min(p.faixas.size(), N));
+        const bool exato = p.faixas.size() <= kMaisFaixas;  // the comparator sees every range
+        std::size_t ocupado = p.ocupado, inicio = p.inicio;
+        std::int64_t f = p.proximo;
+        while (f + kLargura <= fim) {
+            // Bytes of a text are not a pointer: the words over a run of slots end the tables.
+            while (ocupado < ocupados_.size() && ocupados_[ocupado].second <= f)
+                ++ocupado;
+            if (ocupado < ocupados_.size() && f + kLargura > ocupados_[ocupado].first) {
                 fechaTabelas(p);
-                f += kBytesDoGrupo;
+                f = (ocupados_[ocupado].second + kLargura - 1) / kLargura * kLargura;
                 continue;
             }
-            for (int k = 0; k < kPalavrasDoGrupo; ++k, f += kLargura) {
-                const std::uint32_t v = leValor(F, dados + (f - origem));
+            std::int64_t proximoInicio = tamanho_;
+            if constexpr (kLargura == 2) {
+                while (inicio < espacos.size() && espacos[inicio].deslocamento < f)
+                    ++inicio;
+                if (inicio < espacos.size()) proximoInicio = espacos[inicio].deslocamento;
+            }
+            // Words one by one up to the next multiple of a group, and at the end of the data.
+            if (f % kBytesDoGrupo != 0 || f + kBytesDoGrupo > fim) {
+                const std::uint32_t v = leValor(F, bytes(f));
+                const std::optional<Faixa> daTabela =
+                    kLargura == 2 ? faixa(proximoInicio - f, tamanho_ - f, kLargura) : std::nullopt;
                 if (possivel(p, v, daTabela) || (kLargura == 2 && tabelaAberta()))
                     palavra<F>(p, f, v, ocupado, inicio);
                 else if (kLargura == 4)
                     fechaTabelas(p);
+                f += kLargura;
+                continue;
+            }
+            if constexpr (kLargura == 4) {
+                // The groups of this sector with no word in a range: no pointers, and the end of
+                // a table (a table's word lies in base 0's range).
+                const std::int64_t fimDoSetor =
+                    std::min(fim, (f / kTamanhoDados + 1) * kTamanhoDados);
+                const unsigned char* b = bytes(f);
+                const std::int64_t de = f;
+                std::uint32_t quais = ~std::uint32_t{0};
+                while (exato && f + kBytesDoGrupo <= fimDoSetor &&
+                       (quais = comparador.quais(b)) == 0)
+                    f += kBytesDoGrupo, b += kBytesDoGrupo;
+                if (f > de) fechaTabelas(p);
+                if (f + kBytesDoGrupo > fimDoSetor) continue;
+                if (exato) {
+                    // Each word in a range, in order; those between them end the tables.
+                    int k = 0;
+                    for (std::uint32_t resto = quais; resto != 0; resto &= resto - 1) {
+                        const int j = std::countr_zero(resto);
+                        if (j > k) fechaTabelas(p);
+                        palavra<F>(p, f + j * kLargura, leValor(F, b + j * kLargura), ocupado,
+                                   inicio);
+                        k = j + 1;
+                    }
+                    if (k < kPalavrasDoGrupo) fechaTabelas(p);
+                } else {
+                    for (int k = 0; k < kPalavrasDoGrupo; ++k) {
+                        const std::uint32_t v = leValor(F, b + k * kLargura);
+                        if (possivel(p, v, std::nullopt))
+                            palavra<F>(p, f + k * kLargura, v, ocupado, inicio);
+                        else
+                            fechaTabelas(p);
+                    }
+                }
+                f += kBytesDoGrupo;
+                continue;
+            }
+            // A 16-bit table's first word holds an offset from itself, so a slot starts close
+            // enough after it: no 16-bit word before a slot's start less the largest offset
+            // starts one, nor any after the last slot.
+            if (p.faixas.empty() && !tabelaAberta()) {
+                if (inicio == espacos.size()) {
+                    f = fim;
+                    break;
+                }
+                if (proximoInicio - (f + kBytesDoGrupo - kLargura) > 0xFFFF) {
+                    f = std::max(f + kBytesDoGrupo, (proximoInicio - 0xFFFF) / 2 * 2);
+                    continue;
+                }
+                // Only a table can start here: its word points at a slot from itself, at the
+                // next one or past it.
+                const unsigned char* b = bytes(f);
+                const std::int64_t ateOndeFor = f + kBytesDoGrupo;
+                for (; f < ateOndeFor && !tabelaAberta(); f += kLargura, b += kLargura) {
+                    const std::uint32_t v = leValor(F, b);
+                    if (f + v >= proximoInicio && espacoEm(f + v) >= 0)
+                        palavra<F>(p, f, v, ocupado, inicio);
+                }
+                continue;
+            }
+            const std::optional<Faixa> daTabela =
+                faixa(proximoInicio - (f + kBytesDoGrupo - kLargura), tamanho_ - f, kLargura);
+            // The other words are no pointers; they are followed while a table is read.
+            const unsigned char* b = bytes(f);
+            if (algumPossivel<F>(p, b, daTabela) == 0 && !tabelaAberta()) {
+                f += kBytesDoGrupo;
+                continue;
+            }
+            for (int k = 0; k < kPalavrasDoGrupo; ++k, f += kLargura, b += kLargura) {
+                const std::uint32_t v = leValor(F, b);
+                if (possivel(p, v, daTabela) || tabelaAberta()) palavra<F>(p, f, v, ocupado, inicio);
             }
         }
-        for (; f < limite; f += kLargura)
-            palavra<F>(p, f, leValor(F, dados + (f - origem)), ocupado, inicio);
         p.ocupado = ocupado, p.inicio = inicio, p.proximo = f;
     }
 
@@ -367,7 +575,7 @@ private:
             const std::int64_t o = std::int64_t{v} - b.valor;
             if (static_cast<std::uint64_t>(o) >= static_cast<std::uint64_t>(tamanho)) continue;
             const std::int64_t e = espacoEm(o);
-            if (e < 0 && (b.origem != Origem::Inferida || !noMeioDeEspaco(o))) continue;
+            if (e < 0 && (b.origem != Origem::Inferida || !dentroDeEspaco(o))) continue;
             if (!b.grupo) {
                 b.grupo = &grupos_[{F, b.valor}];  // a map's elements stay where they are
                 b.grupo->origem = std::max(b.grupo->origem, b.origem);
@@ -411,50 +619,18 @@ private:
         }
     }
 
-    // Whether any of the kPalavrasDoGrupo words of form F from `bytes` has a value in one of
-    // the form's ranges or in `daTabela`. The values are compared as many at a time as a
-    // vector register holds.
+    // Which of the kPalavrasDoGrupo words of form F from `bytes` have a value in one of the
+    // form's ranges or in `daTabela` (Comparador::quais); every one when the ranges are too many
+    // to compare.
     template <Forma F>
-    static bool algumPossivel(const PorForma& p, const unsigned char* bytes,
-                              const std::optional<Faixa>& daTabela) {
-        constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
-        using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
-        using Sinal = std::make_signed_t<Valor>;
-        using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
-        using SemSinal = std::conditional_t<kLargura == 4, VetorSemSinal32, VetorSemSinal16>;
-        constexpr int kPorVetor = 16 / kLargura;
-        constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
-        constexpr std::size_t kMaisFaixas = 8;  // more (bases given by hand) are not compared
+    static std::uint32_t algumPossivel(const PorForma& p, const unsigned char* bytes,
+                                       const std::optional<Faixa>& daTabela) {
         const std::size_t n = p.faixas.size() + (daTabela ? 1 : 0);
-        if (n > kMaisFaixas) return true;
-        // `v - inicio <= alem` unsigned is `(v - inicio) ^ metade <= alem ^ metade` signed,
-        // and the first side is `v - (inicio + metade)`: one subtraction and one comparison.
-        constexpr Valor kMetade = Valor{1} << (8 * kLargura - 1);
-        // (The subtraction wraps, unsigned; the comparison is signed.)
-        SemSinal inicios[kMaisFaixas];
-        Vetor alens[kMaisFaixas];
-        for (std::size_t k = 0; k < n; ++k) {
-            const Faixa& fx = k < p.faixas.size() ? p.faixas[k] : *daTabela;
-            inicios[k] = SemSinal{} + static_cast<Valor>(fx.inicio + kMetade);
-            alens[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(fx.alem ^ kMetade));
-        }
-        Vetor fora = Vetor{} - 1;  // of every range, lane by lane
-        for (int k = 0; k < kVetores; ++k) {
-            SemSinal v;
-            if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
-                          std::endian::native == std::endian::little) {
-                std::memcpy(&v, bytes + k * 16, sizeof v);
-            } else {
-                for (int j = 0; j < kPorVetor; ++j)
-                    v[j] = static_cast<Valor>(leValor(F, bytes + k * 16 + j * kLargura));
-            }
-            for (std::size_t j = 0; j < n; ++j)
-                fora &= reinterpret_cast<Vetor>(v - inicios[j]) > alens[j];
-        }
-        Sinal todas = -1;
-        for (int k = 0; k < kPorVetor; ++k)
-            todas &= fora[k];
-        return todas != -1;
+        if (n > kMaisFaixas) return ~std::uint32_t{0};
+        Faixa todas[kMaisFaixas];
+        std::copy(p.faixas.begin(), p.faixas.end(), todas);
+        if (daTabela) todas[n - 1] = *daTabela;
+        return Comparador<F, kMaisFaixas>(todas, n).quais(bytes);
     }
 
     static bool possivel(const PorForma& p, std::uint32_t v, const std::optional<Faixa>& daTabela) {
@@ -463,60 +639,53 @@ private:
         return daTabela && v - daTabela->inicio <= daTabela->alem;
     }
 
-    void percorre(PorForma& p, std::int64_t ate, const unsigned char* dados, std::int64_t origem) {
+    void percorre(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
         switch (p.forma) {
             case Forma::Le32:
-                return percorre<Forma::Le32>(p, ate, dados, origem);
+                return percorre32<Forma::Le32>(p, ate, bruto, origem);
             case Forma::Le16:
-                return percorre<Forma::Le16>(p, ate, dados, origem);
+                return percorre<Forma::Le16, kMaisFaixas>(p, ate, bruto, origem);
             case Forma::Be32:
-                return percorre<Forma::Be32>(p, ate, dados, origem);
+                return percorre32<Forma::Be32>(p, ate, bruto, origem);
             case Forma::Be16:
-                return percorre<Forma::Be16>(p, ate, dados, origem);
+                return percorre<Forma::Be16, kMaisFaixas>(p, ate, bruto, origem);
+        }
+    }
+    // With the comparisons of the usual counts of ranges laid out by the compiler.
+    template <Forma F>
+    void percorre32(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
+        switch (p.faixas.size()) {
+            case 1:
+                return percorre<F, 1>(p, ate, bruto, origem);
+            case 2:
+                return percorre<F, 2>(p, ate, bruto, origem);
+            case 3:
+                return percorre<F, 3>(p, ate, bruto, origem);
+            default:
+                return percorre<F, kMaisFaixas>(p, ate, bruto, origem);
         }
     }
 
-    // Reads the file in blocks of sectors and looks at every word of it, form by form.
-    void le() {
+    // Reads the file in blocks of sectors into `bruto` (room for kSetoresPorLeitura raw
+    // sectors) and looks at every word of it, form by form.
+    void le(unsigned char* bruto) {
         const disco::Arquivo& a = *tarefa_.arquivo;
-        // The raw sectors of a read, from a page; the data of the last read's last words, then
-        // of this read's sectors, one after the other.
-        const funcoes::BufferAlinhado bruto =
-            funcoes::bufferAlinhado(static_cast<std::size_t>(kSetoresPorLeitura * kTamanhoSetor));
-        std::vector<unsigned char> dados(
-            static_cast<std::size_t>(kSetoresPorLeitura * kTamanhoDados + 8));
-        std::int64_t inicioDosDados = 0;  // the file offset of dados[0]
-        bool primeiro = true;
         for (std::int64_t lido = 0; lido < tamanho_;) {
             const std::int64_t setor = lido / kTamanhoDados;
             const std::int64_t n = std::min(kSetoresPorLeitura * kTamanhoDados, tamanho_ - lido);
             const std::int64_t setores = (n + kTamanhoDados - 1) / kTamanhoDados;
             const std::int64_t noUltimo = n - (setores - 1) * kTamanhoDados;
-            imagem_.le((a.lba + setor) * kTamanhoSetor, reinterpret_cast<char*>(bruto.get()),
+            imagem_.le((a.lba + setor) * kTamanhoSetor, reinterpret_cast<char*>(bruto),
                        (setores - 1) * kTamanhoSetor + kInicioDados + noUltimo);
-            // What is left of the last block (a word's first bytes), then this block's data.
-            std::int64_t guarda = lido;
-            for (const PorForma& p : formas_)
-                guarda = std::min(guarda, p.proximo);
-            const auto resto = static_cast<std::size_t>(lido - guarda);
-            std::memmove(dados.data(), dados.data() + (guarda - inicioDosDados), resto);
-            inicioDosDados = guarda;
-            unsigned char* destino = dados.data() + resto;
-            for (std::int64_t s = 0; s < setores; ++s) {
-                const auto m = static_cast<std::size_t>(s + 1 < setores ? kTamanhoDados : noUltimo);
-                std::memcpy(destino, bruto.get() + s * kTamanhoSetor + kInicioDados, m);
-                destino += m;
-            }
-            lido += n;
-            if (primeiro) {
-                defineBases(dados.data(), destino - dados.data());
+            if (lido == 0) {
+                defineBases(bruto + kInicioDados, std::min(n, kTamanhoDados));
                 // A PS-X EXE's header is not loaded: its words are no pointers.
                 for (PorForma& p : formas_)
                     p.proximo = doExe_ ? kInicioDoExe : 0;
-                primeiro = false;
             }
             for (PorForma& p : formas_)
-                percorre(p, lido, dados.data(), inicioDosDados);
+                percorre(p, lido + n, bruto, lido);
+            lido += n;
             if (avanco_) avanco_(n);
         }
         for (PorForma& p : formas_)
@@ -554,15 +723,20 @@ private:
                                            [&](const Base& x) { return x.valor == base; }))
                     maisVotadas.emplace_back(-n, base);
             }
-            std::sort(maisVotadas.begin(), maisVotadas.end());
-            if (maisVotadas.size() > kCandidatas) maisVotadas.resize(kCandidatas);
+            if (maisVotadas.size() > kCandidatas) {
+                std::partial_sort(maisVotadas.begin(), maisVotadas.begin() + kCandidatas,
+                                  maisVotadas.end());
+                maisVotadas.resize(kCandidatas);
+            } else {
+                std::sort(maisVotadas.begin(), maisVotadas.end());
+            }
             for (const auto& [menosVotos, base] : maisVotadas) {
                 Grupo& g = grupos_[{p.forma, base}];
                 for (const auto& [v, f] : p.enderecos) {
                     const std::int64_t o = std::int64_t{v} - base;
                     if (const std::int64_t e = espacoEm(o); e >= 0)
                         g.achados.push_back({f, v, static_cast<std::uint32_t>(e)});
-                    else if (noMeioDeEspaco(o))
+                    else if (dentroDeEspaco(o))
                         ++g.noMeio;
                 }
             }
@@ -570,13 +744,18 @@ private:
         }
     }
 
-    static int distintos(const std::vector<Achado>& achados) {
-        std::vector<std::uint32_t> vistos;
-        vistos.reserve(achados.size());
+    // How many slots `achados` point at.
+    int distintos(const std::vector<Achado>& achados) {
+        int n = 0;
+        for (const Achado& a : achados) {
+            std::uint64_t& marca = marcas_[a.espaco / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (a.espaco % 64);
+            n += (marca & bit) == 0;
+            marca |= bit;
+        }
         for (const Achado& a : achados)
-            vistos.push_back(a.espaco);
-        std::sort(vistos.begin(), vistos.end());
-        return static_cast<int>(std::unique(vistos.begin(), vistos.end()) - vistos.begin());
+            marcas_[a.espaco / 64] = 0;
+        return n;
     }
 
     bool aceita(Origem origem, int confianca, std::size_t palavras, std::int64_t noMeio) const {
@@ -607,8 +786,12 @@ private:
         };
         std::vector<Ordem> ordem;
         for (auto& [chave, g] : grupos_) {
-            std::sort(g.achados.begin(), g.achados.end(),
-                      [](const Achado& a, const Achado& b) { return a.deslocamento < b.deslocamento; });
+            const auto antes = [](const Achado& a, const Achado& b) {
+                return a.deslocamento < b.deslocamento;
+            };
+            // Most groups come in the order of the file already.
+            if (!std::is_sorted(g.achados.begin(), g.achados.end(), antes))
+                std::sort(g.achados.begin(), g.achados.end(), antes);
             g.achados.erase(std::unique(g.achados.begin(), g.achados.end(),
                                         [](const Achado& a, const Achado& b) {
                                             return a.deslocamento == b.deslocamento;
@@ -626,13 +809,25 @@ private:
             if (a.chave.forma != b.chave.forma) return a.chave.forma < b.chave.forma;
             return a.chave.base < b.chave.base;
         });
-        std::unordered_set<std::int64_t> tomados;  // halfwords of the file taken by a pointer
+        std::size_t palavras = 0;
+        for (const Ordem& o : ordem)
+            palavras += o.grupo->achados.size() * static_cast<std::size_t>(largura(o.chave.forma) / 2);
+        Conjunto tomados(palavras + enderecos_.size());  // halfwords of the file taken by a pointer
         const auto livre = [&](const Achado& a, int n) {
             for (int k = 0; k < n; k += 2)
-                if (tomados.count((a.deslocamento + k) / 2)) return false;
+                if (tomados.tem(static_cast<std::uint32_t>((a.deslocamento + k) / 2))) return false;
             return true;
         };
-        std::vector<Ponteiro> saida;
+        // What each pointer will be, in the order of its slot and then of its place (the order
+        // of the slots' offsets and of the positions in the file).
+        struct Proposto {
+            std::uint32_t espaco;
+            std::uint32_t valor;
+            std::int64_t deslocamento;
+            const Ordem* ordem;
+            int confianca;
+        };
+        std::vector<Proposto> propostos;
         std::unordered_set<int> comEndereco;  // forms whose addresses have their inferred base
         for (const Ordem& o : ordem) {
             const int n = largura(o.chave.forma);
@@ -647,12 +842,23 @@ private:
             if (endereco && o.chave.forma == Forma::Le32) base = o.chave.base;
             for (const Achado& a : livres) {
                 for (int k = 0; k < n; k += 2)
-                    tomados.insert((a.deslocamento + k) / 2);
-                saida.push_back({tarefa_.espacos[a.espaco].offset,
-                                 disco::posicaoBruta(*tarefa_.arquivo, a.deslocamento),
-                                 tarefa_.arquivo->caminho, a.deslocamento, o.chave.forma,
-                                 o.chave.base, confianca, bytesDoValor(o.chave.forma, a.valor)});
+                    tomados.poe(static_cast<std::uint32_t>((a.deslocamento + k) / 2));
+                propostos.push_back({a.espaco, a.valor, a.deslocamento, &o, confianca});
             }
+        }
+        const auto antes = [](const Proposto& a, const Proposto& b) {
+            return a.espaco != b.espaco ? a.espaco < b.espaco : a.deslocamento < b.deslocamento;
+        };
+        if (!std::is_sorted(propostos.begin(), propostos.end(), antes))
+            std::sort(propostos.begin(), propostos.end(), antes);
+        std::vector<Ponteiro> saida;
+        saida.reserve(propostos.size());
+        for (const Proposto& p : propostos) {
+            const Chave& chave = p.ordem->chave;
+            saida.push_back({tarefa_.espacos[p.espaco].offset,
+                             disco::posicaoBruta(*tarefa_.arquivo, p.deslocamento),
+                             tarefa_.arquivo->caminho, p.deslocamento, chave.forma, chave.base,
+                             p.confianca, bytesDoValor(chave.forma, p.valor)});
         }
         if (doExe_) base = baseDoExe_;
         for (const auto& [v, f] : enderecos_)
@@ -665,7 +871,7 @@ private:
     const Opcoes& opcoes_;
     const std::function<void(std::int64_t)>& avanco_;
     const std::int64_t tamanho_;
-    std::vector<std::uint64_t> filtro_;
+    const Inicios inicios_;
     std::vector<std::pair<std::int64_t, std::int64_t>> ocupados_;
     bool algumAte64K_ = false;  // a slot starts where a 16-bit offset reaches
     std::int64_t ultimoAte64K_ = 0;  // the last of those
@@ -674,60 +880,81 @@ private:
     std::int64_t baseDoExe_ = 0;
     std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos_;  // 32-bit, in main memory
     std::unordered_map<Chave, Grupo, HashDaChave> grupos_;
+    std::vector<std::uint64_t> marcas_;  // a bit for each slot, for distintos(); all clear
 };
 
-// Whether file `a` begins as a PS-X EXE does.
-bool ehExe(const funcoes::ArquivoIso& imagem, const disco::Arquivo& a) {
-    if (a.form2 || a.tamanho < static_cast<std::int64_t>(kMarcaExe.size())) return false;
-    std::string inicio(kMarcaExe.size(), '\0');
-    imagem.le(disco::posicaoBruta(a, 0), inicio.data(), static_cast<std::int64_t>(inicio.size()));
-    return inicio == kMarcaExe;
-}
-
-// The files to scan, each with its slots.
+// The files to scan, each with its slots (not yet in order: ordenaEspacos), the largest files
+// first; the mapping of the slots runs on the team.
 std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
-                            const std::vector<Espaco>& espacos, const Opcoes& opcoes) {
+                            const std::vector<Espaco>& espacos, const Opcoes& opcoes,
+                            paralelo::Equipe& equipe) {
     const auto& lista = mapa.arquivos();
     for (const std::string& pedido : opcoes.arquivos)
         if (std::none_of(lista.begin(), lista.end(),
                          [&](const disco::Arquivo& a) { return a.caminho == pedido; }))
             throw funcoes::Erro(formata(mensagens::kArquivoDesconhecido, {imagem.nome(), pedido}));
+    // Where each slot lies: the index of its Form 1 file (none: lista.size()) and its place.
+    struct Lugar {
+        std::size_t arquivo;
+        NoArquivo noArquivo;
+    };
+    std::vector<Lugar> lugares(espacos.size());
+    constexpr std::size_t kEspacosPorPedaco = 4096;
+    paralelo::repartePedacos(
+        equipe, (espacos.size() + kEspacosPorPedaco - 1) / kEspacosPorPedaco,
+        [&](std::size_t, std::size_t pedaco) {
+            const std::size_t ate = std::min(espacos.size(), (pedaco + 1) * kEspacosPorPedaco);
+            for (std::size_t k = pedaco * kEspacosPorPedaco; k < ate; ++k) {
+                const Espaco& e = espacos[k];
+                const disco::Mapa::Lugar lugar = mapa.doEspaco(e.offset);
+                if (!lugar.arquivo || lugar.arquivo->form2) {
+                    lugares[k].arquivo = lista.size();
+                    continue;
+                }
+                const std::int64_t fim = std::min(
+                    lugar.deslocamento + std::max<std::int64_t>(e.tamanho, 1), lugar.arquivo->tamanho);
+                lugares[k] = {static_cast<std::size_t>(lugar.arquivo - lista.data()),
+                              {lugar.deslocamento, fim, e.offset}};
+            }
+        });
     std::vector<Tarefa> porArquivo(lista.size());
-    for (std::size_t k = 0; k < lista.size(); ++k)
+    std::vector<std::size_t> quantos(lista.size() + 1);
+    for (const Lugar& l : lugares)
+        ++quantos[l.arquivo];
+    for (std::size_t k = 0; k < lista.size(); ++k) {
         porArquivo[k].arquivo = &lista[k];
-    for (const Espaco& e : espacos) {
-        const disco::Mapa::Lugar lugar = mapa.doEspaco(e.offset);
-        if (!lugar.arquivo || lugar.arquivo->form2) continue;
-        Tarefa& t = porArquivo[static_cast<std::size_t>(lugar.arquivo - lista.data())];
-        const std::int64_t fim =
-            std::min(lugar.deslocamento + std::max<std::int64_t>(e.tamanho, 1), lugar.arquivo->tamanho);
-        t.espacos.push_back({lugar.deslocamento, fim, e.offset});
+        porArquivo[k].espacos.reserve(quantos[k]);
     }
+    for (const Lugar& l : lugares)
+        if (l.arquivo < lista.size()) porArquivo[l.arquivo].espacos.push_back(l.noArquivo);
+
+    // A file with no slot may be a PS-X EXE, which may point at the texts of the others: the
+    // search reads its first bytes to tell.
     std::vector<Tarefa> saida;
     for (Tarefa& t : porArquivo) {
         const bool pedido =
             opcoes.arquivos.empty() || std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(),
                                                  t.arquivo->caminho) != opcoes.arquivos.end();
-        // A file with no slot is looked at when it is a PS-X EXE: it may point at the texts of
-        // the others.
-        if (!pedido || (t.espacos.empty() &&
-                        !(t.arquivo->tamanho > kInicioDoExe && ehExe(imagem, *t.arquivo))))
-            continue;
-        std::sort(t.espacos.begin(), t.espacos.end(), [](const NoArquivo& a, const NoArquivo& b) {
-            return a.deslocamento < b.deslocamento;
-        });
-        t.espacos.erase(std::unique(t.espacos.begin(), t.espacos.end(),
-                                    [](const NoArquivo& a, const NoArquivo& b) {
-                                        return a.deslocamento == b.deslocamento;
-                                    }),
-                        t.espacos.end());
-        saida.push_back(std::move(t));
+        if (pedido && (!t.espacos.empty() || (t.arquivo->tamanho > kInicioDoExe && !t.arquivo->form2)))
+            saida.push_back(std::move(t));
     }
     // The largest first, so that no thread is left with a large file at the end.
     std::stable_sort(saida.begin(), saida.end(), [](const Tarefa& a, const Tarefa& b) {
         return a.arquivo->tamanho > b.arquivo->tamanho;
     });
     return saida;
+}
+
+// A file's slots in the order of their offsets in it, one for each offset.
+void ordenaEspacos(Tarefa& t) {
+    std::sort(t.espacos.begin(), t.espacos.end(), [](const NoArquivo& a, const NoArquivo& b) {
+        return a.deslocamento < b.deslocamento;
+    });
+    t.espacos.erase(std::unique(t.espacos.begin(), t.espacos.end(),
+                                [](const NoArquivo& a, const NoArquivo& b) {
+                                    return a.deslocamento == b.deslocamento;
+                                }),
+                    t.espacos.end());
 }
 
 // The pointers from one file to another's texts: the words of each file in main memory that
@@ -738,7 +965,8 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
 std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
                                     const std::vector<Busca::Resultado>& resultados) {
     // The slots of the files with a base, by base (overlays may share one), in the order of
-    // their offsets: each word asks each base once.
+    // their offsets: each word asks each base once. Each file's are in order already: their
+    // runs are merged.
     struct Alvo {
         std::int64_t deslocamento;
         std::size_t arquivo;
@@ -746,13 +974,24 @@ std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
         bool operator<(const Alvo& o) const { return deslocamento < o.deslocamento; }
     };
     std::map<std::int64_t, std::vector<Alvo>> porBase;
+    std::map<std::int64_t, std::vector<std::size_t>> fronteiras;  // where each file's run starts
     for (std::size_t k = 0; k < lista.size(); ++k)
-        if (resultados[k].base)
+        if (resultados[k].base && !lista[k].espacos.empty()) {
+            std::vector<Alvo>& alvos = porBase[*resultados[k].base];
+            fronteiras[*resultados[k].base].push_back(alvos.size());
             for (std::size_t e = 0; e < lista[k].espacos.size(); ++e)
-                porBase[*resultados[k].base].push_back(
-                    {lista[k].espacos[e].deslocamento, k, static_cast<std::uint32_t>(e)});
-    for (auto& [base, alvos] : porBase)
-        std::sort(alvos.begin(), alvos.end());
+                alvos.push_back({lista[k].espacos[e].deslocamento, k, static_cast<std::uint32_t>(e)});
+        }
+    for (auto& [base, alvos] : porBase) {
+        std::vector<std::size_t>& inicios = fronteiras[base];
+        inicios.push_back(alvos.size());
+        for (std::size_t passo = 1; passo + 1 < inicios.size(); passo *= 2)
+            for (std::size_t k = 0; k + passo + 1 < inicios.size(); k += 2 * passo)
+                std::inplace_merge(alvos.begin() + static_cast<std::ptrdiff_t>(inicios[k]),
+                                   alvos.begin() + static_cast<std::ptrdiff_t>(inicios[k + passo]),
+                                   alvos.begin() + static_cast<std::ptrdiff_t>(
+                                                       inicios[std::min(k + 2 * passo, inicios.size() - 1)]));
+    }
     std::vector<Ponteiro> saida;
     for (std::size_t x = 0; x < lista.size(); ++x) {
         // By the file pointed at and its base.
@@ -833,8 +1072,9 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
                               const std::vector<disco::Arquivo>& arquivos,
                               const std::vector<Espaco>& espacos, const Opcoes& opcoes,
                               const Progresso& progresso) {
+    paralelo::Equipe equipe;
     const disco::Mapa mapa(arquivos);
-    const std::vector<Tarefa> lista = tarefas(imagem, mapa, espacos, opcoes);
+    std::vector<Tarefa> lista = tarefas(imagem, mapa, espacos, opcoes, equipe);
     std::int64_t total = 0;
     for (const Tarefa& t : lista)
         total += t.arquivo->tamanho;
@@ -844,36 +1084,25 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     };
     std::mutex mutex;
     std::int64_t feitos = 0;
-    std::exception_ptr falha;
-    std::atomic<std::size_t> proxima{0};
-    std::atomic<bool> parar{false};
-    std::vector<Busca::Resultado> resultados(lista.size());
     const std::function<void(std::int64_t)> avanco = [&](std::int64_t n) {
         if (!progresso) return;
         std::lock_guard trava(mutex);
         feitos += n;
         progresso(feitos, total);
     };
-    const auto trabalha = [&] {
-        for (std::size_t k; !parar && (k = proxima++) < lista.size();) {
-            try {
-                resultados[k] = Busca(imagem, lista[k], opcoes, avanco).executa();
-                std::sort(resultados[k].ponteiros.begin(), resultados[k].ponteiros.end(), ordem);
-            } catch (...) {
-                std::lock_guard trava(mutex);
-                if (!falha) falha = std::current_exception();
-                parar = true;
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    const std::size_t n = std::min(paralelo::nucleos(), lista.size());
-    for (std::size_t k = 1; k < n; ++k)
-        threads.emplace_back(trabalha);
-    trabalha();
-    for (std::thread& t : threads)
-        t.join();
-    if (falha) std::rethrow_exception(falha);
+    // A file at a time on each thread, with a read buffer of its own.
+    std::vector<funcoes::BufferAlinhado> brutos;
+    for (std::size_t k = 0; k < equipe.tamanho(); ++k)
+        brutos.push_back(
+            funcoes::bufferAlinhado(static_cast<std::size_t>(kSetoresPorLeitura * kTamanhoSetor)));
+    std::vector<Busca::Resultado> resultados(lista.size());
+    paralelo::repartePedacos(equipe, lista.size(), [&](std::size_t parte, std::size_t k) {
+        Tarefa& t = lista[k];
+        if (t.espacos.empty() && !baseDoExecutavel(imagem, *t.arquivo))
+            return avanco(t.arquivo->tamanho);
+        ordenaEspacos(t);
+        resultados[k] = Busca(imagem, t, opcoes, avanco).executa(brutos[parte].get());
+    });
 
     // A file's slots and pointers lie in its own sectors: each file's in order, the files in
     // the order of their places on the disc, make the whole in order.
@@ -893,8 +1122,10 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         std::move(resultados[k].ponteiros.begin(), resultados[k].ponteiros.end(),
                   std::back_inserter(saida));
     if (!deOutros.empty()) {
+        std::sort(deOutros.begin(), deOutros.end(), ordem);
+        const auto meio = static_cast<std::ptrdiff_t>(saida.size());
         std::move(deOutros.begin(), deOutros.end(), std::back_inserter(saida));
-        std::sort(saida.begin(), saida.end(), ordem);
+        std::inplace_merge(saida.begin(), saida.begin() + meio, saida.end(), ordem);
     }
     return saida;
 }

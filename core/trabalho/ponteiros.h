@@ -38,11 +38,13 @@
 // many with the same words). "Explains" counts distinct slots; that count is the pointer's
 // confidence. A word that matches by chance (its base explains one slot) is not proposed.
 //
-// Cost: each file is read once, in blocks, one file per thread (paralelo::nucleos); a first look
-// at each group of words, with the processor's vector registers, passes those whose values lie
-// outside every range where they could point into the file; a file's slots are found by binary
-// search after a filter of their offsets. Memory holds each file's slots, the words of a file
-// that look like addresses, and the pointers found, never a file's bytes.
+// Cost: each file is read once, in blocks of raw sectors whose data areas are looked at where
+// they lie, one file at a time on each thread of a team (paralelo::nucleos); a first look at
+// each group of words, with the processor's vector registers, passes those whose values lie
+// outside every range where they could point into the file, and the runs of slots and the
+// stretches where no 16-bit table can start are stepped over; a file's slot starts are found in
+// an open-addressing table. Memory holds each file's slots, the words of a file that look like
+// addresses, and the pointers found, never a file's bytes.
 #pragma once
 
 #include <cstdint>

@@ -945,10 +945,9 @@ TEST_F(CliTest, ArquivosListsTheVolumesFiles) {
     EXPECT_EQ(executa("listar nu.bin").codigo, 0);
 }
 
-// Slots by hand, on a real disc image: by raw position or by file, and the refusals.
 // The demo's disc with the record of MENU.BIN made a folder over the root's own records: the
-// commands that read the disc's files end, each saying once why it goes on without their names,
-// and `arquivos`, which lists nothing else, fails with it.
+// commands that read the disc's files end, each saying once why it goes on without their names
+// (the pointers' commands find no file), and `arquivos`, which lists nothing else, fails with it.
 TEST_F(CliTest, ALoopInTheDiscsFoldersEndsTheCommandsThatReadThem) {
     std::string bruto = imagem();
     teste::Registro menu = teste::registroDe(bruto, "/MENU.BIN");
@@ -984,8 +983,25 @@ TEST_F(CliTest, ALoopInTheDiscsFoldersEndsTheCommandsThatReadThem) {
         EXPECT_EQ(r.erros.find(aviso, 1), std::string::npos) << r.erros;  // once
         EXPECT_EQ(r.saida.find("MENU.BIN"), std::string::npos) << r.saida;
     }
+
+    // The pointers live in the disc's files: none is found, nothing is stored, and one given by
+    // hand cannot be checked against its slot's file.
+    r = executa("ponteiros procurar demo.bin --gravar");
+    EXPECT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(r.saida, "");
+    EXPECT_EQ(r.erros, aviso +
+                           "0 ponteiro(s) encontrado(s) para 0 dos 0 espaço(s) que ficam em "
+                           "arquivos do disco; 0 acrescentado(s) à tabela ponteiros de "
+                           "traduz.dat, os outros já estavam lá.\n");
+    EXPECT_EQ(executa("ponteiros listar").saida, "");
+    r = executa("ponteiros acrescentar demo.bin --offset 47064 --posicao 47100 --base 0");
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(r.erros, aviso +
+                           "O espaço de Offset 47064 não fica em nenhum arquivo do disco; não há "
+                           "base que o aponte\n");
 }
 
+// Slots by hand, on a real disc image: by raw position or by file, and the refusals.
 TEST_F(CliTest, SlotsAreAddedAndRemovedByHand) {
     teste::gravaArquivo(
         pasta_ / "disco.bin",

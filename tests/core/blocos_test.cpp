@@ -15,6 +15,7 @@
 #include "bloco_teste.h"
 #include "catalogo/blocos.h"
 #include "catalogo/catalogue.h"
+#include "catalogo/ponteiros.h"
 #include "catalogo_teste.h"
 #include "disco/diario.h"
 #include "disco/imagem.h"
@@ -25,6 +26,7 @@
 #include "temporario.h"
 #include "trabalho/intercambio.h"
 #include "trabalho/operations.h"
+#include "trabalho/ponteiros.h"
 #include "trabalho/verificacao.h"
 
 namespace {
@@ -122,6 +124,35 @@ TEST_F(BlocosTest, WriteAllMovesTheTextsAndEveryPointerLeadsToItsTranslation) {
     sessao.restaura();
     EXPECT_TRUE(teste::leArquivo(disco_.imagem) == antes) << "restore left the image changed";
     EXPECT_EQ(textosDoJogo(), disco_.originais);
+}
+
+// A pointer given by hand whose bytes run over a sector gap (the last two of the EXE's first
+// sector and the first two of the next) is rewritten across it, as the table's pointer to the
+// same text is.
+TEST_F(BlocosTest, APointerAcrossASectorGapIsRewrittenAcrossIt) {
+    const disco::Arquivo exe = disco_.exe();
+    const std::int64_t posicao = disco::posicaoBruta(exe, 2046);
+    ASSERT_EQ(posicao % funcoes::kTamanhoSetor, funcoes::kFimDados - 2);
+    const std::int64_t daTabela = disco::posicaoBruta(exe, disco_.tabela[7]);
+    const std::int64_t base = std::int64_t{teste::DiscoComBloco::kEnderecoDoExe} - 0x800;
+    funcoes::ArquivoIso iso;
+    iso.atribui(disco_.imagem.string());
+    iso.abre();
+    const std::string antes = ponteiros::bytesEm(iso, daTabela, ponteiros::Forma::Le32);
+    iso.escreve(posicao, antes.data(), 2);
+    iso.escreve(posicao + 2 + funcoes::kLacuna, antes.data() + 2, 2);
+    iso.fecha();
+    ponteiros::acrescenta(disco_.catalogo.string(),
+                          {disco_.offsets[7], posicao, "le32", base, funcoes::hexDosBytes(antes)});
+
+    Sessao sessao(disco_);
+    sessao.gravaTodas();
+    iso.abreParaLer();
+    const std::string depois = ponteiros::bytesEm(iso, daTabela, ponteiros::Forma::Le32);
+    EXPECT_NE(depois, antes);  // the text moved
+    EXPECT_EQ(ponteiros::bytesEm(iso, posicao, ponteiros::Forma::Le32), depois);
+    iso.fecha();
+    EXPECT_EQ(disco_.textoPeloPonteiro(disco_.tabela[7]), disco_.traducoes[7]);
 }
 
 TEST_F(BlocosTest, AnUntranslatedTextMovesWithItsOwnBytes) {

@@ -364,6 +364,25 @@ std::vector<Resumo> resumo(const std::vector<ponteiros::Ponteiro>& lista) {
     return saida;
 }
 
+// The files asked for are the only ones scanned: in the overlay alone, its own pointers are
+// found as in the whole disc, and none of those to or from the executable (its base unknown
+// now, its words not read).
+TEST_F(PonteirosTest, OnlyTheFilesAskedForAreScanned) {
+    const DiscoGerado disco(pasta_);
+    const std::string overlay = "/OVL/BATALHA.BIN";
+    std::vector<Resumo> esperados;
+    for (const ponteiros::Ponteiro& p : disco.procura())
+        if (p.arquivo == overlay && p.base == DiscoGerado::kBaseDoOverlay)
+            esperados.push_back(resumo({p})[0]);
+    ASSERT_GE(esperados.size(), 30u);
+    ponteiros::Opcoes so;
+    so.arquivos = {overlay};
+    const std::vector<ponteiros::Ponteiro> achados = disco.procura(so);
+    EXPECT_EQ(resumo(achados), esperados);
+    for (const ponteiros::Ponteiro& p : achados)
+        EXPECT_EQ(p.arquivo, overlay);
+}
+
 // Each form with each kind of base: a table of six pointers is found, with its form and base,
 // and nothing else; with the PlayStation's forms alone the big-endian ones are not.
 TEST_F(PonteirosTest, EachFormAndKindOfBase) {
@@ -404,6 +423,33 @@ TEST_F(PonteirosTest, EachFormAndKindOfBase) {
         EXPECT_EQ(resumo(arquivo.procura(espacos, padrao)),
                   doPlayStation ? esperados : std::vector<Resumo>{})
             << c.caso;
+    }
+}
+
+// More bases given by hand than the first look compares at once: each is still tried, the last
+// of them too, on a table in a group of words of its own (nothing else there near a base).
+TEST_F(PonteirosTest, EveryBaseGivenIsTriedHoweverMany) {
+    constexpr std::int64_t kBase = 0x00A00000;
+    Conteudo c;
+    c.bytes.assign(64, '\xEE');
+    for (int k = 0; k < 6; ++k)
+        c.texto("Mensagem numero " + std::to_string(k));
+    c.bytes.resize(256, '\xEE');
+    for (std::size_t k = 0; k < 6; ++k)
+        c.ponteiro(Forma::Le32, kBase, k);
+    c.bytes.resize(512, '\xEE');
+    const ArquivoSo arquivo(pasta_, c.bytes);
+    std::vector<ponteiros::Espaco> espacos;
+    for (const auto& [d, tamanho] : c.textos)
+        espacos.push_back({arquivo.posicao(d), tamanho});
+    ponteiros::Opcoes opcoes;
+    for (std::int64_t k = 1; k <= 10; ++k)
+        opcoes.bases.push_back(k * 0x100000);
+    const std::vector<ponteiros::Ponteiro> achados = arquivo.procura(espacos, opcoes);
+    ASSERT_EQ(achados.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(achados[k].deslocamento, c.ponteiros[k].deslocamento);
+        EXPECT_EQ(achados[k].base, kBase);
     }
 }
 
@@ -550,6 +596,16 @@ TEST_F(PonteirosTest, TheTableIsMadeWhenFirstUsed) {
                   .valor("select group_concat(\"Offset\" || ' ' || \"Posicao\" || ' ' || \"Forma\" "
                          "|| ' ' || \"Base\" || ' ' || \"Original\", ';') from ponteiros"),
               "1000 5000 le32 2147547136 E8030180;1000 6000 le16 -16 D803");
+
+    // A search is stored all or nothing: a row the catalogue refuses leaves the others out too.
+    teste::BancoDeTeste(catalogo, false)
+        .executa("create trigger recusa before insert on ponteiros when new.\"Posicao\" = 9000 "
+                 "begin select raise(abort, 'recusado'); end");
+    EXPECT_FALSE(teste::mensagemDe([&] {
+                     ponteiros::grava(catalogo, {{1000, 8000, "le32", 0, "00"},
+                                                 {1000, 9000, "le32", 0, "00"}});
+                 }).empty());
+    EXPECT_EQ(ponteiros::lista(catalogo), achados);
 
     // By hand over a stored one: the new form and base replace the old.
     ponteiros::acrescenta(catalogo, {1000, 6000, "be16", 0, "03D8"});

@@ -122,6 +122,27 @@ TEST_F(VerificacaoTest, EachStoredPointerHoldsItsOriginalValue) {
                   "Offset 47128: o ponteiro em 2100 está fora das áreas de dados da imagem"}));
 }
 
+// A pointer whose bytes run over a sector gap is read across it: its original value there is
+// no problem, a change to its bytes past the gap is.
+TEST_F(VerificacaoTest, APointerAcrossASectorGapIsReadAcrossIt) {
+    const std::string catalogo = sessao_.arquivoCatalogo().string();
+    constexpr std::int64_t kPosicao = 20 * 2352 + 2070;  // 2 bytes in sector 20, 2 in sector 21
+    constexpr std::int64_t kDepois = 21 * 2352 + 24;
+    std::string bruto = sessao_.bytesDaImagem();
+    const std::string original = bruto.substr(kPosicao, 2) + bruto.substr(kDepois, 2);
+    ponteiros::acrescenta(catalogo, {47064, kPosicao, "le32", 0, funcoes::hexDosBytes(original)});
+    EXPECT_TRUE(verifica().empty());
+
+    bruto[kDepois + 1] = static_cast<char>(~bruto[kDepois + 1]);
+    teste::gravaArquivo(sessao_.imagem(), bruto);
+    std::vector<std::string> vistos;
+    for (const auto& p : verifica())
+        vistos.push_back(verificacao::descreve(p));
+    EXPECT_EQ(vistos, std::vector<std::string>{"Offset 47064: o ponteiro em " +
+                                               std::to_string(kPosicao) +
+                                               " não tem mais o seu valor original"});
+}
+
 TEST_F(VerificacaoTest, EachKindOfProblemIsFoundAtItsEntry) {
     sessao_.executaSql(
         "update port set Texto = 'UM TEXTO LONGO DEMAIS' where Offset = 47064;"
