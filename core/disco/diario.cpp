@@ -168,7 +168,7 @@ bool existe(const std::string& imagem) {
 }
 
 Escritor::Escritor(const std::string& imagem, const Identidade& identidade)
-    : imagem_(imagem), caminho_(caminhoDo(imagem)), identidade_(identidade) {
+    : caminho_(caminhoDo(imagem)), identidade_(identidade) {
     // A journal that cannot be made stops the pass before it writes anything.
     const auto nadaGravado = [&](int erro) {
         throw funcoes::Erro(mensagens::formata(mensagens::kDiarioNaoGravado,
@@ -336,7 +336,9 @@ void Escritor::conclui() {
 void Escritor::descarta() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    remove(imagem_);
+    // Without a batch, nothing was synced but a header: a journal whose removal did not reach
+    // the disk reads as finished, and the next opening removes it, so the folder is not synced.
+    ::unlink(caminho_.c_str());
 }
 
 Estado le(const std::string& imagem, const Identidade& identidade, Conteudo& conteudo) {

@@ -99,7 +99,6 @@ private:
     void sincronizaArquivo();  // the journal, and its folder's entry the first time
     std::string cabecalho() const;
 
-    std::string imagem_;
     std::string caminho_;
     Identidade identidade_;
     std::int64_t tamanhoOriginal_ = -1;  // of an image that the pass grows
