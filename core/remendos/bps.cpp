@@ -163,9 +163,13 @@ Resumo resumoDoBps(const Bps& bps, const std::string& nome) {
 }
 
 // The target of `bps` (the patch `nome`) made from `base` into the new file `caminho`, its
-// CRC32 checked; a failed write names `nomeDoAlvo`.
+// CRC32 checked; a failed write names `nomeDoAlvo`. `progresso` hears of the read of the base,
+// then of the target's bytes as they are made.
 void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
-             const std::string& caminho, const std::string& nomeDoAlvo) {
+             const std::string& caminho, const std::string& nomeDoAlvo,
+             const Progresso& progresso) {
+    const Progresso lida = funcoes::etapa(progresso, 0, 2);
+    const Progresso feita = funcoes::etapa(progresso, 1, 2);
     const Resumo& r = bps.resumo;
     if (base.tamanho() != r.tamanhoOrigem)
         baseErrada(nome, formata(mensagens::kTamanhoDaOrigem, {std::to_string(r.tamanhoOrigem),
@@ -174,20 +178,27 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
     for (std::int64_t p = 0; p < base.tamanho(); p += kBloco) {
         const std::int64_t n = std::min(kBloco, base.tamanho() - p);
         crc = somas::crc32(crc, base.leBloco(p, n), static_cast<std::size_t>(n));
+        if (lida) lida(p + n, base.tamanho());
     }
     base.fimDosBlocos();
     if (crc != r.crcOrigem)
         baseErrada(
             nome, formata(mensagens::kCrcDaOrigem, {somas::hex32(crc), somas::hex32(r.crcOrigem)}));
     ArquivoNovo alvo(caminho, nomeDoAlvo);
+    const auto conta = [&] {
+        if (feita) feita(alvo.feito(), r.tamanhoDestino);
+    };
+    conta();
     percorreBps(
         bps, nome,
         [&](std::int64_t p, std::int64_t n) {
-            for (std::int64_t k = 0; k < n; k += kBloco)
+            for (std::int64_t k = 0; k < n; k += kBloco) {
                 alvo.acrescenta(base.le(p + k, std::min(kBloco, n - k)));
+                conta();
+            }
         },
-        [&](std::int64_t p, std::int64_t n) { alvo.copiaDeSi(p, n); },
-        [&](std::string_view bytes) { alvo.acrescenta(bytes); });
+        [&](std::int64_t p, std::int64_t n) { alvo.copiaDeSi(p, n), conta(); },
+        [&](std::string_view bytes) { alvo.acrescenta(bytes), conta(); });
     alvo.esvazia();
     if (alvo.crc() != r.crcDestino)
         corrompido(nome, formata(mensagens::kCrcDoAlvo,
@@ -248,9 +259,8 @@ public:
                 {remendo, std::to_string(resumo.tamanhoDestino), std::to_string(kMaiorAlvo)}));
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
-            [&](const Imagem& base, const std::string& caminho, const std::string& nome) {
-                fazAlvo(bps, base, remendo, caminho, nome);
-            },
+            [&](const Imagem& base, const std::string& caminho, const std::string& nome,
+                const Progresso& feito) { fazAlvo(bps, base, remendo, caminho, nome, feito); },
             resumo.tamanhoDestino, somas, progresso);
         return comSomas(resumo, s);
     }

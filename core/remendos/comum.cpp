@@ -266,9 +266,8 @@ SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
         arquivo::Provisorio provisorio(*saida);
         if (tamanhoDoAlvo) cabe(provisorio.caminho(), *tamanhoDoAlvo);
         Imagem base(imagem);
-        base.acompanha(funcoes::etapa(progresso, 0, 2));
         if (somas) base.calculaSomas();
-        fazAlvo(base, provisorio.caminho(), saida->caminho());
+        fazAlvo(base, provisorio.caminho(), saida->caminho(), funcoes::etapa(progresso, 0, 2));
         SomasDaAplicacao resultado;
         if (somas) {
             Imagem feito(provisorio.caminho());
@@ -284,8 +283,7 @@ SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
     const arquivo::Temporario alvo(imagem + ".remendo-alvo");
     cabe(alvo.caminho(), tamanhoDoAlvo.value_or(base.tamanho()));
     if (somas) base.calculaSomas();
-    passagem.acompanha(funcoes::etapa(progresso, 0, 2));
-    fazAlvo(base, alvo.caminho(), imagem);
+    fazAlvo(base, alvo.caminho(), imagem, funcoes::etapa(progresso, 0, 2));
     // The comparison reads both in step: the image's reads tell the second half.
     passagem.acompanha(funcoes::etapa(progresso, 1, 2));
     const Imagem feito(alvo.caminho());

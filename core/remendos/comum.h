@@ -87,7 +87,7 @@ public:
     // The last block read is done with.
     void fimDosBlocos() const;
     // Each block read tells `progresso` where the read has gone.
-    void acompanha(Progresso progresso) { progresso_ = std::move(progresso); }
+    void acompanha(Progresso progresso) const { progresso_ = std::move(progresso); }
 
     const std::string& nome() const { return arquivo_.nome(); }
     std::int64_t tamanho() const { return arquivo_.tamanho(); }
@@ -109,7 +109,7 @@ private:
     mutable std::int64_t somadas_ = 0;       // bytes the sums have from the start
     mutable std::int64_t pendentes_ = 0;     // of the last block, not yet given to them
     mutable funcoes::BufferAlinhado bloco_;  // for the blocks without sums
-    Progresso progresso_;
+    mutable Progresso progresso_;
 };
 
 // Gathers runs of changed bytes, handed byte by byte in order of position, into pieces of at
@@ -250,9 +250,10 @@ public:
     // Writes `bytes` over what is made, at `posicao`.
     void reescreve(std::int64_t posicao, const std::string& bytes);
     std::uint32_t crc() const { return crc_; }
+    // Bytes made so far.
+    std::int64_t feito() const { return escritos_ + static_cast<std::int64_t>(buffer_.size()); }
 
 private:
-    std::int64_t feito() const { return escritos_ + static_cast<std::int64_t>(buffer_.size()); }
     // `n` bytes of what is made, from `de`: from the file, then from what waits to be written.
     void leFeito(std::int64_t de, std::int64_t n, std::string& bytes) const;
     void grava(const char* bytes, std::size_t n, std::int64_t posicao);
@@ -313,10 +314,11 @@ inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
 // are written, in one pass. A result of `tamanhoDoAlvo` bytes (in place, the image's size) that
 // the free space of the destination's file system cannot hold is refused before it is begun.
 // With `somas`, the sums of the image before and of the result, taken in the reads the
-// application makes anyway where it can. `progresso` hears of the reads of the image, then of
-// those of the result, as the two halves of one count.
+// application makes anyway where it can. `progresso` hears of the result as it is made (what
+// fazAlvo tells its own `progresso`), then of the reads that check it, as the two halves of
+// one count.
 using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho,
-                                   const std::string& nome)>;
+                                   const std::string& nome, const Progresso& progresso)>;
 SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
                                const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
                                std::optional<std::int64_t> tamanhoDoAlvo, bool somas,

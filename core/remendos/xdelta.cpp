@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <string_view>
@@ -60,12 +63,26 @@ std::string caminhoSeguro(const std::string& nome) {
 // Reads what xdelta3 writes to its standard output (with -c) from the descriptor it is given,
 // up to its end.
 using LeSaida = std::function<void(int descritor)>;
+// Told, now and then while xdelta3 runs (without leSaida), its process, to tell how far it has
+// gone.
+using Vigia = std::function<void(pid_t processo)>;
+
+// Bytes the process `processo` has read so far, as the system counts them, or nothing.
+std::optional<std::int64_t> bytesLidos(pid_t processo) {
+    std::ifstream io("/proc/" + std::to_string(processo) + "/io");
+    for (std::string chave; io >> chave;) {
+        std::int64_t valor = 0;
+        if (!(io >> valor)) return std::nullopt;
+        if (chave == "rchar:") return valor;
+    }
+    return std::nullopt;
+}
 
 // Runs xdelta3 with `argumentos` (no shell between); what it said on failure, or nothing. Its
 // standard output goes to `leSaida`, or nowhere. It dies with the thread that runs it: a
 // Remendo killed meanwhile leaves no xdelta3 writing.
 std::optional<std::string> xdelta3(std::vector<std::string> argumentos,
-                                   const LeSaida& leSaida = {}) {
+                                   const LeSaida& leSaida = {}, const Vigia& vigia = {}) {
     const std::optional<std::string> programa = programaXdelta3();
     if (!programa) throw funcoes::Erro(std::string(mensagens::kSemXdelta3));
     argumentos.insert(argumentos.begin(), "xdelta3");
@@ -118,10 +135,22 @@ std::optional<std::string> xdelta3(std::vector<std::string> argumentos,
         }
         ::close(dados[0]);
     }
+    int estado = 0;
+    bool terminou = false;
+    if (vigia && !leSaida) {
+        for (;;) {
+            vigia(pid);
+            const pid_t r = ::waitpid(pid, &estado, WNOHANG);
+            if (r == pid || (r < 0 && errno != EINTR)) {
+                terminou = r == pid;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     ouvinte.join();
     ::close(canal[0]);
-    int estado = 0;
-    while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    while (!terminou && ::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
     }
     if (falha) std::rethrow_exception(falha);
     if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) return std::nullopt;
@@ -244,6 +273,40 @@ Resumo resumoDoXdelta(const std::string& remendo) {
     return r;
 }
 
+// While a patch is made: how far the reads of both images have gone, ours (for their sums,
+// when asked for) and xdelta3's, against all they will read. The images tell their reads to
+// this alone while it lives.
+class Leituras {
+public:
+    Leituras(const Imagem& a, const Imagem& b, bool somas)
+        : a_(a), b_(b), imagens_(a.tamanho() + b.tamanho()), total_((somas ? 2 : 1) * imagens_) {
+        a_.acompanha([this](std::int64_t feitos, std::int64_t) { nossasDeA_ = feitos; });
+        b_.acompanha([this](std::int64_t feitos, std::int64_t) { nossasDeB_ = feitos; });
+    }
+    ~Leituras() {
+        a_.acompanha({});
+        b_.acompanha({});
+    }
+    Leituras(const Leituras&) = delete;
+    Leituras& operator=(const Leituras&) = delete;
+
+    // Never past the whole before the end, nor back: xdelta3 may read a block twice.
+    void conta(const Progresso& progresso, pid_t xdelta3) const {
+        const std::int64_t delas = std::min(bytesLidos(xdelta3).value_or(0), imagens_);
+        const std::int64_t nossas = total_ > imagens_ ? nossasDeA_ + nossasDeB_ : 0;
+        mostrados_ = std::max(mostrados_, std::min(delas + nossas, total_ - 1));
+        progresso(mostrados_, total_);
+    }
+    void conclui(const Progresso& progresso) const { progresso(total_, total_); }
+
+private:
+    const Imagem& a_;
+    const Imagem& b_;
+    const std::int64_t imagens_, total_;
+    std::atomic<std::int64_t> nossasDeA_ = 0, nossasDeB_ = 0;
+    mutable std::int64_t mostrados_ = 0;
+};
+
 class FormatoXdelta final : public FormatoDeRemendo {
 public:
     FormatoXdelta()
@@ -251,7 +314,7 @@ public:
               {"xdelta (VCDIFF)", "xdelta", "xdelta", {".xdelta", ".vcdiff"}, kVcdiff}) {}
 
     Resumo cria(const Imagem& a, const Imagem& b, const arquivo::Destino& saida,
-                const OpcoesDeCriacao&) const override {
+                const OpcoesDeCriacao& opcoes) const override {
         arquivo::Provisorio provisorio(saida);
         std::vector<std::string> argumentos = {"-e", "-f", "-S", "none", "-A"};
         // Where the images are of one size, a change stays where it was and xdelta3's own
@@ -264,11 +327,15 @@ public:
         argumentos.insert(argumentos.end(), {"-s", caminhoSeguro(a.nome()), caminhoSeguro(b.nome()),
                                              caminhoSeguro(provisorio.caminho())});
         // The images' sums, when asked for, are taken meanwhile: xdelta3 reads them on its own.
+        // Their reads and xdelta3's are told as one count, from here alone.
+        const Leituras leituras(a, b, opcoes.somas);
         auto somaA = std::async(std::launch::async, [&] { a.completaSomas(); });
         auto somaB = std::async(std::launch::async, [&] { b.completaSomas(); });
-        const auto dito = xdelta3(std::move(argumentos));
+        const Vigia vigia = [&](pid_t processo) { leituras.conta(opcoes.progresso, processo); };
+        const auto dito = xdelta3(std::move(argumentos), {}, opcoes.progresso ? vigia : Vigia());
         somaA.get();
         somaB.get();
+        if (opcoes.progresso) leituras.conclui(opcoes.progresso);
         if (dito)
             throw funcoes::Erro(
                 formata(mensagens::kXdeltaFalhou,
@@ -289,11 +356,22 @@ public:
                             aplicaNoLugar(imagem, remendo, somas, progresso));
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
-            [&](const Imagem& base, const std::string& caminho, const std::string& nome) {
+            [&](const Imagem& base, const std::string& caminho, const std::string& nome,
+                const Progresso& feito) {
                 // The base's sums, when asked for, meanwhile: xdelta3 reads it on its own.
                 auto soma = std::async(std::launch::async, [&] { base.completaSomas(); });
+                // The result's size is xdelta3's to know: its bytes so far are told against the
+                // base's, short of the whole until it ends.
+                const Vigia conta = [&](pid_t) {
+                    std::error_code erro;
+                    const auto escritos = std::filesystem::file_size(caminho, erro);
+                    if (!erro)
+                        feito(std::min(static_cast<std::int64_t>(escritos), base.tamanho() - 1),
+                              base.tamanho());
+                };
                 const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
-                                           caminhoSeguro(remendo), caminhoSeguro(caminho)});
+                                           caminhoSeguro(remendo), caminhoSeguro(caminho)},
+                                          {}, feito ? conta : Vigia());
                 soma.get();
                 if (dito) recusaAplicacao(remendo, comONome(*dito, caminho, nome));
             },

@@ -3680,26 +3680,36 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
     teste::gravaArquivo(pasta_ / "novo.bin", novo);
     ASSERT_EQ(executa("exportar x.po").codigo, 0);
     const auto prepara = [&] {
-        for (const char* feito : {"t.ppf", "t.bps", "saida.bin", "saida.po"})
+        for (const char* feito : {"t.ppf", "t.bps", "t.xdelta", "saida.bin", "saida.po"})
             std::filesystem::remove(pasta_ / feito);
         teste::gravaArquivo(pasta_ / "copia.bin", imagem());
         teste::gravaArquivo(pasta_ / "desfeita.bin", mudada);
     };
-    const std::tuple<std::string, std::string, std::string> trabalhos[] = {
+    // Where the work goes through stages (the result made, then checked; xdelta3 reading while
+    // the sums are taken), its first figure is below `primeiroAbaixoDe` and its last is 100%:
+    // the line moves through the first stage instead of waiting at its end.
+    const struct {
+        std::string comando, progresso, resultado;
+        int primeiroAbaixoDe = 0;  // 0: the stages are not followed
+    } trabalhos[] = {
         {"remendo criar demo.bin mudada.bin -o t.ppf",
          "\rComparando as imagens: ", "Remendo PPF 3.0 criado em t.ppf"},
         {"remendo criar demo.bin mudada.bin -o t.bps",
          "\rComparando as imagens: ", "Remendo BPS criado em t.bps"},
+        {"remendo criar demo.bin mudada.bin -o t.xdelta", "\rComparando as imagens: ",
+         "Remendo xdelta (VCDIFF) criado em t.xdelta", 100},
         {"remendo aplicar copia.bin p.ppf --sim",
          "\rAplicando o remendo: ", "Remendo p.ppf aplicado em copia.bin"},
         {"remendo aplicar copia.bin p.ppf -o saida.bin",
          "\rAplicando o remendo: ", "Remendo p.ppf aplicado em saida.bin"},
-        {"remendo aplicar copia.bin p.bps --sim", "\rAplicando o remendo: 50%",
-         "Remendo p.bps aplicado em copia.bin"},
-        {"remendo aplicar copia.bin p.bps -o saida.bin", "\rAplicando o remendo: 50%",
-         "Remendo p.bps aplicado em saida.bin"},
+        {"remendo aplicar copia.bin p.bps --sim", "\rAplicando o remendo: ",
+         "Remendo p.bps aplicado em copia.bin", 50},
+        {"remendo aplicar copia.bin p.bps -o saida.bin", "\rAplicando o remendo: ",
+         "Remendo p.bps aplicado em saida.bin", 50},
         {"remendo aplicar copia.bin p.xdelta --sim",
          "\rAplicando o remendo: ", "Remendo p.xdelta aplicado em copia.bin"},
+        {"remendo aplicar copia.bin p.xdelta -o saida.bin", "\rAplicando o remendo: ",
+         "Remendo p.xdelta aplicado em saida.bin", 50},
         {"remendo desfazer desfeita.bin p.ppf --sim",
          "\rDesfazendo o remendo: ", "Remendo p.ppf desfeito em desfeita.bin"},
         {"arquivo substituir copia.bin /MENSAGEM.BIN novo.bin --sim",
@@ -3707,7 +3717,7 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
         {"exportar saida.po", "\rExportando: ", "entrada(s) exportada(s) para saida.po"},
         {"importar x.po", "\rImportando: ", "importada(s) de x.po"},
     };
-    for (const auto& [comando, progresso, resultado] : trabalhos) {
+    for (const auto& [comando, progresso, resultado, primeiroAbaixoDe] : trabalhos) {
         prepara();
         const std::string terminal = noTerminal(comando);
         EXPECT_NE(terminal.find(progresso), std::string::npos) << comando << ":\n" << terminal;
@@ -3716,12 +3726,19 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
         // over all the reads a command makes.
         EXPECT_LT(terminal.find("\r\033[K"), terminal.find(resultado)) << comando;
         const std::regex porCento("\r[^\r:]+: ([0-9]+)%");
-        int antes = -1;
+        std::vector<int> figuras;
         for (std::sregex_iterator m(terminal.begin(), terminal.end(), porCento), fim; m != fim;
              ++m) {
             const int agora = std::stoi((*m)[1]);
-            EXPECT_GE(agora, antes) << comando << ":\n" << terminal;
-            antes = agora;
+            if (!figuras.empty()) {
+                EXPECT_GE(agora, figuras.back()) << comando << ":\n" << terminal;
+            }
+            figuras.push_back(agora);
+        }
+        if (primeiroAbaixoDe > 0) {
+            ASSERT_FALSE(figuras.empty()) << comando << ":\n" << terminal;
+            EXPECT_LT(figuras.front(), primeiroAbaixoDe) << comando << ":\n" << terminal;
+            EXPECT_EQ(figuras.back(), 100) << comando << ":\n" << terminal;
         }
         const std::string feitoNoTerminal = teste::leArquivo(pasta_ / "copia.bin");
         prepara();
