@@ -3149,6 +3149,47 @@ TEST_F(ArquivoTest, APendingReplacementIsSettledByTheNextOne) {
     EXPECT_EQ(teste::leArquivo(pasta_ / "c.dat"), catalogo);
 }
 
+// The commands that write or read the image in place warn, once each, of a replacement left
+// pending, and name the commands that settle it; a settled one, or none, is not mentioned, and
+// a catalogue without replacements is left without their table.
+TEST_F(ArquivoTest, OtherCommandsWarnOfAPendingReplacement) {
+    const std::string aviso =
+        "aviso: a substituição de /DADOS/TEXTO.BIN não foi dada por concluída no catálogo c.dat: "
+        "arquivo substituir IMAGEM /DADOS/TEXTO.BIN NOVO --sim ou arquivo desfazer IMAGEM "
+        "/DADOS/TEXTO.BIN a acerta\n";
+    const auto vezes = [](const std::string& texto, const std::string& trecho) {
+        std::size_t n = 0;
+        for (auto p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1))
+            ++n;
+        return n;
+    };
+    const std::string comandos[] = {"gravar disco.bin --tabela port",
+                                    "gravar disco.bin --tabela port --sim",
+                                    "restaurar disco.bin", "verificar disco.bin --tabela port"};
+    const auto confere = [&](std::size_t esperadas, const std::string& quando) {
+        for (const std::string& comando : comandos) {
+            const Resultado r = executa("--catalogo c.dat " + comando);
+            EXPECT_EQ(vezes(r.erros, aviso), esperadas) << quando << ": " << comando << ": "
+                                                        << r.erros;
+            EXPECT_EQ(vezes(r.erros, "substituição"), esperadas)
+                << quando << ": " << comando << ": " << r.erros;
+        }
+    };
+
+    confere(0, "sem substituições");
+    EXPECT_EQ(valorEmC("select count(*) from sqlite_master where name = 'substituicoes'"), "0");
+
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n')).codigo, 0);
+    confere(0, "concluída");
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("update substituicoes set Pendente = 1");
+    confere(1, "pendente");
+    EXPECT_EQ(valorEmC("select Pendente from substituicoes"), "1");
+
+    ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    confere(0, "desfeita");
+}
+
 // A record kept by a build whose table had no mark of a pending replacement is read as done,
 // and the table gets the mark with the next replacement.
 TEST_F(ArquivoTest, ARecordWithoutThePendingMarkIsReadAsDone) {
