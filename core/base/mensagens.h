@@ -1251,6 +1251,8 @@ inline constexpr std::string_view kBlocoPassa =
     "bloco %d: os textos passam %d byte(s) do espaço do bloco";
 inline constexpr std::string_view kBlocoNaoCabe =
     "os textos do bloco %s passam %d byte(s) dos %d do bloco";
+inline constexpr std::string_view kGravacaoRecusaOBloco =
+    "; a gravação recusa o bloco enquanto eles não couberem";
 inline constexpr std::string_view kPonteiroApontaOutro =
     "o ponteiro em %d não aponta nem para o texto original nem para o texto gravado";
 
