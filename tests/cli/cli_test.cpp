@@ -2328,8 +2328,9 @@ TEST_F(CliTest, BlocosEstenderTakesAnAreaOfAnotherFile) {
     const std::string endereco =
         funcoes::hexDoNumero(teste::DiscoComBloco::kBaseDoMenu + disco.livreNoMenu);
     EXPECT_EQ(estendido.saida, "Bloco 1 estendido com 256 bytes em " + std::to_string(posicao) +
-                                   "; agora tem 672 bytes. Em menu.bin, carregada no endereço " +
-                                   endereco + ".\n");
+                                   "; agora tem 672 bytes. Em " +
+                                   teste::DiscoComBloco::kCaminhoDoMenu +
+                                   ", carregada no endereço " + endereco + ".\n");
     EXPECT_EQ(linhas(executa(c + "blocos listar").saida).at(0),
               "1\t" + std::to_string(disco.offsets.front()) + "+416," + std::to_string(posicao) +
                   "+256@" + endereco + "\t4\t00\t672");
