@@ -207,14 +207,22 @@ void confereArea(funcoes::ArquivoIso& imagem, const std::string& caminho,
             formata(mensagens::kAreaForaDoArquivo, {onde, legivelUtf8(doBloco.arquivo->caminho)}));
 }
 
-// The area in a file of the disc, with its address when that file is not the block's.
-blocos::Area areaNoArquivo(funcoes::ArquivoIso& imagem, const OpcoesEstender& o,
-                           const blocos::Bloco& bloco, const Geral& geral) {
+// The area in a file of the disc, with its address when that file is not the block's, and
+// that file as the volume names it.
+struct AreaNoArquivo {
+    blocos::Area area;
+    std::string caminho;
+};
+AreaNoArquivo areaNoArquivo(funcoes::ArquivoIso& imagem, const OpcoesEstender& o,
+                            const blocos::Bloco& bloco, const Geral& geral) {
     const std::optional<disco::Mapa> mapa = disco::mapaDe(o.imagem, avisa);
     if (!mapa) throw funcoes::Erro(formata(mensagens::kArquivoDaAreaAusente, {o.arquivo}));
-    return blocos::areaNoArquivo(imagem, *mapa, bloco, o.arquivo, o.deslocamento, o.tamanho,
-                                 o.base.empty() ? std::nullopt : baseDe(o.base),
-                                 ponteiros::lista(geral.catalogo));
+    const blocos::Area area =
+        blocos::areaNoArquivo(imagem, *mapa, bloco, o.arquivo, o.deslocamento, o.tamanho,
+                              o.base.empty() ? std::nullopt : baseDe(o.base),
+                              ponteiros::lista(geral.catalogo));
+    const disco::Arquivo* arquivo = mapa->doEspaco(area.offset).arquivo;
+    return {area, arquivo ? arquivo->caminho : o.arquivo};
 }
 
 // --offset, or --arquivo with --deslocamento: one of the two, as the parser would say.
@@ -231,8 +239,10 @@ int estender(const OpcoesEstender& o, const Geral& geral) {
     funcoes::ArquivoIso imagem;
     imagem.atribui(o.imagem);
     imagem.abreParaLer();
-    const blocos::Area area = o.offset ? blocos::Area{*o.offset, o.tamanho, std::nullopt}
-                                       : areaNoArquivo(imagem, o, *bloco, geral);
+    const AreaNoArquivo noArquivo = o.offset
+                                        ? AreaNoArquivo{{*o.offset, o.tamanho, std::nullopt}, {}}
+                                        : areaNoArquivo(imagem, o, *bloco, geral);
+    const blocos::Area& area = noArquivo.area;
     confereArea(imagem, o.imagem, *bloco, area);
     std::string bytes;
     funcoes::leiso(imagem, static_cast<std::int32_t>(area.offset),
@@ -245,7 +255,8 @@ int estender(const OpcoesEstender& o, const Geral& geral) {
          std::to_string(blocos::capacidade(*bloco) + o.tamanho)});
     if (area.endereco)
         std::cout << formata(mensagens::kAreaCarregadaEm,
-                             {o.arquivo, funcoes::hexDoNumero(*area.endereco)});
+                             {legivelUtf8(noArquivo.caminho),
+                              funcoes::hexDoNumero(*area.endereco)});
     std::cout << '\n';
     return kSucesso;
 }

@@ -24,6 +24,7 @@
 #include "saida.h"
 #include "texto/codec.h"
 #include "texto/kana.h"
+#include "trabalho/arquivos_do_disco.h"
 #include "trabalho/blocos.h"
 #include "trabalho/intercambio.h"
 #include "trabalho/ortografia.h"
@@ -383,6 +384,15 @@ int linhaDoOffset(Sessao& sessao, std::int64_t offset) {
     throw funcoes::Erro(formata(mensagens::kOffsetInexistente, {std::to_string(offset)}));
 }
 
+// A replacement of a file of the disc left pending is settled only by the file commands; the
+// commands that write or read the image in place say so, once.
+void avisaSubstituicaoPendente(const Geral& geral) {
+    const auto caminho = arquivos_do_disco::substituicaoPendente(geral.catalogo);
+    if (!caminho) return;
+    const std::string mostrado = legivelUtf8(*caminho);
+    avisa(formata(mensagens::kSubstituicaoPendente, {mostrado, geral.catalogo, mostrado, mostrado}));
+}
+
 int gravar(const OpcoesGravar& o, const Geral& geral) {
     const auto remendo = destinoDoRemendo(o.alvo, o.remendo, o.sobrescreve, geral);
     // One row is found by its place in the snapshot; every row, walking the table once.
@@ -391,6 +401,7 @@ int gravar(const OpcoesGravar& o, const Geral& geral) {
     Sessao sessao(
         geral, alvo,
         umaSo ? catalogo::Consulta::Leitura::Inteira : catalogo::Consulta::Leitura::Adiante);
+    avisaSubstituicaoPendente(geral);
     const int linha = o.offset ? linhaDoOffset(sessao, *o.offset) : o.linha;
     if (!alvo.sim) {
         const blocos::Plano doBloco(sessao.catalogo.ADOQuery1().arquivo());
@@ -425,6 +436,7 @@ int restaurar(const OpcoesRestaurar& o, const Geral& geral) {
     const auto remendo = destinoDoRemendo(o.alvo, o.remendo, o.sobrescreve, geral);
     const Alvo alvo = simulaSePedido(o.alvo, o.remendo);
     Sessao sessao(geral, alvo, catalogo::Consulta::Leitura::Adiante);
+    avisaSubstituicaoPendente(geral);
     if (!alvo.sim) {
         sessao.catalogo.selecionaOrig();
         return semSim(sessao, -1, mensagens::kRestauraria, originalMostrado);
@@ -502,6 +514,7 @@ int idiomaVerificado(const Sessao& sessao) {
 
 int verificar(const OpcoesVerificar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
+    avisaSubstituicaoPendente(geral);
     funcoes::arqiso.abreParaLer();
     const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem, avisa);
     const verificacao::Relatorio relatorio = verificacao::verifica(

@@ -925,6 +925,9 @@ inline constexpr std::string_view kPendenteNaoChegou =
 inline constexpr std::string_view kPendenteAcertado = ": o catálogo foi acertado";
 inline constexpr std::string_view kPendenteAcertaria =
     "; com --sim, o catálogo é acertado antes da nova substituição";
+inline constexpr std::string_view kSubstituicaoPendente =
+    "a substituição de %s não foi dada por concluída no catálogo %s: arquivo substituir IMAGEM "
+    "%s NOVO --sim ou arquivo desfazer IMAGEM %s a acerta";
 inline constexpr std::string_view kPendenteSemSaida =
     "A substituição de %s na imagem %s não foi dada por concluída no catálogo, e a imagem não "
     "está nem como ela a deixaria (o arquivo no setor %s com %s bytes, a imagem com %s bytes) "
@@ -1248,6 +1251,8 @@ inline constexpr std::string_view kBlocoPassa =
     "bloco %d: os textos passam %d byte(s) do espaço do bloco";
 inline constexpr std::string_view kBlocoNaoCabe =
     "os textos do bloco %s passam %d byte(s) dos %d do bloco";
+inline constexpr std::string_view kGravacaoRecusaOBloco =
+    "; a gravação recusa o bloco enquanto eles não couberem";
 inline constexpr std::string_view kPonteiroApontaOutro =
     "o ponteiro em %d não aponta nem para o texto original nem para o texto gravado";
 

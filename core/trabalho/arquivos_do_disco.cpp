@@ -751,16 +751,31 @@ Desfazimento planejaDesfazer(funcoes::ArquivoIso& imagem, std::string_view camin
     return d;
 }
 
-std::optional<Pendencia> pendencia(funcoes::ArquivoIso& imagem, const std::string& catalogo) {
+namespace {
+
+// The most recent replacement of the catalogue, when it is still pending; the catalogue only
+// read (nothing without it or its table).
+std::optional<substituicoes::Registro> ultimaPendente(const std::string& catalogo) {
     std::error_code erro;
     if (catalogo.empty() || !std::filesystem::exists(catalogo, erro)) return std::nullopt;
-    std::optional<substituicoes::Registro> ultima;
-    {
-        sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
-                                sqlite::redacaoCom(mensagens::kCatalogoNaoLido, catalogo));
-        ultima = substituicoes::ultima(conexao);
-    }
+    sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
+                            sqlite::redacaoCom(mensagens::kCatalogoNaoLido, catalogo));
+    std::optional<substituicoes::Registro> ultima = substituicoes::ultima(conexao);
     if (!ultima || !ultima->pendente) return std::nullopt;
+    return ultima;
+}
+
+}  // namespace
+
+std::optional<std::string> substituicaoPendente(const std::string& catalogo) {
+    const auto ultima = ultimaPendente(catalogo);
+    if (!ultima) return std::nullopt;
+    return ultima->caminho;
+}
+
+std::optional<Pendencia> pendencia(funcoes::ArquivoIso& imagem, const std::string& catalogo) {
+    const std::optional<substituicoes::Registro> ultima = ultimaPendente(catalogo);
+    if (!ultima) return std::nullopt;
     const Situacao agora = situacao(imagem, *ultima);
     const bool comoEra = agora.voltam.empty() && imagem.tamanho() == ultima->tamanhoDaImagem;
     if (!comoEra && !agora.comoFicou)

@@ -134,6 +134,9 @@ struct Pendencia {
     bool chegou = false;
 };
 std::optional<Pendencia> pendencia(funcoes::ArquivoIso& imagem, const std::string& catalogo);
+// The file of that replacement, found from the catalogue alone (the image not read), for the
+// commands that only warn of it; none without the table.
+std::optional<std::string> substituicaoPendente(const std::string& catalogo);
 // Settles it: a replacement that reached the image is marked done; one that did not has its
 // slots' Offsets moved back and its record taken out, as `desfaz` would.
 void resolve(funcoes::ArquivoIso& imagem, const Pendencia& pendencia, const std::string& catalogo);

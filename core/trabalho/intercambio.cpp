@@ -1,6 +1,7 @@
 #include "trabalho/intercambio.h"
 
 #include <map>
+#include <set>
 
 #include "trabalho/blocos.h"
 
@@ -409,18 +410,28 @@ public:
                 t.bytes =
                     blocos::bytesDoTexto(traducao, original, tipo == "1" ? 1 : 0, bloco, doCodec_)
                         .value_or(std::string());
+        mudados_.insert(bloco.numero);
         if (pendente) pendentes_[bloco.numero].push_back(std::move(*pendente));
     }
 
     // The waiting problems of every block that the import left over its room, among `problemas`
-    // in the order of their lines.
-    void relata(std::vector<Problema>& problemas) const {
+    // in the order of their lines; a block the import wrote into that was over its room with no
+    // text of its own slot to blame (it was over before) goes to `avisos`, once.
+    void relata(std::vector<Problema>& problemas, std::vector<std::string>& avisos) const {
         for (const blocos::Bloco& b : blocos_) {
-            const auto pendentes = pendentes_.find(b.numero);
-            if (pendentes == pendentes_.end()) continue;
+            if (!mudados_.contains(b.numero)) continue;
             const auto textos = textos_.find(b.numero);
             const blocos::Disposicao d = blocos::dispoe(b, textos->second, '\0');
             if (d.cabe()) continue;
+            const auto pendentes = pendentes_.find(b.numero);
+            if (pendentes == pendentes_.end()) {
+                avisos.push_back(mensagens::formata(mensagens::kBlocoNaoCabe,
+                                                    {std::to_string(b.numero),
+                                                     std::to_string(-d.livres),
+                                                     std::to_string(blocos::capacidade(b))}) +
+                                 std::string(mensagens::kGravacaoRecusaOBloco));
+                continue;
+            }
             for (Problema p : pendentes->second) {
                 p.bloco = b.numero;
                 p.capacidadeDoBloco = blocos::capacidade(b);
@@ -438,6 +449,7 @@ private:
     std::map<std::int64_t, std::vector<blocos::Texto>> textos_;
     const funcoes::TabelasDoCodec& doCodec_;
     std::map<std::int64_t, std::vector<Problema>> pendentes_;
+    std::set<std::int64_t> mudados_;  // the blocks the import wrote into
 };
 
 }  // namespace
@@ -648,7 +660,7 @@ Importacao importa(const std::string& arquivoCatalogo, int idioma, const Fonte& 
         atualiza.executa();
         ++importacao.gravadas;
     });
-    osBlocos.relata(importacao.problemas);
+    osBlocos.relata(importacao.problemas, importacao.avisos);
     // Without a record or the exported texts, nothing tells a translator's change from an
     // older text: the file wins, and says over how many entries.
     if (importacao.semBase > 0)

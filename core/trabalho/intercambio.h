@@ -172,7 +172,7 @@ struct Importacao {
     std::size_t semBase = 0;
     std::vector<Problema> problemas;
     // What concerns the whole file, in the user's words (an export the catalogue has no record
-    // of, a file that wins for want of one).
+    // of, a file that wins for want of one, a block it wrote into that stays over its room).
     std::vector<std::string> avisos;
 };
 

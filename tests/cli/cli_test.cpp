@@ -2328,8 +2328,9 @@ TEST_F(CliTest, BlocosEstenderTakesAnAreaOfAnotherFile) {
     const std::string endereco =
         funcoes::hexDoNumero(teste::DiscoComBloco::kBaseDoMenu + disco.livreNoMenu);
     EXPECT_EQ(estendido.saida, "Bloco 1 estendido com 256 bytes em " + std::to_string(posicao) +
-                                   "; agora tem 672 bytes. Em menu.bin, carregada no endereço " +
-                                   endereco + ".\n");
+                                   "; agora tem 672 bytes. Em " +
+                                   teste::DiscoComBloco::kCaminhoDoMenu +
+                                   ", carregada no endereço " + endereco + ".\n");
     EXPECT_EQ(linhas(executa(c + "blocos listar").saida).at(0),
               "1\t" + std::to_string(disco.offsets.front()) + "+416," + std::to_string(posicao) +
                   "+256@" + endereco + "\t4\t00\t672");
@@ -3147,6 +3148,47 @@ TEST_F(ArquivoTest, APendingReplacementIsSettledByTheNextOne) {
         << r.erros;
     EXPECT_EQ(teste::leArquivo(pasta_ / "disco.bin"), outra);
     EXPECT_EQ(teste::leArquivo(pasta_ / "c.dat"), catalogo);
+}
+
+// The commands that write or read the image in place warn, once each, of a replacement left
+// pending, and name the commands that settle it; a settled one, or none, is not mentioned, and
+// a catalogue without replacements is left without their table.
+TEST_F(ArquivoTest, OtherCommandsWarnOfAPendingReplacement) {
+    const std::string aviso =
+        "aviso: a substituição de /DADOS/TEXTO.BIN não foi dada por concluída no catálogo c.dat: "
+        "arquivo substituir IMAGEM /DADOS/TEXTO.BIN NOVO --sim ou arquivo desfazer IMAGEM "
+        "/DADOS/TEXTO.BIN a acerta\n";
+    const auto vezes = [](const std::string& texto, const std::string& trecho) {
+        std::size_t n = 0;
+        for (auto p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1))
+            ++n;
+        return n;
+    };
+    const std::string comandos[] = {"gravar disco.bin --tabela port",
+                                    "gravar disco.bin --tabela port --sim",
+                                    "restaurar disco.bin", "verificar disco.bin --tabela port"};
+    const auto confere = [&](std::size_t esperadas, const std::string& quando) {
+        for (const std::string& comando : comandos) {
+            const Resultado r = executa("--catalogo c.dat " + comando);
+            EXPECT_EQ(vezes(r.erros, aviso), esperadas) << quando << ": " << comando << ": "
+                                                        << r.erros;
+            EXPECT_EQ(vezes(r.erros, "substituição"), esperadas)
+                << quando << ": " << comando << ": " << r.erros;
+        }
+    };
+
+    confere(0, "sem substituições");
+    EXPECT_EQ(valorEmC("select count(*) from sqlite_master where name = 'substituicoes'"), "0");
+
+    ASSERT_EQ(substitui("/DADOS/TEXTO.BIN", texto_ + std::string(3 * 2048, 'n')).codigo, 0);
+    confere(0, "concluída");
+    teste::BancoDeTeste(pasta_ / "c.dat", false)
+        .executa("update substituicoes set Pendente = 1");
+    confere(1, "pendente");
+    EXPECT_EQ(valorEmC("select Pendente from substituicoes"), "1");
+
+    ASSERT_EQ(desfaz("/DADOS/TEXTO.BIN").codigo, 0);
+    confere(0, "desfeita");
 }
 
 // A record kept by a build whose table had no mark of a pending replacement is read as done,

@@ -405,6 +405,51 @@ TEST_F(BlocosTest, AnImportWarnsOnlyWhenTheBlockWouldNotFit) {
     }
 }
 
+// A block over its room before an import, where every imported text fits its own slot, is
+// named once among the import's warnings with its bytes over; an import that brings it back
+// within its room says nothing.
+TEST_F(BlocosTest, AnImportWarnsOfABlockThatWasOverBefore) {
+    const std::size_t n = disco_.traducoes.size();
+    const std::string curto = "ok";
+    // Slot 1 as long as leaves the block 8 bytes over, with every other slot holding `curto`.
+    const std::int64_t outros = static_cast<std::int64_t>(n - 1) * alinhado(curto.size() + 1);
+    const std::string longo(static_cast<std::size_t>(capacidade() - outros + 7), 'x');
+    std::vector<intercambio::Traducao> outrosCurtos, todosCurtos;
+    for (std::size_t k = 0; k < n; ++k) {
+        todosCurtos.push_back({disco_.offsets[k], curto, k + 1});
+        if (k != 1) outrosCurtos.push_back({disco_.offsets[k], curto, k + 1});
+    }
+    struct Caso {
+        const char* nome;
+        std::vector<intercambio::Traducao> traducoes;
+        std::vector<std::string> avisos;
+    };
+    const Caso casos[] = {
+        {"the long text left as it was",
+         outrosCurtos,
+         {"os textos do bloco 1 passam 8 byte(s) dos " + std::to_string(capacidade()) +
+          " do bloco; a gravação recusa o bloco enquanto eles não couberem"}},
+        {"the long text made short", todosCurtos, {}},
+    };
+    for (const Caso& caso : casos) {
+        teste::PastaTemporaria outra;
+        const std::filesystem::path catalogo = outra / "traduz.dat";
+        std::filesystem::copy_file(disco_.catalogo, catalogo);
+        teste::BancoDeTeste banco(catalogo, false);
+        banco.executa("update port set Texto = NULL");
+        banco.executa("update port set Texto = '" + longo +
+                      "' where Offset = " + std::to_string(disco_.offsets[1]));
+        const intercambio::Importacao importacao =
+            intercambio::importa(catalogo.string(), 0, caso.traducoes);
+        std::vector<std::string> avisos;
+        for (const std::string& a : importacao.avisos)
+            if (a.find("bloco") != std::string::npos) avisos.push_back(a);
+        EXPECT_EQ(avisos, caso.avisos) << caso.nome;
+        EXPECT_TRUE(importacao.problemas.empty()) << caso.nome;
+        EXPECT_EQ(importacao.gravadas, caso.traducoes.size()) << caso.nome;
+    }
+}
+
 // A block given an area in another file of the disc: the file's load address comes from its
 // header (a PS-X EXE), from the stored pointers to its own texts (the menu's, which the search
 // inferred), or from the user; the pointers of the texts written there hold that file's
