@@ -276,14 +276,8 @@ void registraBlocos(Programa& programa) {
     auto c = std::make_shared<OpcoesCriar>();
     CLI::App* cc = comando(programa, g, "criar", mensagens::kAjudaBlocosCriar,
                            mensagens::kExemploBlocosCriar, c, criar);
-    cc->add_option("--de", c->de, std::string(mensagens::kAjudaBlocoDe))
-        ->required()
-        ->check(naoNegativo())
-        ->option_text("OFFSET");
-    cc->add_option("--ate", c->ate, std::string(mensagens::kAjudaBlocoAte))
-        ->required()
-        ->check(naoNegativo())
-        ->option_text("OFFSET");
+    opcaoPosicao(cc, "--de", c->de, mensagens::kAjudaBlocoDe)->required();
+    opcaoPosicao(cc, "--ate", c->ate, mensagens::kAjudaBlocoAte)->required();
     cc->add_option("--alinhamento", c->alinhamento, std::string(mensagens::kAjudaAlinhamento))
         ->transform(escolha(std::map<std::string, std::string>{{"1", "1"}, {"2", "2"}, {"4", "4"}},
                             "1|2|4"))

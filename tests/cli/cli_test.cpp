@@ -2281,9 +2281,13 @@ TEST_F(CliTest, BlocosProposeCreateExtendAndRemove) {
                   "\"bytes\":672}\n");
     EXPECT_EQ(executa(c + "blocos remover 1").saida, "Bloco 1 removido.\n");
     EXPECT_EQ(executa(c + "blocos listar").saida, "");
-    EXPECT_EQ(executa(c + "blocos criar --de " + de + " --ate " + ate + " --terminador ff").saida,
-              "Bloco 1 criado: de " + de + " até " + ate +
-                  ", 416 bytes, alinhamento 4, terminador FF.\n");
+    // The first slot's Offset as a hex editor shows it: the same block.
+    std::ostringstream deEmHex;
+    deEmHex << "0x" << std::hex << disco.offsets.front();
+    EXPECT_EQ(
+        executa(c + "blocos criar --de " + deEmHex.str() + " --ate " + ate + " --terminador ff")
+            .saida,
+        "Bloco 1 criado: de " + de + " até " + ate + ", 416 bytes, alinhamento 4, terminador FF.\n");
 }
 
 // An area in another file of the disc, at that file's load address: refused in words when the
