@@ -49,6 +49,16 @@ void exigeGravavel(std::int32_t inicio, std::int64_t quantidade) {
                                        std::to_string(fim - 1), mensagens::comMilhares(tamanho)}));
 }
 
+// Writes `bytes` into `arqiso` from raw position `inicio` on, over the data areas.
+void escreveTrechos(std::int32_t inicio, std::string_view bytes) {
+    const char* origem = bytes.data();
+    paraCadaTrecho(inicio, static_cast<std::int64_t>(bytes.size()),
+                   [&](std::int64_t p, std::int64_t n) {
+                       arqiso.escreve(p, origem, n);
+                       origem += n;
+                   });
+}
+
 }  // namespace
 
 ArquivoIso::ArquivoIso() = default;
@@ -242,7 +252,7 @@ void ArquivoIso::iniciaPassagem() {
     fechaAoFim_ = !aberto();
     abre();
     if (simulando_) {  // nothing reaches the file: no journal, no lock
-        guardados_.clear();
+        guardados_.limpa();
         passagens_ = 1;
         return;
     }
@@ -259,7 +269,7 @@ void ArquivoIso::iniciaPassagem() {
         if (fechaAoFim_) fechaDescritor();
         throw;
     }
-    guardados_.clear();
+    guardados_.limpa();
     anunciados_.clear();
     passagens_ = 1;
 }
@@ -379,37 +389,9 @@ void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n, const ch
         leEmOrdem(de, bytes.data(), ate - de);
         diario_->acrescenta(de, bytes);
     };
-    // The usual case: runs kept in the order of their positions, each after the last.
-    if (guardados_.empty() || posicao >= std::prev(guardados_.end())->second) {
-        if (posicao >= fim) return;
-        mantem(posicao, fim);
-        if (!guardados_.empty() && std::prev(guardados_.end())->second == posicao)
-            std::prev(guardados_.end())->second = fim;
-        else
-            guardados_.emplace_hint(guardados_.end(), posicao, fim);
-        return;
-    }
-    // The pieces of [posicao, fim) not kept yet.
-    auto corrente = guardados_.upper_bound(posicao);
-    if (corrente != guardados_.begin() && std::prev(corrente)->second > posicao) --corrente;
-    for (std::int64_t p = posicao; p < fim; ++corrente) {
-        if (corrente == guardados_.end() || corrente->first >= fim) {
-            mantem(p, fim);
-            break;
-        }
-        if (corrente->first > p) mantem(p, corrente->first);
-        p = std::max(p, corrente->second);
-    }
-    // Then one run in place of every kept run that touches it.
-    auto toca = guardados_.upper_bound(posicao);
-    if (toca != guardados_.begin() && std::prev(toca)->second >= posicao) --toca;
-    std::int64_t inicio = posicao, termino = fim;
-    while (toca != guardados_.end() && toca->first <= fim) {
-        inicio = std::min(inicio, toca->first);
-        termino = std::max(termino, toca->second);
-        toca = guardados_.erase(toca);
-    }
-    guardados_.emplace(inicio, termino);
+    if (posicao >= fim) return;
+    guardados_.foraDelas(posicao, fim, mantem);
+    guardados_.acrescenta(posicao, fim);
 }
 
 void ArquivoIso::sincronizaDiario() {
@@ -419,7 +401,7 @@ void ArquivoIso::sincronizaDiario() {
 void ArquivoIso::terminaPassagem() {
     diario_.reset();
     tamanhoAntes_ = -1;
-    guardados_.clear();
+    guardados_.limpa();
     anunciados_.clear();
     passagens_ = 0;
     if (fd_ >= 0) ::flock(fd_, LOCK_UN);
@@ -534,10 +516,7 @@ void ArquivoIso::escreveNaPassagem(std::int64_t posicao, const char* origem, std
     const std::string_view novos(origem, static_cast<std::size_t>(n));
     // A run not kept ahead is kept now; a write not said ahead says itself; and both reach the
     // disk before the image changes.
-    const auto cobre = guardados_.upper_bound(posicao);
-    const bool guardado = cobre != guardados_.begin() && std::prev(cobre)->first <= posicao &&
-                          std::prev(cobre)->second >= posicao + n;
-    if (!guardado) guardaSemAnuncio(posicao, n);
+    if (!guardados_.cobrem(posicao, posicao + n)) guardaSemAnuncio(posicao, n);
     const auto anunciado = anunciados_.find({posicao, n, diario::crc(novos)});
     if (anunciado != anunciados_.end())
         anunciados_.erase(anunciado);
@@ -606,12 +585,17 @@ void guardaIso(std::int32_t inicio, std::int64_t quantidade) {
 
 void guardaIso(std::int32_t inicio, const std::string& hex) {
     std::string bytes;
-    const std::size_t bons = converteHex(hex, bytes);
+    converteHex(hex, bytes);
+    guardaBytesIso(inicio, bytes);
+}
+
+void guardaBytesIso(std::int32_t inicio, std::string_view bytes) {
     const char* origem = bytes.data();
-    paraCadaTrecho(inicio, static_cast<std::int64_t>(bons), [&](std::int64_t p, std::int64_t n) {
-        arqiso.guarda(p, std::string_view(origem, static_cast<std::size_t>(n)));
-        origem += n;
-    });
+    paraCadaTrecho(inicio, static_cast<std::int64_t>(bytes.size()),
+                   [&](std::int64_t p, std::int64_t n) {
+                       arqiso.guarda(p, std::string_view(origem, static_cast<std::size_t>(n)));
+                       origem += n;
+                   });
 }
 
 void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {
@@ -636,14 +620,16 @@ void gravaiso(std::int32_t inicio, const std::string& hex) {
     exigeGravavel(inicio, static_cast<std::int64_t>(pares));
     std::string bytes;
     const std::size_t bons = converteHex(hex, bytes);
-    const char* origem = bytes.data();
-    paraCadaTrecho(inicio, static_cast<std::int64_t>(bons), [&](std::int64_t p, std::int64_t n) {
-        arqiso.escreve(p, origem, n);
-        origem += n;
-    });
+    escreveTrechos(inicio, bytes);
     if (bons < pares)
         throw Erro(mensagens::formata(mensagens::kValorInteiroInvalido,
                                       {cp1252::paraUtf8("$" + hex.substr(2 * bons, 2))}));
+}
+
+void gravaBytesIso(std::int32_t inicio, std::string_view bytes) {
+    if (bytes.empty()) return;
+    exigeGravavel(inicio, static_cast<std::int64_t>(bytes.size()));
+    escreveTrechos(inicio, bytes);
 }
 
 }  // namespace funcoes

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "disco/diario.h"
+#include "disco/faixas.h"
 #include "disco/setores.h"
 
 namespace funcoes {
@@ -186,7 +187,7 @@ private:
     int passagens_ = 0;  // nesting depth of the running pass
     bool fechaAoFim_ = false;
     std::unique_ptr<diario::Escritor> diario_;
-    std::map<std::int64_t, std::int64_t> guardados_;  // runs kept in the journal: start -> end
+    Faixas guardados_;  // the runs kept in the journal
     // The writes said ahead and not made yet: position, length, CRC-32 of the bytes.
     std::multiset<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> anunciados_;
 };
@@ -218,6 +219,8 @@ private:
 void guardaIso(std::int32_t inicio, std::int64_t quantidade);
 // The same for the run that gravaiso(inicio, hex) writes, with what it writes.
 void guardaIso(std::int32_t inicio, const std::string& hex);
+// The same for the run that gravaBytesIso(inicio, bytes) writes.
+void guardaBytesIso(std::int32_t inicio, std::string_view bytes);
 
 // Reads `quantidade` data bytes from `arqiso` starting at raw position `inicio` into `bytes`.
 // A quantity of 0 or less gives an empty string without touching the image. A read that
@@ -233,5 +236,7 @@ void leiso(ArquivoIso& imagem, std::int32_t inicio, std::int32_t quantidade, std
 // hexadecimal digits stops the run: the bytes before it are written, none after (in a pass,
 // the pass's end then decides: abandoned, it puts them back).
 void gravaiso(std::int32_t inicio, const std::string& hex);
+// The same for `bytes` themselves.
+void gravaBytesIso(std::int32_t inicio, std::string_view bytes);
 
 }  // namespace funcoes
