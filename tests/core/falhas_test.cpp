@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "disco/diario.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
+#include "disco/setores.h"
 #include "erros.h"
 #include "iso_teste.h"
 #include "remendos/remendos.h"
@@ -135,6 +137,62 @@ TEST(FalhasTest, EveryFailureOfWriteAllLeavesTheImageAsItWas) {
         sessao.janela.respostas = {true};
         sessao.operacoes.traduzTudo();
     });
+    funcoes::arqiso.fecha();
+}
+
+// Write all over more slots than go to the journal in one batch: every slot gets its text, and
+// a failure while a later batch is written puts back the batches written before it. Each slot
+// overlaps the one before it, so that a batch also writes over bytes an earlier one wrote.
+TEST(FalhasTest, AFailureInALaterBatchOfWriteAllPutsBackTheEarlierOnes) {
+    teste::SessaoDemo sessao;
+    // Sectors of zeros after the demo's, with a slot of 16 bytes every 12 bytes of their data.
+    constexpr int kSlots = 40000;
+    constexpr int kPasso = 12;
+    std::string antes = sessao.bytesDaImagem();
+    const auto primeiro = static_cast<std::int64_t>(antes.size()) / funcoes::kTamanhoSetor;
+    const std::int64_t setores = (std::int64_t{kSlots} * kPasso + 16) / funcoes::kTamanhoDados + 1;
+    antes.append(static_cast<std::size_t>(setores * funcoes::kTamanhoSetor), '\0');
+    std::vector<std::int64_t> offsets;
+    std::string valores;
+    for (int k = 0; k < kSlots; ++k) {
+        offsets.push_back(
+            funcoes::posicaoDoDado(primeiro * funcoes::kTamanhoDados + std::int64_t{kPasso} * k));
+        valores += std::string(k ? ", " : "") + "(" + std::to_string(offsets.back()) +
+                   ", '0', 16, 'T" + std::to_string(k) + "')";
+    }
+    sessao.executaSql("insert into port (Offset, Tipo, Tamanho, Texto) values " + valores);
+    teste::gravaArquivo(sessao.imagem(), antes);
+    sessao.catalogo.selecionatabela(0);
+    sessao.abreIso();
+    const auto traduzTudo = [&] {
+        sessao.janela.respostas = {true};
+        return mensagemDe([&] { sessao.operacoes.traduzTudo(); });
+    };
+
+    ASSERT_EQ(traduzTudo(), "sem erro");
+    const std::string depois = teste::leArquivo(sessao.imagem());
+    const auto dados = [&](std::int64_t offset, std::size_t n) {
+        std::string lidos;
+        for (std::size_t i = 0; i < n; ++i)
+            lidos += depois[static_cast<std::size_t>(funcoes::posicaoDoDado(
+                funcoes::posicaoNosDados(offset) + static_cast<std::int64_t>(i)))];
+        return lidos;
+    };
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        const std::string texto = "T" + std::to_string(k);
+        ASSERT_EQ(dados(offsets[k], texto.size()), texto) << k;
+    }
+
+    // The image's writes of the pass are about one for each slot: this one is two batches on.
+    teste::gravaArquivo(sessao.imagem(), antes);
+    chamadas::defineFalha({Alvo::Imagem, Chamada::Escrita, 36000, ENOSPC});
+    const std::string dito = traduzTudo();
+    const bool falhou = chamadas::falhou();
+    chamadas::semFalha();
+    EXPECT_TRUE(falhou);
+    EXPECT_TRUE(terminaCom(dito, "; a imagem ficou como estava")) << dito;
+    EXPECT_TRUE(teste::leArquivo(sessao.imagem()) == antes);
+    EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(sessao.imagem().string())));
     funcoes::arqiso.fecha();
 }
 
