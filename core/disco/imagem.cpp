@@ -49,6 +49,11 @@ void exigeGravavel(std::int32_t inicio, std::int64_t quantidade) {
                                        std::to_string(fim - 1), mensagens::comMilhares(tamanho)}));
 }
 
+// Pieces of a sector's data area written in one call when no more than this lies between them:
+// less than a block of the file system, so that writing those bytes as they are never takes
+// new room in a sparse image.
+constexpr std::int64_t kEntreJuntadas = 512;
+
 // Writes `bytes` into `arqiso` from raw position `inicio` on, over the data areas.
 void escreveTrechos(std::int32_t inicio, std::string_view bytes) {
     const char* origem = bytes.data();
@@ -585,17 +590,12 @@ void guardaIso(std::int32_t inicio, std::int64_t quantidade) {
 
 void guardaIso(std::int32_t inicio, const std::string& hex) {
     std::string bytes;
-    converteHex(hex, bytes);
-    guardaBytesIso(inicio, bytes);
-}
-
-void guardaBytesIso(std::int32_t inicio, std::string_view bytes) {
+    const std::size_t bons = converteHex(hex, bytes);
     const char* origem = bytes.data();
-    paraCadaTrecho(inicio, static_cast<std::int64_t>(bytes.size()),
-                   [&](std::int64_t p, std::int64_t n) {
-                       arqiso.guarda(p, std::string_view(origem, static_cast<std::size_t>(n)));
-                       origem += n;
-                   });
+    paraCadaTrecho(inicio, static_cast<std::int64_t>(bons), [&](std::int64_t p, std::int64_t n) {
+        arqiso.guarda(p, std::string_view(origem, static_cast<std::size_t>(n)));
+        origem += n;
+    });
 }
 
 void leiso(std::int32_t inicio, std::int32_t quantidade, std::string& bytes) {
@@ -626,10 +626,63 @@ void gravaiso(std::int32_t inicio, const std::string& hex) {
                                       {cp1252::paraUtf8("$" + hex.substr(2 * bons, 2))}));
 }
 
-void gravaBytesIso(std::int32_t inicio, std::string_view bytes) {
-    if (bytes.empty()) return;
-    exigeGravavel(inicio, static_cast<std::int64_t>(bytes.size()));
-    escreveTrechos(inicio, bytes);
+void gravaLoteIso(const std::vector<GravacaoDeDados>& lote) {
+    for (const GravacaoDeDados& g : lote)
+        if (!g.bytes.empty()) exigeGravavel(g.inicio, static_cast<std::int64_t>(g.bytes.size()));
+    // The pieces of the runs in the raw image, and the spans written in one call. A piece joins
+    // the span before it only past the end of every span so far: the bytes between them are
+    // then ones that no write of the batch changes.
+    struct Peca {
+        std::int64_t posicao, n;
+        const char* bytes;
+    };
+    struct Juntada {
+        std::int64_t inicio, fim;
+        std::size_t primeira, fimDasPecas;
+    };
+    std::vector<Peca> pecas;
+    std::vector<Juntada> juntadas;
+    std::int64_t maiorFim = -1;
+    for (const GravacaoDeDados& g : lote) {
+        const char* origem = g.bytes.data();
+        paraCadaTrecho(g.inicio, static_cast<std::int64_t>(g.bytes.size()),
+                       [&](std::int64_t p, std::int64_t n) {
+                           pecas.push_back({p, n, origem});
+                           origem += n;
+                           if (!juntadas.empty() && juntadas.back().fim == maiorFim &&
+                               p >= maiorFim && p - maiorFim <= kEntreJuntadas &&
+                               p / kTamanhoSetor == juntadas.back().inicio / kTamanhoSetor) {
+                               juntadas.back().fim = p + n;
+                               juntadas.back().fimDasPecas = pecas.size();
+                           } else {
+                               juntadas.push_back({p, p + n, pecas.size() - 1, pecas.size()});
+                           }
+                           maiorFim = std::max(maiorFim, p + n);
+                       });
+    }
+    // Each span as the image holds it, its pieces' bytes kept, then the pieces over it.
+    std::size_t total = 0;
+    for (const Juntada& j : juntadas)
+        total += static_cast<std::size_t>(j.fim - j.inicio);
+    std::string novos(total, '\0');
+    std::vector<ArquivoIso::Reescrita> reescritas;
+    reescritas.reserve(juntadas.size());
+    std::size_t k = 0;
+    for (const Juntada& j : juntadas) {
+        char* span = novos.data() + k;
+        const std::int64_t n = j.fim - j.inicio;
+        arqiso.leEmOrdem(j.inicio, span, n);
+        ArquivoIso::Reescrita r{j.inicio, std::string_view(span, static_cast<std::size_t>(n)), {}};
+        for (std::size_t i = j.primeira; i < j.fimDasPecas; ++i) {
+            const Peca& peca = pecas[i];
+            char* destino = span + (peca.posicao - j.inicio);
+            r.mudancas.push_back({peca.posicao, std::string(destino, static_cast<std::size_t>(peca.n))});
+            std::memcpy(destino, peca.bytes, static_cast<std::size_t>(peca.n));
+        }
+        reescritas.push_back(std::move(r));
+        k += static_cast<std::size_t>(n);
+    }
+    arqiso.reescreve(reescritas);
 }
 
 }  // namespace funcoes

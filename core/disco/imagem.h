@@ -219,8 +219,6 @@ private:
 void guardaIso(std::int32_t inicio, std::int64_t quantidade);
 // The same for the run that gravaiso(inicio, hex) writes, with what it writes.
 void guardaIso(std::int32_t inicio, const std::string& hex);
-// The same for the run that gravaBytesIso(inicio, bytes) writes.
-void guardaBytesIso(std::int32_t inicio, std::string_view bytes);
 
 // Reads `quantidade` data bytes from `arqiso` starting at raw position `inicio` into `bytes`.
 // A quantity of 0 or less gives an empty string without touching the image. A read that
@@ -236,7 +234,16 @@ void leiso(ArquivoIso& imagem, std::int32_t inicio, std::int32_t quantidade, std
 // hexadecimal digits stops the run: the bytes before it are written, none after (in a pass,
 // the pass's end then decides: abandoned, it puts them back).
 void gravaiso(std::int32_t inicio, const std::string& hex);
-// The same for `bytes` themselves.
-void gravaBytesIso(std::int32_t inicio, std::string_view bytes);
+// A run of data bytes to write from raw position `inicio` on, as gravaiso maps it.
+struct GravacaoDeDados {
+    std::int32_t inicio;
+    std::string_view bytes;
+};
+// Writes the runs of `lote` into `arqiso` in order, as gravaiso writes each, in one batch
+// of the running pass: what they overwrite and what they write reach the journal, synced,
+// before any of them is made. Runs that lie close together in a sector's data area go to the
+// image in one system call, the few bytes between them written as the image holds them.
+// Refuses, before any byte is written, a run that gravaiso refuses.
+void gravaLoteIso(const std::vector<GravacaoDeDados>& lote);
 
 }  // namespace funcoes

@@ -15,15 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "disco/imagem.h"
+
 namespace operacoes {
 
 class GravacoesEmEspera {
 public:
-    struct Gravacao {
-        std::int32_t posicao;
-        std::string_view bytes;
-    };
-    using Lote = std::vector<Gravacao>;
+    using Lote = std::vector<funcoes::GravacaoDeDados>;
 
     void acrescenta(std::int32_t posicao, std::string_view bytes);
     std::size_t quantas() const { return quantas_; }

@@ -99,7 +99,7 @@ private:
 // The writes of a pass that go to the journal in one batch: what they overwrite and what they
 // write reach it, synced, before any of them is made. A pass of more writes goes in batches,
 // so that what the journal holds in memory does not grow with them.
-constexpr std::size_t kGravacoesPorLote = 16384;
+constexpr std::size_t kGravacoesPorLote = 8192;
 
 // Every write of `gravacoes` in one pass, all or nothing.
 void gravaEmLotes(GravacoesEmEspera& gravacoes) {
@@ -108,11 +108,7 @@ void gravaEmLotes(GravacoesEmEspera& gravacoes) {
     try {
         gravacoes.emLotes(kGravacoesPorLote, [&](const GravacoesEmEspera::Lote& lote) {
             noLote = true;
-            for (const GravacoesEmEspera::Gravacao& g : lote)
-                funcoes::guardaBytesIso(g.posicao, g.bytes);
-            arqiso.sincronizaDiario();
-            for (const GravacoesEmEspera::Gravacao& g : lote)
-                funcoes::gravaBytesIso(g.posicao, g.bytes);
+            funcoes::gravaLoteIso(lote);
             noLote = false;
         });
     } catch (...) {

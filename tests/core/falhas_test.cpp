@@ -183,7 +183,8 @@ TEST(FalhasTest, AFailureInALaterBatchOfWriteAllPutsBackTheEarlierOnes) {
         ASSERT_EQ(dados(offsets[k], texto.size()), texto) << k;
     }
 
-    // The image's writes of the pass are about one for each slot: this one is two batches on.
+    // The image's writes of the pass are about one for each slot (overlapping, no two go in one
+    // write): this one comes several batches on.
     teste::gravaArquivo(sessao.imagem(), antes);
     chamadas::defineFalha({Alvo::Imagem, Chamada::Escrita, 36000, ENOSPC});
     const std::string dito = traduzTudo();

@@ -48,7 +48,7 @@ TEST(GravacoesEmEsperaTest, ComeBackInOrderInBatches) {
             lotes.push_back(lote.size());
             for (const auto& g : lote) {
                 ASSERT_LT(vistas, caso.quantas) << caso.nome;
-                ASSERT_EQ(g.posicao, static_cast<std::int32_t>(vistas * 3 + 24)) << caso.nome;
+                ASSERT_EQ(g.inicio, static_cast<std::int32_t>(vistas * 3 + 24)) << caso.nome;
                 ASSERT_EQ(g.bytes, bytesDa(vistas, caso.tamanho(vistas)))
                     << caso.nome << ", write " << vistas;
                 ++vistas;
