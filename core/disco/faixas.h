@@ -26,9 +26,8 @@ public:
     // Calls `cada(de, ate)` for each piece of [inicio, fim) outside every range, in order.
     template <typename Cada>
     void foraDelas(std::int64_t inicio, std::int64_t fim, Cada&& cada) const {
-        foraDasEmOrdem(inicio, fim, [&](std::int64_t de, std::int64_t ate) {
-            foraDasAvulsas(de, ate, cada);
-        });
+        foraDasEmOrdem(inicio, fim,
+                       [&](std::int64_t de, std::int64_t ate) { foraDasAvulsas(de, ate, cada); });
     }
     // Whether every byte of [inicio, fim) lies in the set.
     bool cobrem(std::int64_t inicio, std::int64_t fim) const;

@@ -626,22 +626,24 @@ void gravaiso(std::int32_t inicio, const std::string& hex) {
                                       {cp1252::paraUtf8("$" + hex.substr(2 * bons, 2))}));
 }
 
-void gravaLoteIso(const std::vector<GravacaoDeDados>& lote) {
-    for (const GravacaoDeDados& g : lote)
-        if (!g.bytes.empty()) exigeGravavel(g.inicio, static_cast<std::int64_t>(g.bytes.size()));
-    // The pieces of the runs in the raw image, and the spans written in one call. A piece joins
-    // the span before it only past the end of every span so far: the bytes between them are
-    // then ones that no write of the batch changes.
-    struct Peca {
-        std::int64_t posicao, n;
-        const char* bytes;
-    };
-    struct Juntada {
-        std::int64_t inicio, fim;
-        std::size_t primeira, fimDasPecas;
-    };
-    std::vector<Peca> pecas;
-    std::vector<Juntada> juntadas;
+namespace {
+
+// A piece of a write in the raw image, and a span of pieces that go to it in one call.
+struct Peca {
+    std::int64_t posicao, n;
+    const char* bytes;
+};
+struct Juntada {
+    std::int64_t inicio, fim;
+    std::size_t primeira, fimDasPecas;  // its pieces in the list of all
+};
+
+// The pieces of the writes of `lote`, in order, into `pecas`, and the spans that take them. A
+// piece joins the span before it only in the same sector's data area, close to it and past the
+// end of every span so far: the bytes between them are then ones that no write of the batch
+// changes.
+void junta(const std::vector<GravacaoDeDados>& lote, std::vector<Peca>& pecas,
+           std::vector<Juntada>& juntadas) {
     std::int64_t maiorFim = -1;
     for (const GravacaoDeDados& g : lote) {
         const char* origem = g.bytes.data();
@@ -649,40 +651,59 @@ void gravaLoteIso(const std::vector<GravacaoDeDados>& lote) {
                        [&](std::int64_t p, std::int64_t n) {
                            pecas.push_back({p, n, origem});
                            origem += n;
-                           if (!juntadas.empty() && juntadas.back().fim == maiorFim &&
-                               p >= maiorFim && p - maiorFim <= kEntreJuntadas &&
-                               p / kTamanhoSetor == juntadas.back().inicio / kTamanhoSetor) {
-                               juntadas.back().fim = p + n;
-                               juntadas.back().fimDasPecas = pecas.size();
+                           Juntada* ultima = juntadas.empty() ? nullptr : &juntadas.back();
+                           if (ultima && ultima->fim == maiorFim && p >= maiorFim &&
+                               p - maiorFim <= kEntreJuntadas &&
+                               p / kTamanhoSetor == ultima->inicio / kTamanhoSetor) {
+                               ultima->fim = p + n;
+                               ultima->fimDasPecas = pecas.size();
                            } else {
                                juntadas.push_back({p, p + n, pecas.size() - 1, pecas.size()});
                            }
                            maiorFim = std::max(maiorFim, p + n);
                        });
     }
-    // Each span as the image holds it, its pieces' bytes kept, then the pieces over it.
+}
+
+// The rewrite of each span: the bytes the image holds there with its pieces over them (kept in
+// `novos`), and its pieces with the bytes they overwrite.
+std::vector<ArquivoIso::Reescrita> reescritasDas(const std::vector<Peca>& pecas,
+                                                 const std::vector<Juntada>& juntadas,
+                                                 std::string& novos) {
     std::size_t total = 0;
     for (const Juntada& j : juntadas)
         total += static_cast<std::size_t>(j.fim - j.inicio);
-    std::string novos(total, '\0');
+    novos.assign(total, '\0');
     std::vector<ArquivoIso::Reescrita> reescritas;
     reescritas.reserve(juntadas.size());
-    std::size_t k = 0;
+    char* span = novos.data();
     for (const Juntada& j : juntadas) {
-        char* span = novos.data() + k;
         const std::int64_t n = j.fim - j.inicio;
         arqiso.leEmOrdem(j.inicio, span, n);
         ArquivoIso::Reescrita r{j.inicio, std::string_view(span, static_cast<std::size_t>(n)), {}};
         for (std::size_t i = j.primeira; i < j.fimDasPecas; ++i) {
             const Peca& peca = pecas[i];
             char* destino = span + (peca.posicao - j.inicio);
-            r.mudancas.push_back({peca.posicao, std::string(destino, static_cast<std::size_t>(peca.n))});
+            r.mudancas.push_back(
+                {peca.posicao, std::string(destino, static_cast<std::size_t>(peca.n))});
             std::memcpy(destino, peca.bytes, static_cast<std::size_t>(peca.n));
         }
         reescritas.push_back(std::move(r));
-        k += static_cast<std::size_t>(n);
+        span += n;
     }
-    arqiso.reescreve(reescritas);
+    return reescritas;
+}
+
+}  // namespace
+
+void gravaLoteIso(const std::vector<GravacaoDeDados>& lote) {
+    for (const GravacaoDeDados& g : lote)
+        if (!g.bytes.empty()) exigeGravavel(g.inicio, static_cast<std::int64_t>(g.bytes.size()));
+    std::vector<Peca> pecas;
+    std::vector<Juntada> juntadas;
+    junta(lote, pecas, juntadas);
+    std::string novos;
+    arqiso.reescreve(reescritasDas(pecas, juntadas, novos));
 }
 
 }  // namespace funcoes

@@ -50,8 +50,8 @@ void GravacoesEmEspera::acrescenta(std::int32_t posicao, std::string_view bytes)
 void GravacoesEmEspera::despeja() {
     errno = 0;
     if (!arquivo_) arquivo_.reset(std::tmpfile());
-    if (!arquivo_ || std::fwrite(memoria_.data(), 1, memoria_.size(), arquivo_.get()) !=
-                         memoria_.size())
+    if (!arquivo_ ||
+        std::fwrite(memoria_.data(), 1, memoria_.size(), arquivo_.get()) != memoria_.size())
         falha();
     memoria_.clear();
 }

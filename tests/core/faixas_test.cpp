@@ -33,8 +33,7 @@ struct Caso {
     const char* nome;
     std::int64_t unidade;  // bytes in a unit of the model: large ones make large numbers
     // The next run to add, in units, from the last one's end.
-    std::function<std::pair<std::int64_t, std::int64_t>(std::mt19937&, std::int64_t, int)>
-        proxima;
+    std::function<std::pair<std::int64_t, std::int64_t>(std::mt19937&, std::int64_t, int)> proxima;
 };
 
 std::int64_t sorteia(std::mt19937& g, std::int64_t de, std::int64_t ate) {
@@ -106,8 +105,8 @@ TEST(FaixasTest, KnowsEveryByteAddedAndNoOther) {
                 Pecas esperadas = foraDoModelo(modelo, a, b);
                 for (auto& [p, q] : esperadas)
                     p *= u, q *= u;
-                ASSERT_EQ(vistas, esperadas) << caso.nome << ", run " << k << ", [" << a << ", "
-                                             << b << ")";
+                ASSERT_EQ(vistas, esperadas)
+                    << caso.nome << ", run " << k << ", [" << a << ", " << b << ")";
                 EXPECT_EQ(faixas.cobrem(a * u, b * u), esperadas.empty()) << caso.nome;
             }
         }

@@ -39,8 +39,7 @@ TEST(GravacoesEmEsperaTest, ComeBackInOrderInBatches) {
     for (const Caso& caso : kCasos) {
         operacoes::GravacoesEmEspera espera;
         for (std::size_t k = 0; k < caso.quantas; ++k)
-            espera.acrescenta(static_cast<std::int32_t>(k * 3 + 24),
-                              bytesDa(k, caso.tamanho(k)));
+            espera.acrescenta(static_cast<std::int32_t>(k * 3 + 24), bytesDa(k, caso.tamanho(k)));
         EXPECT_EQ(espera.quantas(), caso.quantas) << caso.nome;
         std::size_t vistas = 0;
         std::vector<std::size_t> lotes;
@@ -57,9 +56,8 @@ TEST(GravacoesEmEsperaTest, ComeBackInOrderInBatches) {
         EXPECT_EQ(vistas, caso.quantas) << caso.nome;
         // Full batches, the last one with what is left.
         for (std::size_t l = 0; l < lotes.size(); ++l)
-            EXPECT_EQ(lotes[l], l + 1 < lotes.size()
-                                    ? caso.porLote
-                                    : caso.quantas - l * caso.porLote)
+            EXPECT_EQ(lotes[l],
+                      l + 1 < lotes.size() ? caso.porLote : caso.quantas - l * caso.porLote)
                 << caso.nome << ", batch " << l;
     }
 }
