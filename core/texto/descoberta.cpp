@@ -213,50 +213,71 @@ bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool ter
     return contagem.pareceTexto();
 }
 
+// Whether the mark at `p` opens what the text [p, fim) never closes: a bracket, or a quote with
+// no other after it.
+bool abreSemFechar(const Vista& v, std::int64_t p, std::int64_t fim) {
+    const unsigned char c = v[p];
+    const unsigned char fecha = c == '(' ? ')' : c == '[' ? ']' : c == '{' ? '}' : c;
+    if (fecha == c && c != '"' && c != '\'') return false;
+    for (std::int64_t q = p + 1; q < fim; ++q)
+        if (v[q] == fecha) return false;
+    return true;
+}
+
 // Where a text glued to other bytes of the binary starts: where a compiler puts its strings, at
-// a word that starts at or just after the first multiple of 4 after the run's start (trimmed as
-// a glued start is), when the bytes before it hold one that neither words are made of nor texts
+// a word that starts at or just after the first multiple of 4 after its start (trimmed as a
+// glued start is), when the bytes before it hold one that neither words are made of nor texts
 // start with (a rare symbol, an ampersand: `L&a saved`, `t"z*4LEVEL`, `P`z'Press`), a small
-// letter before a capital, or an accented capital right before a capitalised word
-// (`M\xC7Return`), and what is left reads as text on its own; or when the piece is a single
-// letter glued to a byte of code.
-// A word cut at the multiple (`CROSSING`, `6!Magic`) keeps its start, and so do a quote, a
-// bracket, a digit or a sentence mark before a word (`"A book"`, `3 Potions`, `...and`); so
-// does a single letter after a control byte (`\x01ENDS HERE`), which no rule tells from the
-// word's own first letter.
+// letter before a capital, a bracket or a quote that the text never closes (`(H Defend`), or an
+// accented capital right before a capitalised word (`M\xC7Return`), and what is left reads as
+// text on its own; or when the piece is a single letter glued to a byte of code.
+// Where the trims already took the run's first bytes as noise, the bytes up to the next multiple
+// are the binary's on the same signs, and an accented capital before the multiple is one of them
+// whatever follows (`fV\xC0EXP`), and so is a single letter (`i|PCONTINUE`, `^|Mparty`).
+// A word cut at the multiple (`CROSSING`, `6!Magic`) keeps its start, and so do a quote or a
+// bracket that the text closes, a digit or a sentence mark before a word (`"A book"`,
+// `3 Potions`, `...and`); so does a single letter after a control byte (`\x01ENDS HERE`), which
+// no rule tells from the word's own first letter. An apostrophe that nothing closes keeps its
+// place but after a byte of code (`'Tis the END`).
 std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t inicio,
                             std::int64_t texto, bool terminado, int minimo) {
-    const std::int64_t alinhado = (corrida | 3) + 1;
-    if (inicio >= alinhado || alinhado >= texto) return inicio;
+    const bool aparado = inicio > corrida;  // the trims took the run's first bytes as noise
+    const std::int64_t alinhado = (inicio | 3) + 1;
+    if (alinhado >= texto) return inicio;
     std::int64_t novo = alinhado;
     while (novo < texto && !inicioSimples(v[novo]))
         ++novo;
     if (novo == texto) return inicio;
     novo = inicioColado(v, inicioDoTexto(v, novo, texto), texto);
-    // A single letter right before the multiple, glued to a byte of 0x80 or more (the top of a
-    // word of code or of a pointer; not an accented capital before a small letter, as in
-    // "\xC9gua"), is the binary's last byte.
-    if (novo == alinhado && inicio == corrida && novo == inicio + 1 && inicio > v.inicio &&
-        letra(v[inicio]) && letra(v[novo])) {
+    // A byte of 0x80 or more right before the run: the top of a word of code or of a pointer.
+    const unsigned char anterior = corrida > v.inicio ? v[corrida - 1] : 0;
+    const bool deCodigo = anterior >= 0x80;
+    // A single letter right before the multiple, glued to a byte of code (not an accented
+    // capital before a small letter, as in "\xC9gua") or after bytes the trims took as noise,
+    // is the binary's last byte.
+    if (novo == alinhado && novo == inicio + 1 && inicio > v.inicio && letra(v[inicio]) &&
+        letra(v[novo])) {
         const unsigned char b = v[inicio - 1];
         const bool capitalAcentuada = b >= 0xC0 && b < 0xE0 && b != 0xD7;
-        if (b >= 0x80 && !(capitalAcentuada && minuscula(v[inicio])))
+        if (aparado || (deCodigo && !(capitalAcentuada && minuscula(v[inicio]))))
             return pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
     }
     // Inside a word: after a letter, or an accented one but a capital before a capitalised
-    // word (`M\xC7Return`, where `M\xDASICA` goes on).
+    // word (`M\xC7Return`, where `M\xDASICA` goes on) or after bytes taken as noise.
     const unsigned char antes = v[novo - 1];
     const bool capitalizada = maiuscula(v[novo]) && novo + 1 < texto && minuscula(v[novo + 1]);
-    if (!letra(v[novo]) || letra(antes) || (acentuada(antes) && !(antes < 0xE0 && capitalizada)))
+    if (!letra(v[novo]) || letra(antes) ||
+        (acentuada(antes) && !(antes < 0xE0 && (capitalizada || aparado))))
         return inicio;
     // A byte of the piece that words are not made of, nor texts start with (an accented letter
-    // is a word's), a small letter before a capital, or an accented capital right before a
-    // capitalised word.
+    // is a word's), a small letter before a capital, an opening mark that the text never closes
+    // (an apostrophe only after a byte of code), or an accented capital right before a word.
     bool outro = acentuada(antes);
     for (std::int64_t p = inicio; p < novo; ++p)
         outro = outro || v[p] == '&' ||
                 (!letra(v[p]) && !acentuada(v[p]) && !pontuacaoComum(v[p])) ||
-                (p + 1 < novo && minuscula(v[p]) && maiuscula(v[p + 1]));
+                (p + 1 < novo && minuscula(v[p]) && maiuscula(v[p + 1])) ||
+                ((v[p] != '\'' || deCodigo) && abreSemFechar(v, p, texto));
     return outro && pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
 }
 
@@ -1310,7 +1331,8 @@ public:
             // A text glued to other bytes of the binary starts where a compiler puts it, at a
             // multiple of 4: a pair before it that the display decoder does not name (a kanji,
             // as the binary's bytes often read) is the binary's, and so is the same one repeated
-            // at the start (an image's pixels); when what is left is a text still.
+            // at the start (an image's pixels). What is left must be a text still: when it is
+            // too short, there is none (a budget over the binary's bytes would overwrite them).
             if (inicio > v.inicio && v[inicio - 1] != 0 && !s.codigos_.contem(v[inicio - 1])) {
                 const std::int64_t antes = inicio;
                 while (inicio + 4 <= fim && unidade(inicio) == kLargo &&
@@ -1320,7 +1342,8 @@ public:
                 if (inicio % 4 == 2 && inicio + 2 < fim && unidade(inicio) == kLargo) inicio += 2;
                 if (inicio != antes) {
                     const std::int64_t restantes = conta(fim, nomeados, ultima);
-                    if (restantes < s.minimo_ || !comoTexto(restantes)) inicio = antes;
+                    if (restantes < s.minimo_) return d + 1;
+                    if (!comoTexto(restantes)) inicio = antes;
                 }
             }
             return s.acrescenta(inicio, fim, 1);
