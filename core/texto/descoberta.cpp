@@ -1155,7 +1155,7 @@ namespace {
 // right before, and right after it (n = 1) or after it and the next, that no text holds either
 // (n = 2); until `f` returns false, and then false. The word before the first is read as no
 // text; `m` has words to read past `ate`. Four words are worked on at once, in the lanes of a
-// vector (two of the processor's, or one with AVX2).
+// vector that the compiler makes of the processor's own (two SSE2 registers).
 typedef std::uint64_t QuatroPalavras __attribute__((vector_size(32)));
 template <int L, typename Funcao>
 bool entreLinhas(const std::uint64_t* m, std::size_t de, std::size_t ate, Funcao&& f) {
