@@ -16,6 +16,7 @@
 #include "catalogo/tabelas.h"
 #include "disco/alinhado.h"
 #include "disco/setores.h"
+#include "trabalho/ponteiros_caminhos.h"
 
 namespace ponteiros {
 namespace {
@@ -48,15 +49,9 @@ std::optional<std::int64_t> baseDoCabecalho(const unsigned char* inicio, std::in
         return std::nullopt;
     return std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
 }
-// Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
-using Vetor32 = std::int32_t __attribute__((vector_size(16)));
-using Vetor16 = std::int16_t __attribute__((vector_size(16)));
-using VetorSemSinal32 = std::uint32_t __attribute__((vector_size(16)));
-using VetorSemSinal16 = std::uint16_t __attribute__((vector_size(16)));
-// The words the search's first look takes together, and the most ranges of values it compares
-// them with (more, as many bases given by hand make, send every group to a word-by-word look).
-constexpr int kPalavrasDoGrupo = 32;
-constexpr std::size_t kMaisFaixas = 8;
+using caminhos::Faixa;
+using caminhos::kMaisFaixas;
+using caminhos::kPalavrasDoGrupo;
 
 // Where a base comes from, from the weakest to the strongest.
 enum class Origem : std::uint8_t { Inferida, Tabela, Conhecida };
@@ -212,12 +207,6 @@ void ordena(std::vector<std::uint32_t>& valores) {
     }
 }
 
-// The values `v` with `v - inicio <= alem`, counted modulo 2^32: a range of values as one
-// unsigned comparison.
-struct Faixa {
-    std::uint32_t inicio;
-    std::uint32_t alem;
-};
 // The values [de, ate) that a word of `largura` bytes can hold, as a Faixa, or nothing.
 std::optional<Faixa> faixa(std::int64_t de, std::int64_t ate, int largura) {
     const std::int64_t maior = largura == 4 ? 0xFFFFFFFF : 0xFFFF;
@@ -228,71 +217,6 @@ std::optional<Faixa> faixa(std::int64_t de, std::int64_t ate, int largura) {
 std::int64_t ultimo(const Faixa& fx) {
     return std::int64_t{fx.inicio} + fx.alem;
 }
-
-// Which of the kPalavrasDoGrupo words of form F at `bytes` have a value in one of N ranges
-// (or of `n` up to N, when N is kMaisFaixas), a bit for each, the lowest for the first word. The
-// values are compared as many at a time as a vector register holds.
-template <Forma F, std::size_t N>
-class Comparador {
-    static constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
-    using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
-    using Sinal = std::make_signed_t<Valor>;
-    using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
-    using SemSinal = std::conditional_t<kLargura == 4, VetorSemSinal32, VetorSemSinal16>;
-    static constexpr int kPorVetor = 16 / kLargura;
-    static constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
-    // `v - inicio <= alem` unsigned is `(v - inicio) ^ metade <= alem ^ metade` signed, and
-    // the first side is `v - (inicio + metade)`: one subtraction and one comparison.
-    static constexpr Valor kMetade = Valor{1} << (8 * kLargura - 1);
-
-public:
-    Comparador(const Faixa* faixas, std::size_t n) : n_(N < kMaisFaixas ? N : n) {
-        for (std::size_t k = 0; k < n_; ++k) {
-            inicios_[k] = SemSinal{} + static_cast<Valor>(faixas[k].inicio + kMetade);
-            alens_[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(faixas[k].alem ^ kMetade));
-        }
-    }
-
-    std::uint32_t quais(const unsigned char* bytes) const {
-        // All the words first, lane by lane; which ones only when there is any.
-        Vetor todas = Vetor{} - 1;
-        for (int k = 0; k < kVetores; ++k)
-            todas &= fora(bytes + k * 16);
-        std::uint64_t metades[2];
-        std::memcpy(metades, &todas, sizeof metades);
-        if ((metades[0] & metades[1]) == ~std::uint64_t{0}) return 0;
-        std::uint32_t quais = 0;
-        for (int k = 0; k < kVetores; ++k) {
-            const Vetor deste = fora(bytes + k * 16);
-            for (int j = 0; j < kPorVetor; ++j)
-                if (deste[j] == 0) quais |= std::uint32_t{1} << (k * kPorVetor + j);
-        }
-        return quais;
-    }
-
-private:
-    // For each word of the kPorVetor at `bytes`, all ones when its value lies outside every
-    // range.
-    Vetor fora(const unsigned char* bytes) const {
-        SemSinal v;
-        if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
-                      std::endian::native == std::endian::little) {
-            std::memcpy(&v, bytes, sizeof v);
-        } else {
-            for (int j = 0; j < kPorVetor; ++j)
-                v[j] = static_cast<Valor>(leValor(F, bytes + j * kLargura));
-        }
-        // (The subtraction wraps, unsigned; the comparison is signed.)
-        Vetor fora = Vetor{} - 1;
-        for (std::size_t j = 0; j < n_; ++j)
-            fora &= reinterpret_cast<Vetor>(v - inicios_[j]) > alens_[j];
-        return fora;
-    }
-
-    const std::size_t n_;
-    SemSinal inicios_[N];
-    Vetor alens_[N];
-};
 
 // The search over one file.
 class Busca {
@@ -430,9 +354,8 @@ private:
     // The words of one form from where it stopped up to `ate` (one past the last byte read),
     // in the order of the file; `bruto` holds the raw sectors of the file's bytes from file
     // offset `origem` (a sector's first) on. An aligned word never crosses a sector gap, and
-    // neither does a group of them that starts at a multiple of its size. A 32-bit form's
-    // ranges are N (up to kMaisFaixas: see Comparador).
-    template <Forma F, std::size_t N>
+    // neither does a group of them that starts at a multiple of its size.
+    template <Forma F>
     void percorre(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
         constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
         constexpr std::int64_t kBytesDoGrupo = kPalavrasDoGrupo * kLargura;
@@ -445,8 +368,8 @@ private:
         const auto tabelaAberta = [&] {
             return !p.daTabela.achados.empty() || !p.doInicio.achados.empty();
         };
-        const Comparador<F, N> comparador(p.faixas.data(), std::min(p.faixas.size(), N));
-        const bool exato = p.faixas.size() <= kMaisFaixas;  // the comparator sees every range
+        // The first look sees every range, unless they are too many.
+        const bool exato = p.faixas.size() <= kMaisFaixas;
         std::size_t ocupado = p.ocupado, inicio = p.inicio;
         std::int64_t f = p.proximo;
         while (f + kLargura <= fim) {
@@ -484,9 +407,12 @@ private:
                 const unsigned char* b = bytes(f);
                 const std::int64_t de = f;
                 std::uint32_t quais = ~std::uint32_t{0};
-                while (exato && f + kBytesDoGrupo <= fimDoSetor &&
-                       (quais = comparador.quais(b)) == 0)
-                    f += kBytesDoGrupo, b += kBytesDoGrupo;
+                if (exato && f + kBytesDoGrupo <= fimDoSetor) {
+                    const std::int64_t sem = static_cast<std::int64_t>(caminho_.primeiroGrupo(
+                        F, b, static_cast<std::size_t>((fimDoSetor - f) / kBytesDoGrupo),
+                        p.faixas.data(), p.faixas.size(), quais));
+                    f += sem * kBytesDoGrupo, b += sem * kBytesDoGrupo;
+                }
                 if (f > de) fechaTabelas(p);
                 if (f + kBytesDoGrupo > fimDoSetor) continue;
                 if (exato) {
@@ -620,17 +546,18 @@ private:
     }
 
     // Which of the kPalavrasDoGrupo words of form F from `bytes` have a value in one of the
-    // form's ranges or in `daTabela` (Comparador::quais); every one when the ranges are too many
-    // to compare.
+    // form's ranges or in `daTabela`; every one when the ranges are too many to compare.
     template <Forma F>
-    static std::uint32_t algumPossivel(const PorForma& p, const unsigned char* bytes,
+    std::uint32_t algumPossivel(const PorForma& p, const unsigned char* bytes,
                                        const std::optional<Faixa>& daTabela) {
         const std::size_t n = p.faixas.size() + (daTabela ? 1 : 0);
         if (n > kMaisFaixas) return ~std::uint32_t{0};
         Faixa todas[kMaisFaixas];
         std::copy(p.faixas.begin(), p.faixas.end(), todas);
         if (daTabela) todas[n - 1] = *daTabela;
-        return Comparador<F, kMaisFaixas>(todas, n).quais(bytes);
+        std::uint32_t quais = 0;
+        caminho_.primeiroGrupo(F, bytes, 1, todas, n, quais);
+        return quais;
     }
 
     static bool possivel(const PorForma& p, std::uint32_t v, const std::optional<Faixa>& daTabela) {
@@ -642,27 +569,13 @@ private:
     void percorre(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
         switch (p.forma) {
             case Forma::Le32:
-                return percorre32<Forma::Le32>(p, ate, bruto, origem);
+                return percorre<Forma::Le32>(p, ate, bruto, origem);
             case Forma::Le16:
-                return percorre<Forma::Le16, kMaisFaixas>(p, ate, bruto, origem);
+                return percorre<Forma::Le16>(p, ate, bruto, origem);
             case Forma::Be32:
-                return percorre32<Forma::Be32>(p, ate, bruto, origem);
+                return percorre<Forma::Be32>(p, ate, bruto, origem);
             case Forma::Be16:
-                return percorre<Forma::Be16, kMaisFaixas>(p, ate, bruto, origem);
-        }
-    }
-    // With the comparisons of the usual counts of ranges laid out by the compiler.
-    template <Forma F>
-    void percorre32(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
-        switch (p.faixas.size()) {
-            case 1:
-                return percorre<F, 1>(p, ate, bruto, origem);
-            case 2:
-                return percorre<F, 2>(p, ate, bruto, origem);
-            case 3:
-                return percorre<F, 3>(p, ate, bruto, origem);
-            default:
-                return percorre<F, kMaisFaixas>(p, ate, bruto, origem);
+                return percorre<Forma::Be16>(p, ate, bruto, origem);
         }
     }
 
@@ -870,6 +783,7 @@ private:
     const Tarefa& tarefa_;
     const Opcoes& opcoes_;
     const std::function<void(std::int64_t)>& avanco_;
+    const caminhos::Caminho& caminho_ = caminhos::atual();  // how the first look is taken
     const std::int64_t tamanho_;
     const Inicios inicios_;
     std::vector<std::pair<std::int64_t, std::int64_t>> ocupados_;
