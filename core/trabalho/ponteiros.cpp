@@ -95,26 +95,37 @@ struct Tarefa {
 
 // The slot that starts at a file offset, for every word that may point at one: an open-addressing
 // table at least twice as large as the file's slots, each cell a start and its slot's index (a
-// lookup that misses, as most do, looks at a cell or two of a table that a cache holds).
+// lookup that misses, as most do, looks at a cell or two of a table that a cache holds). Offsets
+// outside the slots' stretch miss at once, and so do, when the stretch is short enough that a
+// bit for each of its bytes takes no more room than the table, those where no slot starts.
 class Inicios {
 public:
     explicit Inicios(const std::vector<NoArquivo>& espacos) {
         while ((std::size_t{1} << bits_) < 2 * espacos.size())
             ++bits_;
         celulas_.assign(std::size_t{1} << bits_, kVazia);
+        if (espacos.empty()) return;
+        primeiro_ = espacos.front().deslocamento;
+        vao_ = static_cast<std::uint64_t>(espacos.back().deslocamento - primeiro_);
+        if (vao_ / 64 < celulas_.size()) marcas_.assign(vao_ / 64 + 1, 0);
         for (std::size_t k = 0; k < espacos.size(); ++k) {
             const auto chave = static_cast<std::uint32_t>(espacos[k].deslocamento);
             std::size_t c = celula(chave);
             while (celulas_[c] != kVazia)
                 c = (c + 1) & (celulas_.size() - 1);
             celulas_[c] = std::uint64_t{chave} << 32 | k;
+            if (!marcas_.empty()) {
+                const auto d = static_cast<std::uint64_t>(espacos[k].deslocamento - primeiro_);
+                marcas_[d / 64] |= std::uint64_t{1} << (d % 64);
+            }
         }
     }
 
     // The index of the slot that starts at `o`, or -1.
     std::int64_t de(std::int64_t o) const {
-        // File offsets fit in 32 bits (an ISO 9660 file's size does).
-        if (static_cast<std::uint64_t>(o) > kMaiorDeslocamento) return -1;
+        // (File offsets fit in 32 bits, as an ISO 9660 file's size does.)
+        const auto d = static_cast<std::uint64_t>(o - primeiro_);
+        if (d > vao_ || (!marcas_.empty() && (marcas_[d / 64] >> (d % 64) & 1) == 0)) return -1;
         const auto chave = static_cast<std::uint32_t>(o);
         for (std::size_t c = celula(chave);; c = (c + 1) & (celulas_.size() - 1)) {
             const std::uint64_t x = celulas_[c];
@@ -125,12 +136,15 @@ public:
 
 private:
     static constexpr std::uint64_t kVazia = ~std::uint64_t{0};
-    static constexpr std::uint64_t kMaiorDeslocamento = 0xFFFFFFFE;
     std::size_t celula(std::uint32_t chave) const {
         return (chave * 0x9E3779B1u) >> (32 - bits_);
     }
     int bits_ = 4;
     std::vector<std::uint64_t> celulas_;
+    // The slots' stretch: the first start and how far past it the last one is (none: nothing).
+    std::int64_t primeiro_ = 0;
+    std::uint64_t vao_ = 0;
+    std::vector<std::uint64_t> marcas_;  // a bit for each byte of the stretch, or nothing
 };
 
 // A set of 32-bit numbers (not ~0) of a size known beforehand, without a node for each.
