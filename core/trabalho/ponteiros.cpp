@@ -465,13 +465,29 @@ private:
                     continue;
                 }
                 // Only a table can start here: its word points at a slot from itself, at the
-                // next one or past it.
+                // next one or past it. The first look passes the words that point before the
+                // next slot even from the group's last word.
                 const unsigned char* b = bytes(f);
-                const std::int64_t ateOndeFor = f + kBytesDoGrupo;
-                for (; f < ateOndeFor && !tabelaAberta(); f += kLargura, b += kLargura) {
-                    const std::uint32_t v = leValor(F, b);
-                    if (f + v >= proximoInicio && espacoEm(f + v) >= 0)
-                        palavra<F>(p, f, v, ocupado, inicio);
+                const std::int64_t menor = proximoInicio - (f + kBytesDoGrupo - kLargura);
+                std::uint32_t quais = ~std::uint32_t{0};
+                if (menor > 0) {
+                    const Faixa fx{static_cast<std::uint32_t>(menor),
+                                   static_cast<std::uint32_t>(0xFFFF - menor)};
+                    quais = 0;
+                    caminho_.primeiroGrupo(F, b, 1, &fx, 1, quais);
+                }
+                const std::int64_t doGrupo = f;
+                f += kBytesDoGrupo;
+                for (; quais != 0; quais &= quais - 1) {
+                    const int j = std::countr_zero(quais);
+                    const std::int64_t g = doGrupo + j * kLargura;
+                    const std::uint32_t v = leValor(F, b + j * kLargura);
+                    if (g + v < proximoInicio || espacoEm(g + v) < 0) continue;
+                    palavra<F>(p, g, v, ocupado, inicio);
+                    if (tabelaAberta()) {
+                        f = g + kLargura;
+                        break;
+                    }
                 }
                 continue;
             }
