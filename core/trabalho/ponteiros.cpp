@@ -197,26 +197,32 @@ std::string bytesDoValor(Forma forma, std::uint32_t v) {
     return s;
 }
 
-// `valores` in increasing order, kBitsDoDigito bits at a time from the lowest (a radix sort),
-// counted from the least of them: the votes for a file's bases are many, and a sort that
-// compares them costs several times more; they lie within a few megabytes of each other, so
-// two passes sort them.
-void ordena(std::vector<std::uint32_t>& valores) {
+// `valores` in increasing order of their 32-bit `chave`, kBitsDoDigito bits at a time from the
+// lowest (a radix sort, so those of equal keys keep their order), counted from the least of
+// them: the votes for a file's bases and the slots of the files loaded at one base are many, and
+// a sort that compares them costs several times more; they lie within a few megabytes of each
+// other, so two passes sort them.
+template <typename T, typename Chave>
+void ordena(std::vector<T>& valores, Chave chave) {
     if (valores.empty()) return;
     constexpr int kBitsDoDigito = 12;
     constexpr std::uint32_t kDigitos = std::uint32_t{1} << kBitsDoDigito;
-    const auto [menor, maior] = std::minmax_element(valores.begin(), valores.end());
-    const std::uint32_t origem = *menor;
-    const int bits = std::bit_width(*maior - origem);
-    std::vector<std::uint32_t> outros(valores.size());
+    std::uint32_t menor = chave(valores.front()), maior = menor;
+    for (const T& v : valores)
+        menor = std::min(menor, chave(v)), maior = std::max(maior, chave(v));
+    const int bits = std::bit_width(maior - menor);
+    std::vector<T> outros(valores.size());
     for (int deslocamento = 0; deslocamento < bits; deslocamento += kBitsDoDigito) {
         std::uint32_t inicio[kDigitos + 1] = {};
-        for (const std::uint32_t v : valores)
-            ++inicio[((v - origem) >> deslocamento & (kDigitos - 1)) + 1];
+        const auto digito = [&](const T& v) {
+            return (chave(v) - menor) >> deslocamento & (kDigitos - 1);
+        };
+        for (const T& v : valores)
+            ++inicio[digito(v) + 1];
         for (std::uint32_t k = 0; k < kDigitos; ++k)
             inicio[k + 1] += inicio[k];
-        for (const std::uint32_t v : valores)
-            outros[inicio[(v - origem) >> deslocamento & (kDigitos - 1)]++] = v;
+        for (T& v : valores)
+            outros[inicio[digito(v)]++] = std::move(v);
         valores.swap(outros);
     }
 }
@@ -655,7 +661,7 @@ private:
             for (const auto& [v, f] : p.enderecos)
                 for (const std::int64_t o : amostras)
                     votos.push_back(static_cast<std::uint32_t>(std::int64_t{v} - o));
-            ordena(votos);
+            ordena(votos, [](std::uint32_t v) { return v; });
             std::vector<std::pair<int, std::int64_t>> maisVotadas;
             for (std::size_t k = 0, fim; k < votos.size(); k = fim) {
                 for (fim = k + 1; fim < votos.size() && votos[fim] == votos[k];)
@@ -909,32 +915,29 @@ void ordenaEspacos(Tarefa& t) {
 std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
                                     const std::vector<Busca::Resultado>& resultados) {
     // The slots of the files with a base, by base (overlays may share one), in the order of
-    // their offsets: each word asks each base once. Each file's are in order already: their
-    // runs are merged.
+    // their offsets: each word asks each base once.
     struct Alvo {
         std::int64_t deslocamento;
         std::size_t arquivo;
         std::uint32_t espaco;
         bool operator<(const Alvo& o) const { return deslocamento < o.deslocamento; }
     };
-    std::map<std::int64_t, std::vector<Alvo>> porBase;
-    std::map<std::int64_t, std::vector<std::size_t>> fronteiras;  // where each file's run starts
+    std::map<std::int64_t, std::vector<std::size_t>> daBase;  // the files of each base
     for (std::size_t k = 0; k < lista.size(); ++k)
-        if (resultados[k].base && !lista[k].espacos.empty()) {
-            std::vector<Alvo>& alvos = porBase[*resultados[k].base];
-            fronteiras[*resultados[k].base].push_back(alvos.size());
+        if (resultados[k].base && !lista[k].espacos.empty())
+            daBase[*resultados[k].base].push_back(k);
+    std::map<std::int64_t, std::vector<Alvo>> porBase;
+    for (const auto& [base, arquivos] : daBase) {
+        std::vector<Alvo>& alvos = porBase[base];
+        std::size_t quantos = 0;
+        for (const std::size_t k : arquivos)
+            quantos += lista[k].espacos.size();
+        alvos.reserve(quantos);
+        for (const std::size_t k : arquivos)
             for (std::size_t e = 0; e < lista[k].espacos.size(); ++e)
                 alvos.push_back({lista[k].espacos[e].deslocamento, k, static_cast<std::uint32_t>(e)});
-        }
-    for (auto& [base, alvos] : porBase) {
-        std::vector<std::size_t>& inicios = fronteiras[base];
-        inicios.push_back(alvos.size());
-        for (std::size_t passo = 1; passo + 1 < inicios.size(); passo *= 2)
-            for (std::size_t k = 0; k + passo + 1 < inicios.size(); k += 2 * passo)
-                std::inplace_merge(alvos.begin() + static_cast<std::ptrdiff_t>(inicios[k]),
-                                   alvos.begin() + static_cast<std::ptrdiff_t>(inicios[k + passo]),
-                                   alvos.begin() + static_cast<std::ptrdiff_t>(
-                                                       inicios[std::min(k + 2 * passo, inicios.size() - 1)]));
+        // (File offsets fit in 32 bits.)
+        ordena(alvos, [](const Alvo& a) { return static_cast<std::uint32_t>(a.deslocamento); });
     }
     std::vector<Ponteiro> saida;
     for (std::size_t x = 0; x < lista.size(); ++x) {
@@ -1034,7 +1037,8 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         feitos += n;
         progresso(feitos, total);
     };
-    // A file at a time on each thread, with a read buffer of its own.
+    // A file at a time on each thread, with a read buffer of its own; the team ends with it
+    // (what follows is the calling thread's).
     std::vector<funcoes::BufferAlinhado> brutos;
     for (std::size_t k = 0; k < equipe.tamanho(); ++k)
         brutos.push_back(
@@ -1046,7 +1050,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
             return avanco(t.arquivo->tamanho);
         ordenaEspacos(t);
         resultados[k] = Busca(imagem, t, opcoes, avanco).executa(brutos[parte].get());
-    });
+    }, paralelo::Rodada::Ultima);
 
     // A file's slots and pointers lie in its own sectors: each file's in order, the files in
     // the order of their places on the disc, make the whole in order.
