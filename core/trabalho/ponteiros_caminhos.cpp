@@ -1,14 +1,14 @@
 #include "trabalho/ponteiros_caminhos.h"
 
-#include <atomic>
 #include <bit>
 #include <cstring>
-#include <string_view>
 #include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+
+#include "base/caminhos.h"
 
 namespace ponteiros::caminhos {
 namespace {
@@ -264,14 +264,9 @@ std::vector<Caminho> doProcessador() {
     return lista;
 }
 
-const std::vector<Caminho>& daqui() {
-    static const std::vector<Caminho> lista = doProcessador();
-    return lista;
-}
-// The widest vectors' path, unless `usa` chose another.
-std::atomic<const Caminho*>& escolhido() {
-    static std::atomic<const Caminho*> caminho{&daqui().back()};
-    return caminho;
+escolha::Caminhos<Caminho>& daqui() {
+    static escolha::Caminhos<Caminho> caminhos(doProcessador());
+    return caminhos;
 }
 
 }  // namespace
@@ -280,15 +275,13 @@ const Caminho& escalar() {
     return kEscalar;
 }
 std::vector<Caminho> disponiveis() {
-    return daqui();
+    return daqui().disponiveis();
 }
 const Caminho& atual() {
-    return *escolhido().load(std::memory_order_relaxed);
+    return daqui().atual();
 }
 void usa(const Caminho& caminho) {
-    for (const Caminho& c : daqui())
-        if (std::string_view(c.nome) == caminho.nome)
-            escolhido().store(&c, std::memory_order_relaxed);
+    daqui().usa(caminho);
 }
 
 }  // namespace ponteiros::caminhos
