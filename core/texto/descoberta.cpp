@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/caminhos.h"
 #include "base/erro.h"
 #include "base/mensagens.h"
 #include "base/paralelo.h"
@@ -1119,14 +1119,9 @@ std::vector<Caminho> doProcessador() {
     return lista;
 }
 
-const std::vector<Caminho>& daqui() {
-    static const std::vector<Caminho> lista = doProcessador();
-    return lista;
-}
-// The widest vectors' path, unless `usa` chose another.
-std::atomic<const Caminho*>& escolhido() {
-    static std::atomic<const Caminho*> caminho{&daqui().back()};
-    return caminho;
+escolha::Caminhos<Caminho>& daqui() {
+    static escolha::Caminhos<Caminho> caminhos(doProcessador());
+    return caminhos;
 }
 
 }  // namespace
@@ -1135,15 +1130,13 @@ const Caminho& escalar() {
     return kEscalar;
 }
 std::vector<Caminho> disponiveis() {
-    return daqui();
+    return daqui().disponiveis();
 }
 const Caminho& atual() {
-    return *escolhido().load(std::memory_order_relaxed);
+    return daqui().atual();
 }
 void usa(const Caminho& caminho) {
-    for (const Caminho& c : daqui())
-        if (std::string_view(c.nome) == caminho.nome)
-            escolhido().store(&c, std::memory_order_relaxed);
+    daqui().usa(caminho);
 }
 
 }  // namespace caminhos
