@@ -125,10 +125,10 @@ struct Plano {
     GravacoesEmEspera gravacoes;
     std::size_t espacos = 0;  // the slots' writes
     std::vector<std::string> problemas;
-    std::size_t semTraducao = 0;  // entries left as they are: not translated yet
-    std::vector<std::string> avisos;  // written all the same
+    std::size_t semTraducao = 0;          // entries left as they are: not translated yet
+    std::vector<std::string> avisos;      // written all the same
     std::size_t traduzidosNosBlocos = 0;  // the slots of the blocks translated
-    std::string bytes;  // of the write being planned
+    std::string bytes;                    // of the write being planned
 
     void problema(const std::string& onde, const std::string& oque) {
         problemas.push_back(onde + ": " + oque);
