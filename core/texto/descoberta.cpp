@@ -1243,6 +1243,17 @@ public:
             }
             if (d + 1 >= v.fim && !v.fimDoTrecho) return -1;
             if (bytesDa(unidade(d)) != 2) return d + 1;
+            // Most leads of noise have no pair before them and fewer than two units after their
+            // own: without codes, the count below could never reach three characters, so they
+            // are passed over as it would pass over them, without walking their runs.
+            if (s.minimo_ >= 3 && s.codigos_.vazio() && (v.fimDoTrecho || d + 8 < v.fim)) {
+                const bool parAntes = d - 2 >= desde && bytesDa(unidade(d - 2)) == 2;
+                const std::size_t segunda = bytesDa(unidade(d + 2));
+                if (!parAntes &&
+                    (segunda == 0 ||
+                     bytesDa(unidade(d + 2 + static_cast<std::int64_t>(segunda))) == 0))
+                    return d + 1;
+            }
             // Back over the pairs before it, never past where this scan began.
             std::int64_t inicio = d;
             while (inicio - 2 >= desde && bytesDa(unidade(inicio - 2)) == 2)
