@@ -1175,9 +1175,7 @@ public:
                 d += kPalavra - std::countl_one(x);  // from the run at the word's end, if any
                 if (s.codigos_.vazio()) d = s.proximaMarcada(d, limite);
             }
-            std::int64_t fim = d + corte;
-            while (fim < v.fim && s.textoEm(fim))
-                ++fim;
+            const std::int64_t fim = s.fimDoTexto(d + corte);
             if (fim == v.fim && !v.fimDoTrecho) return -1;
             if (!s.codigos_.vazio()) return s.simplesComCodigos(desde, d, fim);
             // Padding after it, of spaces or zeros, ends it as the game ends its texts; without
@@ -1361,9 +1359,7 @@ private:
             if (n < 0) return -1;
             if (n == 0) break;
             faixas_.push_back({fim, fim + n});
-            fim += n;
-            while (fim < v.fim && textoEm(fim))
-                ++fim;
+            fim = fimDoTexto(fim + n);
             if (fim == v.fim && !v.fimDoTrecho) return -1;
         }
         const auto textoEntre = [&](std::int64_t de, std::int64_t ate) {
@@ -1488,6 +1484,17 @@ private:
     bool depuracaoDesde(std::int64_t d, std::int64_t fim) const {
         return depuracao(std::string_view(reinterpret_cast<const char*>(v_.bytes + (d - v_.inicio)),
                                           static_cast<std::size_t>(fim - d)));
+    }
+
+    // The first byte from `p` on that is not single-byte text, or the view's end; a word of
+    // the masks at a time.
+    std::int64_t fimDoTexto(std::int64_t p) const {
+        while (p < v_.fim) {
+            const int n = std::countr_one(bits(p));
+            p += n;
+            if (n < kPalavra) break;
+        }
+        return std::min(p, v_.fim);
     }
 
     // Whether the byte at `p` is single-byte text, by the masks of that kind.
