@@ -177,27 +177,53 @@ std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim)
     return corte;
 }
 
+// What each byte value is to the count of a run below, and `estranho` of every pair of bytes,
+// looked up: noise has bytes of every kind, so a branch on each test would go either way as
+// often as not.
+enum PapelNaContagem : std::uint8_t { kVisivel = 1, kLetra = 2, kAcento = 4, kRaro = 8 };
+constexpr std::array<std::uint8_t, 256> kPapeisNaContagem = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < t.size(); ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c == ' ' || c == 0x0A || c == 0x0B) continue;
+        t[b] = kVisivel | (letra(c)             ? kLetra
+                           : acentuada(c)       ? kAcento
+                           : !pontuacaoComum(c) ? kRaro
+                                                : 0);
+    }
+    return t;
+}();
+constexpr std::array<std::array<std::uint64_t, 4>, 256> kParesEstranhos = [] {
+    std::array<std::array<std::uint64_t, 4>, 256> t{};
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned b = 0; b < 256; ++b)
+            if (estranho(static_cast<unsigned char>(a), static_cast<unsigned char>(b)))
+                t[a][b / 64] |= std::uint64_t{1} << (b % 64);
+    return t;
+}();
+
 // Whether a run of printable bytes reads as text rather than as noise that happens to be
 // printable: mostly letters, and few rare symbols and odd neighbours (none in a short run);
 // when no padding ends it, twice as long.
 struct Contagem {
     std::int64_t letras = 0, estranhos = 0, acentos = 0, visiveis = 0;
 
-    // Counts the printable bytes [inicio, fim), neighbours only inside them.
+    // Counts the printable bytes [inicio, fim), neighbours only inside them. An accented letter
+    // is in a run only inside a word, where noise has it too: it counts half a rare symbol, as
+    // text has it in one word of a few at most.
     void conta(const Vista& v, std::int64_t inicio, std::int64_t fim) {
         for (std::int64_t d = inicio; d < fim; ++d) {
             const unsigned char c = v[d];
-            if (d + 1 < fim && estranho(c, v[d + 1])) ++estranhos;
-            if (c == ' ' || c == 0x0A || c == 0x0B) continue;
-            ++visiveis;
-            // An accented letter is in a run only inside a word, where noise has it too: it
-            // counts half a rare symbol, as text has it in one word of a few at most.
-            if (letra(c))
-                ++letras;
-            else if (acentuada(c))
-                ++acentos;
-            else if (!pontuacaoComum(c))
-                ++estranhos;
+            const std::uint8_t papel = kPapeisNaContagem[c];
+            if (d + 1 < fim) {
+                const unsigned char depois = v[d + 1];
+                estranhos +=
+                    static_cast<std::int64_t>(kParesEstranhos[c][depois / 64] >> (depois % 64) & 1);
+            }
+            visiveis += papel & kVisivel;
+            letras += (papel & kLetra) != 0;
+            acentos += (papel & kAcento) != 0;
+            estranhos += (papel & kRaro) != 0;
         }
     }
     bool pareceTexto() const {
