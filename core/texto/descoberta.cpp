@@ -923,16 +923,99 @@ template <typename A, typename B, typename Funcao>
     f(a.fins, b.fins), f(a.zeros, b.zeros), f(a.espacos, b.espacos);
 }
 
+// The classes of a batch of kLote words (and of the words beside them) in arrays of a field
+// each, for the masks' rules to read `Bits` at a time.
+constexpr std::size_t kLote = 64;
+template <typename Bits>
+using LoteDeClasses =
+    ClassesEm<std::array<std::uint64_t, kLote + sizeof(Bits) / sizeof(std::uint64_t) + 1>>;
+// Where a path works out the classes of eight words at once: those of the eight from `bytes`
+// into [i, i + 8) of each field of the batch.
+template <typename Bits>
+using OitoClassesDe = void (*)(const unsigned char* bytes, LoteDeClasses<Bits>& lote,
+                               std::size_t i);
+
+#if defined(__SSE2__)
+// The same for eight words at once, on processors that have GFNI too. The classes of a word's
+// bytes, byte by byte, are turned into a mask per class by one affine transform of GF(2) (it
+// moves bit k of each of eight bytes into byte k, as a transpose of 8 by 8 bits) and one byte
+// permute; the eight words' masks are then transposed so that each class is one vector.
+#define REMENDO_AVX512GFNI __attribute__((target("avx512f,avx512bw,avx512cd,avx512vbmi,gfni")))
+alignas(64) constexpr std::array<std::uint8_t, 64> kIndicesDeBytes = [] {
+    std::array<std::uint8_t, 64> t{};  // each group of 8 bytes in reverse
+    for (unsigned k = 0; k < t.size(); ++k)
+        t[k] = static_cast<std::uint8_t>((k & ~7u) | (7 - k % 8));
+    return t;
+}();
+alignas(64) constexpr std::array<std::uint8_t, 64> kIndicesDasClasses = [] {
+    std::array<std::uint8_t, 64> t{};  // byte 8c + g from byte 8g + c
+    for (unsigned k = 0; k < t.size(); ++k)
+        t[k] = static_cast<std::uint8_t>(8 * (k % 8) + k / 8);
+    return t;
+}();
+template <typename Bits>
+REMENDO_AVX512GFNI inline void oitoClassesGfni(const unsigned char* p, LoteDeClasses<Bits>& lote,
+                                               std::size_t i) {
+    const auto* t = kClassesDosBytes.data();
+    const __m512i t0 = _mm512_load_si512(t), t1 = _mm512_load_si512(t + 64);
+    const __m512i t2 = _mm512_load_si512(t + 128), t3 = _mm512_load_si512(t + 192);
+    const __m512i inverte = _mm512_load_si512(kIndicesDeBytes.data());
+    const __m512i junta = _mm512_load_si512(kIndicesDasClasses.data());
+    // Byte k of each group of 8: the bit 1 << k that the transform picks of each byte.
+    const __m512i bit = _mm512_set1_epi64(0x8040201008040201);
+    __m512i palavras[8];
+    for (int w = 0; w < 8; ++w) {
+        // The transform reads a group's bytes from its last to its first: they go in reversed.
+        const __m512i b = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, inverte,
+                                                        _mm512_loadu_si512(p + w * kPalavra));
+        const __m512i c =
+            _mm512_mask_blend_epi8(_mm512_movepi8_mask(b), _mm512_permutex2var_epi8(t0, b, t1),
+                                   _mm512_permutex2var_epi8(t2, b, t3));
+        // Group g, byte k: bit k of the classes of the group's 8 bytes; then class k's mask.
+        palavras[w] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, junta,
+                                                    _mm512_gf2p8affine_epi64_epi8(bit, c, 0));
+    }
+    // Eight words of eight classes, transposed: class k of word w to lane w of classe[k].
+    __m512i pares[8], quartetos[8], classe[8];
+    for (int w = 0; w < 8; w += 2) {
+        pares[w] = _mm512_maskz_unpacklo_epi64(0xFF, palavras[w], palavras[w + 1]);
+        pares[w + 1] = _mm512_maskz_unpackhi_epi64(0xFF, palavras[w], palavras[w + 1]);
+    }
+    for (int w = 0; w < 8; w += 4)
+        for (int k = 0; k < 2; ++k) {
+            quartetos[w + k] =
+                _mm512_maskz_shuffle_i64x2(0xFF, pares[w + k], pares[w + k + 2], 0x88);
+            quartetos[w + k + 2] =
+                _mm512_maskz_shuffle_i64x2(0xFF, pares[w + k], pares[w + k + 2], 0xDD);
+        }
+    for (int k = 0; k < 4; ++k) {
+        // Classes k and k + 4: of words 0..3 in quartetos[k], of words 4..7 in quartetos[k + 4].
+        classe[k] = _mm512_maskz_shuffle_i64x2(0xFF, quartetos[k], quartetos[k + 4], 0x88);
+        classe[k + 4] = _mm512_maskz_shuffle_i64x2(0xFF, quartetos[k], quartetos[k + 4], 0xDD);
+    }
+    // Field by field, in the order of the class bits (a lambda would not be built for these
+    // instructions).
+    _mm512_storeu_si512(&lote.texto[i], classe[0]);
+    _mm512_storeu_si512(&lote.minusculas[i], classe[1]);
+    _mm512_storeu_si512(&lote.maiusculas[i], classe[2]);
+    _mm512_storeu_si512(&lote.acentosMinusculos[i], classe[3]);
+    _mm512_storeu_si512(&lote.acentosMaiusculos[i], classe[4]);
+    _mm512_storeu_si512(&lote.fins[i], classe[5]);
+    _mm512_storeu_si512(&lote.zeros[i], classe[6]);
+    _mm512_storeu_si512(&lote.espacos[i], classe[7]);
+}
+#endif
+
 // The masks and `terminos` of the view's `n` words (`bitsDeTexto`); the last has no word after
 // it (that is past the view's end). The classes of a batch of words are worked out first (by
-// `classesDe`, inline for each kind of vector), then their bits, `Bits` at a time.
-template <ClassesDe classesDe, typename Bits>
+// `classesDe`, inline for each kind of vector, or eight words at a time by `oitoDe` where a
+// path has it), then their bits, `Bits` at a time.
+template <ClassesDe classesDe, typename Bits, OitoClassesDe<Bits> oitoDe = nullptr>
 [[gnu::always_inline]] inline void mascarasCom(const unsigned char* bytes, std::uint64_t* mascaras,
                                                std::uint64_t* terminos, std::size_t n) {
-    constexpr std::size_t kLote = 64;
     constexpr std::size_t kPorVez = sizeof(Bits) / sizeof(std::uint64_t);
     // Word k0 - 1 + i of the batch from k0 at [i]; past the view's end, zeros.
-    ClassesEm<std::array<std::uint64_t, kLote + kPorVez + 1>> lote{};
+    LoteDeClasses<Bits> lote{};
     // Its lambdas inlined, as bitsDeTexto's are.
     const auto poe = [&](std::size_t i, const Classes& c) __attribute__((always_inline)) {
         emCadaCampo(
@@ -956,7 +1039,11 @@ template <ClassesDe classesDe, typename Bits>
                 lote, lote, [](auto& campo, const auto&) __attribute__((always_inline)) {
                     campo[0] = campo[kLote], campo[1] = campo[kLote + 1];
                 });
-        for (std::size_t i = k0 > 0 ? 2 : 1; i < lote.texto.size(); ++i) {
+        std::size_t i = k0 > 0 ? 2 : 1;
+        if constexpr (oitoDe != nullptr)
+            for (; i + 8 <= lote.texto.size() && k0 + i + 7 <= n && i + 7 <= m + 1; i += 8)
+                oitoDe(bytes + (k0 - 1 + i) * kPalavra, lote, i);
+        for (; i < lote.texto.size(); ++i) {
             const std::size_t palavra = k0 - 1 + i;
             poe(i, palavra < n && i <= m + 1 ? classesDe(bytes + palavra * kPalavra) : Classes{});
         }
@@ -1069,6 +1156,10 @@ REMENDO_AVX512VBMI void mascarasVbmi(const unsigned char* b, std::uint64_t* m, s
                                      std::size_t n) {
     mascarasCom<classesDeTextoVbmi, OitoPalavras>(b, m, t, n);
 }
+REMENDO_AVX512GFNI void mascarasGfni(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
+                                     std::size_t n) {
+    mascarasCom<classesDeTextoVbmi, OitoPalavras, oitoClassesGfni<OitoPalavras>>(b, m, t, n);
+}
 REMENDO_AVX512CD void marcasAvx512(const std::uint64_t* m, const std::uint64_t* t, std::size_t n,
                                    int minimo, std::uint64_t* marcas) {
     marcasCom<OitoPalavras>(m, t, n, minimo, marcas);
@@ -1098,6 +1189,9 @@ std::vector<Caminho> doProcessador() {
     if (lista.back().mascaras == mascarasAvx512 && __builtin_cpu_supports("avx512vbmi"))
         lista.push_back(
             {"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
+    if (lista.back().mascaras == mascarasVbmi && __builtin_cpu_supports("gfni"))
+        lista.push_back(
+            {"avx512gfni", mascarasGfni, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
 #endif
     return lista;
 }
