@@ -756,15 +756,23 @@ Classes classesDeTextoEscalar(const unsigned char* p) {
 REMENDO_AVX512VBMI inline std::uint64_t comClasse(__m512i classes, std::uint8_t classe) {
     return _mm512_test_epi8_mask(classes, _mm512_set1_epi8(static_cast<char>(classe)));
 }
+// A table of 256 bytes in four vectors, to look 64 bytes up in at once.
+struct TabelaDeBytes {
+    __m512i partes[4];
+};
+REMENDO_AVX512VBMI inline TabelaDeBytes tabelaDeBytes(const std::array<std::uint8_t, 256>& t) {
+    return {{_mm512_load_si512(t.data()), _mm512_load_si512(t.data() + 64),
+             _mm512_load_si512(t.data() + 128), _mm512_load_si512(t.data() + 192)}};
+}
+// The entry of the table at each byte of `b`. The permutes read the low 7 bits of each byte;
+// its top bit picks the half of the table.
+REMENDO_AVX512VBMI inline __m512i pelaTabela(const TabelaDeBytes& t, __m512i b) {
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(b),
+                                  _mm512_permutex2var_epi8(t.partes[0], b, t.partes[1]),
+                                  _mm512_permutex2var_epi8(t.partes[2], b, t.partes[3]));
+}
 REMENDO_AVX512VBMI inline Classes classesDeTextoVbmi(const unsigned char* p) {
-    const auto* t = kClassesDosBytes.data();
-    const __m512i b = _mm512_loadu_si512(p);
-    // The permutes read the low 7 bits of each byte; its top bit picks the half of the table.
-    const __m512i baixa =
-        _mm512_permutex2var_epi8(_mm512_load_si512(t), b, _mm512_load_si512(t + 64));
-    const __m512i alta =
-        _mm512_permutex2var_epi8(_mm512_load_si512(t + 128), b, _mm512_load_si512(t + 192));
-    const __m512i c = _mm512_mask_blend_epi8(_mm512_movepi8_mask(b), baixa, alta);
+    const __m512i c = pelaTabela(tabelaDeBytes(kClassesDosBytes), _mm512_loadu_si512(p));
     return {comClasse(c, kTexto),
             comClasse(c, kMinuscula),
             comClasse(c, kMaiuscula),
@@ -773,6 +781,35 @@ REMENDO_AVX512VBMI inline Classes classesDeTextoVbmi(const unsigned char* p) {
             comClasse(c, kFim),
             comClasse(c, kZero),
             comClasse(c, kEspaco)};
+}
+// What the double-byte kind's leads that a unit follows are made of: a lead byte, a byte that
+// may end its pair and a byte that a unit may start with, as bits of a byte value.
+enum BitDeDuplo : std::uint8_t { kLider = 1, kSegundo = 2, kInicioDeUnidade = 4 };
+alignas(64) constexpr std::array<std::uint8_t, 256> kClassesDuplas = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < t.size(); ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        t[b] = static_cast<std::uint8_t>((c >= 0x81 && c <= 0x83 ? kLider : 0) |
+                                         (segundoByte(c) ? kSegundo : 0) |
+                                         (inicioDeUnidade(c) ? kInicioDeUnidade : 0));
+    }
+    return t;
+}();
+// Those leads in each of `n` words, by the table: one look-up a word, the bits of the two bytes
+// after a lead taken from the word's classes and the next word's.
+REMENDO_AVX512VBMI void lideresQueSeguemVbmi(const unsigned char* bytes, std::uint64_t* mascaras,
+                                             std::size_t n) {
+    const TabelaDeBytes t = tabelaDeBytes(kClassesDuplas);
+    __m512i c = pelaTabela(t, _mm512_loadu_si512(bytes));
+    for (std::size_t k = 0; k < n; ++k) {
+        const __m512i seguinte = pelaTabela(t, _mm512_loadu_si512(bytes + (k + 1) * kPalavra));
+        const std::uint64_t segundos = comClasse(c, kSegundo) >> 1 | comClasse(seguinte, kSegundo)
+                                                                         << (kPalavra - 1);
+        const std::uint64_t inicios = comClasse(c, kInicioDeUnidade) >> 2 |
+                                      comClasse(seguinte, kInicioDeUnidade) << (kPalavra - 2);
+        mascaras[k] = comClasse(c, kLider) & segundos & inicios;
+        c = seguinte;
+    }
 }
 #endif
 std::uint64_t mascaraDeLideresEscalar(const unsigned char* p) {
@@ -956,9 +993,7 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kIndicesDasClasses = [] {
 template <typename Bits>
 REMENDO_AVX512GFNI inline void oitoClassesGfni(const unsigned char* p, LoteDeClasses<Bits>& lote,
                                                std::size_t i) {
-    const auto* t = kClassesDosBytes.data();
-    const __m512i t0 = _mm512_load_si512(t), t1 = _mm512_load_si512(t + 64);
-    const __m512i t2 = _mm512_load_si512(t + 128), t3 = _mm512_load_si512(t + 192);
+    const TabelaDeBytes t = tabelaDeBytes(kClassesDosBytes);
     const __m512i inverte = _mm512_load_si512(kIndicesDeBytes.data());
     const __m512i junta = _mm512_load_si512(kIndicesDasClasses.data());
     // Byte k of each group of 8: the bit 1 << k that the transform picks of each byte.
@@ -968,9 +1003,7 @@ REMENDO_AVX512GFNI inline void oitoClassesGfni(const unsigned char* p, LoteDeCla
         // The transform reads a group's bytes from its last to its first: they go in reversed.
         const __m512i b = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, inverte,
                                                         _mm512_loadu_si512(p + w * kPalavra));
-        const __m512i c =
-            _mm512_mask_blend_epi8(_mm512_movepi8_mask(b), _mm512_permutex2var_epi8(t0, b, t1),
-                                   _mm512_permutex2var_epi8(t2, b, t3));
+        const __m512i c = pelaTabela(t, b);
         // Group g, byte k: bit k of the classes of the group's 8 bytes; then class k's mask.
         palavras[w] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, junta,
                                                     _mm512_gf2p8affine_epi64_epi8(bit, c, 0));
@@ -1188,10 +1221,10 @@ std::vector<Caminho> doProcessador() {
             {"avx512", mascarasAvx512, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
     if (lista.back().mascaras == mascarasAvx512 && __builtin_cpu_supports("avx512vbmi"))
         lista.push_back(
-            {"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
+            {"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512, lideresQueSeguemVbmi});
     if (lista.back().mascaras == mascarasVbmi && __builtin_cpu_supports("gfni"))
         lista.push_back(
-            {"avx512gfni", mascarasGfni, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
+            {"avx512gfni", mascarasGfni, marcasAvx512, lideresAvx512, lideresQueSeguemVbmi});
 #endif
     return lista;
 }
