@@ -75,12 +75,25 @@ constexpr std::int64_t kMaiorOrcamento = 32767;
 
 // A find as the scan hands it over: the find, where it starts in the data, and the padding
 // after its budget, for the fields of a table to take.
+// A fixed-width table's fields in the bytes of a run: the first, their width and count, and the
+// padding that ends the first.
+struct Tabela {
+    std::size_t origem, largura, campos;
+    std::string preenchimento;
+};
+
 struct Proposta {
     Achado achado;
     std::int64_t inicio;      // data-byte index of its first byte
     std::int64_t preenchido;  // data-byte index past its padding
     std::string alem;         // the image's bytes from its budget's end to `preenchido`
+    // What the hand-over judges of it by its bytes alone, worked out on the scanning threads
+    // (analisaParaCampos): the tables of fields padded with spaces in its run, and whether it
+    // reads as pixels.
+    std::vector<Tabela> tabelas = {};
+    bool repetitivo = false;
 };
+void analisaParaCampos(Proposta& p);
 
 // ---- The single-byte kind --------------------------------------------------------------------
 
@@ -1889,6 +1902,7 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
             achados.push_back(
                 {std::move(a), b.inicio, b.preenchido,
                  std::string(primeiro + tamanho, v.bytes + (b.preenchido - v.inicio))});
+            analisaParaCampos(achados.back());
         }
         return;
     }
@@ -2074,8 +2088,7 @@ public:
 
     void recebe(Proposta p) {
         if (divide(p)) return;  // each field is judged on its own
-        const auto* texto = reinterpret_cast<const unsigned char*>(p.achado.bytes.data());
-        if (repetitivo(texto, p.achado.bytesDoTexto, p.achado.tipo)) return;
+        if (p.repetitivo) return;
         while (!fila_.empty() && !continua(p)) {
             if (fila_.size() >= kMinimoDeCampos) {
                 esvazia();
@@ -2093,14 +2106,29 @@ public:
     }
     void termina() { esvazia(); }
 
-private:
-    // A table's fields in the bytes of a run: the first, their width and count, and the padding
-    // that ends the first.
-    struct Tabela {
-        std::size_t origem, largura, campos;
-        std::string preenchimento;
-    };
+    // What `recebe` judges of `p` by its bytes alone (Proposta::tabelas, Proposta::repetitivo).
+    static void analisa(Proposta& p) {
+        const std::string b = inteiro(p);
+        const std::uint8_t tipo = p.achado.tipo;
+        std::vector<std::size_t> inicios;  // where a text starts after padding, in the text
+        std::size_t preenchimento = 0;
+        for (std::size_t k = 0; k < p.achado.bytesDoTexto;) {
+            const std::size_t n = preenchimentoEm(b, k, tipo);
+            if (n > 0) {
+                preenchimento += n, k += n;
+                continue;
+            }
+            if (preenchimento >= 2) inicios.push_back(k);
+            preenchimento = 0;
+            k += tipo == 1 && static_cast<unsigned char>(b[k]) >= 0x80 ? 2 : 1;
+        }
+        p.tabelas = emTabelas(b, inicios, tipo, true);
+        if (p.tabelas.empty()) p.tabelas = emTabelas(b, inicios, tipo, false);
+        const auto* texto = reinterpret_cast<const unsigned char*>(p.achado.bytes.data());
+        p.repetitivo = repetitivo(texto, p.achado.bytesDoTexto, tipo);
+    }
 
+private:
     // The bytes of `p` from its start, its padding included.
     static std::string inteiro(const Proposta& p) { return p.achado.bytes + p.alem; }
 
@@ -2199,23 +2227,10 @@ private:
 
     // A run that holds the fields of a table padded with spaces, given out as them.
     bool divide(const Proposta& p) {
+        const std::vector<Tabela>& tabelas = p.tabelas;
+        if (tabelas.empty()) return false;
         const std::string b = inteiro(p);
         const std::uint8_t tipo = p.achado.tipo;
-        std::vector<std::size_t> inicios;  // where a text starts after padding, in the text
-        std::size_t preenchimento = 0;
-        for (std::size_t k = 0; k < p.achado.bytesDoTexto;) {
-            const std::size_t n = preenchimentoEm(b, k, tipo);
-            if (n > 0) {
-                preenchimento += n, k += n;
-                continue;
-            }
-            if (preenchimento >= 2) inicios.push_back(k);
-            preenchimento = 0;
-            k += tipo == 1 && static_cast<unsigned char>(b[k]) >= 0x80 ? 2 : 1;
-        }
-        std::vector<Tabela> tabelas = emTabelas(b, inicios, tipo, true);
-        if (tabelas.empty()) tabelas = emTabelas(b, inicios, tipo, false);
-        if (tabelas.empty()) return false;
         esvazia();
         for (const Tabela& t : tabelas)
             for (std::size_t k = 0; k < t.campos; ++k) {
@@ -2325,6 +2340,10 @@ private:
     std::vector<Proposta> fila_;
     bool lacuna_ = false;  // the queue's table has a field that no find is
 };
+
+void analisaParaCampos(Proposta& p) {
+    Campos::analisa(p);
+}
 
 }  // namespace
 
