@@ -1384,7 +1384,8 @@ public:
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
             const std::int64_t desde = d;
-            const auto unidade = [&](std::int64_t p) -> Unidade {
+            // Looked up for every unit of every run: inlined.
+            const auto unidade = [&](std::int64_t p) __attribute__((always_inline))->Unidade {
                 return s.largas_(v[p], p + 1 < v.fim ? v[p + 1] : 0);
             };
             for (;;) {  // the next lead byte, a word at a time
