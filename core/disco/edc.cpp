@@ -51,12 +51,7 @@ void gravaEdc(unsigned char* p, std::uint32_t v) {
 // The P and Q parity that `setor` should carry; Mode 2 takes its header as zero.
 void calculaEcc(const unsigned char* setor, bool cabecalhoZero, unsigned char* p,
                 unsigned char* q) {
-    unsigned char copia[kSetor];
-    std::memcpy(copia, setor, kParidadeP);
-    if (cabecalhoZero) std::memset(copia + kCabecalho, 0, 4);
-    caminhos::atual().paridades(copia + kCabecalho);
-    std::memcpy(p, copia + kParidadeP, kBytesP);
-    std::memcpy(q, copia + kParidadeQ, kBytesQ);
+    caminhos::atual().paridades(setor + kCabecalho, cabecalhoZero, p, q);
 }
 
 }  // namespace
