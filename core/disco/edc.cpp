@@ -215,7 +215,7 @@ public:
           pedacos_((setores.n + kSetoresPorPedaco - 1) / kSetoresPorPedaco),
           progresso_(progresso),
           equipe_(partesPara(static_cast<std::int64_t>(setores.n))),
-          maximoDeBuffers_(equipe_.tamanho() + 2 * kPedacosPorLote),
+          maximoDeBuffers_(equipe_.tamanho() + kPedacosPorLote),
           feitos_(kAdiante, false) {}
 
     // How many sectors it rewrote. A failure ends the pass, which puts back what it wrote.
@@ -418,6 +418,8 @@ private:
     const std::size_t pedacos_;
     const funcoes::Progresso progresso_;
     paralelo::Equipe equipe_;
+    // The team's and a whole batch's: while a batch is written the others go on until they
+    // need one more (a correction that changes every sector is bound by its writes anyway).
     const std::size_t maximoDeBuffers_;
     mutable std::shared_mutex arquivo_;  // reads share it, the writes hold it alone
 
