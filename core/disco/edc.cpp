@@ -234,29 +234,29 @@ private:
 
     using Trava = std::unique_lock<std::mutex>;
 
+    // A thread's part. Whatever fails (a read, a write, the progress told) stops every thread,
+    // and the failure of the lowest piece is the one raised.
     void trabalha() {
         funcoes::BufferAlinhado bytes;
-        for (;;) {
-            std::size_t pedaco;
-            bool novoBuffer;
-            {
-                Trava trava(trava_);
-                if (!tomaPedaco(trava, bytes, pedaco, novoBuffer)) return;
-            }
-            std::vector<Mudado> mudados;
-            try {
+        std::size_t pedaco = 0;
+        try {
+            for (bool novoBuffer = false;;) {
+                {
+                    Trava trava(trava_);
+                    if (!tomaPedaco(trava, bytes, pedaco, novoBuffer)) return;
+                }
                 if (novoBuffer) bytes = funcoes::bufferAlinhado(kSetoresPorPedaco * kSetor);
+                std::vector<Mudado> mudados;
                 recalcula(pedaco, bytes.get(), mudados);
-            } catch (...) {
                 Trava trava(trava_);
-                falhou(pedaco, std::current_exception());
-                return;
+                feitos_[pedaco % kAdiante] = true;
+                if (!mudados.empty())
+                    comMudancas_.push_back({pedaco, std::move(bytes), std::move(mudados)});
+                if (!escrevendo_) avanca(trava);
             }
+        } catch (...) {
             Trava trava(trava_);
-            feitos_[pedaco % kAdiante] = true;
-            if (!mudados.empty())
-                comMudancas_.push_back({pedaco, std::move(bytes), std::move(mudados)});
-            if (!escrevendo_) avanca(trava);
+            falhou(pedaco, std::current_exception());
         }
     }
 

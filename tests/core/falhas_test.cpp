@@ -644,6 +644,21 @@ TEST(FalhasTest, ACorrectionOfManyPiecesOverEveryCoreEndsAsThePlainOne) {
         EXPECT_TRUE(teste::leArquivo(imagem) == vencida.antes) << falha.n;
         EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string())));
     }
+
+    // Whoever hears the progress may end the work by raising, after every batch was written.
+    teste::gravaArquivo(imagem, vencida.antes);
+    int vezes = 0;
+    const std::string dito = mensagemDe([&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        edc::corrigeFaixa(iso, 0, 1'000'000, [&](std::int64_t, std::int64_t) {
+            if (++vezes == 2) throw funcoes::Erro("parou");
+        });
+    });
+    EXPECT_EQ(dito, "parou" + std::string(mensagens::kIsoComoEstava));
+    EXPECT_TRUE(teste::leArquivo(imagem) == vencida.antes);
+    EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string())));
 }
 
 }  // namespace
