@@ -73,7 +73,7 @@ std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem);
 // takes its lock, so that a file that cannot be written fails then (and is left closed) and a
 // second writer is refused (kIsoOcupada). Inside a running pass they join it, and that pass's
 // end decides what stays. With simulated writes (imagem.h) the file is left as it is. The
-// sectors are written in ascending order, a block at a time, so a failure leaves none
+// sectors are written in ascending order, a batch at a time, so a failure leaves none
 // rewritten past the place where it happened.
 //
 // Recomputes the listed sectors of the open image (those of a recognised kind; the others stay
