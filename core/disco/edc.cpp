@@ -227,7 +227,8 @@ public:
 
 private:
     static constexpr std::size_t kSetoresPorPedaco = 64;  // 150 KB: the buffer stays in cache
-    // The pieces of one batch at most, so at most one journal sync per 7,680 sectors.
+    // The pieces a batch spans at most: a correction that changes every sector syncs its
+    // journal about once per 7,680 sectors.
     static constexpr std::size_t kPedacosPorLote = 120;
     // How far past the first piece not done the others may go.
     static constexpr std::size_t kAdiante = 1 << 14;
