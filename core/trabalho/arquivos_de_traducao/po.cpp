@@ -18,7 +18,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <unordered_set>
 
 #include "base/cp1252.h"
@@ -93,25 +92,15 @@ std::string cabecalhoDoPo(const Cabecalho& cabecalho) {
 
 // A PO string as gettext writes one, on one line: the backslash, the quote, the line break and
 // the tab escaped (the other control characters are \xNN already).
-void acrescentaCadeia(std::string& s, const std::string& texto) {
+void acrescentaCadeia(std::string& s, std::string_view texto) {
     s += '"';
-    for (char c : texto) {
-        switch (c) {
-            case '\\':
-                s += "\\\\";
-                break;
-            case '"':
-                s += "\\\"";
-                break;
-            case '\n':
-                s += "\\n";
-                break;
-            case '\t':
-                s += "\\t";
-                break;
-            default:
-                s += c;
-        }
+    for (;;) {
+        const std::size_t especial = std::min(texto.find_first_of("\\\"\n\t"), texto.size());
+        s.append(texto.substr(0, especial));
+        if (especial == texto.size()) break;
+        const char c = texto[especial];
+        s += c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '"' ? "\\\"" : "\\\\";
+        texto.remove_prefix(especial + 1);
     }
     s += '"';
 }
@@ -1056,9 +1045,9 @@ public:
                 // purpose says so in a translator's comment, which they keep.
                 if (l.traducao.empty() && !l.semTraducao && !cabecalho.modelo)
                     s += kComentarioApagada;
-                std::istringstream notas(comum::comentario(l, lugar));
-                for (std::string nota; std::getline(notas, nota);)
-                    s += "#. " + nota + '\n';
+                comum::paraCadaLinha(comum::comentario(l, lugar), [&](std::string_view nota) {
+                    s += "#. ", s += nota, s += '\n';
+                });
                 if (lugar.arquivo)
                     s += "#: " + funcoes::legivelUtf8(lugar.arquivo->caminho) + ':' +
                          std::to_string(lugar.deslocamento) + '\n';
