@@ -3170,7 +3170,8 @@ TEST_F(ArquivoTest, OtherCommandsWarnOfAPendingReplacement) {
     };
     const std::string comandos[] = {"gravar disco.bin --tabela port",
                                     "gravar disco.bin --tabela port --sim",
-                                    "restaurar disco.bin", "verificar disco.bin --tabela port"};
+                                    "restaurar disco.bin", "verificar disco.bin --tabela port",
+                                    "listar disco.bin --tabela port"};
     const auto confere = [&](std::size_t esperadas, const std::string& quando) {
         for (const std::string& comando : comandos) {
             const Resultado r = executa("--catalogo c.dat " + comando);
@@ -3528,7 +3529,7 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
                             "offset,traducao\r\n" + offset + "," + c.texto + "\r\n");
         Resultado r = executa("importar t.csv");
         const std::string conta =
-            std::to_string(c.bytes) + " bytes, " + std::to_string(c.bytes - 1) + " a mais que os 1";
+            std::to_string(c.bytes) + " bytes, " + std::to_string(c.bytes - 1) + " a mais que o 1";
         EXPECT_NE(r.erros.find("a tradução conta " + conta + " do espaço"), std::string::npos)
             << onde << ": " << r.erros;
         r = executa("verificar demo.bin");
@@ -3537,11 +3538,11 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
             << onde << ": " << r.saida;
         EXPECT_EQ(usados() - antes, c.bytes) << onde;
         r = executa("gravar demo.bin --offset " + offset);
-        EXPECT_EQ(r.saida, "Gravaria em " + offset + " (1 bytes): " + c.mostrado +
-                               " [a tradução tem " + conta + " bytes do espaço]\n")
+        EXPECT_EQ(r.saida, "Gravaria em " + offset + " (1 byte): " + c.mostrado +
+                               " [a tradução tem " + conta + " byte do espaço]\n")
             << onde;
         r = executa("gravar demo.bin --offset " + offset + " --sim");
-        EXPECT_EQ(r.erros, "A tradução tem " + conta + " bytes do espaço. Nada foi gravado.\n")
+        EXPECT_EQ(r.erros, "A tradução tem " + conta + " byte do espaço. Nada foi gravado.\n")
             << onde;
     }
 
@@ -3549,9 +3550,9 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
     executaSql("update port set Texto = NULL where Offset = 47064");
     executaSql("update port set Texto = '' where Offset = 51896");
     EXPECT_EQ(executa("gravar demo.bin --offset 47064").saida,
-              "Gravaria em 47064 (1 bytes): [sem tradução: mantido]\n");
+              "Gravaria em 47064 (1 byte): [sem tradução: mantido]\n");
     EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida,
-              "Gravaria em 51896 (1 bytes): [vazia: o espaço fica só com o preenchimento]\n");
+              "Gravaria em 51896 (1 byte): [vazia: o espaço fica só com o preenchimento]\n");
 }
 
 // A slot's position as a hex editor shows it, or in decimal: the same slot either way.
