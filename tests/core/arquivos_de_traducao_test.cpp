@@ -20,20 +20,6 @@
 
 // Every file the tests read in PO is read by gettext's own library too (po_do_gettext.h), and
 // must give the same translations or the same refusal.
-//
-// Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
-// in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
-// frames they come from, which only the slow unwinder sees through the library; and the joined
-// lines of a broken entry, which its grammar keeps too.
-extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgettextpo_lex_start\n"
-           "leak:libgettextpo_string_list_append\n"
-           "leak:libgettextpo_po_gram_lex\n"
-           "leak:libgettextpo_string_list_concat\n";
-}
 
 namespace {
 
@@ -429,6 +415,7 @@ TEST_F(ArquivosDeTraducaoTest, APoIsReadAsGettextReadsIt) {
          "domain \"x\"\n" + entrada + entrada + "domain \"messages\"\n" + entrada},
         {"msgstr after #|", "#| msgstr \"x\"\n" + entrada},
         {"#~ on the previous strings only", "#~ #| msgid \"x\"\n" + entrada},
+        {"a NUL in a line of flags", "#, fuzzy\0 x\n"s + entrada},
     };
     for (const auto& [nome, conteudo] : casos) {
         SCOPED_TRACE(nome);

@@ -1,7 +1,6 @@
 #include "po_do_gettext.h"
 
 #include <gettext-po.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +17,20 @@
 #include "base/mensagens.h"
 #include "erros.h"
 #include "trabalho/arquivos_de_traducao/comum.h"
+
+// Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
+// in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
+// frames they come from, which only the slow unwinder sees through the library; and the joined
+// lines of a broken entry, which its grammar keeps too.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgettextpo_lex_start\n"
+           "leak:libgettextpo_string_list_append\n"
+           "leak:libgettextpo_po_gram_lex\n"
+           "leak:libgettextpo_string_list_concat\n";
+}
 
 namespace teste {
 namespace {
@@ -260,32 +273,6 @@ std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo) {
         semChave(traducoes.back());
     }
     return traducoes;
-}
-
-std::vector<intercambio::Traducao> leComoOGettext(const arquivos_de_traducao::Formato& formato,
-                                                  const std::string& arquivo,
-                                                  const std::string& codificacao) {
-    std::vector<intercambio::Traducao> lidas;
-    const std::string recusa = mensagemDe([&] { lidas = formato.le(arquivo, codificacao); });
-    if (formato.nome() == "po") {
-        std::vector<intercambio::Traducao> doGettext;
-        EXPECT_EQ(recusa, mensagemDe([&] { doGettext = poPeloGettext(arquivo); }))
-            << "gettext reads " << arquivo << " otherwise";
-        EXPECT_EQ(lidas.size(), doGettext.size()) << arquivo;
-        for (std::size_t k = 0; k < std::min(lidas.size(), doGettext.size()); ++k) {
-            const intercambio::Traducao& a = lidas[k];
-            const intercambio::Traducao& b = doGettext[k];
-            SCOPED_TRACE(arquivo + ", translation " + std::to_string(k));
-            EXPECT_EQ(std::tie(a.offset, a.texto, a.linha, a.semByte, a.provisoria, a.exportada,
-                               a.apagada, a.exportacao, a.fonte, a.marcada, a.esvaziada, a.plural,
-                               a.semOffset, a.referencias),
-                      std::tie(b.offset, b.texto, b.linha, b.semByte, b.provisoria, b.exportada,
-                               b.apagada, b.exportacao, b.fonte, b.marcada, b.esvaziada, b.plural,
-                               b.semOffset, b.referencias));
-        }
-    }
-    if (recusa != "sem erro") throw funcoes::Erro(recusa);
-    return lidas;
 }
 
 }  // namespace teste

@@ -476,9 +476,11 @@ private:
             fonte_.copiaAte(s.texto, [](char c) { return c == '\n'; });
             const bool junta = !s.texto.empty() && s.texto.back() == '\\';
             fonte_.le();
-            if (!junta) return;
+            if (!junta) break;
             s.texto.pop_back();
         }
+        // gettext's library keeps a comment up to its first NUL, as it keeps a string.
+        if (const auto nulo = s.texto.find('\0'); nulo != std::string::npos) s.texto.resize(nulo);
     }
 
     void cadeia(Simbolo& s) {
