@@ -3733,7 +3733,7 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
         teste::gravaArquivo(pasta_ / "desfeita.bin", mudada);
     };
     // Where the work goes through stages (the result made, then checked; xdelta3 reading while
-    // the sums are taken), its first figure is below `primeiroAbaixoDe` and its last is 100%:
+    // the sums are taken; a replacement's sectors made, then written), its first figure is below `primeiroAbaixoDe` and its last is 100%:
     // the line moves through the first stage instead of waiting at its end.
     const struct {
         std::string comando, progresso, resultado;
@@ -3760,7 +3760,7 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
         {"remendo desfazer desfeita.bin p.ppf --sim",
          "\rDesfazendo o remendo: ", "Remendo p.ppf desfeito em desfeita.bin"},
         {"arquivo substituir copia.bin /MENSAGEM.BIN novo.bin --sim",
-         "\rSubstituindo o arquivo: ", "/MENSAGEM.BIN substituído na imagem copia.bin"},
+         "\rSubstituindo o arquivo: ", "/MENSAGEM.BIN substituído na imagem copia.bin", 50},
         {"exportar saida.po", "\rExportando: ", "entrada(s) exportada(s) para saida.po"},
         {"importar x.po", "\rImportando: ", "importada(s) de x.po"},
     };
