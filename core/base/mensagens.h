@@ -993,7 +993,8 @@ inline constexpr std::string_view kExemploDescobrir =
     "de largura fixa, cada campo é um espaço da largura do campo; em registros, o nome vai até o "
     "primeiro valor, o menor espaço entre eles. Num roteiro de falas que começam e acabam com "
     "um byte de controle, uma fala curta é proposta junto das falas encontradas com os mesmos "
-    "bytes em volta. Para dar mais bytes a um texto, use acrescentar com --tamanho.";
+    "bytes em volta, quando há três falas ou mais seguidas entre os mesmos bytes, ou quando "
+    "estes estão em volta de três textos do arquivo antes dela. Para dar mais bytes a um texto, use acrescentar com --tamanho.";
 inline constexpr std::string_view kProcurandoTextos = "Procurando textos";
 inline constexpr std::string_view kDescobertos =
     "%d texto(s) encontrado(s); %d ignorado(s) por já estarem no catálogo ou se sobreporem a "

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace paralelo {
 
@@ -48,15 +49,25 @@ void Equipe::trabalha(std::size_t parte) {
         rodaParte(parte);
         std::lock_guard trava(trava_);
         if (--faltam_ == 0) rodadaAcabou_.notify_one();
+        if (ultima_) return;
     }
 }
 
 void Equipe::executa(const std::function<void(std::size_t)>& parte) {
+    executa(parte, false);
+}
+void Equipe::executaPorUltimo(const std::function<void(std::size_t)>& parte) {
+    executa(parte, true);
+}
+
+void Equipe::executa(const std::function<void(std::size_t)>& parte, bool ultima) {
     std::fill(falhas_.begin(), falhas_.end(), nullptr);
     {
         std::lock_guard trava(trava_);
+        if (ultima_) throw std::logic_error("a equipe já fez sua última rodada");
         parte_ = &parte;
         faltam_ = threads_.size();
+        ultima_ = ultima;
         ++rodada_;
     }
     haRodada_.notify_all();

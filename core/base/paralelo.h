@@ -29,8 +29,13 @@ public:
 
     std::size_t tamanho() const { return falhas_.size(); }
     void executa(const std::function<void(std::size_t parte)>& parte);
+    // The same as the team's last round: each thread ends as soon as its part does, so that
+    // the caller's work after it, and the team's end, wait for no thread to wake. No round may
+    // follow it (executa raises std::logic_error).
+    void executaPorUltimo(const std::function<void(std::size_t parte)>& parte);
 
 private:
+    void executa(const std::function<void(std::size_t parte)>& parte, bool ultima);
     void trabalha(std::size_t parte);
     void rodaParte(std::size_t parte);
 
@@ -40,20 +45,25 @@ private:
     unsigned long rodada_ = 0;  // rounds started
     std::size_t faltam_ = 0;    // parts of this round still running on the team
     bool encerrando_ = false;
+    bool ultima_ = false;  // this round is the last
     std::vector<std::exception_ptr> falhas_;  // of this round, by part
     std::vector<std::thread> threads_;
 };
 
+enum class Rodada { Outra, Ultima };
+
 // Runs pedaco(parte, 0), ..., pedaco(parte, n - 1) on the team (`parte`: the thread's part, for
 // what each thread keeps of its own), each piece taken by the first thread free, so that a thread
 // the system holds back (a loaded machine) delays the others by one piece at most. After a
-// failure no piece is started; of the failed ones, the lowest's error is raised.
+// failure no piece is started; of the failed ones, the lowest's error is raised. Rodada::Ultima:
+// as the team's last round (Equipe::executaPorUltimo).
 template <typename Pedaco>
-void repartePedacos(Equipe& equipe, std::size_t n, Pedaco&& pedaco) {
+void repartePedacos(Equipe& equipe, std::size_t n, Pedaco&& pedaco,
+                    Rodada rodada = Rodada::Outra) {
     std::atomic<std::size_t> proximo{0};
     std::atomic<bool> falhou{false};
     std::vector<std::exception_ptr> falhas(n);
-    equipe.executa([&](std::size_t parte) {
+    const std::function<void(std::size_t)> parte = [&](std::size_t parte) {
         for (std::size_t p; !falhou && (p = proximo.fetch_add(1)) < n;) {
             try {
                 pedaco(parte, p);
@@ -62,7 +72,11 @@ void repartePedacos(Equipe& equipe, std::size_t n, Pedaco&& pedaco) {
                 falhou = true;
             }
         }
-    });
+    };
+    if (rodada == Rodada::Ultima)
+        equipe.executaPorUltimo(parte);
+    else
+        equipe.executa(parte);
     for (const std::exception_ptr& falha : falhas)
         if (falha) std::rethrow_exception(falha);
 }

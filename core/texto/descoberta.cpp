@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <immintrin.h>
 #endif
 
+#include "base/caminhos.h"
 #include "base/erro.h"
 #include "base/mensagens.h"
 #include "base/paralelo.h"
@@ -65,7 +65,8 @@ struct Vista {
 struct Bruto {
     std::int64_t inicio, texto, orcamento, preenchido;
     std::uint8_t tipo;
-    bool depuracao;  // its run reads as a message to the developer
+    bool depuracao;         // its run reads as a message to the developer
+    bool pendente = false;  // a short line between codes, that the file's other finds decide
 };
 
 // How far the padding after a text is read for the fields of a fixed-width table or a record.
@@ -80,6 +81,10 @@ struct Proposta {
     std::int64_t inicio;      // data-byte index of its first byte
     std::int64_t preenchido;  // data-byte index past its padding
     std::string alem;         // the image's bytes from its budget's end to `preenchido`
+    // A single-byte line between two control bytes: the byte before it and the byte after it,
+    // the one in the high half (0 for none).
+    std::uint16_t codigos = 0;
+    bool pendente = false;  // proposed when the file's finds before it have the same `codigos`
 };
 
 // ---- The single-byte kind --------------------------------------------------------------------
@@ -213,51 +218,89 @@ bool pareceTexto(const Vista& v, std::int64_t inicio, std::int64_t fim, bool ter
     return contagem.pareceTexto();
 }
 
+// Whether the mark at `p` opens what the text [p, fim) never closes: a bracket, or a quote with
+// no other after it.
+bool abreSemFechar(const Vista& v, std::int64_t p, std::int64_t fim) {
+    const unsigned char c = v[p];
+    const unsigned char fecha = c == '(' ? ')' : c == '[' ? ']' : c == '{' ? '}' : c;
+    if (fecha == c && c != '"' && c != '\'') return false;
+    for (std::int64_t q = p + 1; q < fim; ++q)
+        if (v[q] == fecha) return false;
+    return true;
+}
+
 // Where a text glued to other bytes of the binary starts: where a compiler puts its strings, at
-// a word that starts at or just after the first multiple of 4 after the run's start (trimmed as
-// a glued start is), when the bytes before it hold one that neither words are made of nor texts
+// a word that starts at or just after the first multiple of 4 after its start (trimmed as a
+// glued start is), when the bytes before it hold one that neither words are made of nor texts
 // start with (a rare symbol, an ampersand: `L&a saved`, `t"z*4LEVEL`, `P`z'Press`), a small
-// letter before a capital, or an accented capital right before a capitalised word
-// (`M\xC7Return`), and what is left reads as text on its own; or when the piece is a single
-// letter glued to a byte of code.
-// A word cut at the multiple (`CROSSING`, `6!Magic`) keeps its start, and so do a quote, a
-// bracket, a digit or a sentence mark before a word (`"A book"`, `3 Potions`, `...and`); so
-// does a single letter after a control byte (`\x01ENDS HERE`), which no rule tells from the
-// word's own first letter.
+// letter before a capital, a bracket or a quote that the text never closes (`(H Defend`), or an
+// accented capital right before a capitalised word (`M\xC7Return`), and what is left reads as
+// text on its own; or when the piece is a single letter glued to a byte of code.
+// Where the trims already took the run's first bytes as noise, the bytes up to the next multiple
+// are the binary's on the same signs, and an accented capital before the multiple is one of them
+// whatever follows (`fV\xC0EXP`), and so is a single letter (`i|PCONTINUE`, `^|Mparty`).
+// A word cut at the multiple (`CROSSING`, `6!Magic`) keeps its start, and so do a quote or a
+// bracket that the text closes, a digit or a sentence mark before a word (`"A book"`,
+// `3 Potions`, `...and`); so does a single letter after a control byte (`\x01ENDS HERE`), which
+// no rule tells from the word's own first letter. An apostrophe that nothing closes keeps its
+// place but after a byte of code (`'Tis the END`).
 std::int64_t inicioAlinhado(const Vista& v, std::int64_t corrida, std::int64_t inicio,
                             std::int64_t texto, bool terminado, int minimo) {
-    const std::int64_t alinhado = (corrida | 3) + 1;
-    if (inicio >= alinhado || alinhado >= texto) return inicio;
+    const bool aparado = inicio > corrida;  // the trims took the run's first bytes as noise
+    const std::int64_t alinhado = (inicio | 3) + 1;
+    if (alinhado >= texto) return inicio;
     std::int64_t novo = alinhado;
     while (novo < texto && !inicioSimples(v[novo]))
         ++novo;
     if (novo == texto) return inicio;
     novo = inicioColado(v, inicioDoTexto(v, novo, texto), texto);
-    // A single letter right before the multiple, glued to a byte of 0x80 or more (the top of a
-    // word of code or of a pointer; not an accented capital before a small letter, as in
-    // "\xC9gua"), is the binary's last byte.
-    if (novo == alinhado && inicio == corrida && novo == inicio + 1 && inicio > v.inicio &&
-        letra(v[inicio]) && letra(v[novo])) {
+    // A byte of 0x80 or more right before the run: the top of a word of code or of a pointer.
+    const unsigned char anterior = corrida > v.inicio ? v[corrida - 1] : 0;
+    const bool deCodigo = anterior >= 0x80;
+    // A single letter right before the multiple, glued to a byte of code (not an accented
+    // capital before a small letter, as in "\xC9gua") or after bytes the trims took as noise,
+    // is the binary's last byte.
+    if (novo == alinhado && novo == inicio + 1 && inicio > v.inicio && letra(v[inicio]) &&
+        letra(v[novo])) {
         const unsigned char b = v[inicio - 1];
         const bool capitalAcentuada = b >= 0xC0 && b < 0xE0 && b != 0xD7;
-        if (b >= 0x80 && !(capitalAcentuada && minuscula(v[inicio])))
+        if (aparado || (deCodigo && !(capitalAcentuada && minuscula(v[inicio]))))
             return pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
     }
     // Inside a word: after a letter, or an accented one but a capital before a capitalised
-    // word (`M\xC7Return`, where `M\xDASICA` goes on).
+    // word (`M\xC7Return`, where `M\xDASICA` goes on) or after bytes taken as noise.
     const unsigned char antes = v[novo - 1];
     const bool capitalizada = maiuscula(v[novo]) && novo + 1 < texto && minuscula(v[novo + 1]);
-    if (!letra(v[novo]) || letra(antes) || (acentuada(antes) && !(antes < 0xE0 && capitalizada)))
+    if (!letra(v[novo]) || letra(antes) ||
+        (acentuada(antes) && !(antes < 0xE0 && (capitalizada || aparado))))
         return inicio;
     // A byte of the piece that words are not made of, nor texts start with (an accented letter
-    // is a word's), a small letter before a capital, or an accented capital right before a
-    // capitalised word.
+    // is a word's), a small letter before a capital, an opening mark that the text never closes
+    // (an apostrophe only after a byte of code), or an accented capital right before a word.
     bool outro = acentuada(antes);
     for (std::int64_t p = inicio; p < novo; ++p)
         outro = outro || v[p] == '&' ||
                 (!letra(v[p]) && !acentuada(v[p]) && !pontuacaoComum(v[p])) ||
-                (p + 1 < novo && minuscula(v[p]) && maiuscula(v[p + 1]));
+                (p + 1 < novo && minuscula(v[p]) && maiuscula(v[p + 1])) ||
+                ((v[p] != '\'' || deCodigo) && abreSemFechar(v, p, texto));
     return outro && pareceTexto(v, novo, texto, terminado, minimo) ? novo : inicio;
+}
+
+// ---- Lines between control bytes -------------------------------------------------------------
+
+// How far from a found line the short lines beside it are looked for.
+constexpr std::int64_t kAlcanceDaCadeia = 512;
+
+// A byte that starts or ends a line of a script between control bytes: neither zero nor text.
+constexpr bool controle(unsigned char c) {
+    return c != 0 && !textoSimples(c);
+}
+
+// Whether [inicio, fim) is a short line: from a byte that a text starts with, the minimum and
+// less than twice it (the scan judged the longer ones), and read as a text that padding ends.
+bool linhaCurta(const Vista& v, std::int64_t inicio, std::int64_t fim, int minimo) {
+    return fim - inicio >= minimo && fim - inicio < 2 * minimo && inicioSimples(v[inicio]) &&
+           v[fim - 1] != ' ' && pareceTexto(v, inicio, fim, true, minimo);
 }
 
 // ---- The catalogue's control codes -----------------------------------------------------------
@@ -1076,14 +1119,9 @@ std::vector<Caminho> doProcessador() {
     return lista;
 }
 
-const std::vector<Caminho>& daqui() {
-    static const std::vector<Caminho> lista = doProcessador();
-    return lista;
-}
-// The widest vectors' path, unless `usa` chose another.
-std::atomic<const Caminho*>& escolhido() {
-    static std::atomic<const Caminho*> caminho{&daqui().back()};
-    return caminho;
+escolha::Caminhos<Caminho>& daqui() {
+    static escolha::Caminhos<Caminho> caminhos(doProcessador());
+    return caminhos;
 }
 
 }  // namespace
@@ -1092,20 +1130,67 @@ const Caminho& escalar() {
     return kEscalar;
 }
 std::vector<Caminho> disponiveis() {
-    return daqui();
+    return daqui().disponiveis();
 }
 const Caminho& atual() {
-    return *escolhido().load(std::memory_order_relaxed);
+    return daqui().atual();
 }
 void usa(const Caminho& caminho) {
-    for (const Caminho& c : daqui())
-        if (std::string_view(c.nome) == caminho.nome)
-            escolhido().store(&c, std::memory_order_relaxed);
+    daqui().usa(caminho);
 }
 
 }  // namespace caminhos
 
 namespace {
+
+// Calls `f(b, n)` for each byte b of the words [de, ate) of single-byte text masks `m` (as bits
+// from the first word's first byte) that no text holds and that `L` text bytes or more come
+// right before, and right after it (n = 1) or after it and the next, that no text holds either
+// (n = 2); until `f` returns false, and then false. The word before the first is read as no
+// text; `m` has words to read past `ate`. Four words are worked on at once, in the lanes of a
+// vector that the compiler makes of the processor's own (two SSE2 registers).
+typedef std::uint64_t QuatroPalavras __attribute__((vector_size(32)));
+template <int L, typename Funcao>
+bool entreLinhas(const std::uint64_t* m, std::size_t de, std::size_t ate, Funcao&& f) {
+    for (std::size_t k = de; k < ate; k += 4) {
+        QuatroPalavras x, anterior, seguinte;
+        std::memcpy(&x, m + k, sizeof x);
+        std::memcpy(&seguinte, m + k + 1, sizeof x);
+        if (k > 0)
+            std::memcpy(&anterior, m + k - 1, sizeof x);
+        else
+            anterior = QuatroPalavras{0, m[0], m[1], m[2]};
+        // The bits of the bytes i before each byte, and j after it.
+        const auto antes = [&](int i) { return x << i | anterior >> (kPalavra - i); };
+        const auto depois = [&](int j) { return x >> j | seguinte << (kPalavra - j); };
+        QuatroPalavras livre = ~x;
+        for (int i = 1; i <= L; ++i)
+            livre &= antes(i);
+        for (int j = 2; j <= L; ++j)
+            livre &= depois(j);
+        const QuatroPalavras umByte = livre & depois(1);
+        const QuatroPalavras doisBytes = livre & ~depois(1) & depois(L + 1);
+        const QuatroPalavras quais = umByte | doisBytes;
+        if ((quais[0] | quais[1] | quais[2] | quais[3]) == 0) continue;
+        for (std::size_t p = 0; p < 4 && k + p < ate; ++p)
+            for (std::uint64_t b = quais[p]; b; b &= b - 1) {
+                const int bit = std::countr_zero(b);
+                if (!f((k + p) * kPalavra + static_cast<std::size_t>(bit),
+                       umByte[p] >> bit & 1 ? 1 : 2))
+                    return false;
+            }
+    }
+    return true;
+}
+
+// The same for `lado` bytes (1 to 8), a constant of the loop.
+template <int L = 1, typename Funcao>
+bool entreLinhasCom(int lado, const std::uint64_t* m, std::size_t de, std::size_t ate,
+                    Funcao&& f) {
+    if constexpr (L < 8)
+        if (lado > L) return entreLinhasCom<L + 1>(lado, m, de, ate, f);
+    return entreLinhas<L>(m, de, ate, f);
+}
 
 // The scan of one kind over a view. Where a block starts, the scan takes up the stretch from
 // the first byte after a byte that no run can hold: there, a scan of the whole stretch from its
@@ -1310,7 +1395,8 @@ public:
             // A text glued to other bytes of the binary starts where a compiler puts it, at a
             // multiple of 4: a pair before it that the display decoder does not name (a kanji,
             // as the binary's bytes often read) is the binary's, and so is the same one repeated
-            // at the start (an image's pixels); when what is left is a text still.
+            // at the start (an image's pixels). What is left must be a text still: when it is
+            // too short, there is none (a budget over the binary's bytes would overwrite them).
             if (inicio > v.inicio && v[inicio - 1] != 0 && !s.codigos_.contem(v[inicio - 1])) {
                 const std::int64_t antes = inicio;
                 while (inicio + 4 <= fim && unidade(inicio) == kLargo &&
@@ -1320,12 +1406,87 @@ public:
                 if (inicio % 4 == 2 && inicio + 2 < fim && unidade(inicio) == kLargo) inicio += 2;
                 if (inicio != antes) {
                     const std::int64_t restantes = conta(fim, nomeados, ultima);
-                    if (restantes < s.minimo_ || !comoTexto(restantes)) inicio = antes;
+                    if (restantes < s.minimo_) return d + 1;
+                    if (!comoTexto(restantes)) inicio = antes;
                 }
             }
             return s.acrescenta(inicio, fim, 1);
         }
     };
+
+    // The short lines between control bytes that start where the single-byte scan of the block
+    // looks, each beside another line between the same two bytes: a text when it is one of
+    // three lines or more in a row between them, pending otherwise (where the finds are handed
+    // over, the file's finds before it decide). Lines are looked at only where one byte or two
+    // that no text holds lie between text bytes, the minimum of them on each side (at most 8,
+    // by the masks); lines of catalogue codes are the scan's. False when the view must reach
+    // further.
+    bool linhasEntreCodigos(const Bloco& bloco) {
+        const Vista& v = v_;
+        const std::int64_t inicio = pontoDeRetomada<Simples>(bloco.inicio, bloco.trecho.inicio);
+        const std::int64_t fim = pontoDeRetomada<Simples>(bloco.fim, bloco.trecho.fim);
+        if (inicio < 0 || fim < 0) return false;
+        const std::int64_t longa = 2 * minimo_;
+        // A line longer than this is no line of a script: its start may be past the view's.
+        const std::int64_t maisLonga = kAlcanceDaCadeia / 4;
+        bool mais = false;  // a line reaches the view's end
+        // The line between `abre` and `fecha` right before the one that starts at `de`, or right
+        // after the one that ends at `ate`: where it starts (or ends), -1 for none.
+        const auto antes = [&](std::int64_t de, unsigned char abre, unsigned char fecha) {
+            const std::int64_t ate = de - (abre == fecha ? 1 : 2);
+            if (ate <= v.inicio || v[ate] != fecha) return std::int64_t{-1};
+            std::int64_t a = ate;
+            while (a > v.inicio && ate - a < maisLonga && textoSimples(v[a - 1]))
+                --a;
+            return a < ate && a > v.inicio && ate - a < maisLonga && v[a - 1] == abre ? a : -1;
+        };
+        const auto depois = [&](std::int64_t ate, unsigned char abre, unsigned char fecha) {
+            const std::int64_t de = ate + (abre == fecha ? 1 : 2);
+            if (de > v.fim || v[de - 1] != abre) return std::int64_t{-1};
+            std::int64_t e = de;
+            while (e < v.fim && e - de < maisLonga && textoSimples(v[e]))
+                ++e;
+            if (e == v.fim && !v.fimDoTrecho) mais = true;
+            return de < e && e < v.fim && e - de < maisLonga && v[e] == fecha ? e : -1;
+        };
+        std::int64_t ultima = -1;  // the start of the last line added
+        const auto propoe = [&](std::int64_t de, std::int64_t ate, unsigned char abre,
+                                unsigned char fecha) {
+            if (de < inicio || de >= fim || de <= ultima || !linhaCurta(v, de, ate, minimo_))
+                return;
+            ultima = de;
+            const std::int64_t antes1 = antes(de, abre, fecha), depois1 = depois(ate, abre, fecha);
+            const bool tres = (antes1 >= 0 && depois1 >= 0) ||
+                              (antes1 >= 0 && antes(antes1, abre, fecha) >= 0) ||
+                              (depois1 >= 0 && depois(depois1, abre, fecha) >= 0);
+            saida_.push_back({de, ate, ate, ate, 0, depuracaoDesde(de, ate), !tres});
+        };
+        // The lines on either side of the byte `q` between them, up to `seguinte` (the first
+        // byte of the line after): lines when the same bytes are around both.
+        const auto entre = [&](std::int64_t q, std::int64_t seguinte) {
+            const unsigned char fecha = v[q], abre = v[seguinte - 1];
+            if (!controle(fecha) || !controle(abre) || codigos_.contem(fecha) ||
+                codigos_.contem(abre))
+                return true;
+            const std::int64_t a = antes(seguinte, abre, fecha);
+            const std::int64_t e = a >= 0 ? depois(q, abre, fecha) : -1;
+            if (e >= 0 && !mais) {
+                propoe(a, q, abre, fecha);
+                propoe(seguinte, e, abre, fecha);
+            }
+            return !mais;
+        };
+        const auto palavra = [&](std::int64_t d) {
+            return static_cast<std::size_t>((d - v.inicio) / kPalavra);
+        };
+        const std::size_t de = palavra(std::max(v.inicio, inicio - 2));
+        const std::size_t ate = palavra(std::min(fim + longa + 2, v.fim) - 1) + 1;
+        return entreLinhasCom(std::min(minimo_, 8), mascaras_.data(), de, ate,
+                              [&](std::size_t bit, int bytes) {
+                                  const std::int64_t q = v.inicio + static_cast<std::int64_t>(bit);
+                                  return entre(q, q + bytes);
+                              });
+    }
 
 private:
     // The single-byte run of text [d, fim) with the codes around it: back over codes that
@@ -1608,20 +1769,9 @@ private:
 // own. A shorter one is proposed when it is one of the lines right before or after a found one
 // with the same two bytes around it, back to back (a byte of each between two lines, or one
 // that is both), up to kAlcanceDaCadeia bytes from the found one; lines shorter than the
-// minimum are passed over. The bytes are neither zero nor text.
-constexpr std::int64_t kAlcanceDaCadeia = 512;
-
-constexpr bool controle(unsigned char c) {
-    return c != 0 && !textoSimples(c);
-}
-
-// Whether [inicio, fim) is a short line: from a byte that a text starts with, the minimum and
-// less than twice it (the scan judged the longer ones), and read as a text that padding ends.
-bool linhaCurta(const Vista& v, std::int64_t inicio, std::int64_t fim, int minimo) {
-    return fim - inicio >= minimo && fim - inicio < 2 * minimo && inicioSimples(v[inicio]) &&
-           v[fim - 1] != ' ' && pareceTexto(v, inicio, fim, true, minimo);
-}
-
+// minimum are passed over. Elsewhere, a short line beside another line between the same two
+// bytes is proposed when those bytes are around finds of the file before it
+// (Varredura::linhasEntreCodigos, and where the finds are handed over).
 // The short lines beside the single-byte finds of `brutos` that are lines between codes, added
 // to them; false when the view must reach further.
 bool linhasCurtas(const Vista& v, int minimo, std::vector<Bruto>& brutos) {
@@ -1635,7 +1785,8 @@ bool linhasCurtas(const Vista& v, int minimo, std::vector<Bruto>& brutos) {
     };
     for (std::size_t k = 0; k < achados; ++k) {
         const Bruto b = brutos[k];
-        if (b.tipo != 0 || b.orcamento != b.texto || b.inicio <= v.inicio || b.texto >= v.fim)
+        if (b.tipo != 0 || b.pendente || b.orcamento != b.texto || b.inicio <= v.inicio ||
+            b.texto >= v.fim)
             continue;
         const unsigned char abre = v[b.inicio - 1], fecha = v[b.texto];
         if (!controle(abre) || !controle(fecha)) continue;
@@ -1690,10 +1841,12 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
         std::vector<Bruto>& brutos = leitor.brutos();
         brutos.clear();
         bool completo = true;
-        if (opcoes.byteSimples)
-            completo = Varredura(v, regras.minimoSimples, regras.codigosSimples, brutos,
-                                 leitor.mascaras(), leitor.terminos(), leitor.faixas())
-                           .percorre<Varredura::Simples>(parte);
+        if (opcoes.byteSimples) {
+            Varredura simples(v, regras.minimoSimples, regras.codigosSimples, brutos,
+                              leitor.mascaras(), leitor.terminos(), leitor.faixas());
+            completo = simples.percorre<Varredura::Simples>(parte) &&
+                       simples.linhasEntreCodigos(parte);
+        }
         if (completo && opcoes.duploByte)
             completo = Varredura(v, regras.minimoDuplo, regras.codigosDuplo, brutos,
                                  leitor.mascaras(), leitor.terminos(), leitor.faixas())
@@ -1701,8 +1854,10 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
         if (completo && opcoes.byteSimples)
             completo = linhasCurtas(v, regras.minimoSimples, brutos);
         if (!completo) continue;
-        std::sort(brutos.begin(), brutos.end(),
-                  [](const Bruto& a, const Bruto& b) { return a.inicio < b.inicio; });
+        // A pending line after a find at the same place, which the hand-over leaves out.
+        std::sort(brutos.begin(), brutos.end(), [](const Bruto& a, const Bruto& b) {
+            return a.inicio < b.inicio || (a.inicio == b.inicio && a.pendente < b.pendente);
+        });
         for (const Bruto& b : brutos) {
             const std::int64_t tamanho = b.orcamento - b.inicio;
             const auto* primeiro = v.bytes + (b.inicio - v.inicio);
@@ -1714,10 +1869,15 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
             a.bytes.assign(primeiro, primeiro + tamanho);
             a.bytesDoTexto = texto;
             a.provavel = !b.depuracao && b.inicio >= regras.fimDaAreaDoSistema;
-            if (opcoes.formata) a.linha = opcoes.formata(a);
+            if (opcoes.formata && !b.pendente) a.linha = opcoes.formata(a);
+            const bool entreCodigos = b.tipo == 0 && b.orcamento == b.texto &&
+                                      b.inicio > v.inicio && b.texto < v.fim &&
+                                      controle(v[b.inicio - 1]) && controle(v[b.texto]);
             achados.push_back(
                 {std::move(a), b.inicio, b.preenchido,
-                 std::string(primeiro + tamanho, v.bytes + (b.preenchido - v.inicio))});
+                 std::string(primeiro + tamanho, v.bytes + (b.preenchido - v.inicio)),
+                 static_cast<std::uint16_t>(entreCodigos ? v[b.inicio - 1] << 8 | v[b.texto] : 0),
+                 b.pendente});
         }
         return;
     }
@@ -2155,6 +2315,40 @@ private:
     bool lacuna_ = false;  // the queue's table has a field that no find is
 };
 
+// ---- Short lines by the file's finds ----------------------------------------------------------
+
+// How many finds of a file before it between the same two control bytes make a short line
+// between them a text.
+constexpr std::uint32_t kLinhasQueDecidem = 3;
+
+// The finds of a stretch (a file) so far that are lines between control bytes, counted by the
+// bytes around them.
+class LinhasDoTrecho {
+public:
+    LinhasDoTrecho() : contagem_(std::size_t{1} << 16) {}
+
+    // Starts counting anew where a new stretch starts.
+    void trecho(std::int64_t inicio) {
+        if (inicio == inicio_) return;
+        inicio_ = inicio;
+        for (std::uint16_t c : usados_)
+            contagem_[c] = 0;
+        usados_.clear();
+    }
+    void conta(std::uint16_t codigos) {
+        if (codigos == 0) return;
+        if (contagem_[codigos]++ == 0) usados_.push_back(codigos);
+    }
+    // Whether a short line between the bytes `codigos` is a text: the stretch's finds before it
+    // are often between the same ones.
+    bool decide(std::uint16_t codigos) const { return contagem_[codigos] >= kLinhasQueDecidem; }
+
+private:
+    std::int64_t inicio_ = -1;
+    std::vector<std::uint32_t> contagem_;  // by the bytes around, the one before in the high half
+    std::vector<std::uint16_t> usados_;    // those counted in this stretch
+};
+
 }  // namespace
 
 // The data bytes of a disc's system area, its first 16 sectors.
@@ -2173,14 +2367,21 @@ void procura(const funcoes::ArquivoIso& imagem,
         total += t.fim - t.inicio;
     Trabalho trabalho(imagem, blocos(lista, opcoes.setoresPorBloco), opcoes, regras);
     Campos campos(achado, opcoes.formata);
+    LinhasDoTrecho linhas;
     std::int64_t fimDoAnterior = -1;  // in data bytes: finds of the two kinds never overlap
     for (std::size_t k = 0; k < trabalho.quantos(); ++k) {
+        const Bloco& b = trabalho.bloco(k);
+        linhas.trecho(b.trecho.inicio);
         for (Proposta& p : trabalho.toma(k)) {
             if (p.inicio < fimDoAnterior) continue;
+            if (p.pendente) {
+                if (!linhas.decide(p.codigos)) continue;
+                if (opcoes.formata) p.achado.linha = opcoes.formata(p.achado);
+            }
+            linhas.conta(p.codigos);
             fimDoAnterior = p.inicio + p.achado.tamanho;
             campos.recebe(std::move(p));
         }
-        const Bloco& b = trabalho.bloco(k);
         feitos += b.fim - b.inicio;
         if (progresso) progresso(feitos, total);
     }

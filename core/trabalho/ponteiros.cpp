@@ -16,6 +16,7 @@
 #include "catalogo/tabelas.h"
 #include "disco/alinhado.h"
 #include "disco/setores.h"
+#include "trabalho/ponteiros_caminhos.h"
 
 namespace ponteiros {
 namespace {
@@ -48,15 +49,9 @@ std::optional<std::int64_t> baseDoCabecalho(const unsigned char* inicio, std::in
         return std::nullopt;
     return std::int64_t{valor(Forma::Le32, inicio + kEnderecoDoExe)} - kInicioDoExe;
 }
-// Vector registers of 16 bytes, as words of 32 and of 16 bits (the compiler's vector types).
-using Vetor32 = std::int32_t __attribute__((vector_size(16)));
-using Vetor16 = std::int16_t __attribute__((vector_size(16)));
-using VetorSemSinal32 = std::uint32_t __attribute__((vector_size(16)));
-using VetorSemSinal16 = std::uint16_t __attribute__((vector_size(16)));
-// The words the search's first look takes together, and the most ranges of values it compares
-// them with (more, as many bases given by hand make, send every group to a word-by-word look).
-constexpr int kPalavrasDoGrupo = 32;
-constexpr std::size_t kMaisFaixas = 8;
+using caminhos::Faixa;
+using caminhos::kMaisFaixas;
+using caminhos::kPalavrasDoGrupo;
 
 // Where a base comes from, from the weakest to the strongest.
 enum class Origem : std::uint8_t { Inferida, Tabela, Conhecida };
@@ -100,26 +95,37 @@ struct Tarefa {
 
 // The slot that starts at a file offset, for every word that may point at one: an open-addressing
 // table at least twice as large as the file's slots, each cell a start and its slot's index (a
-// lookup that misses, as most do, looks at a cell or two of a table that a cache holds).
+// lookup that misses, as most do, looks at a cell or two of a table that a cache holds). Offsets
+// outside the slots' stretch miss at once, and so do, when the stretch is short enough that a
+// bit for each of its bytes takes no more room than the table, those where no slot starts.
 class Inicios {
 public:
     explicit Inicios(const std::vector<NoArquivo>& espacos) {
         while ((std::size_t{1} << bits_) < 2 * espacos.size())
             ++bits_;
         celulas_.assign(std::size_t{1} << bits_, kVazia);
+        if (espacos.empty()) return;
+        primeiro_ = espacos.front().deslocamento;
+        vao_ = static_cast<std::uint64_t>(espacos.back().deslocamento - primeiro_);
+        if (vao_ / 64 < celulas_.size()) marcas_.assign(vao_ / 64 + 1, 0);
         for (std::size_t k = 0; k < espacos.size(); ++k) {
             const auto chave = static_cast<std::uint32_t>(espacos[k].deslocamento);
             std::size_t c = celula(chave);
             while (celulas_[c] != kVazia)
                 c = (c + 1) & (celulas_.size() - 1);
             celulas_[c] = std::uint64_t{chave} << 32 | k;
+            if (!marcas_.empty()) {
+                const auto d = static_cast<std::uint64_t>(espacos[k].deslocamento - primeiro_);
+                marcas_[d / 64] |= std::uint64_t{1} << (d % 64);
+            }
         }
     }
 
     // The index of the slot that starts at `o`, or -1.
     std::int64_t de(std::int64_t o) const {
-        // File offsets fit in 32 bits (an ISO 9660 file's size does).
-        if (static_cast<std::uint64_t>(o) > kMaiorDeslocamento) return -1;
+        // (File offsets fit in 32 bits, as an ISO 9660 file's size does.)
+        const auto d = static_cast<std::uint64_t>(o - primeiro_);
+        if (d > vao_ || (!marcas_.empty() && (marcas_[d / 64] >> (d % 64) & 1) == 0)) return -1;
         const auto chave = static_cast<std::uint32_t>(o);
         for (std::size_t c = celula(chave);; c = (c + 1) & (celulas_.size() - 1)) {
             const std::uint64_t x = celulas_[c];
@@ -130,12 +136,15 @@ public:
 
 private:
     static constexpr std::uint64_t kVazia = ~std::uint64_t{0};
-    static constexpr std::uint64_t kMaiorDeslocamento = 0xFFFFFFFE;
     std::size_t celula(std::uint32_t chave) const {
         return (chave * 0x9E3779B1u) >> (32 - bits_);
     }
     int bits_ = 4;
     std::vector<std::uint64_t> celulas_;
+    // The slots' stretch: the first start and how far past it the last one is (none: nothing).
+    std::int64_t primeiro_ = 0;
+    std::uint64_t vao_ = 0;
+    std::vector<std::uint64_t> marcas_;  // a bit for each byte of the stretch, or nothing
 };
 
 // A set of 32-bit numbers (not ~0) of a size known beforehand, without a node for each.
@@ -188,36 +197,36 @@ std::string bytesDoValor(Forma forma, std::uint32_t v) {
     return s;
 }
 
-// `valores` in increasing order, kBitsDoDigito bits at a time from the lowest (a radix sort),
-// counted from the least of them: the votes for a file's bases are many, and a sort that
-// compares them costs several times more; they lie within a few megabytes of each other, so
-// two passes sort them.
-void ordena(std::vector<std::uint32_t>& valores) {
+// `valores` in increasing order of their 32-bit `chave`, kBitsDoDigito bits at a time from the
+// lowest (a radix sort, so those of equal keys keep their order), counted from the least of
+// them: the votes for a file's bases and the slots of the files loaded at one base are many, and
+// a sort that compares them costs several times more; they lie within a few megabytes of each
+// other, so two passes sort them.
+template <typename T, typename Chave>
+void ordena(std::vector<T>& valores, Chave chave) {
     if (valores.empty()) return;
     constexpr int kBitsDoDigito = 12;
     constexpr std::uint32_t kDigitos = std::uint32_t{1} << kBitsDoDigito;
-    const auto [menor, maior] = std::minmax_element(valores.begin(), valores.end());
-    const std::uint32_t origem = *menor;
-    const int bits = std::bit_width(*maior - origem);
-    std::vector<std::uint32_t> outros(valores.size());
+    std::uint32_t menor = chave(valores.front()), maior = menor;
+    for (const T& v : valores)
+        menor = std::min(menor, chave(v)), maior = std::max(maior, chave(v));
+    const int bits = std::bit_width(maior - menor);
+    std::vector<T> outros(valores.size());
     for (int deslocamento = 0; deslocamento < bits; deslocamento += kBitsDoDigito) {
         std::uint32_t inicio[kDigitos + 1] = {};
-        for (const std::uint32_t v : valores)
-            ++inicio[((v - origem) >> deslocamento & (kDigitos - 1)) + 1];
+        const auto digito = [&](const T& v) {
+            return (chave(v) - menor) >> deslocamento & (kDigitos - 1);
+        };
+        for (const T& v : valores)
+            ++inicio[digito(v) + 1];
         for (std::uint32_t k = 0; k < kDigitos; ++k)
             inicio[k + 1] += inicio[k];
-        for (const std::uint32_t v : valores)
-            outros[inicio[(v - origem) >> deslocamento & (kDigitos - 1)]++] = v;
+        for (T& v : valores)
+            outros[inicio[digito(v)]++] = std::move(v);
         valores.swap(outros);
     }
 }
 
-// The values `v` with `v - inicio <= alem`, counted modulo 2^32: a range of values as one
-// unsigned comparison.
-struct Faixa {
-    std::uint32_t inicio;
-    std::uint32_t alem;
-};
 // The values [de, ate) that a word of `largura` bytes can hold, as a Faixa, or nothing.
 std::optional<Faixa> faixa(std::int64_t de, std::int64_t ate, int largura) {
     const std::int64_t maior = largura == 4 ? 0xFFFFFFFF : 0xFFFF;
@@ -228,71 +237,6 @@ std::optional<Faixa> faixa(std::int64_t de, std::int64_t ate, int largura) {
 std::int64_t ultimo(const Faixa& fx) {
     return std::int64_t{fx.inicio} + fx.alem;
 }
-
-// Which of the kPalavrasDoGrupo words of form F at `bytes` have a value in one of N ranges
-// (or of `n` up to N, when N is kMaisFaixas), a bit for each, the lowest for the first word. The
-// values are compared as many at a time as a vector register holds.
-template <Forma F, std::size_t N>
-class Comparador {
-    static constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
-    using Valor = std::conditional_t<kLargura == 4, std::uint32_t, std::uint16_t>;
-    using Sinal = std::make_signed_t<Valor>;
-    using Vetor = std::conditional_t<kLargura == 4, Vetor32, Vetor16>;
-    using SemSinal = std::conditional_t<kLargura == 4, VetorSemSinal32, VetorSemSinal16>;
-    static constexpr int kPorVetor = 16 / kLargura;
-    static constexpr int kVetores = kPalavrasDoGrupo / kPorVetor;
-    // `v - inicio <= alem` unsigned is `(v - inicio) ^ metade <= alem ^ metade` signed, and
-    // the first side is `v - (inicio + metade)`: one subtraction and one comparison.
-    static constexpr Valor kMetade = Valor{1} << (8 * kLargura - 1);
-
-public:
-    Comparador(const Faixa* faixas, std::size_t n) : n_(N < kMaisFaixas ? N : n) {
-        for (std::size_t k = 0; k < n_; ++k) {
-            inicios_[k] = SemSinal{} + static_cast<Valor>(faixas[k].inicio + kMetade);
-            alens_[k] = Vetor{} + static_cast<Sinal>(static_cast<Valor>(faixas[k].alem ^ kMetade));
-        }
-    }
-
-    std::uint32_t quais(const unsigned char* bytes) const {
-        // All the words first, lane by lane; which ones only when there is any.
-        Vetor todas = Vetor{} - 1;
-        for (int k = 0; k < kVetores; ++k)
-            todas &= fora(bytes + k * 16);
-        std::uint64_t metades[2];
-        std::memcpy(metades, &todas, sizeof metades);
-        if ((metades[0] & metades[1]) == ~std::uint64_t{0}) return 0;
-        std::uint32_t quais = 0;
-        for (int k = 0; k < kVetores; ++k) {
-            const Vetor deste = fora(bytes + k * 16);
-            for (int j = 0; j < kPorVetor; ++j)
-                if (deste[j] == 0) quais |= std::uint32_t{1} << (k * kPorVetor + j);
-        }
-        return quais;
-    }
-
-private:
-    // For each word of the kPorVetor at `bytes`, all ones when its value lies outside every
-    // range.
-    Vetor fora(const unsigned char* bytes) const {
-        SemSinal v;
-        if constexpr ((F == Forma::Le32 || F == Forma::Le16) &&
-                      std::endian::native == std::endian::little) {
-            std::memcpy(&v, bytes, sizeof v);
-        } else {
-            for (int j = 0; j < kPorVetor; ++j)
-                v[j] = static_cast<Valor>(leValor(F, bytes + j * kLargura));
-        }
-        // (The subtraction wraps, unsigned; the comparison is signed.)
-        Vetor fora = Vetor{} - 1;
-        for (std::size_t j = 0; j < n_; ++j)
-            fora &= reinterpret_cast<Vetor>(v - inicios_[j]) > alens_[j];
-        return fora;
-    }
-
-    const std::size_t n_;
-    SemSinal inicios_[N];
-    Vetor alens_[N];
-};
 
 // The search over one file.
 class Busca {
@@ -430,9 +374,8 @@ private:
     // The words of one form from where it stopped up to `ate` (one past the last byte read),
     // in the order of the file; `bruto` holds the raw sectors of the file's bytes from file
     // offset `origem` (a sector's first) on. An aligned word never crosses a sector gap, and
-    // neither does a group of them that starts at a multiple of its size. A 32-bit form's
-    // ranges are N (up to kMaisFaixas: see Comparador).
-    template <Forma F, std::size_t N>
+    // neither does a group of them that starts at a multiple of its size.
+    template <Forma F>
     void percorre(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
         constexpr int kLargura = F == Forma::Le32 || F == Forma::Be32 ? 4 : 2;
         constexpr std::int64_t kBytesDoGrupo = kPalavrasDoGrupo * kLargura;
@@ -445,8 +388,8 @@ private:
         const auto tabelaAberta = [&] {
             return !p.daTabela.achados.empty() || !p.doInicio.achados.empty();
         };
-        const Comparador<F, N> comparador(p.faixas.data(), std::min(p.faixas.size(), N));
-        const bool exato = p.faixas.size() <= kMaisFaixas;  // the comparator sees every range
+        // The first look sees every range, unless they are too many.
+        const bool exato = p.faixas.size() <= kMaisFaixas;
         std::size_t ocupado = p.ocupado, inicio = p.inicio;
         std::int64_t f = p.proximo;
         while (f + kLargura <= fim) {
@@ -484,9 +427,12 @@ private:
                 const unsigned char* b = bytes(f);
                 const std::int64_t de = f;
                 std::uint32_t quais = ~std::uint32_t{0};
-                while (exato && f + kBytesDoGrupo <= fimDoSetor &&
-                       (quais = comparador.quais(b)) == 0)
-                    f += kBytesDoGrupo, b += kBytesDoGrupo;
+                if (exato && f + kBytesDoGrupo <= fimDoSetor) {
+                    const std::int64_t sem = static_cast<std::int64_t>(caminho_.primeiroGrupo(
+                        F, b, static_cast<std::size_t>((fimDoSetor - f) / kBytesDoGrupo),
+                        p.faixas.data(), p.faixas.size(), quais));
+                    f += sem * kBytesDoGrupo, b += sem * kBytesDoGrupo;
+                }
                 if (f > de) fechaTabelas(p);
                 if (f + kBytesDoGrupo > fimDoSetor) continue;
                 if (exato) {
@@ -525,13 +471,29 @@ private:
                     continue;
                 }
                 // Only a table can start here: its word points at a slot from itself, at the
-                // next one or past it.
+                // next one or past it. The first look passes the words that point before the
+                // next slot even from the group's last word.
                 const unsigned char* b = bytes(f);
-                const std::int64_t ateOndeFor = f + kBytesDoGrupo;
-                for (; f < ateOndeFor && !tabelaAberta(); f += kLargura, b += kLargura) {
-                    const std::uint32_t v = leValor(F, b);
-                    if (f + v >= proximoInicio && espacoEm(f + v) >= 0)
-                        palavra<F>(p, f, v, ocupado, inicio);
+                const std::int64_t menor = proximoInicio - (f + kBytesDoGrupo - kLargura);
+                std::uint32_t quais = ~std::uint32_t{0};
+                if (menor > 0) {
+                    const Faixa fx{static_cast<std::uint32_t>(menor),
+                                   static_cast<std::uint32_t>(0xFFFF - menor)};
+                    quais = 0;
+                    caminho_.primeiroGrupo(F, b, 1, &fx, 1, quais);
+                }
+                const std::int64_t doGrupo = f;
+                f += kBytesDoGrupo;
+                for (; quais != 0; quais &= quais - 1) {
+                    const int j = std::countr_zero(quais);
+                    const std::int64_t g = doGrupo + j * kLargura;
+                    const std::uint32_t v = leValor(F, b + j * kLargura);
+                    if (g + v < proximoInicio || espacoEm(g + v) < 0) continue;
+                    palavra<F>(p, g, v, ocupado, inicio);
+                    if (tabelaAberta()) {
+                        f = g + kLargura;
+                        break;
+                    }
                 }
                 continue;
             }
@@ -620,17 +582,18 @@ private:
     }
 
     // Which of the kPalavrasDoGrupo words of form F from `bytes` have a value in one of the
-    // form's ranges or in `daTabela` (Comparador::quais); every one when the ranges are too many
-    // to compare.
+    // form's ranges or in `daTabela`; every one when the ranges are too many to compare.
     template <Forma F>
-    static std::uint32_t algumPossivel(const PorForma& p, const unsigned char* bytes,
+    std::uint32_t algumPossivel(const PorForma& p, const unsigned char* bytes,
                                        const std::optional<Faixa>& daTabela) {
         const std::size_t n = p.faixas.size() + (daTabela ? 1 : 0);
         if (n > kMaisFaixas) return ~std::uint32_t{0};
         Faixa todas[kMaisFaixas];
         std::copy(p.faixas.begin(), p.faixas.end(), todas);
         if (daTabela) todas[n - 1] = *daTabela;
-        return Comparador<F, kMaisFaixas>(todas, n).quais(bytes);
+        std::uint32_t quais = 0;
+        caminho_.primeiroGrupo(F, bytes, 1, todas, n, quais);
+        return quais;
     }
 
     static bool possivel(const PorForma& p, std::uint32_t v, const std::optional<Faixa>& daTabela) {
@@ -642,27 +605,13 @@ private:
     void percorre(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
         switch (p.forma) {
             case Forma::Le32:
-                return percorre32<Forma::Le32>(p, ate, bruto, origem);
+                return percorre<Forma::Le32>(p, ate, bruto, origem);
             case Forma::Le16:
-                return percorre<Forma::Le16, kMaisFaixas>(p, ate, bruto, origem);
+                return percorre<Forma::Le16>(p, ate, bruto, origem);
             case Forma::Be32:
-                return percorre32<Forma::Be32>(p, ate, bruto, origem);
+                return percorre<Forma::Be32>(p, ate, bruto, origem);
             case Forma::Be16:
-                return percorre<Forma::Be16, kMaisFaixas>(p, ate, bruto, origem);
-        }
-    }
-    // With the comparisons of the usual counts of ranges laid out by the compiler.
-    template <Forma F>
-    void percorre32(PorForma& p, std::int64_t ate, const unsigned char* bruto, std::int64_t origem) {
-        switch (p.faixas.size()) {
-            case 1:
-                return percorre<F, 1>(p, ate, bruto, origem);
-            case 2:
-                return percorre<F, 2>(p, ate, bruto, origem);
-            case 3:
-                return percorre<F, 3>(p, ate, bruto, origem);
-            default:
-                return percorre<F, kMaisFaixas>(p, ate, bruto, origem);
+                return percorre<Forma::Be16>(p, ate, bruto, origem);
         }
     }
 
@@ -712,7 +661,7 @@ private:
             for (const auto& [v, f] : p.enderecos)
                 for (const std::int64_t o : amostras)
                     votos.push_back(static_cast<std::uint32_t>(std::int64_t{v} - o));
-            ordena(votos);
+            ordena(votos, [](std::uint32_t v) { return v; });
             std::vector<std::pair<int, std::int64_t>> maisVotadas;
             for (std::size_t k = 0, fim; k < votos.size(); k = fim) {
                 for (fim = k + 1; fim < votos.size() && votos[fim] == votos[k];)
@@ -870,6 +819,7 @@ private:
     const Tarefa& tarefa_;
     const Opcoes& opcoes_;
     const std::function<void(std::int64_t)>& avanco_;
+    const caminhos::Caminho& caminho_ = caminhos::atual();  // how the first look is taken
     const std::int64_t tamanho_;
     const Inicios inicios_;
     std::vector<std::pair<std::int64_t, std::int64_t>> ocupados_;
@@ -965,32 +915,29 @@ void ordenaEspacos(Tarefa& t) {
 std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
                                     const std::vector<Busca::Resultado>& resultados) {
     // The slots of the files with a base, by base (overlays may share one), in the order of
-    // their offsets: each word asks each base once. Each file's are in order already: their
-    // runs are merged.
+    // their offsets: each word asks each base once.
     struct Alvo {
         std::int64_t deslocamento;
         std::size_t arquivo;
         std::uint32_t espaco;
         bool operator<(const Alvo& o) const { return deslocamento < o.deslocamento; }
     };
-    std::map<std::int64_t, std::vector<Alvo>> porBase;
-    std::map<std::int64_t, std::vector<std::size_t>> fronteiras;  // where each file's run starts
+    std::map<std::int64_t, std::vector<std::size_t>> daBase;  // the files of each base
     for (std::size_t k = 0; k < lista.size(); ++k)
-        if (resultados[k].base && !lista[k].espacos.empty()) {
-            std::vector<Alvo>& alvos = porBase[*resultados[k].base];
-            fronteiras[*resultados[k].base].push_back(alvos.size());
+        if (resultados[k].base && !lista[k].espacos.empty())
+            daBase[*resultados[k].base].push_back(k);
+    std::map<std::int64_t, std::vector<Alvo>> porBase;
+    for (const auto& [base, arquivos] : daBase) {
+        std::vector<Alvo>& alvos = porBase[base];
+        std::size_t quantos = 0;
+        for (const std::size_t k : arquivos)
+            quantos += lista[k].espacos.size();
+        alvos.reserve(quantos);
+        for (const std::size_t k : arquivos)
             for (std::size_t e = 0; e < lista[k].espacos.size(); ++e)
                 alvos.push_back({lista[k].espacos[e].deslocamento, k, static_cast<std::uint32_t>(e)});
-        }
-    for (auto& [base, alvos] : porBase) {
-        std::vector<std::size_t>& inicios = fronteiras[base];
-        inicios.push_back(alvos.size());
-        for (std::size_t passo = 1; passo + 1 < inicios.size(); passo *= 2)
-            for (std::size_t k = 0; k + passo + 1 < inicios.size(); k += 2 * passo)
-                std::inplace_merge(alvos.begin() + static_cast<std::ptrdiff_t>(inicios[k]),
-                                   alvos.begin() + static_cast<std::ptrdiff_t>(inicios[k + passo]),
-                                   alvos.begin() + static_cast<std::ptrdiff_t>(
-                                                       inicios[std::min(k + 2 * passo, inicios.size() - 1)]));
+        // (File offsets fit in 32 bits.)
+        ordena(alvos, [](const Alvo& a) { return static_cast<std::uint32_t>(a.deslocamento); });
     }
     std::vector<Ponteiro> saida;
     for (std::size_t x = 0; x < lista.size(); ++x) {
@@ -1090,7 +1037,8 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
         feitos += n;
         progresso(feitos, total);
     };
-    // A file at a time on each thread, with a read buffer of its own.
+    // A file at a time on each thread, with a read buffer of its own; the team ends with it
+    // (what follows is the calling thread's).
     std::vector<funcoes::BufferAlinhado> brutos;
     for (std::size_t k = 0; k < equipe.tamanho(); ++k)
         brutos.push_back(
@@ -1102,7 +1050,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
             return avanco(t.arquivo->tamanho);
         ordenaEspacos(t);
         resultados[k] = Busca(imagem, t, opcoes, avanco).executa(brutos[parte].get());
-    });
+    }, paralelo::Rodada::Ultima);
 
     // A file's slots and pointers lie in its own sectors: each file's in order, the files in
     // the order of their places on the disc, make the whole in order.

@@ -40,10 +40,11 @@
 //
 // Cost: each file is read once, in blocks of raw sectors whose data areas are looked at where
 // they lie, one file at a time on each thread of a team (paralelo::nucleos); a first look at
-// each group of words, with the processor's vector registers, passes those whose values lie
-// outside every range where they could point into the file, and the runs of slots and the
-// stretches where no 16-bit table can start are stepped over; a file's slot starts are found in
-// an open-addressing table. Memory holds each file's slots, the words of a file that look like
+// each group of words, with the widest vector registers the processor has (ponteiros_caminhos.h),
+// passes those whose values lie outside every range where they could point into the file, and
+// the runs of slots and the stretches where no 16-bit table can start are stepped over; a file's
+// slot starts are found in an open-addressing table, behind a bit for each byte of their
+// stretch when that is short. Memory holds each file's slots, the words of a file that look like
 // addresses, and the pointers found, never a file's bytes.
 #pragma once
 

@@ -543,8 +543,9 @@ protected:
     }
 
     // The figures of both kinds for the default minimum and its neighbours, printed; the aims
-    // asserted at the default.
-    void medeEConfere(const std::vector<Imagem>& lista, const char* nome) {
+    // asserted at the default, with at most one find in `umEm` whose budget covers a byte of
+    // data (none when 0).
+    void medeEConfere(const std::vector<Imagem>& lista, const char* nome, int umEm) {
         for (int tipo : {0, 1}) {
             const int padrao =
                 tipo == 0 ? descoberta::kMinimoByteSimples : descoberta::kMinimoDuploByte;
@@ -564,10 +565,10 @@ protected:
                 EXPECT_GE(m.exatidao(), 0.95) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.precisao(), 0.90) << nome << ", tipo " << tipo;
                 EXPECT_GE(m.orcamento(), 0.90) << nome << ", tipo " << tipo;
-                // A byte or two of the binary right before a text that no rule tells from its
-                // first characters (a letter after a control byte, a bracket, an accented letter)
-                // stays in its budget: less than one in two thousand finds.
-                EXPECT_LE(m.nocivos * 2000, m.achados) << nome << ", tipo " << tipo;
+                if (umEm == 0)
+                    EXPECT_EQ(m.nocivos, 0) << nome << ", tipo " << tipo;
+                else
+                    EXPECT_LE(m.nocivos * umEm, m.achados) << nome << ", tipo " << tipo;
             }
         }
     }
@@ -576,12 +577,17 @@ protected:
     teste::PastaTemporaria pasta_;
 };
 
+// The random bytes before a table may read as the start of its first text, as the same bytes
+// would be in a game: an all-capital word with an accented capital glued to a byte of code
+// (`\xAF` then `D\xDDK` before `NEW LOAD`, as `M\xDASICA` would be), or a kanji and a katakana
+// at a multiple of 4 after a control byte (as a record's name after its stats). Such a start
+// keeps its bytes: one find in ten thousand at most.
 TEST_F(DescobertaMedidaTest, MostSlotsAreFoundAndMostFindsAreSlots) {
-    medeEConfere(imagens_, "imagens");
+    medeEConfere(imagens_, "imagens", 10000);
 }
 
 TEST_F(DescobertaMedidaTest, OnAGameLikeVolumeTooAndNoBudgetCoversItsData) {
-    medeEConfere(volumes_, "volume de jogo");
+    medeEConfere(volumes_, "volume de jogo", 0);
 }
 
 // Every path of the processor that runs the tests finds on the generated images what the plain

@@ -162,9 +162,25 @@ TEST_F(DescobertaTest, RunsOfBothKindsAndTheirBudgets) {
          {{3, 0, 10}}},
         {"letters and a space before one are the text's", "\x01\x01Hi Bob" + z, {{2, 0, 6}}},
         {"and so is a quote", "\x01\x01\"A book\"" + z, {{2, 0, 8}}},
+        {"but not a bracket that the text never closes", "\x01(H Defend No!" + z, {{4, 0, 10}}},
+        {"one that it closes is the text's", "\x01(H) Defend" + z, {{1, 0, 10}}},
+        {"an apostrophe that nothing closes after a byte of code",
+         "\x01\x01\xBD'A Save" + z,
+         {{4, 0, 6}}},
+        // Where the first bytes of a run read as noise, what is left of them up to the next
+        // multiple of 4 is the binary's too.
+        {"a letter after a symbol before the multiple", "\x01\x01^Mparty over" + z,
+         {{4, 0, 10}}},
+        {"an accented capital after a letter before a capital", "\x01" "fV\xC0" "EXP: Load game" + z,
+         {{4, 0, 14}}},
+        {"a piece of noise at a multiple before the next", "\x01\x01\x01'hF\"'saved" + z,
+         {{8, 0, 5}}},
         {"a kanji of the binary before double-byte text at a multiple of 4",
          "\x01\x01" + bytes({0x88, 0x9F, 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0, 0}),
          {{4, 1, 7}}},
+        {"a text too short without the kanji of the binary is none",
+         "\x01\x01" + bytes({0x88, 0x9F, 0x82, 0xA0, 0x82, 0xA2, 0, 0}),
+         {}},
         {"a kanji repeated before it, as pixels are",
          "\x01\x01" + bytes({0x8B, 0x90, 0x8B, 0x90, 0x8B, 0x90, 0x82, 0xA0, 0x82, 0xA2, 0x82,
                               0xA4, 0, 0}),
@@ -410,21 +426,45 @@ TEST_F(DescobertaTest, AShortLineBetweenTheCodesOfTheLinesBesideIt) {
         {"not between other bytes than the found line's", "\x06" "a Tent\x07\x03Hello traveller!\x04",
          {{9, 0, 16}}},
         {"nor when it does not read as text", "\x03Hello traveller!\x04\x03x#q%\x04", {{1, 0, 16}}},
+        // With no long line: three short lines in a row between the same bytes are a script.
+        {"three short lines in a row", "\x03" "a Tent\x04\x03" "Potion\x04\x03" "Ether\x04",
+         {{1, 0, 6}, {9, 0, 6}, {17, 0, 5}}},
+        {"two are too few", "\x03" "a Tent\x04\x03" "Potion\x04", {}},
+        {"lines between other bytes make no row",
+         "\x03" "a Tent\x04\x03" "Potion\x04\x05" "Ether\x06",
+         {}},
+        // Two are a script when the file's finds before them are between the same bytes.
+        {"two after three found lines between the same bytes",
+         "\x03Hello traveller!\x04\x01\x01\x03Welcome back, hero!\x04\x01\x01\x03You got it "
+         "now\x04\x01\x01\x01\x01\x03" "a Tent\x04\x03" "Potion\x04",
+         {{1, 0, 16}, {21, 0, 19}, {44, 0, 14}, {64, 0, 6}, {72, 0, 6}}},
+        {"but not after lines between other bytes",
+         "\x05Hello traveller!\x06\x01\x01\x05Welcome back, hero!\x06\x01\x01\x05You got it "
+         "now\x06\x01\x01\x01\x01\x03" "a Tent\x04\x03" "Potion\x04",
+         {{1, 0, 16}, {21, 0, 19}, {44, 0, 14}}},
+        {"nor before them",
+         "\x03" "a Tent\x04\x03" "Potion\x04\x01\x01\x03Hello traveller!\x04\x01\x01\x03Welcome "
+         "back, hero!\x04\x01\x01\x03You got it now\x04",
+         {{19, 0, 16}, {39, 0, 19}, {62, 0, 14}}},
     };
     for (const auto& c : casos)
         EXPECT_EQ(achadosDesde100(c.dados), desde100(c.esperados)) << c.caso;
     // Across the end of a sector and of a block, whatever their size: the short lines before
-    // the block's edge are found from the long ones after it.
+    // the block's edge are found from the long ones after it, two short lines from the lines
+    // of the blocks before, three in a row on their own.
     std::string script;
     for (int k = 0; k < 12; ++k)
         script += k % 4 < 3 ? "\x03" "a Tent\x04" : "\x03Hello traveller!\x04";
-    const std::string dados =
-        std::string(2048 - 20, '\x01') + script + std::string(2048, '\x01');
+    std::string dados = std::string(2048 - 20, '\x01') + script;
+    dados.resize(2 * 2048 - 10, '\x01');
+    dados += "\x03" "a Tent\x04\x03" "Potion\x04";
+    dados.resize(3 * 2048 - 12, '\x01');
+    dados += "\x05" "a Tent\x06\x05" "Potion\x06\x05" "Ether\x06" + std::string(2048, '\x01');
     teste::gravaArquivo(pasta_ / "linhas.bin", teste::imagemBruta(dados));
     descoberta::Opcoes inteiro;
     inteiro.setoresPorBloco = 1 << 20;
     const auto esperados = resumo(achados(pasta_ / "linhas.bin", inteiro));
-    EXPECT_EQ(esperados.size(), 12u);
+    EXPECT_EQ(esperados.size(), 17u);
     descoberta::Opcoes umSetor;
     umSetor.setoresPorBloco = 1;
     EXPECT_EQ(resumo(achados(pasta_ / "linhas.bin", umSetor)), esperados);

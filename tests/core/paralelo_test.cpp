@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -49,6 +52,44 @@ TEST(EquipeTest, TheLowestFailingPartsErrorIsRaisedAfterAllEndedAndTheTeamGoesOn
     std::atomic<int> depois{0};
     equipe.executa([&](std::size_t) { ++depois; });
     EXPECT_EQ(depois, 5);
+}
+
+// After the last round each thread of the team has ended before the team does (what a thread
+// keeps of its own is let go as it ends), each part having run once; no round may follow.
+TEST(EquipeTest, TheLastRoundEndsTheTeamsThreads) {
+    for (const std::size_t tamanho : {std::size_t{1}, std::size_t{4}}) {
+        static std::mutex trava;
+        static std::condition_variable mudou;
+        static std::size_t encerradas;
+        struct AoEncerrar {
+            ~AoEncerrar() {
+                std::lock_guard t(trava);
+                ++encerradas;
+                mudou.notify_all();
+            }
+        };
+        encerradas = 0;
+        paralelo::Equipe equipe(tamanho);
+        equipe.executa([](std::size_t) {});
+        std::vector<std::atomic<int>> vezes(tamanho);
+        equipe.executaPorUltimo([&](std::size_t parte) {
+            ++vezes[parte];
+            if (parte != 0) {
+                thread_local AoEncerrar aoEncerrar;
+                (void)aoEncerrar;
+            }
+        });
+        for (std::size_t p = 0; p < tamanho; ++p)
+            EXPECT_EQ(vezes[p], 1) << tamanho << ", " << p;
+        {
+            // (A bound only so that a fault fails instead of waiting for ever.)
+            std::unique_lock t(trava);
+            EXPECT_TRUE(mudou.wait_for(t, std::chrono::minutes(1),
+                                       [&] { return encerradas == tamanho - 1; }))
+                << tamanho << ": " << encerradas << " ended";
+        }
+        EXPECT_THROW(equipe.executa([](std::size_t) {}), std::logic_error);
+    }
 }
 
 }  // namespace

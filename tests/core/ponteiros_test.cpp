@@ -15,6 +15,7 @@
 #include "erros.h"
 #include "iso_teste.h"
 #include "temporario.h"
+#include "trabalho/ponteiros_caminhos.h"
 
 namespace {
 
@@ -381,6 +382,36 @@ TEST_F(PonteirosTest, OnlyTheFilesAskedForAreScanned) {
     EXPECT_EQ(resumo(achados), esperados);
     for (const ponteiros::Ponteiro& p : achados)
         EXPECT_EQ(p.arquivo, overlay);
+}
+
+// The first look by every path that the processor has proposes what the plain path proposes:
+// on the generated disc with the PlayStation's forms, with every form, and with bases given by
+// hand, fewer and more than the first look compares at once.
+TEST_F(PonteirosTest, EveryPathOfTheFirstLookProposesTheSame) {
+    namespace caminhos = ponteiros::caminhos;
+    struct Restaura {
+        ~Restaura() { caminhos::usa(caminhos::disponiveis().back()); }
+    } restaura;
+    const DiscoGerado disco(pasta_);
+    ponteiros::Opcoes todas;
+    todas.formas.assign(std::begin(ponteiros::kFormas), std::end(ponteiros::kFormas));
+    ponteiros::Opcoes algumasBases = todas;
+    algumasBases.bases = {DiscoGerado::kBaseDoOverlay, 0x00400000, 0x06004000};
+    ponteiros::Opcoes muitasBases;
+    for (std::int64_t k = 1; k <= 10; ++k)
+        muitasBases.bases.push_back(k * 0x100000);
+    muitasBases.bases.push_back(DiscoGerado::kBaseDoOverlay);
+    for (const ponteiros::Opcoes& opcoes : {ponteiros::Opcoes{}, todas, algumasBases, muitasBases}) {
+        caminhos::usa(caminhos::escalar());
+        const std::vector<Resumo> plano = resumo(disco.procura(opcoes));
+        ASSERT_GE(plano.size(), 130u);
+        for (const caminhos::Caminho& caminho : caminhos::disponiveis()) {
+            caminhos::usa(caminho);
+            EXPECT_EQ(resumo(disco.procura(opcoes)), plano)
+                << caminho.nome << ", " << opcoes.formas.size() << " formas, "
+                << opcoes.bases.size() << " bases";
+        }
+    }
 }
 
 // Each form with each kind of base: a table of six pointers is found, with its form and base,
