@@ -329,8 +329,7 @@ public:
     }
 
     // The charset the file's characters are checked in from now on (its header's), when
-    // gettext's reader checks it.
-    // A name it does not check leaves the charset as it was, as in gettext.
+    // gettext's reader checks it; a name it does not check leaves the charset as it was.
     void codificacao(const std::string& nome) {
         const std::optional<std::string> conferida = codificacaoConferida(nome);
         if (!conferida) return;
@@ -447,9 +446,8 @@ private:
     }
 
     // gettext's reader decodes the character it looks at after a token or an escape, and says
-    // so when it is none in the file's charset.
-    // A character it looked at is not decoded again when it reads it: one looked at before
-    // the header's charset was known is read as it was then.
+    // so when it is none in the file's charset. It does not decode that character again when
+    // it reads it: one looked at before the header's charset was known is read as it was then.
     void confereOSeguinte() {
         if (fonte_.espiaJunto() < 0x80) return;
         espiado_ = fonte_.posicao();
