@@ -90,6 +90,7 @@ struct Grupo {
 // One file's work: its slots, in the order of their offsets in it.
 struct Tarefa {
     const disco::Arquivo* arquivo;
+    const disco::Arquivo* dado;  // the same file, as the search was given it (Ponteiro::arquivo)
     std::vector<NoArquivo> espacos;
 };
 
@@ -186,15 +187,6 @@ inline std::uint32_t leValor(Forma forma, const unsigned char* b) {
             return std::uint32_t{b[1]} | std::uint32_t{b[0]} << 8;
     }
     return 0;
-}
-
-std::string bytesDoValor(Forma forma, std::uint32_t v) {
-    std::string s(static_cast<std::size_t>(largura(forma)), '\0');
-    const int n = largura(forma);
-    const bool grande = forma == Forma::Be32 || forma == Forma::Be16;
-    for (int k = 0; k < n; ++k)
-        s[static_cast<std::size_t>(grande ? n - 1 - k : k)] = static_cast<char>(v >> (8 * k));
-    return s;
 }
 
 // `valores` in increasing order of their 32-bit `chave`, kBitsDoDigito bits at a time from the
@@ -806,8 +798,8 @@ private:
             const Chave& chave = p.ordem->chave;
             saida.push_back({tarefa_.espacos[p.espaco].offset,
                              disco::posicaoBruta(*tarefa_.arquivo, p.deslocamento),
-                             tarefa_.arquivo->caminho, p.deslocamento, chave.forma, chave.base,
-                             p.confianca, bytesDoValor(chave.forma, p.valor)});
+                             tarefa_.dado, p.deslocamento, chave.base, p.valor, p.confianca,
+                             chave.forma});
         }
         if (doExe_) base = baseDoExe_;
         for (const auto& [v, f] : enderecos_)
@@ -834,11 +826,20 @@ private:
 };
 
 // The files to scan, each with its slots (not yet in order: ordenaEspacos), the largest files
-// first; the mapping of the slots runs on the team.
-std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
+// first; the mapping of the slots runs on the team. `mapa` is made of `dados`, the files given.
+std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem,
+                            const std::vector<disco::Arquivo>& dados, const disco::Mapa& mapa,
                             const std::vector<Espaco>& espacos, const Opcoes& opcoes,
                             paralelo::Equipe& equipe) {
     const auto& lista = mapa.arquivos();
+    // The map holds a copy of the files in the order of their first bytes (a stable sort).
+    std::vector<const disco::Arquivo*> comoDados(dados.size());
+    for (std::size_t k = 0; k < dados.size(); ++k)
+        comoDados[k] = &dados[k];
+    std::stable_sort(comoDados.begin(), comoDados.end(),
+                     [](const disco::Arquivo* a, const disco::Arquivo* b) {
+                         return a->inicio < b->inicio;
+                     });
     for (const std::string& pedido : opcoes.arquivos)
         if (std::none_of(lista.begin(), lista.end(),
                          [&](const disco::Arquivo& a) { return a.caminho == pedido; }))
@@ -873,6 +874,7 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
         ++quantos[l.arquivo];
     for (std::size_t k = 0; k < lista.size(); ++k) {
         porArquivo[k].arquivo = &lista[k];
+        porArquivo[k].dado = comoDados[k];
         porArquivo[k].espacos.reserve(quantos[k]);
     }
     for (const Lugar& l : lugares)
@@ -967,8 +969,8 @@ std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
             for (const Achado& achado : achados)
                 saida.push_back({y.espacos[achado.espaco].offset,
                                  disco::posicaoBruta(*lista[x].arquivo, achado.deslocamento),
-                                 lista[x].arquivo->caminho, achado.deslocamento, Forma::Le32,
-                                 a.second, confianca, bytesDoValor(Forma::Le32, achado.valor)});
+                                 lista[x].dado, achado.deslocamento, a.second, achado.valor,
+                                 confianca, Forma::Le32});
         }
     }
     return saida;
@@ -1004,6 +1006,15 @@ std::uint32_t valor(Forma forma, const unsigned char* b) {
     return leValor(forma, b);
 }
 
+std::string bytes(Forma forma, std::uint32_t v) {
+    std::string s(static_cast<std::size_t>(largura(forma)), '\0');
+    const int n = largura(forma);
+    const bool grande = forma == Forma::Be32 || forma == Forma::Be16;
+    for (int k = 0; k < n; ++k)
+        s[static_cast<std::size_t>(grande ? n - 1 - k : k)] = static_cast<char>(v >> (8 * k));
+    return s;
+}
+
 std::vector<Espaco> espacosDoCatalogo(const std::string& catalogo, int idioma) {
     sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
@@ -1021,7 +1032,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
                               const Progresso& progresso) {
     paralelo::Equipe equipe;
     const disco::Mapa mapa(arquivos);
-    std::vector<Tarefa> lista = tarefas(imagem, mapa, espacos, opcoes, equipe);
+    std::vector<Tarefa> lista = tarefas(imagem, arquivos, mapa, espacos, opcoes, equipe);
     std::int64_t total = 0;
     for (const Tarefa& t : lista)
         total += t.arquivo->tamanho;

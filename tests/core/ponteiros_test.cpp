@@ -256,9 +256,11 @@ TEST_F(PonteirosTest, FindsThePointersOfAGeneratedDisc) {
         const auto verdade = disco.verdade.find({p.offset, p.posicao});
         if (verdade == disco.verdade.end()) continue;
         ++reais;
-        EXPECT_EQ(p.base, verdade->second.base) << p.arquivo << " " << p.deslocamento;
-        EXPECT_EQ(p.forma, verdade->second.forma) << p.arquivo << " " << p.deslocamento;
-        EXPECT_EQ(disco::posicaoBruta(disco.arquivo(p.arquivo), p.deslocamento), p.posicao);
+        EXPECT_EQ(p.base, verdade->second.base) << p.arquivo->caminho << " " << p.deslocamento;
+        EXPECT_EQ(p.forma, verdade->second.forma) << p.arquivo->caminho << " " << p.deslocamento;
+        // Its file is one of those the search was given, not a copy of it.
+        EXPECT_EQ(p.arquivo, &disco.arquivo(p.arquivo->caminho));
+        EXPECT_EQ(disco::posicaoBruta(*p.arquivo, p.deslocamento), p.posicao);
     }
     for (const auto& [par, vezes] : vistos)
         EXPECT_EQ(vezes, 1) << "proposed twice: slot " << par.first << ", at " << par.second;
@@ -296,7 +298,7 @@ TEST_F(PonteirosTest, FindsThePointersOfAGeneratedDisc) {
             return p.offset == texto && p.posicao == posicao;
         });
         ASSERT_NE(achado, achados.end()) << c.de << " -> " << c.para << " " << c.texto;
-        EXPECT_EQ(achado->arquivo, c.de);
+        EXPECT_EQ(achado->arquivo->caminho, c.de);
         EXPECT_EQ(achado->deslocamento, c.deslocamento);
         EXPECT_EQ(achado->base, c.base);
         EXPECT_EQ(achado->confianca, c.para == "/SLUS_012.34" ? 4 : 6);
@@ -373,7 +375,7 @@ TEST_F(PonteirosTest, OnlyTheFilesAskedForAreScanned) {
     const std::string overlay = "/OVL/BATALHA.BIN";
     std::vector<Resumo> esperados;
     for (const ponteiros::Ponteiro& p : disco.procura())
-        if (p.arquivo == overlay && p.base == DiscoGerado::kBaseDoOverlay)
+        if (p.arquivo->caminho == overlay && p.base == DiscoGerado::kBaseDoOverlay)
             esperados.push_back(resumo({p})[0]);
     ASSERT_GE(esperados.size(), 30u);
     ponteiros::Opcoes so;
@@ -381,7 +383,7 @@ TEST_F(PonteirosTest, OnlyTheFilesAskedForAreScanned) {
     const std::vector<ponteiros::Ponteiro> achados = disco.procura(so);
     EXPECT_EQ(resumo(achados), esperados);
     for (const ponteiros::Ponteiro& p : achados)
-        EXPECT_EQ(p.arquivo, overlay);
+        EXPECT_EQ(p.arquivo->caminho, overlay);
 }
 
 // The first look by every path that the processor has proposes what the plain path proposes:
