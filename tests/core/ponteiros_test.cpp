@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <random>
@@ -384,6 +385,22 @@ TEST_F(PonteirosTest, OnlyTheFilesAskedForAreScanned) {
     EXPECT_EQ(resumo(achados), esperados);
     for (const ponteiros::Ponteiro& p : achados)
         EXPECT_EQ(p.arquivo->caminho, overlay);
+}
+
+// A pointer names its file as the search was given it, whatever the order of the files given.
+TEST_F(PonteirosTest, APointerNamesItsFileAsGiven) {
+    DiscoGerado disco(pasta_);
+    std::vector<std::pair<Resumo, std::string>> esperados;
+    for (const ponteiros::Ponteiro& p : disco.procura())
+        esperados.emplace_back(resumo({p})[0], p.arquivo->caminho);
+    ASSERT_GE(disco.arquivos.size(), 3u);
+    std::reverse(disco.arquivos.begin(), disco.arquivos.end());
+    std::vector<std::pair<Resumo, std::string>> achados;
+    for (const ponteiros::Ponteiro& p : disco.procura()) {
+        achados.emplace_back(resumo({p})[0], p.arquivo->caminho);
+        EXPECT_EQ(p.arquivo, &disco.arquivo(p.arquivo->caminho));
+    }
+    EXPECT_EQ(achados, esperados);
 }
 
 // The first look by every path that the processor has proposes what the plain path proposes:
