@@ -191,9 +191,8 @@ inline std::uint32_t leValor(Forma forma, const unsigned char* b) {
 
 // `valores` in increasing order of their 32-bit `chave`, kBitsDoDigito bits at a time from the
 // lowest (a radix sort, so those of equal keys keep their order), counted from the least of
-// them: the votes for a file's bases and the slots of the files loaded at one base are many, and
-// a sort that compares them costs several times more; they lie within a few megabytes of each
-// other, so two passes sort them.
+// them: the votes for a file's bases are many, and a sort that compares them costs several
+// times more; they lie within a few megabytes of each other, so two passes sort them.
 template <typename T, typename Chave>
 void ordena(std::vector<T>& valores, Chave chave) {
     if (valores.empty()) return;
@@ -254,12 +253,13 @@ public:
     }
 
     // The file's pointers to its own texts; the base it is loaded at, when its header says or
-    // its words do; and its words in main memory that are no pointer of its own (they may
-    // point at another file's texts).
+    // its words do; its words in main memory that are no pointer of its own (they may point
+    // at another file's texts); and its slot starts, which those of the other files look up.
     struct Resultado {
         std::vector<Ponteiro> ponteiros;
         std::optional<std::int64_t> base;
         std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos;  // value, offset
+        std::optional<Inicios> inicios;
     };
 
     // `bruto`: room for kSetoresPorLeitura raw sectors, from a page.
@@ -268,6 +268,7 @@ public:
         infere();
         Resultado r;
         r.ponteiros = resolve(r.base, r.enderecos);
+        r.inicios = std::move(inicios_);
         return r;
     }
 
@@ -813,7 +814,7 @@ private:
     const std::function<void(std::int64_t)>& avanco_;
     const caminhos::Caminho& caminho_ = caminhos::atual();  // how the first look is taken
     const std::int64_t tamanho_;
-    const Inicios inicios_;
+    Inicios inicios_;
     std::vector<std::pair<std::int64_t, std::int64_t>> ocupados_;
     bool algumAte64K_ = false;  // a slot starts where a 16-bit offset reaches
     std::int64_t ultimoAte64K_ = 0;  // the last of those
@@ -916,30 +917,34 @@ void ordenaEspacos(Tarefa& t) {
 // words to another are proposed when they point at kMinimoConhecida of its texts or more.
 std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
                                     const std::vector<Busca::Resultado>& resultados) {
-    // The slots of the files with a base, by base (overlays may share one), in the order of
-    // their offsets: each word asks each base once.
-    struct Alvo {
-        std::int64_t deslocamento;
-        std::size_t arquivo;
-        std::uint32_t espaco;
-        bool operator<(const Alvo& o) const { return deslocamento < o.deslocamento; }
+    // The files with a base, by base (overlays may share one), each base with a bit for each
+    // file offset where a slot of one of them starts, over the stretch of those starts that a
+    // word in main memory reaches (2 MB at most): most words are passed by that bit, and the
+    // others ask each file of the base (its own table of starts, Inicios).
+    struct DaBase {
+        std::vector<std::size_t> arquivos;
+        std::int64_t de = 0, ate = 0;  // the stretch [de, ate) of the bits
+        std::vector<std::uint64_t> marcas;
     };
-    std::map<std::int64_t, std::vector<std::size_t>> daBase;  // the files of each base
+    std::map<std::int64_t, DaBase> porBase;
     for (std::size_t k = 0; k < lista.size(); ++k)
         if (resultados[k].base && !lista[k].espacos.empty())
-            daBase[*resultados[k].base].push_back(k);
-    std::map<std::int64_t, std::vector<Alvo>> porBase;
-    for (const auto& [base, arquivos] : daBase) {
-        std::vector<Alvo>& alvos = porBase[base];
-        std::size_t quantos = 0;
-        for (const std::size_t k : arquivos)
-            quantos += lista[k].espacos.size();
-        alvos.reserve(quantos);
-        for (const std::size_t k : arquivos)
-            for (std::size_t e = 0; e < lista[k].espacos.size(); ++e)
-                alvos.push_back({lista[k].espacos[e].deslocamento, k, static_cast<std::uint32_t>(e)});
-        // (File offsets fit in 32 bits.)
-        ordena(alvos, [](const Alvo& a) { return static_cast<std::uint32_t>(a.deslocamento); });
+            porBase[*resultados[k].base].arquivos.push_back(k);
+    for (auto& [base, b] : porBase) {
+        b.de = kFimDaMemoria - base, b.ate = kInicioDaMemoria - base;
+        for (const std::size_t k : b.arquivos) {
+            b.de = std::min(b.de, lista[k].espacos.front().deslocamento);
+            b.ate = std::max(b.ate, lista[k].espacos.back().deslocamento + 1);
+        }
+        b.de = std::max(b.de, kInicioDaMemoria - base);
+        b.ate = std::max(b.de, std::min(b.ate, kFimDaMemoria - base));
+        b.marcas.assign(static_cast<std::size_t>(b.ate - b.de + 63) / 64, 0);
+        for (const std::size_t k : b.arquivos)
+            for (const NoArquivo& e : lista[k].espacos)
+                if (e.deslocamento >= b.de && e.deslocamento < b.ate) {
+                    const auto d = static_cast<std::uint64_t>(e.deslocamento - b.de);
+                    b.marcas[d / 64] |= std::uint64_t{1} << (d % 64);
+                }
     }
     std::vector<Ponteiro> saida;
     for (std::size_t x = 0; x < lista.size(); ++x) {
@@ -948,12 +953,15 @@ std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
         for (const auto& [v, f] : resultados[x].enderecos) {
             std::optional<std::pair<std::pair<std::size_t, std::int64_t>, std::uint32_t>> unico;
             int quantos = 0;
-            for (const auto& [base, alvos] : porBase) {
+            for (const auto& [base, b] : porBase) {
                 const std::int64_t o = std::int64_t{v} - base;
-                if (o < alvos.front().deslocamento || o > alvos.back().deslocamento) continue;
-                const auto [de, ate] = std::equal_range(alvos.begin(), alvos.end(), Alvo{o, 0, 0});
-                for (auto a = de; a != ate; ++a)
-                    if (a->arquivo != x) ++quantos, unico = {{{a->arquivo, base}, a->espaco}};
+                if (o < b.de || o >= b.ate) continue;
+                const auto d = static_cast<std::uint64_t>(o - b.de);
+                if ((b.marcas[d / 64] >> (d % 64) & 1) == 0) continue;
+                for (const std::size_t k : b.arquivos) {
+                    const std::int64_t e = k == x ? -1 : resultados[k].inicios->de(o);
+                    if (e >= 0) ++quantos, unico = {{{k, base}, static_cast<std::uint32_t>(e)}};
+                }
             }
             if (quantos == 1) porAlvo[unico->first].push_back({f, v, unico->second});
         }
