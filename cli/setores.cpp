@@ -107,22 +107,13 @@ int mostraCorrecao(funcoes::ArquivoIso& imagem, const std::string& faixa) {
     return kFalha;
 }
 
-// One pass over the image, made of slices so that the progress can be shown between them.
+// One pass over the image, its progress shown as it goes.
 int corrigeSetores(funcoes::ArquivoIso& imagem, const std::string& faixa) {
-    const auto [primeiro, pedidoAte] = faixaPedida(faixa);
-    const std::int64_t ultimo = std::min(pedidoAte, imagem.tamanho() / funcoes::kTamanhoSetor - 1);
-    constexpr std::int64_t kFatias = 100;
-    const std::int64_t fatia = std::max<std::int64_t>(1, (ultimo - primeiro + 1) / kFatias);
+    const auto [primeiro, ultimo] = faixaPedida(faixa);
     std::size_t n = 0;
     {
         Progresso progresso(mensagens::kRecalculandoEdc);
-        funcoes::Passagem passagem(imagem);
-        for (std::int64_t inicio = primeiro; inicio <= ultimo; inicio += fatia) {
-            n += edc::corrigeFaixa(imagem, inicio, std::min(ultimo, inicio + fatia - 1));
-            progresso.mostra(std::min(ultimo, inicio + fatia - 1) - primeiro + 1,
-                             ultimo - primeiro + 1);
-        }
-        passagem.conclui();
+        n = edc::corrigeFaixa(imagem, primeiro, ultimo, progresso.mostrador());
     }
     imagem.fecha();
     std::cout << mensagens::formata(mensagens::kSetoresRecalculados,

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "base/progresso.h"
 #include "disco/imagem.h"
 
 namespace edc {
@@ -59,7 +60,8 @@ struct SetorComProblema {
 };
 
 // Concurrency: the whole-image calls run one thread per core (a team kept for the call), each
-// on its own range of sectors of the shared file through positioned reads and writes; nothing
+// taking the next piece of sectors free of the shared file through positioned reads; a
+// correction's writes are made by one thread at a time, in order, while no read runs. Nothing
 // else may write the image while they run, and no other thread may use the same ArquivoIso
 // meanwhile.
 
@@ -71,7 +73,7 @@ std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem);
 // takes its lock, so that a file that cannot be written fails then (and is left closed) and a
 // second writer is refused (kIsoOcupada). Inside a running pass they join it, and that pass's
 // end decides what stays. With simulated writes (imagem.h) the file is left as it is. The
-// sectors are written in ascending order, a block at a time, so a failure leaves none
+// sectors are written in ascending order, a batch at a time, so a failure leaves none
 // rewritten past the place where it happened.
 //
 // Recomputes the listed sectors of the open image (those of a recognised kind; the others stay
@@ -80,7 +82,9 @@ std::vector<SetorComProblema> verificaImagem(funcoes::ArquivoIso& imagem);
 std::size_t corrigeSetores(funcoes::ArquivoIso& imagem, const std::vector<std::int64_t>& setores);
 // The same for the sectors from `primeiro` to `ultimo` (those the image has), without a list
 // of them: its memory does not grow with the range. An empty range rewrites nothing, though
-// the pass still runs.
-std::size_t corrigeFaixa(funcoes::ArquivoIso& imagem, std::int64_t primeiro, std::int64_t ultimo);
+// the pass still runs. `progresso`, when given, hears the sectors done so far (from one thread
+// at a time, any of the team's).
+std::size_t corrigeFaixa(funcoes::ArquivoIso& imagem, std::int64_t primeiro, std::int64_t ultimo,
+                         const funcoes::Progresso& progresso = {});
 
 }  // namespace edc

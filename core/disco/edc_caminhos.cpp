@@ -61,8 +61,6 @@ constexpr std::array<unsigned char, 256> kDivide = [] {
 // from 86k on, side by side; Q has 52 vectors of 43 words along the diagonals (a step of 44
 // words, wrapping at 1118 words), whose places at each step come from a table.
 constexpr std::size_t kVetoresP = 86, kPassosP = 24, kVetoresQ = 52, kPassosQ = 43;
-constexpr std::size_t kInicioP = kVetoresP * kPassosP;      // 2064
-constexpr std::size_t kInicioQ = kInicioP + 2 * kVetoresP;  // 2236
 constexpr auto kIndicesQ = [] {
     std::array<std::array<std::uint16_t, kVetoresQ>, kPassosQ> t{};
     for (std::size_t m = 0; m < kVetoresQ; ++m) {
@@ -75,32 +73,68 @@ constexpr auto kIndicesQ = [] {
     return t;
 }();
 
+// The 26 rows of 86 bytes (43 words) that the parity reads, where they are: the data's 24 (the
+// first of them, with the header, copied when the header is taken as zero), then P's two. P's
+// step k is row k; Q reads all 26.
+constexpr std::size_t kBytesLinha = kVetoresP, kLinhas = kPassosP + 2;
+class Linhas {
+public:
+    Linhas(const unsigned char* dados, bool cabecalhoZero, const unsigned char* p) {
+        for (std::size_t r = 0; r < kPassosP; ++r)
+            linha_[r] = dados + kBytesLinha * r;
+        linha_[kPassosP] = p;
+        linha_[kPassosP + 1] = p + kBytesLinha;
+        if (cabecalhoZero) {
+            std::memcpy(primeira_, dados, kBytesLinha);
+            std::memset(primeira_, 0, 4);
+            linha_[0] = primeira_;
+        }
+    }
+    Linhas(const Linhas&) = delete;
+    Linhas& operator=(const Linhas&) = delete;
+    const unsigned char* operator[](std::size_t r) const { return linha_[r]; }
+
+private:
+    std::array<const unsigned char*, kLinhas> linha_;
+    unsigned char primeira_[kBytesLinha];
+};
+
 // Q's bytes of every step side by side, gathered a word (the two bytes of a vector pair) at a
 // time: summing each step's bytes straight after gathering them stalls the loads on the byte
 // stores just made.
 using LinhasQ = std::array<std::array<unsigned char, kVetoresQ>, kPassosQ>;
-void juntaQ(const unsigned char* dados, LinhasQ& linhas) {
+void juntaQ(const Linhas& linhas, LinhasQ& passos) {
     for (std::size_t k = 0; k < kPassosQ; ++k)
-        for (std::size_t m = 0; m < kVetoresQ; m += 2)
-            std::memcpy(&linhas[k][m], dados + kIndicesQ[k][m], 2);
+        for (std::size_t m = 0; m < kVetoresQ; m += 2) {
+            const std::size_t i = kIndicesQ[k][m];
+            std::memcpy(&passos[k][m], linhas[i / kBytesLinha] + i % kBytesLinha, 2);
+        }
 }
 
 // The same gathering 8 words by 8, for the vector paths: the rows of 43 words (86 bytes)
 // transposed, so that column k holds step k's words. Vector pair j reads row (j + k) mod 26 of
 // it, so step k is column k rotated by k rows: each column is laid twice, one copy after the
 // other, and step k read from the first copy's word k mod 26 on.
-constexpr std::size_t kLinhasQ = 26, kPalavrasQ = 43;
-using ColunasQ = std::array<std::array<unsigned char, 2 * kVetoresQ>, kPalavrasQ>;
+constexpr std::size_t kLinhasQ = kLinhas, kPalavrasQ = kBytesLinha / 2;
+// A column's two copies, and room after them for the 16-row transpose's last store (below).
+using ColunasQ = std::array<std::array<unsigned char, 2 * kVetoresQ + 24>, kPalavrasQ>;
 
-// One tile: `Linhas` rows from r0, `Colunas` words from c0.
-template <std::size_t Linhas, std::size_t Colunas>
-__attribute__((target("sse2"))) inline void transpoe(const unsigned char* dados, ColunasQ& colunas,
+// One tile: `Altura` rows from r0, `Colunas` words from c0. A tile narrower than 8 words, the
+// last of its rows, is read from 16 bytes before the row's end, so as not to read past it.
+template <std::size_t Altura, std::size_t Colunas>
+__attribute__((target("sse2"))) inline void transpoe(const Linhas& linhas, ColunasQ& colunas,
                                                      std::size_t r0, std::size_t c0) {
+    constexpr int kRecuo = 2 * (8 - static_cast<int>(Colunas));
     __m128i r[8], t[8], u[8], c[8];
-    for (std::size_t i = 0; i < 8; ++i)
-        r[i] = i < Linhas ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                dados + (r0 + i) * 2 * kPalavrasQ + 2 * c0))
-                          : _mm_setzero_si128();
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (i >= Altura) {
+            r[i] = _mm_setzero_si128();
+            continue;
+        }
+        r[i] = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(linhas[r0 + i] + 2 * c0 - kRecuo));
+        if constexpr (kRecuo > 0) r[i] = _mm_srli_si128(r[i], kRecuo);
+    }
     for (std::size_t i = 0; i < 4; ++i) {
         t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
         t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
@@ -117,28 +151,81 @@ __attribute__((target("sse2"))) inline void transpoe(const unsigned char* dados,
     }
     for (std::size_t i = 0; i < Colunas; ++i) {
         unsigned char* coluna = colunas[c0 + i].data() + 2 * r0;
-        if constexpr (Linhas == 8) {
+        if constexpr (Altura == 8) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(coluna), c[i]);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(coluna + kVetoresQ), c[i]);
         } else {
-            std::memcpy(coluna, &c[i], 2 * Linhas);
-            std::memcpy(coluna + kVetoresQ, &c[i], 2 * Linhas);
+            std::memcpy(coluna, &c[i], 2 * Altura);
+            std::memcpy(coluna + kVetoresQ, &c[i], 2 * Altura);
         }
     }
 }
 
-template <std::size_t Linhas>
-__attribute__((target("sse2"))) inline void transpoeLinhas(const unsigned char* dados,
+template <std::size_t Altura>
+__attribute__((target("sse2"))) inline void transpoeLinhas(const Linhas& linhas,
                                                            ColunasQ& colunas, std::size_t r0) {
     for (std::size_t c0 = 0; c0 + 8 <= kPalavrasQ; c0 += 8)
-        transpoe<Linhas, 8>(dados, colunas, r0, c0);
-    transpoe<Linhas, kPalavrasQ % 8>(dados, colunas, r0, kPalavrasQ / 8 * 8);
+        transpoe<Altura, 8>(linhas, colunas, r0, c0);
+    transpoe<Altura, kPalavrasQ % 8>(linhas, colunas, r0, kPalavrasQ / 8 * 8);
 }
 
-__attribute__((target("sse2"))) void transpoeQ(const unsigned char* dados, ColunasQ& colunas) {
+__attribute__((target("sse2"))) void transpoeQ(const Linhas& linhas, ColunasQ& colunas) {
     for (std::size_t r0 = 0; r0 + 8 <= kLinhasQ; r0 += 8)
-        transpoeLinhas<8>(dados, colunas, r0);
-    transpoeLinhas<kLinhasQ % 8>(dados, colunas, kLinhasQ / 8 * 8);
+        transpoeLinhas<8>(linhas, colunas, r0);
+    transpoeLinhas<kLinhasQ % 8>(linhas, colunas, kLinhasQ / 8 * 8);
+}
+
+// The same 16 rows at a time with 256-bit registers (AVX2): a register holds rows r0..r0+7 of a
+// tile in one half and r0+8..r0+15 in the other, so that the same unpacking leaves each
+// column's 16 words side by side, stored at once. Rows 0..15 go to each copy's start, rows
+// 16..25 after them (their store runs 12 bytes on, into the next copy's start, so it comes
+// first, and the rows 0..15 over it; past the second copy, into the room kept for it).
+template <std::size_t Altura, std::size_t Colunas>
+__attribute__((target("avx2"))) inline void transpoe16(const Linhas& linhas, ColunasQ& colunas,
+                                                       std::size_t r0, std::size_t c0) {
+    constexpr int kRecuo = 2 * (8 - static_cast<int>(Colunas));
+    const auto linha = [&](std::size_t i) {
+        if (i >= Altura) return _mm_setzero_si128();
+        const __m128i x =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(linhas[r0 + i] + 2 * c0 - kRecuo));
+        if constexpr (kRecuo > 0) return _mm_srli_si128(x, kRecuo);
+        return x;
+    };
+    __m256i r[8], t[8], u[8], c[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        r[i] = _mm256_set_m128i(linha(i + 8), linha(i));
+    for (std::size_t i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        u[4 * i] = _mm256_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm256_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm256_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm256_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        c[2 * i] = _mm256_unpacklo_epi64(u[i], u[i + 4]);
+        c[2 * i + 1] = _mm256_unpackhi_epi64(u[i], u[i + 4]);
+    }
+    for (std::size_t i = 0; i < Colunas; ++i) {
+        unsigned char* coluna = colunas[c0 + i].data() + 2 * r0;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coluna), c[i]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coluna + kVetoresQ), c[i]);
+    }
+}
+
+template <std::size_t Altura>
+__attribute__((target("avx2"))) inline void transpoe16Linhas(const Linhas& linhas,
+                                                             ColunasQ& colunas, std::size_t r0) {
+    for (std::size_t c0 = 0; c0 + 8 <= kPalavrasQ; c0 += 8)
+        transpoe16<Altura, 8>(linhas, colunas, r0, c0);
+    transpoe16<Altura, kPalavrasQ % 8>(linhas, colunas, r0, kPalavrasQ / 8 * 8);
+}
+
+__attribute__((target("avx2"))) void transpoe16Q(const Linhas& linhas, ColunasQ& colunas) {
+    transpoe16Linhas<kLinhasQ - 16>(linhas, colunas, 16);
+    transpoe16Linhas<16>(linhas, colunas, 0);
 }
 
 const unsigned char* passoQ(const ColunasQ& colunas, std::size_t k) {
@@ -157,26 +244,28 @@ void conclui(const std::array<unsigned char, N>& a, const std::array<unsigned ch
     }
 }
 
-void paridadesEscalar(unsigned char* dados) {
+void paridadesEscalar(const unsigned char* dados, bool cabecalhoZero, unsigned char* p,
+                      unsigned char* q) {
+    const Linhas linhas(dados, cabecalhoZero, p);
     std::array<unsigned char, kVetoresP> a{}, b{};
     for (std::size_t k = 0; k < kPassosP; ++k) {
-        const unsigned char* linha = dados + kVetoresP * k;
+        const unsigned char* linha = linhas[k];
         for (std::size_t m = 0; m < kVetoresP; ++m) {
             a[m] = vezesAlfa(a[m] ^ linha[m]);
             b[m] ^= linha[m];
         }
     }
-    conclui(a, b, dados + kInicioP);
+    conclui(a, b, p);
 
-    LinhasQ linhas;
-    juntaQ(dados, linhas);
+    LinhasQ passos;
+    juntaQ(linhas, passos);
     std::array<unsigned char, kVetoresQ> aq{}, bq{};
-    for (const auto& linha : linhas)
+    for (const auto& passo : passos)
         for (std::size_t m = 0; m < kVetoresQ; ++m) {
-            aq[m] = vezesAlfa(aq[m] ^ linha[m]);
-            bq[m] ^= linha[m];
+            aq[m] = vezesAlfa(aq[m] ^ passo[m]);
+            bq[m] ^= passo[m];
         }
-    conclui(aq, bq, dados + kInicioQ);
+    conclui(aq, bq, q);
 }
 
 // ---- Carry-less multiplication folding for the CRC.
@@ -328,33 +417,49 @@ __attribute__((target("ssse3"))) inline __m128i divide16(__m128i t) {
                          _mm_shuffle_epi8(alta, _mm_and_si128(_mm_srli_epi16(t, 4), nibble)));
 }
 
+// Column g's first of the W side by side that a vector holds, of N: the last overlaps those
+// before when N is not a multiple of W (the same sums, written twice).
+template <std::size_t N, std::size_t W>
+constexpr std::size_t colunaDoGrupo(std::size_t g) {
+    return std::min(g * W, N - W);
+}
+
 // N vectors of `passos` steps, step k's bytes from passo(k) on; the check bytes to `destino`
-// (N, then N more). The last 16 columns overlap those before when N is not a
-// multiple of 16: they are the same sums, written twice.
+// (N, then N more). All the columns go forward together, step by step, so that the sums of
+// one do not wait for one another.
 template <std::size_t N, typename Passo>
 __attribute__((target("ssse3"))) void paridade16(Passo&& passo, std::size_t passos,
                                                  unsigned char* destino) {
-    for (std::size_t c = 0; c < N; c += 16) {
-        const std::size_t coluna = std::min(c, N - 16);
-        __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
-        for (std::size_t k = 0; k < passos; ++k) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(passo(k) + coluna));
-            a = vezesAlfa16(_mm_xor_si128(a, x));
-            b = _mm_xor_si128(b, x);
+    constexpr std::size_t kGrupos = (N + 15) / 16;
+    __m128i a[kGrupos], b[kGrupos];
+    for (std::size_t g = 0; g < kGrupos; ++g)
+        a[g] = b[g] = _mm_setzero_si128();
+    for (std::size_t k = 0; k < passos; ++k) {
+        const unsigned char* linha = passo(k);
+        for (std::size_t g = 0; g < kGrupos; ++g) {
+            const __m128i x = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(linha + colunaDoGrupo<N, 16>(g)));
+            a[g] = vezesAlfa16(_mm_xor_si128(a[g], x));
+            b[g] = _mm_xor_si128(b[g], x);
         }
-        const __m128i v = divide16(_mm_xor_si128(vezesAlfa16(a), b));
+    }
+    for (std::size_t g = 0; g < kGrupos; ++g) {
+        const std::size_t coluna = colunaDoGrupo<N, 16>(g);
+        const __m128i v = divide16(_mm_xor_si128(vezesAlfa16(a[g]), b[g]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + coluna), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + N + coluna), _mm_xor_si128(v, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + N + coluna),
+                         _mm_xor_si128(v, b[g]));
     }
 }
 
-__attribute__((target("ssse3"))) void paridadesSsse3(unsigned char* dados) {
-    paridade16<kVetoresP>([&](std::size_t k) { return dados + kVetoresP * k; }, kPassosP,
-                          dados + kInicioP);
+__attribute__((target("ssse3"))) void paridadesSsse3(const unsigned char* dados,
+                                                     bool cabecalhoZero, unsigned char* p,
+                                                     unsigned char* q) {
+    const Linhas linhas(dados, cabecalhoZero, p);
+    paridade16<kVetoresP>([&](std::size_t k) { return linhas[k]; }, kPassosP, p);
     ColunasQ colunas;
-    transpoeQ(dados, colunas);
-    paridade16<kVetoresQ>([&](std::size_t k) { return passoQ(colunas, k); }, kPassosQ,
-                          dados + kInicioQ);
+    transpoeQ(linhas, colunas);
+    paridade16<kVetoresQ>([&](std::size_t k) { return passoQ(colunas, k); }, kPassosQ, q);
 }
 
 // ---- The same 32 bytes at a time (AVX2).
@@ -378,29 +483,36 @@ __attribute__((target("avx2"))) inline __m256i divide32(__m256i t) {
 template <std::size_t N, typename Passo>
 __attribute__((target("avx2"))) void paridade32(Passo&& passo, std::size_t passos,
                                                 unsigned char* destino) {
-    for (std::size_t c = 0; c < N; c += 32) {
-        const std::size_t coluna = std::min(c, N - 32);
-        __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
-        for (std::size_t k = 0; k < passos; ++k) {
-            const __m256i x =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(passo(k) + coluna));
-            a = vezesAlfa32(_mm256_xor_si256(a, x));
-            b = _mm256_xor_si256(b, x);
+    constexpr std::size_t kGrupos = (N + 31) / 32;
+    __m256i a[kGrupos], b[kGrupos];
+    for (std::size_t g = 0; g < kGrupos; ++g)
+        a[g] = b[g] = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < passos; ++k) {
+        const unsigned char* linha = passo(k);
+        for (std::size_t g = 0; g < kGrupos; ++g) {
+            const __m256i x = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(linha + colunaDoGrupo<N, 32>(g)));
+            a[g] = vezesAlfa32(_mm256_xor_si256(a[g], x));
+            b[g] = _mm256_xor_si256(b[g], x);
         }
-        const __m256i v = divide32(_mm256_xor_si256(vezesAlfa32(a), b));
+    }
+    for (std::size_t g = 0; g < kGrupos; ++g) {
+        const std::size_t coluna = colunaDoGrupo<N, 32>(g);
+        const __m256i v = divide32(_mm256_xor_si256(vezesAlfa32(a[g]), b[g]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destino + coluna), v);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(destino + N + coluna),
-                            _mm256_xor_si256(v, b));
+                            _mm256_xor_si256(v, b[g]));
     }
 }
 
-__attribute__((target("avx2"))) void paridadesAvx2(unsigned char* dados) {
-    paridade32<kVetoresP>([&](std::size_t k) { return dados + kVetoresP * k; }, kPassosP,
-                          dados + kInicioP);
+__attribute__((target("avx2"))) void paridadesAvx2(const unsigned char* dados,
+                                                   bool cabecalhoZero, unsigned char* p,
+                                                   unsigned char* q) {
+    const Linhas linhas(dados, cabecalhoZero, p);
+    paridade32<kVetoresP>([&](std::size_t k) { return linhas[k]; }, kPassosP, p);
     ColunasQ colunas;
-    transpoeQ(dados, colunas);
-    paridade32<kVetoresQ>([&](std::size_t k) { return passoQ(colunas, k); }, kPassosQ,
-                          dados + kInicioQ);
+    transpoe16Q(linhas, colunas);
+    paridade32<kVetoresQ>([&](std::size_t k) { return passoQ(colunas, k); }, kPassosQ, q);
 }
 
 const Caminho kEscalar{"escalar", crcEscalar, paridadesEscalar};

@@ -15,9 +15,12 @@ struct Caminho {
     const char* nome;
     // The EDC's CRC of `n` bytes, from zero.
     std::uint32_t (*crc)(const unsigned char* dados, std::size_t n);
-    // The parity over the 2340 bytes from the header on (`dados`): P over the first 2064, written
-    // after them (172 bytes), then Q over the first 2236, written after those (104 bytes).
-    void (*paridades)(unsigned char* dados);
+    // The parity of the 2340 bytes from the header on, of which it reads the first 2064
+    // (`dados`), with the header's 4 bytes taken as zero when `cabecalhoZero`: P over them,
+    // written to `p` (172 bytes), then Q over them and P, written to `q` (104 bytes). `p` and `q`
+    // may be the places after them in the same sector, or any others.
+    void (*paridades)(const unsigned char* dados, bool cabecalhoZero, unsigned char* p,
+                      unsigned char* q);
 };
 
 const Caminho& escalar();

@@ -1,6 +1,8 @@
 // Sector error correction against images made by independent tools (tests/fixtures/edc).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -178,10 +180,21 @@ TEST(Edc, EveryVectorPathGivesThePlainPathsBytes) {
                   std::size_t{79}, std::size_t{2056}, std::size_t{2064}, std::size_t{2332},
                   std::size_t{kSetor}, k % kSetor})
                 ASSERT_EQ(caminho.crc(bytes, n), escalar.crc(bytes, n)) << k << ", " << n;
-            std::string plano = setores[k], vetorial = setores[k];
-            escalar.paridades(reinterpret_cast<unsigned char*>(plano.data() + 12));
-            caminho.paridades(reinterpret_cast<unsigned char*>(vetorial.data() + 12));
-            ASSERT_TRUE(plano == vetorial) << k;
+            // The parity into places of its own, and into the sector's own places after the
+            // data (where Q reads the P just written), with and without the header.
+            for (const bool cabecalhoZero : {false, true}) {
+                std::array<unsigned char, 172 + 104> plano{}, vetorial{};
+                escalar.paridades(bytes + 12, cabecalhoZero, plano.data(), plano.data() + 172);
+                caminho.paridades(bytes + 12, cabecalhoZero, vetorial.data(),
+                                  vetorial.data() + 172);
+                ASSERT_TRUE(plano == vetorial) << k << ", " << cabecalhoZero;
+                std::string noSetor = setores[k];
+                auto* s = reinterpret_cast<unsigned char*>(noSetor.data());
+                caminho.paridades(s + 12, cabecalhoZero, s + 2076, s + 2248);
+                ASSERT_EQ(noSetor.substr(0, 2076), setores[k].substr(0, 2076)) << k;
+                ASSERT_TRUE(std::equal(plano.begin(), plano.end(), s + 2076))
+                    << k << ", " << cabecalhoZero;
+            }
         }
     }
     for (const edc::caminhos::Caminho& caminho : caminhos)

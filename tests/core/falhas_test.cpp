@@ -7,22 +7,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "base/erro.h"
+#include "base/mensagens.h"
 #include "bloco_teste.h"
 #include "catalogo_teste.h"
 #include "disco/chamadas.h"
 #include "disco/diario.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
+#include "edc_conferencia.h"
 #include "erros.h"
 #include "iso_teste.h"
 #include "remendos/remendos.h"
@@ -458,25 +462,36 @@ TEST(FalhasTest, AnUndoingThatFailsIsFinishedByTheNextRun) {
     EXPECT_TRUE(depoisDaPassagem);
 }
 
-// An image whose every sector has its EDC and ECC out of date (a data byte changed after they
-// were computed), of all three kinds, and the same image with them recomputed.
+// An image of all three kinds of sector (in each 30, Mode 1 at 10 to 12 and Form 2 with an EDC
+// at 3, 4 and 17), whose sectors `vencido` says have their EDC and ECC out of date (a data byte
+// changed after they were computed), and the same image with them recomputed.
 struct ImagemVencida {
     std::string antes, depois;
-    ImagemVencida() {
+    std::size_t vencidos = 0;
+    explicit ImagemVencida(
+        std::size_t setores = 30,
+        const std::function<bool(std::size_t)>& vencido = [](std::size_t) { return true; }) {
         std::mt19937 gerador(7);
-        std::string dados(30 * 2048, '\0');
+        std::string dados(setores * 2048, '\0');
         for (char& c : dados)
             c = static_cast<char>(gerador());
-        antes = teste::imagemBruta(dados, {3, 4, 17});
-        for (std::size_t k = 0; k < 30; ++k) {
+        const auto forma2 = [](std::size_t k) { return k % 30 == 3 || k % 30 == 4 || k % 30 == 17; };
+        std::set<std::int64_t> daForma2;
+        for (std::size_t k = 0; k < setores; ++k)
+            if (forma2(k)) daForma2.insert(static_cast<std::int64_t>(k));
+        antes = teste::imagemBruta(dados, daForma2);
+        for (std::size_t k = 0; k < setores; ++k) {
             auto* s = reinterpret_cast<unsigned char*>(antes.data() + k * 2352);
-            if (k >= 10 && k < 13) s[15] = 1;              // Mode 1
-            if (k == 3 || k == 4 || k == 17) s[2348] = 1;  // Form 2, with an EDC
+            if (k % 30 >= 10 && k % 30 < 13) s[15] = 1;  // Mode 1
+            if (forma2(k)) s[2348] = 1;                  // with an EDC
             edc::recalcula(s);
-            s[100] ^= 0x5A;
+            if (vencido(k)) {
+                s[100] ^= 0x5A;
+                ++vencidos;
+            }
         }
         depois = antes;
-        for (std::size_t k = 0; k < 30; ++k)
+        for (std::size_t k = 0; k < setores; ++k)
             edc::recalcula(reinterpret_cast<unsigned char*>(depois.data() + k * 2352));
     }
 };
@@ -485,7 +500,7 @@ void corrige(const std::filesystem::path& imagem) {
     funcoes::ArquivoIso iso;
     iso.atribui(imagem.string());
     iso.abre();
-    edc::corrigeFaixa(iso, 0, 1000);
+    edc::corrigeFaixa(iso, 0, 1'000'000);
 }
 
 TEST(FalhasTest, EveryFailureOfACorrectionLeavesTheImageAsItWas) {
@@ -559,6 +574,91 @@ TEST(FalhasTest, ACorrectionKeepsOnlyTheBytesItChangesAndWritesARunAtOnce) {
     seguinte.atribui(imagem.string());
     mensagemDe([&] { seguinte.abre(); });
     EXPECT_TRUE(teste::leArquivo(imagem) == vencida.antes);
+}
+
+// A correction of an image of many pieces, over every core and in several batches: stretches
+// where every sector is stale, others where one in seven is. It rewrites exactly the stale
+// sectors, in order, with the progress going forward to the end; a list of sectors rewrites
+// only those listed; and a failure in a later batch, while other threads still read, puts back
+// the batches already written.
+TEST(FalhasTest, ACorrectionOfManyPiecesOverEveryCoreEndsAsThePlainOne) {
+    teste::PastaTemporaria pasta;
+    constexpr std::size_t kSetores = 10'000;
+    const ImagemVencida vencida(kSetores,
+                                [](std::size_t k) { return k % 7 == 0 || k / 1500 % 2 == 1; });
+    const auto imagem = pasta / "a.bin";
+    teste::gravaArquivo(imagem, vencida.antes);
+    std::vector<std::int64_t> vistos;
+    {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        EXPECT_EQ(edc::corrigeFaixa(iso, 0, 1'000'000,
+                                    [&](std::int64_t feitos, std::int64_t total) {
+                                        EXPECT_EQ(total, static_cast<std::int64_t>(kSetores));
+                                        vistos.push_back(feitos);
+                                    }),
+                  vencida.vencidos);
+    }
+    EXPECT_TRUE(teste::leArquivo(imagem) == vencida.depois);
+    EXPECT_TRUE(teste::setoresComCorrecaoErrada(teste::leArquivo(imagem)).empty());
+    EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string())));
+    ASSERT_FALSE(vistos.empty());
+    EXPECT_TRUE(std::is_sorted(vistos.begin(), vistos.end()));
+    EXPECT_EQ(vistos.back(), static_cast<std::int64_t>(kSetores));
+
+    // Every third sector, listed out of order and some twice.
+    std::vector<std::int64_t> lista;
+    std::string esperada = vencida.antes;
+    std::size_t listadosVencidos = 0;
+    for (std::size_t k = kSetores; k-- > 0;)
+        if (k % 3 == 0) {
+            lista.push_back(static_cast<std::int64_t>(k));
+            if (k % 5 == 0) lista.push_back(static_cast<std::int64_t>(k));
+            const std::size_t de = k * 2352;
+            listadosVencidos += esperada.compare(de, 2352, vencida.depois, de, 2352) != 0;
+            esperada.replace(de, 2352, vencida.depois, de, 2352);
+        }
+    teste::gravaArquivo(imagem, vencida.antes);
+    {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        EXPECT_EQ(edc::corrigeSetores(iso, lista), listadosVencidos);
+    }
+    EXPECT_TRUE(teste::leArquivo(imagem) == esperada);
+
+    const chamadas::Falha falhas[] = {
+        {Alvo::Diario, Chamada::Sincronia, 2, EIO},  // the second batch's
+        {Alvo::Imagem, Chamada::Escrita, 800, ENOSPC},  // in the second batch
+        {Alvo::Imagem, Chamada::Escrita, 800, ENOSPC, true},
+    };
+    for (const chamadas::Falha& falha : falhas) {
+        teste::gravaArquivo(imagem, vencida.antes);
+        chamadas::defineFalha(falha);
+        const std::string dito = mensagemDe([&] { corrige(imagem); });
+        EXPECT_TRUE(chamadas::falhou()) << falha.n;
+        chamadas::semFalha();
+        EXPECT_NE(dito.find(funcoes::mensagemDoSistema(falha.erro)), std::string::npos) << dito;
+        EXPECT_TRUE(terminaCom(dito, std::string(mensagens::kIsoComoEstava))) << dito;
+        EXPECT_TRUE(teste::leArquivo(imagem) == vencida.antes) << falha.n;
+        EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string())));
+    }
+
+    // Whoever hears the progress may end the work by raising, after every batch was written.
+    teste::gravaArquivo(imagem, vencida.antes);
+    int vezes = 0;
+    const std::string dito = mensagemDe([&] {
+        funcoes::ArquivoIso iso;
+        iso.atribui(imagem.string());
+        iso.abre();
+        edc::corrigeFaixa(iso, 0, 1'000'000, [&](std::int64_t, std::int64_t) {
+            if (++vezes == 2) throw funcoes::Erro("parou");
+        });
+    });
+    EXPECT_EQ(dito, "parou" + std::string(mensagens::kIsoComoEstava));
+    EXPECT_TRUE(teste::leArquivo(imagem) == vencida.antes);
+    EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string())));
 }
 
 }  // namespace
