@@ -44,8 +44,10 @@
 // passes those whose values lie outside every range where they could point into the file, and
 // the runs of slots and the stretches where no 16-bit table can start are stepped over; a file's
 // slot starts are found in an open-addressing table, behind a bit for each byte of their
-// stretch when that is short. Memory holds each file's slots, the words of a file that look like
-// addresses, and the pointers found, never a file's bytes.
+// stretch when that is short; a word that may point into another file is looked up in a bit for
+// each slot start of the files at a base, and only then in their tables. Memory holds each
+// file's slots and their table, the words of a file that look like addresses, and the pointers
+// found, never a file's bytes.
 #pragma once
 
 #include <cstdint>
