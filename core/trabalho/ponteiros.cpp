@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,7 +93,27 @@ struct Tarefa {
     const disco::Arquivo* arquivo;
     const disco::Arquivo* dado;  // the same file, as the search was given it (Ponteiro::arquivo)
     std::vector<NoArquivo> espacos;
+    // Slots given, in Offset order, that may lie in the file: those in its sectors and in the
+    // one before them (a slot that starts past a sector's data is moved into the next one's).
+    std::span<const Espaco> porMapear;
 };
+
+// Where slot `e` lies in the file that `lugar` names, or nothing when that is none or a Form 2
+// file's.
+std::optional<NoArquivo> noArquivo(const disco::Mapa::Lugar& lugar, const Espaco& e) {
+    if (!lugar.arquivo || lugar.arquivo->form2) return std::nullopt;
+    const std::int64_t fim = std::min(lugar.deslocamento + std::max<std::int64_t>(e.tamanho, 1),
+                                      lugar.arquivo->tamanho);
+    return NoArquivo{lugar.deslocamento, fim, e.offset};
+}
+
+void mapeia(Tarefa& t, const disco::Mapa& mapa) {
+    for (const Espaco& e : t.porMapear) {
+        const disco::Mapa::Lugar lugar = mapa.doEspaco(e.offset);
+        if (lugar.arquivo != t.arquivo) continue;
+        if (const auto no = noArquivo(lugar, e)) t.espacos.push_back(*no);
+    }
+}
 
 // The slot that starts at a file offset, for every word that may point at one: an open-addressing
 // table at least twice as large as the file's slots, each cell a start and its slot's index (a
@@ -826,8 +847,42 @@ private:
     std::vector<std::uint64_t> marcas_;  // a bit for each slot, for distintos(); all clear
 };
 
-// The files to scan, each with its slots (not yet in order: ordenaEspacos), the largest files
-// first; the mapping of the slots runs on the team. `mapa` is made of `dados`, the files given.
+// Each slot given to the file that holds it (`porArquivo`, one for each file of `mapa`), a
+// part of them on each thread of the team.
+void mapeiaNaEquipe(std::vector<Tarefa>& porArquivo, const disco::Mapa& mapa,
+                    const std::vector<Espaco>& espacos, paralelo::Equipe& equipe) {
+    const auto& lista = mapa.arquivos();
+    // Where each slot lies: the index of its Form 1 file (none: lista.size()) and its place.
+    struct Lugar {
+        std::size_t arquivo;
+        NoArquivo noArquivo;
+    };
+    std::vector<Lugar> lugares(espacos.size());
+    constexpr std::size_t kEspacosPorPedaco = 4096;
+    paralelo::repartePedacos(
+        equipe, (espacos.size() + kEspacosPorPedaco - 1) / kEspacosPorPedaco,
+        [&](std::size_t, std::size_t pedaco) {
+            const std::size_t ate = std::min(espacos.size(), (pedaco + 1) * kEspacosPorPedaco);
+            for (std::size_t k = pedaco * kEspacosPorPedaco; k < ate; ++k) {
+                const disco::Mapa::Lugar lugar = mapa.doEspaco(espacos[k].offset);
+                if (const auto no = noArquivo(lugar, espacos[k]))
+                    lugares[k] = {static_cast<std::size_t>(lugar.arquivo - lista.data()), *no};
+                else
+                    lugares[k].arquivo = lista.size();
+            }
+        });
+    std::vector<std::size_t> quantos(lista.size() + 1);
+    for (const Lugar& l : lugares)
+        ++quantos[l.arquivo];
+    for (std::size_t k = 0; k < lista.size(); ++k)
+        porArquivo[k].espacos.reserve(quantos[k]);
+    for (const Lugar& l : lugares)
+        if (l.arquivo < lista.size()) porArquivo[l.arquivo].espacos.push_back(l.noArquivo);
+}
+
+// The files to scan, the largest first, each with its slots (not yet in order: ordenaEspacos)
+// or, when they come in Offset order, those for its own part of the team's round to map
+// (mapeia). `mapa` is made of `dados`, the files given.
 std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem,
                             const std::vector<disco::Arquivo>& dados, const disco::Mapa& mapa,
                             const std::vector<Espaco>& espacos, const Opcoes& opcoes,
@@ -845,41 +900,23 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem,
         if (std::none_of(lista.begin(), lista.end(),
                          [&](const disco::Arquivo& a) { return a.caminho == pedido; }))
             throw funcoes::Erro(formata(mensagens::kArquivoDesconhecido, {imagem.nome(), pedido}));
-    // Where each slot lies: the index of its Form 1 file (none: lista.size()) and its place.
-    struct Lugar {
-        std::size_t arquivo;
-        NoArquivo noArquivo;
-    };
-    std::vector<Lugar> lugares(espacos.size());
-    constexpr std::size_t kEspacosPorPedaco = 4096;
-    paralelo::repartePedacos(
-        equipe, (espacos.size() + kEspacosPorPedaco - 1) / kEspacosPorPedaco,
-        [&](std::size_t, std::size_t pedaco) {
-            const std::size_t ate = std::min(espacos.size(), (pedaco + 1) * kEspacosPorPedaco);
-            for (std::size_t k = pedaco * kEspacosPorPedaco; k < ate; ++k) {
-                const Espaco& e = espacos[k];
-                const disco::Mapa::Lugar lugar = mapa.doEspaco(e.offset);
-                if (!lugar.arquivo || lugar.arquivo->form2) {
-                    lugares[k].arquivo = lista.size();
-                    continue;
-                }
-                const std::int64_t fim = std::min(
-                    lugar.deslocamento + std::max<std::int64_t>(e.tamanho, 1), lugar.arquivo->tamanho);
-                lugares[k] = {static_cast<std::size_t>(lugar.arquivo - lista.data()),
-                              {lugar.deslocamento, fim, e.offset}};
-            }
-        });
     std::vector<Tarefa> porArquivo(lista.size());
-    std::vector<std::size_t> quantos(lista.size() + 1);
-    for (const Lugar& l : lugares)
-        ++quantos[l.arquivo];
-    for (std::size_t k = 0; k < lista.size(); ++k) {
-        porArquivo[k].arquivo = &lista[k];
-        porArquivo[k].dado = comoDados[k];
-        porArquivo[k].espacos.reserve(quantos[k]);
+    for (std::size_t k = 0; k < lista.size(); ++k)
+        porArquivo[k].arquivo = &lista[k], porArquivo[k].dado = comoDados[k];
+    const auto antes = [](const Espaco& a, const Espaco& b) { return a.offset < b.offset; };
+    if (std::is_sorted(espacos.begin(), espacos.end(), antes)) {
+        // As the catalogue gives them: each file's are the ones between its sectors' bounds,
+        // mapped by its own round.
+        for (Tarefa& t : porArquivo) {
+            const std::int64_t de = (t.arquivo->lba - 1) * kTamanhoSetor;
+            const std::int64_t ate = (t.arquivo->fim / kTamanhoSetor + 1) * kTamanhoSetor;
+            const auto primeiro = std::lower_bound(espacos.begin(), espacos.end(), Espaco{de, 0}, antes);
+            const auto ultimo = std::lower_bound(primeiro, espacos.end(), Espaco{ate, 0}, antes);
+            t.porMapear = {primeiro, ultimo};
+        }
+    } else {
+        mapeiaNaEquipe(porArquivo, mapa, espacos, equipe);
     }
-    for (const Lugar& l : lugares)
-        if (l.arquivo < lista.size()) porArquivo[l.arquivo].espacos.push_back(l.noArquivo);
 
     // A file with no slot may be a PS-X EXE, which may point at the texts of the others: the
     // search reads its first bytes to tell.
@@ -888,7 +925,8 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem,
         const bool pedido =
             opcoes.arquivos.empty() || std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(),
                                                  t.arquivo->caminho) != opcoes.arquivos.end();
-        if (pedido && (!t.espacos.empty() || (t.arquivo->tamanho > kInicioDoExe && !t.arquivo->form2)))
+        const bool algum = !t.espacos.empty() || !t.porMapear.empty();
+        if (pedido && (algum || (t.arquivo->tamanho > kInicioDoExe && !t.arquivo->form2)))
             saida.push_back(std::move(t));
     }
     // The largest first, so that no thread is left with a large file at the end.
@@ -1065,6 +1103,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     std::vector<Busca::Resultado> resultados(lista.size());
     paralelo::repartePedacos(equipe, lista.size(), [&](std::size_t parte, std::size_t k) {
         Tarefa& t = lista[k];
+        mapeia(t, mapa);
         if (t.espacos.empty() && !baseDoExecutavel(imagem, *t.arquivo))
             return avanco(t.arquivo->tamanho);
         ordenaEspacos(t);

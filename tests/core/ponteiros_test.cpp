@@ -403,6 +403,25 @@ TEST_F(PonteirosTest, APointerNamesItsFileAsGiven) {
     EXPECT_EQ(achados, esperados);
 }
 
+// The slots may come in any order, and more than once: the search proposes the same.
+TEST_F(PonteirosTest, TheSlotsInAnyOrderGiveTheSamePointers) {
+    DiscoGerado disco(pasta_);
+    std::sort(disco.espacos.begin(), disco.espacos.end(),
+              [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    const std::vector<Resumo> emOrdem = resumo(disco.procura());
+    ASSERT_GE(emOrdem.size(), 100u);
+    std::vector<ponteiros::Espaco> dobrados = disco.espacos;
+    dobrados.insert(dobrados.end(), disco.espacos.begin(), disco.espacos.end());
+    std::mt19937 gerador(7);
+    std::shuffle(dobrados.begin(), dobrados.end(), gerador);
+    const std::vector<ponteiros::Espaco> ordens[] = {
+        {disco.espacos.rbegin(), disco.espacos.rend()}, dobrados};
+    for (const auto& espacos : ordens) {
+        disco.espacos = espacos;
+        EXPECT_EQ(resumo(disco.procura()), emOrdem);
+    }
+}
+
 // The first look by every path that the processor has proposes what the plain path proposes:
 // on the generated disc with the PlayStation's forms, with every form, and with bases given by
 // hand, fewer and more than the first look compares at once.
