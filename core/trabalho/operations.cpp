@@ -262,8 +262,8 @@ void Operacoes::traduzEste() {
     // A slot of no size (or a negative one) takes an empty text: nothing is written.
     if (bytes > std::max(tamanho, 0))
         throw Erro(mensagens::formata(
-            mensagens::kTraducaoLonga,
-            {std::to_string(bytes), std::to_string(bytes - tamanho), std::to_string(tamanho)}));
+            mensagens::kTraducaoLonga, {mensagens::bytes(bytes), std::to_string(bytes - tamanho),
+                                        mensagens::osBytes(tamanho)}));
     preenche(hex, tamanho, configuracoes_);
     arqiso.abre();
     funcoes::Passagem passagem(arqiso);
@@ -325,8 +325,9 @@ void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::str
     if (bytes > std::max(entrada.tamanho, 0)) {
         plano.problema(entrada.onde(),
                        mensagens::formata(
-                           excesso, {std::to_string(bytes), std::to_string(bytes - entrada.tamanho),
-                                     std::to_string(entrada.tamanho)}));
+                           excesso, {mensagens::bytes(bytes),
+                                     std::to_string(bytes - entrada.tamanho),
+                                     mensagens::osBytes(entrada.tamanho)}));
         return;
     }
     if (auto defeito = defeitoDoEspaco(arqiso, entrada.offset, entrada.tamanho)) {

@@ -647,13 +647,14 @@ TEST(FalhasTest, ACorrectionOfManyPiecesOverEveryCoreEndsAsThePlainOne) {
 
     // Whoever hears the progress may end the work by raising, after every batch was written.
     teste::gravaArquivo(imagem, vencida.antes);
-    int vezes = 0;
+    // How often the progress is heard depends on how the threads share the pieces; its last
+    // word, every sector done, always comes.
     const std::string dito = mensagemDe([&] {
         funcoes::ArquivoIso iso;
         iso.atribui(imagem.string());
         iso.abre();
-        edc::corrigeFaixa(iso, 0, 1'000'000, [&](std::int64_t, std::int64_t) {
-            if (++vezes == 2) throw funcoes::Erro("parou");
+        edc::corrigeFaixa(iso, 0, 1'000'000, [&](std::int64_t feitos, std::int64_t total) {
+            if (feitos == total) throw funcoes::Erro("parou");
         });
     });
     EXPECT_EQ(dito, "parou" + std::string(mensagens::kIsoComoEstava));
