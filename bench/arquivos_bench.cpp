@@ -1,6 +1,7 @@
 // A 10 MB file of the disc replaced by one a sector larger, which moves it to new sectors at the
 // end of the image (headers, subheaders, EDC/ECC, its record, the volume's size, all in one
-// pass), against copying its raw sectors to the end of the same image and syncing it.
+// pass), against copying its raw sectors to the end of the same image with the syncs that make
+// such a change all or nothing.
 //
 // Target: the move at most 1.5 times its floor.
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -102,6 +104,10 @@ struct Disco {
     // The image as it was before any replacement: its size, its record and its volume's size.
     void volta(int fd) const {
         if (::ftruncate(fd, tamanho) != 0) std::abort();
+        reescreveNoLugar(fd);
+    }
+    // The two sectors that a move rewrites in place, written over with what they held.
+    void reescreveNoLugar(int fd) const {
         for (const auto& [n, bytes] :
              {std::pair{std::int64_t{16}, &descritor}, std::pair{setorDoDiretorio, &diretorio}})
             if (::pwrite(fd, bytes->data(), bytes->size(), n * funcoes::kTamanhoSetor) !=
@@ -109,6 +115,36 @@ struct Disco {
                 std::abort();
     }
 };
+
+// The durable syncs that any move a crash cannot leave half done must make. Besides the new
+// sectors at the end it rewrites two in place (the volume's size and the file's record), which no
+// order of plain writes makes one change: a crash between the two, or inside one, leaves them
+// disagreeing. So what they held is kept in a new file first, synced (1) with that file's folder
+// entry (2) before the image is touched; the image is synced (3) before the pass is over; and the
+// kept copy is made void on the disk (4) before the pass reports success, or a crash after it
+// would put the old sectors back over a move that was reported done. (Keeping the new bytes
+// instead, to be written again after a crash, saves no sync: the 10 MB would have to be kept too,
+// or synced in the image before the copy.)
+void sincronizaComoUmaMudanca(const Disco& d, int imagem, const std::function<void()>& escreve) {
+    const std::filesystem::path guarda = d.imagem.string() + ".guarda";
+    const int fd = ::open(guarda.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    const int pasta = ::open(d.pasta.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string guardados = d.descritor + d.diretorio;
+    if (fd < 0 || pasta < 0 ||
+        ::pwrite(fd, guardados.data(), guardados.size(), 0) !=
+            static_cast<ssize_t>(guardados.size()) ||
+        ::fdatasync(fd) != 0 || ::fsync(pasta) != 0)
+        std::abort();
+    escreve();
+    const std::string vazio(guardados.size(), '\0');
+    if (::fdatasync(imagem) != 0 ||
+        ::pwrite(fd, vazio.data(), vazio.size(), 0) != static_cast<ssize_t>(vazio.size()) ||
+        ::fdatasync(fd) != 0)
+        std::abort();
+    ::close(fd);
+    ::close(pasta);
+    ::unlink(guarda.c_str());
+}
 
 void BM_moverArquivoDe10MB(benchmark::State& state) {
     const Disco d;
@@ -119,14 +155,17 @@ void BM_moverArquivoDe10MB(benchmark::State& state) {
     bancada::compara(
         state, {kRazaoMaxima},
         [&] {
-            // The floor: the file's raw sectors read and written at the end, and synced.
+            // The floor: the file's raw sectors read and written at the end, and the two sectors
+            // changed in place written over, with the syncs above.
             d.volta(fd);
-            const auto n = static_cast<std::size_t>(copia.size());
-            if (::pread(fd, copia.data(), n, d.arquivo.lba * funcoes::kTamanhoSetor) !=
-                    static_cast<ssize_t>(n) ||
-                ::pwrite(fd, copia.data(), n, d.tamanho) != static_cast<ssize_t>(n) ||
-                ::fdatasync(fd) != 0)
-                std::abort();
+            sincronizaComoUmaMudanca(d, fd, [&] {
+                const auto n = static_cast<std::size_t>(copia.size());
+                if (::pread(fd, copia.data(), n, d.arquivo.lba * funcoes::kTamanhoSetor) !=
+                        static_cast<ssize_t>(n) ||
+                    ::pwrite(fd, copia.data(), n, d.tamanho) != static_cast<ssize_t>(n))
+                    std::abort();
+                d.reescreveNoLugar(fd);
+            });
         },
         [&] {
             d.volta(fd);
