@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -21,6 +20,7 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "disco/setores.h"
+#include "duravel.h"
 #include "trabalho/arquivos_do_disco.h"
 
 namespace {
@@ -116,36 +116,6 @@ struct Disco {
     }
 };
 
-// The durable syncs that any move a crash cannot leave half done must make. Besides the new
-// sectors at the end it rewrites two in place (the volume's size and the file's record), which no
-// order of plain writes makes one change: a crash between the two, or inside one, leaves them
-// disagreeing. So what they held is kept in a new file first, synced (1) with that file's folder
-// entry (2) before the image is touched; the image is synced (3) before the pass is over; and the
-// kept copy is made void on the disk (4) before the pass reports success, or a crash after it
-// would put the old sectors back over a move that was reported done. (Keeping the new bytes
-// instead, to be written again after a crash, saves no sync: the 10 MB would have to be kept too,
-// or synced in the image before the copy.)
-void sincronizaComoUmaMudanca(const Disco& d, int imagem, const std::function<void()>& escreve) {
-    const std::filesystem::path guarda = d.imagem.string() + ".guarda";
-    const int fd = ::open(guarda.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    const int pasta = ::open(d.pasta.c_str(), O_RDONLY | O_DIRECTORY);
-    const std::string guardados = d.descritor + d.diretorio;
-    if (fd < 0 || pasta < 0 ||
-        ::pwrite(fd, guardados.data(), guardados.size(), 0) !=
-            static_cast<ssize_t>(guardados.size()) ||
-        ::fdatasync(fd) != 0 || ::fsync(pasta) != 0)
-        std::abort();
-    escreve();
-    const std::string vazio(guardados.size(), '\0');
-    if (::fdatasync(imagem) != 0 ||
-        ::pwrite(fd, vazio.data(), vazio.size(), 0) != static_cast<ssize_t>(vazio.size()) ||
-        ::fdatasync(fd) != 0)
-        std::abort();
-    ::close(fd);
-    ::close(pasta);
-    ::unlink(guarda.c_str());
-}
-
 void BM_moverArquivoDe10MB(benchmark::State& state) {
     const Disco d;
     const int fd = ::open(d.imagem.c_str(), O_RDWR);
@@ -156,9 +126,9 @@ void BM_moverArquivoDe10MB(benchmark::State& state) {
         state, {kRazaoMaxima},
         [&] {
             // The floor: the file's raw sectors read and written at the end, and the two sectors
-            // changed in place written over, with the syncs above.
+            // changed in place written over, with the syncs that make them one change.
             d.volta(fd);
-            sincronizaComoUmaMudanca(d, fd, [&] {
+            bancada::comoUmaMudanca(d.imagem, fd, d.descritor + d.diretorio, [&] {
                 const auto n = static_cast<std::size_t>(copia.size());
                 if (::pread(fd, copia.data(), n, d.arquivo.lba * funcoes::kTamanhoSetor) !=
                         static_cast<ssize_t>(n) ||
