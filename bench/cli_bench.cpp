@@ -1,6 +1,6 @@
 // The command line's commands, each a whole process, against a floor in one process that
-// runs the same statements and touches exactly the slot bytes, at 100,000 and 1,000,000
-// entries. Targets: each at most 1.5 times its floor; a PO export at most 1.5 times a CSV
+// runs the same statements and touches exactly the slot bytes (and, for a listing, writes out
+// every entry as it does), at 100,000 and 1,000,000 entries. Targets: each at most 1.5 times its floor; a PO export at most 1.5 times a CSV
 // export; the peak memory of listar, verificar, a CSV export, the imports of each format and the
 // passes gravar and restaurar at 1,000,000 entries at most twice their peak at 10,000.
 #include <benchmark/benchmark.h>
