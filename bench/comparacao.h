@@ -67,7 +67,7 @@ double dispersaoCentral(std::vector<double> valores);
 // and only the median of many says whether the target holds.
 bool indecisa(const std::vector<double>& razoes, double razaoMaxima);
 constexpr double kDispersaoLarga = 0.25;
-constexpr double kPertoDaMeta = 0.1;
+constexpr double kPertoDaMeta = 0.2;
 
 // While the median is undecided, more alternations than the benchmark's iterations, up to
 // kAlternacoesExtras of them, and none once those run so far have taken kOrcamentoExtra seconds.

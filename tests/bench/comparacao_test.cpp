@@ -19,10 +19,11 @@ TEST(Alternacoes, MoreOnlyWhileTheMedianIsUndecided) {
         {{2.40, 2.45, 2.50}, 1.5, false},              // narrow and clearly missed
         {{1.45, 1.46, 1.47}, 1.5, true},               // narrow but at the target
         {{1.55, 1.56, 1.57}, 1.5, true},               // just above it
+        {{1.70, 1.71, 1.72}, 1.5, true},               // near enough for a burst of load
         {{1.00, 1.05, 5.00}, 1.5, true},               // one stalled side out of three
         {{1.00, 1.02, 1.05, 1.01, 1.03, 1.04, 5.0}, 1.5, false},  // the same, outvoted
         {{0.90, 1.80, 1.10, 2.60, 1.00, 3.10}, 1.5, true},        // the middle half spread wide
-        {{1.20}, 1.5, false},
+        {{1.10}, 1.5, false},
     };
     for (const auto& caso : casos) {
         EXPECT_EQ(bancada::indecisa(caso.razoes, caso.meta), caso.indecisa)
