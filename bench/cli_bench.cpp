@@ -1,8 +1,10 @@
 // The command line's commands, each a whole process, against a floor in one process that
 // runs the same statements and touches exactly the slot bytes (and, for a listing, writes out
-// every entry as it does), at 100,000 and 1,000,000 entries. Targets: each at most 1.5 times its floor; a PO export at most 1.5 times a CSV
-// export; the peak memory of listar, verificar, a CSV export, the imports of each format and the
-// passes gravar and restaurar at 1,000,000 entries at most twice their peak at 10,000.
+// every entry as it does), at 100,000 and 1,000,000 entries. Targets: each at most 1.5 times its
+// floor; a PO export at most 1.5 times a CSV export; an export at 1,000,000 entries in each
+// format at most 2 times its two table scans; the peak memory of listar, verificar, a CSV export,
+// the imports of each format and the passes gravar and restaurar at 1,000,000 entries at most
+// twice their peak at 10,000.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -22,6 +24,7 @@ namespace {
 
 constexpr std::int64_t kImagem = 300LL * 1024 * 1024;
 constexpr double kMeta = 1.5;
+constexpr double kMetaDaExportacao = 2;
 
 bancada::AreaGrande& area(int entradas) {
     static std::map<int, std::unique_ptr<bancada::AreaGrande>> areas;
@@ -35,13 +38,13 @@ using bancada::Toque;
 // A command against its floor, over the area of `state.range(0)` entries.
 template <typename Chao>
 void comandoContraChao(benchmark::State& state, const std::vector<std::string>& comando,
-                       Chao&& chao) {
+                       Chao&& chao, double meta = kMeta) {
     const bancada::AreaGrande& a = area(static_cast<int>(state.range(0)));
     std::vector<std::string> argumentos = comando;
     for (std::string& argumento : argumentos)
         if (argumento == "IMAGEM") argumento = a.imagem.string();
     bancada::compara(
-        state, {kMeta}, [&] { chao(a); },
+        state, {meta}, [&] { chao(a); },
         [&] {
             if (!bancada::executaCli(a, argumentos).sucesso) state.SkipWithError("falhou");
         });
@@ -139,6 +142,19 @@ void BM_exportarPo(benchmark::State& state) {
     };
     bancada::compara(
         state, {kMeta}, [&] { exporta("csv"); }, [&] { exporta("po"); });
+}
+
+// An export of the whole table in each format against the two scans it must make, of the
+// translations' table and of Orig, each row read whole. Target: at most 2 times the scans.
+void BM_exportar(benchmark::State& state, const char* formato) {
+    const std::string arquivo = std::string("e.") + formato;
+    comandoContraChao(
+        state, {"exportar", "--formato", formato, arquivo, "--sobrescrever"},
+        [](const bancada::AreaGrande& a) {
+            bancada::percorre(a, catalogo::kSqlPort, Toque::Nada);
+            bancada::percorre(a, catalogo::kSqlOrig, Toque::Nada);
+        },
+        kMetaDaExportacao);
 }
 
 // The file of an import that stores every entry: written by one export of the area's table,
@@ -246,6 +262,15 @@ BENCHMARK(BM_restaurarSim)
 BENCHMARK_CAPTURE(BM_importarFormato, po, "po")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_importarFormato, xliff, "xliff")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_exportarPo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_exportar, csv, "csv")
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_exportar, po, "po")->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_exportar, xliff, "xliff")
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_memoria)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -50,9 +50,14 @@ std::string setores(std::int64_t primeiro, std::int64_t n, std::uint64_t& estado
     return bloco;
 }
 
+// The name of a temporary file of this run alone: two runs of the benchmarks at once share none.
+std::string nomeDaCorrida(const std::string& nome) {
+    return "remendo-bench-" + std::to_string(::getpid()) + "-" + nome;
+}
+
 struct ImagemComTextos {
     std::filesystem::path caminho =
-        std::filesystem::temp_directory_path() / "remendo-bench-descoberta.bin";
+        std::filesystem::temp_directory_path() / nomeDaCorrida("descoberta.bin");
     ImagemComTextos() {
         const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
         std::uint64_t estado = 88172645463325252ULL;
@@ -151,7 +156,7 @@ void BM_memoriaDaDescoberta(benchmark::State& state) {
     std::filesystem::copy_file(caminho, pequena, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::resize_file(pequena, kSetoresDaPequena * funcoes::kTamanhoSetor);
     const auto pasta = std::filesystem::temp_directory_path();
-    const std::string semCatalogo = (pasta / "remendo-bench-sem-catalogo.dat").string();
+    const std::string semCatalogo = (pasta / nomeDaCorrida("sem-catalogo.dat")).string();
     bancada::comparaPicos(state, pasta, {"--catalogo", semCatalogo, "descobrir", caminho.string()},
                           {"--catalogo", semCatalogo, "descobrir", pequena.string()}, 2);
     std::filesystem::remove(pequena);

@@ -115,8 +115,18 @@ void campoJson(Saida& saida, const tabelas::Entrada& entrada, tabelas::Campo cam
 // Every slot, read one after the other. A slot that cannot be read (past the end of the image,
 // an entry whose Offset, Tamanho or Tipo cannot be used) is marked in its row, in JSON with the
 // reason as "erro", and the listing goes on.
+// A replacement of a file of the disc left pending is settled only by the file commands; the
+// commands that write or read the image in place say so, once.
+void avisaSubstituicaoPendente(const Geral& geral) {
+    const auto caminho = arquivos_do_disco::substituicaoPendente(geral.catalogo);
+    if (!caminho) return;
+    const std::string mostrado = legivelUtf8(*caminho);
+    avisa(formata(mensagens::kSubstituicaoPendente, {mostrado, geral.catalogo, mostrado, mostrado}));
+}
+
 int listar(const OpcoesListar& o, const Geral& geral) {
     Sessao sessao(geral, o.alvo, catalogo::Consulta::Leitura::Adiante);
+    avisaSubstituicaoPendente(geral);
     funcoes::arqiso.abreParaLer();
     // With a file system, each row also says which file its slot is in, and where.
     const std::optional<disco::Mapa> mapa = disco::mapaDe(o.alvo.imagem, avisa);
@@ -211,7 +221,8 @@ void descreveEntradas(Sessao& sessao, int linha, std::string_view modelo, Texto&
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++k)
         if (linha < 0 || static_cast<std::size_t>(linha) == k)
             std::cout << formata(modelo, {std::to_string(sessao.catalogo.offsetAtual()),
-                                          std::to_string(sessao.catalogo.tamanhoAtual()), texto(k)})
+                                          mensagens::bytes(sessao.catalogo.tamanhoAtual()),
+                                          texto(k)})
                       << '\n';
 }
 
@@ -236,8 +247,8 @@ std::string traducaoMostrada(Sessao& sessao, const blocos::Plano& doBloco) {
     if (bytes > tamanho && !doBloco.blocoDe(catalogo.offsetAtual()))
         mostrado += formata(mensagens::kAssinalado,
                             {formata(mensagens::kTraducaoLongaNaLista,
-                                     {std::to_string(bytes), std::to_string(bytes - tamanho),
-                                      std::to_string(tamanho)})});
+                                     {mensagens::bytes(bytes), std::to_string(bytes - tamanho),
+                                      mensagens::osBytes(tamanho)})});
     return mostrado;
 }
 std::string originalMostrado(Sessao& sessao) {
@@ -382,15 +393,6 @@ int linhaDoOffset(Sessao& sessao, std::int64_t offset) {
     for (tabela.primeiro(); !tabela.fim(); tabela.proximo(), ++linha)
         if (tabela.campo("Offset").inteiroSePossivel() == offset) return linha;
     throw funcoes::Erro(formata(mensagens::kOffsetInexistente, {std::to_string(offset)}));
-}
-
-// A replacement of a file of the disc left pending is settled only by the file commands; the
-// commands that write or read the image in place say so, once.
-void avisaSubstituicaoPendente(const Geral& geral) {
-    const auto caminho = arquivos_do_disco::substituicaoPendente(geral.catalogo);
-    if (!caminho) return;
-    const std::string mostrado = legivelUtf8(*caminho);
-    avisa(formata(mensagens::kSubstituicaoPendente, {mostrado, geral.catalogo, mostrado, mostrado}));
 }
 
 int gravar(const OpcoesGravar& o, const Geral& geral) {

@@ -41,4 +41,16 @@ std::string comMaiuscula(std::string texto) {
     return texto;
 }
 
+std::string bytes(std::int64_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
+std::string os(std::int64_t n) {
+    return (n == 1 ? "o " : "os ") + std::to_string(n);
+}
+
+std::string osBytes(std::int64_t n) {
+    return (n == 1 ? "o " : "os ") + bytes(n);
+}
+
 }  // namespace mensagens

@@ -148,7 +148,7 @@ inline constexpr std::string_view kNenhumaLinha =
 inline constexpr std::string_view kLinhaSemEntrada =
     "A linha %d não tem entrada na tabela desta língua. Nada foi gravado.";
 inline constexpr std::string_view kTraducaoLonga =
-    "A tradução tem %d bytes, %d a mais que os %d bytes do espaço. Nada foi gravado.";
+    "A tradução tem %s, %d a mais que %s do espaço. Nada foi gravado.";
 inline constexpr std::string_view kPassagemRecusada =
     "Nada foi gravado: %d entrada(s) com problema.";
 inline constexpr std::string_view kMaisProblemas = "... e mais %d.";
@@ -156,13 +156,13 @@ inline constexpr std::string_view kNaPosicao = "Offset %d";
 inline constexpr std::string_view kVazio = "vazio";
 inline constexpr std::string_view kCampoInvalido = "%s inválido (%s)";
 inline constexpr std::string_view kTraducaoLongaNaLista =
-    "a tradução tem %d bytes, %d a mais que os %d bytes do espaço";
+    "a tradução tem %s, %d a mais que %s do espaço";
 inline constexpr std::string_view kOriginalLongoNaPassagem =
-    "o texto original tem %d bytes, %d a mais que os %d bytes do espaço";
+    "o texto original tem %s, %d a mais que %s do espaço";
 inline constexpr std::string_view kNaLinhaEPosicao = "Linha %d (Offset %d)";
 inline constexpr std::string_view kNaLinhaDaLista = "Linha %d";
 inline constexpr std::string_view kOriginalLongo =
-    "o texto original tem %d bytes, mais que os %d do espaço";
+    "o texto original tem %s, mais que %s do espaço";
 inline constexpr std::string_view kDigitosImpares =
     "o texto original tem um número ímpar de dígitos";
 inline constexpr std::string_view kParNaoHexadecimal =
@@ -173,7 +173,7 @@ inline constexpr std::string_view kForaDosDados =
 // Checks.
 inline constexpr std::string_view kTipoDesconhecido = "Tipo %s não é \"0\" nem \"1\"";
 inline constexpr std::string_view kTraducaoExcede =
-    "a tradução tem %d bytes, %d a mais que os %d do espaço";
+    "a tradução tem %s, %d a mais que %s do espaço";
 inline constexpr std::string_view kCaracteresDescartados =
     "caracteres que o tipo de byte duplo não grava (sumiriam do jogo): %s";
 inline constexpr std::string_view kSemOriginal = "não há texto original em Orig";
@@ -557,9 +557,9 @@ inline constexpr std::string_view kAjudaImagemDaImportacao =
     "A imagem do jogo: num PO sem msgctxt, as referências (#:) de uma entrada dizem então qual "
     "dos espaços de mesmo original ela traduz";
 inline constexpr std::string_view kForaDoOrcamento =
-    "a tradução conta %d bytes, %d a mais que os %d do espaço";
+    "a tradução conta %s, %d a mais que %s do espaço";
 inline constexpr std::string_view kForaDoBloco =
-    "a tradução conta %d bytes, %d a mais que os %d do espaço, e com ela os textos do bloco %d "
+    "a tradução conta %s, %d a mais que %s do espaço, e com ela os textos do bloco %d "
     "passam %d byte(s) dos %d do bloco";
 inline constexpr std::string_view kDescartadosNaImportacao =
     "o tipo de byte duplo não grava os caracteres %s (sumiriam do jogo)";
@@ -610,8 +610,8 @@ inline constexpr std::string_view kFalhaNoArquivo = "Falha no arquivo %s: %s";
 inline constexpr std::string_view kFalhaNaImagem = "%s: %s";
 inline constexpr std::string_view kImagemEhPasta = "%s é uma pasta, não uma imagem";
 inline constexpr std::string_view kFalhaInesperada = "Falha inesperada: %s";
-inline constexpr std::string_view kGravaria = "Gravaria em %d (%d bytes): %s";
-inline constexpr std::string_view kGravado = "Gravado em %d (%d bytes): %s";
+inline constexpr std::string_view kGravaria = "Gravaria em %d (%s): %s";
+inline constexpr std::string_view kGravado = "Gravado em %d (%s): %s";
 inline constexpr std::string_view kUseSim = "Nada foi gravado: use --sim para confirmar.";
 inline constexpr std::string_view kPerguntaSemSim = "%s: %s (use --sim para confirmar)";
 inline constexpr std::string_view kLinhaIlegivel = "[não pôde ser lido: %s]";
@@ -675,7 +675,7 @@ inline constexpr std::string_view kSoPreenchimento =
 inline constexpr std::string_view kAssinalado = " [%s]";
 inline constexpr std::string_view kRestaurados = "%d espaço(s) restaurado(s) em %s%s.";
 inline constexpr std::string_view kERecalculados = "; %d setor(es) com EDC/ECC recalculado(s)";
-inline constexpr std::string_view kRestauraria = "Restauraria em %d (%d bytes): %s";
+inline constexpr std::string_view kRestauraria = "Restauraria em %d (%s): %s";
 inline constexpr std::string_view kCatalogoCriado = "Catálogo %s criado.";
 inline constexpr std::string_view kDemoCriada =
     "Área de demonstração criada em %s (demo.bin e traduz.dat).";
@@ -1263,6 +1263,11 @@ std::string formata(std::string_view modelo, std::initializer_list<std::string> 
 std::string enumera(const std::vector<std::string>& itens);
 // A count of bytes as a reader takes it in at a glance: "70.560".
 std::string comMilhares(std::int64_t n);
+// A count of bytes in words, one in the singular: "1 byte", "24 bytes"; with its article, "o
+// 1", "os 24"; and both, "o 1 byte", "os 24 bytes".
+std::string bytes(std::int64_t n);
+std::string os(std::int64_t n);
+std::string osBytes(std::int64_t n);
 // `texto` with its first letter a capital: a message worded to follow a place ("Offset 47064:
 // o espaço ...") when it stands on its own line.
 std::string comMaiuscula(std::string texto);

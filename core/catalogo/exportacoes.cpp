@@ -15,12 +15,15 @@ namespace {
 constexpr const char* kTabela = "exportacoes";
 constexpr const char* kEntradas = "exportadas";
 
+// The entries are kept in their key's own tree (without rowid): one tree to write for each of
+// the export's entries, not a table and its index. A catalogue whose table has a rowid, from
+// an earlier version, is read and written the same way.
 void criaTabelas(sqlite::Conexao& conexao) {
     conexao.executa(
         "create table if not exists exportacoes (Id TEXT PRIMARY KEY, Data TEXT NOT NULL, "
         "Tabela TEXT NOT NULL, Formato TEXT NOT NULL);"
         "create table if not exists exportadas (Exportacao TEXT NOT NULL, \"Offset\" INTEGER "
-        "NOT NULL, Texto TEXT, PRIMARY KEY (Exportacao, \"Offset\"))");
+        "NOT NULL, Texto TEXT, PRIMARY KEY (Exportacao, \"Offset\")) without rowid");
 }
 
 std::string agora() {
@@ -64,9 +67,9 @@ void gravaCom(const std::string& catalogo, const Registro& registro,
                              "insert or ignore into exportadas (Exportacao, \"Offset\", Texto) "
                              "values (?, ?, ?)",
                              kEntradas);
+    insere.liga(1, std::string_view(registro.id));  // kept from one entry to the next
     entradas([&](const Exportada& e) {
         insere.reinicia();
-        insere.liga(1, std::string_view(registro.id));
         insere.liga(2, e.offset);
         if (e.texto)
             insere.liga(3, std::string_view(cp1252::paraUtf8(*e.texto)));

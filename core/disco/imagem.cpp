@@ -49,6 +49,21 @@ void exigeGravavel(std::int32_t inicio, std::int64_t quantidade) {
                                        std::to_string(fim - 1), mensagens::comMilhares(tamanho)}));
 }
 
+// Pieces of a sector's data area written in one call when no more than this lies between them:
+// less than a block of the file system, so that writing those bytes as they are never takes
+// new room in a sparse image.
+constexpr std::int64_t kEntreJuntadas = 512;
+
+// Writes `bytes` into `arqiso` from raw position `inicio` on, over the data areas.
+void escreveTrechos(std::int32_t inicio, std::string_view bytes) {
+    const char* origem = bytes.data();
+    paraCadaTrecho(inicio, static_cast<std::int64_t>(bytes.size()),
+                   [&](std::int64_t p, std::int64_t n) {
+                       arqiso.escreve(p, origem, n);
+                       origem += n;
+                   });
+}
+
 }  // namespace
 
 ArquivoIso::ArquivoIso() = default;
@@ -242,7 +257,7 @@ void ArquivoIso::iniciaPassagem() {
     fechaAoFim_ = !aberto();
     abre();
     if (simulando_) {  // nothing reaches the file: no journal, no lock
-        guardados_.clear();
+        guardados_.limpa();
         passagens_ = 1;
         return;
     }
@@ -259,7 +274,7 @@ void ArquivoIso::iniciaPassagem() {
         if (fechaAoFim_) fechaDescritor();
         throw;
     }
-    guardados_.clear();
+    guardados_.limpa();
     anunciados_.clear();
     passagens_ = 1;
 }
@@ -379,37 +394,9 @@ void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n, const ch
         leEmOrdem(de, bytes.data(), ate - de);
         diario_->acrescenta(de, bytes);
     };
-    // The usual case: runs kept in the order of their positions, each after the last.
-    if (guardados_.empty() || posicao >= std::prev(guardados_.end())->second) {
-        if (posicao >= fim) return;
-        mantem(posicao, fim);
-        if (!guardados_.empty() && std::prev(guardados_.end())->second == posicao)
-            std::prev(guardados_.end())->second = fim;
-        else
-            guardados_.emplace_hint(guardados_.end(), posicao, fim);
-        return;
-    }
-    // The pieces of [posicao, fim) not kept yet.
-    auto corrente = guardados_.upper_bound(posicao);
-    if (corrente != guardados_.begin() && std::prev(corrente)->second > posicao) --corrente;
-    for (std::int64_t p = posicao; p < fim; ++corrente) {
-        if (corrente == guardados_.end() || corrente->first >= fim) {
-            mantem(p, fim);
-            break;
-        }
-        if (corrente->first > p) mantem(p, corrente->first);
-        p = std::max(p, corrente->second);
-    }
-    // Then one run in place of every kept run that touches it.
-    auto toca = guardados_.upper_bound(posicao);
-    if (toca != guardados_.begin() && std::prev(toca)->second >= posicao) --toca;
-    std::int64_t inicio = posicao, termino = fim;
-    while (toca != guardados_.end() && toca->first <= fim) {
-        inicio = std::min(inicio, toca->first);
-        termino = std::max(termino, toca->second);
-        toca = guardados_.erase(toca);
-    }
-    guardados_.emplace(inicio, termino);
+    if (posicao >= fim) return;
+    guardados_.foraDelas(posicao, fim, mantem);
+    guardados_.acrescenta(posicao, fim);
 }
 
 void ArquivoIso::sincronizaDiario() {
@@ -419,7 +406,7 @@ void ArquivoIso::sincronizaDiario() {
 void ArquivoIso::terminaPassagem() {
     diario_.reset();
     tamanhoAntes_ = -1;
-    guardados_.clear();
+    guardados_.limpa();
     anunciados_.clear();
     passagens_ = 0;
     if (fd_ >= 0) ::flock(fd_, LOCK_UN);
@@ -534,10 +521,7 @@ void ArquivoIso::escreveNaPassagem(std::int64_t posicao, const char* origem, std
     const std::string_view novos(origem, static_cast<std::size_t>(n));
     // A run not kept ahead is kept now; a write not said ahead says itself; and both reach the
     // disk before the image changes.
-    const auto cobre = guardados_.upper_bound(posicao);
-    const bool guardado = cobre != guardados_.begin() && std::prev(cobre)->first <= posicao &&
-                          std::prev(cobre)->second >= posicao + n;
-    if (!guardado) guardaSemAnuncio(posicao, n);
+    if (!guardados_.cobrem(posicao, posicao + n)) guardaSemAnuncio(posicao, n);
     const auto anunciado = anunciados_.find({posicao, n, diario::crc(novos)});
     if (anunciado != anunciados_.end())
         anunciados_.erase(anunciado);
@@ -636,14 +620,90 @@ void gravaiso(std::int32_t inicio, const std::string& hex) {
     exigeGravavel(inicio, static_cast<std::int64_t>(pares));
     std::string bytes;
     const std::size_t bons = converteHex(hex, bytes);
-    const char* origem = bytes.data();
-    paraCadaTrecho(inicio, static_cast<std::int64_t>(bons), [&](std::int64_t p, std::int64_t n) {
-        arqiso.escreve(p, origem, n);
-        origem += n;
-    });
+    escreveTrechos(inicio, bytes);
     if (bons < pares)
         throw Erro(mensagens::formata(mensagens::kValorInteiroInvalido,
                                       {cp1252::paraUtf8("$" + hex.substr(2 * bons, 2))}));
+}
+
+namespace {
+
+// A piece of a write in the raw image, and a span of pieces that go to it in one call.
+struct Peca {
+    std::int64_t posicao, n;
+    const char* bytes;
+};
+struct Juntada {
+    std::int64_t inicio, fim;
+    std::size_t primeira, fimDasPecas;  // its pieces in the list of all
+};
+
+// The pieces of the writes of `lote`, in order, into `pecas`, and the spans that take them. A
+// piece joins the span before it only in the same sector's data area, close to it and past the
+// end of every span so far: the bytes between them are then ones that no write of the batch
+// changes.
+void junta(const std::vector<GravacaoDeDados>& lote, std::vector<Peca>& pecas,
+           std::vector<Juntada>& juntadas) {
+    std::int64_t maiorFim = -1;
+    for (const GravacaoDeDados& g : lote) {
+        const char* origem = g.bytes.data();
+        paraCadaTrecho(g.inicio, static_cast<std::int64_t>(g.bytes.size()),
+                       [&](std::int64_t p, std::int64_t n) {
+                           pecas.push_back({p, n, origem});
+                           origem += n;
+                           Juntada* ultima = juntadas.empty() ? nullptr : &juntadas.back();
+                           if (ultima && ultima->fim == maiorFim && p >= maiorFim &&
+                               p - maiorFim <= kEntreJuntadas &&
+                               p / kTamanhoSetor == ultima->inicio / kTamanhoSetor) {
+                               ultima->fim = p + n;
+                               ultima->fimDasPecas = pecas.size();
+                           } else {
+                               juntadas.push_back({p, p + n, pecas.size() - 1, pecas.size()});
+                           }
+                           maiorFim = std::max(maiorFim, p + n);
+                       });
+    }
+}
+
+// The rewrite of each span: the bytes the image holds there with its pieces over them (kept in
+// `novos`), and its pieces with the bytes they overwrite.
+std::vector<ArquivoIso::Reescrita> reescritasDas(const std::vector<Peca>& pecas,
+                                                 const std::vector<Juntada>& juntadas,
+                                                 std::string& novos) {
+    std::size_t total = 0;
+    for (const Juntada& j : juntadas)
+        total += static_cast<std::size_t>(j.fim - j.inicio);
+    novos.assign(total, '\0');
+    std::vector<ArquivoIso::Reescrita> reescritas;
+    reescritas.reserve(juntadas.size());
+    char* span = novos.data();
+    for (const Juntada& j : juntadas) {
+        const std::int64_t n = j.fim - j.inicio;
+        arqiso.leEmOrdem(j.inicio, span, n);
+        ArquivoIso::Reescrita r{j.inicio, std::string_view(span, static_cast<std::size_t>(n)), {}};
+        for (std::size_t i = j.primeira; i < j.fimDasPecas; ++i) {
+            const Peca& peca = pecas[i];
+            char* destino = span + (peca.posicao - j.inicio);
+            r.mudancas.push_back(
+                {peca.posicao, std::string(destino, static_cast<std::size_t>(peca.n))});
+            std::memcpy(destino, peca.bytes, static_cast<std::size_t>(peca.n));
+        }
+        reescritas.push_back(std::move(r));
+        span += n;
+    }
+    return reescritas;
+}
+
+}  // namespace
+
+void gravaLoteIso(const std::vector<GravacaoDeDados>& lote) {
+    for (const GravacaoDeDados& g : lote)
+        if (!g.bytes.empty()) exigeGravavel(g.inicio, static_cast<std::int64_t>(g.bytes.size()));
+    std::vector<Peca> pecas;
+    std::vector<Juntada> juntadas;
+    junta(lote, pecas, juntadas);
+    std::string novos;
+    arqiso.reescreve(reescritasDas(pecas, juntadas, novos));
 }
 
 }  // namespace funcoes

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "disco/diario.h"
+#include "disco/faixas.h"
 #include "disco/setores.h"
 
 namespace funcoes {
@@ -186,7 +187,7 @@ private:
     int passagens_ = 0;  // nesting depth of the running pass
     bool fechaAoFim_ = false;
     std::unique_ptr<diario::Escritor> diario_;
-    std::map<std::int64_t, std::int64_t> guardados_;  // runs kept in the journal: start -> end
+    Faixas guardados_;  // the runs kept in the journal
     // The writes said ahead and not made yet: position, length, CRC-32 of the bytes.
     std::multiset<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> anunciados_;
 };
@@ -233,5 +234,16 @@ void leiso(ArquivoIso& imagem, std::int32_t inicio, std::int32_t quantidade, std
 // hexadecimal digits stops the run: the bytes before it are written, none after (in a pass,
 // the pass's end then decides: abandoned, it puts them back).
 void gravaiso(std::int32_t inicio, const std::string& hex);
+// A run of data bytes to write from raw position `inicio` on, as gravaiso maps it.
+struct GravacaoDeDados {
+    std::int32_t inicio;
+    std::string_view bytes;
+};
+// Writes the runs of `lote` into `arqiso` in order, as gravaiso writes each, in one batch
+// of the running pass: what they overwrite and what they write reach the journal, synced,
+// before any of them is made. Runs that lie close together in a sector's data area go to the
+// image in one system call, the few bytes between them written as the image holds them.
+// Refuses, before any byte is written, a run that gravaiso refuses.
+void gravaLoteIso(const std::vector<GravacaoDeDados>& lote);
 
 }  // namespace funcoes

@@ -164,10 +164,10 @@ Resumo resumoDoBps(const Bps& bps, const std::string& nome) {
 
 // The target of `bps` (the patch `nome`) made from `base` into the new file `caminho`, its
 // CRC32 checked; a failed write names `nomeDoAlvo`. `progresso` hears of the read of the base,
-// then of the target's bytes as they are made.
+// then of the target's bytes as they are made; `somasDoAlvo`, when given, of those bytes.
 void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
-             const std::string& caminho, const std::string& nomeDoAlvo,
-             const Progresso& progresso) {
+             const std::string& caminho, const std::string& nomeDoAlvo, const Progresso& progresso,
+             somas::SomasEmParalelo* somasDoAlvo) {
     const Progresso lida = funcoes::etapa(progresso, 0, 2);
     const Progresso feita = funcoes::etapa(progresso, 1, 2);
     const Resumo& r = bps.resumo;
@@ -175,6 +175,7 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
         baseErrada(nome, formata(mensagens::kTamanhoDaOrigem, {std::to_string(r.tamanhoOrigem),
                                                                std::to_string(base.tamanho())}));
     std::uint32_t crc = 0;
+    if (lida) lida(0, base.tamanho());  // the line is there from the start
     for (std::int64_t p = 0; p < base.tamanho(); p += kBloco) {
         const std::int64_t n = std::min(kBloco, base.tamanho() - p);
         crc = somas::crc32(crc, base.leBloco(p, n), static_cast<std::size_t>(n));
@@ -185,6 +186,7 @@ void fazAlvo(const Bps& bps, const Imagem& base, const std::string& nome,
         baseErrada(
             nome, formata(mensagens::kCrcDaOrigem, {somas::hex32(crc), somas::hex32(r.crcOrigem)}));
     ArquivoNovo alvo(caminho, nomeDoAlvo);
+    if (somasDoAlvo) alvo.soma(*somasDoAlvo);
     const auto conta = [&] {
         if (feita) feita(alvo.feito(), r.tamanhoDestino);
     };
@@ -260,7 +262,9 @@ public:
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
             [&](const Imagem& base, const std::string& caminho, const std::string& nome,
-                const Progresso& feito) { fazAlvo(bps, base, remendo, caminho, nome, feito); },
+                const Progresso& feito, somas::SomasEmParalelo* somasDoAlvo) {
+                fazAlvo(bps, base, remendo, caminho, nome, feito, somasDoAlvo);
+            },
             resumo.tamanhoDestino, somas, progresso);
         return comSomas(resumo, s);
     }

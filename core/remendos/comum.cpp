@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -226,6 +227,11 @@ void ArquivoNovo::grava(const char* bytes, std::size_t n, std::int64_t posicao) 
 
 void ArquivoNovo::esvazia() {
     if (buffer_.empty()) return;
+    for (std::size_t k = 0; somas_ && k < buffer_.size(); k += kBloco) {
+        const std::size_t n = std::min(buffer_.size() - k, static_cast<std::size_t>(kBloco));
+        std::memcpy(somas_->bloco(), buffer_.data() + k, n);
+        somas_->entrega(n);
+    }
     grava(buffer_.data(), buffer_.size(), escritos_);
     escritos_ += static_cast<std::int64_t>(buffer_.size());
     buffer_.clear();
@@ -267,14 +273,12 @@ SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
         if (tamanhoDoAlvo) cabe(provisorio.caminho(), *tamanhoDoAlvo);
         Imagem base(imagem);
         if (somas) base.calculaSomas();
-        fazAlvo(base, provisorio.caminho(), saida->caminho(), funcoes::etapa(progresso, 0, 2));
+        std::optional<somas::SomasEmParalelo> doAlvo;
+        if (somas) doAlvo.emplace();
+        fazAlvo(base, provisorio.caminho(), saida->caminho(), progresso,
+                doAlvo ? &*doAlvo : nullptr);
         SomasDaAplicacao resultado;
-        if (somas) {
-            Imagem feito(provisorio.caminho());
-            feito.acompanha(funcoes::etapa(progresso, 1, 2));
-            feito.calculaSomas();
-            resultado = {base.somas(), feito.somas()};
-        }
+        if (somas) resultado = {base.somas(), doAlvo->conclui()};
         provisorio.publica();
         return resultado;
     }
@@ -283,7 +287,7 @@ SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
     const arquivo::Temporario alvo(imagem + ".remendo-alvo");
     cabe(alvo.caminho(), tamanhoDoAlvo.value_or(base.tamanho()));
     if (somas) base.calculaSomas();
-    fazAlvo(base, alvo.caminho(), imagem, funcoes::etapa(progresso, 0, 2));
+    fazAlvo(base, alvo.caminho(), imagem, funcoes::etapa(progresso, 0, 2), nullptr);
     // The comparison reads both in step: the image's reads tell the second half.
     passagem.acompanha(funcoes::etapa(progresso, 1, 2));
     const Imagem feito(alvo.caminho());

@@ -243,6 +243,9 @@ public:
     ArquivoNovo& operator=(const ArquivoNovo&) = delete;
 
     void acrescenta(std::string_view bytes);
+    // From now on, every byte written goes to `somas` as well, in order: what is made is
+    // summed as it is written. A file so summed is only added to (reescreve is not for it).
+    void soma(somas::SomasEmParalelo& somas) { somas_ = &somas; }
     // `n` bytes from position `de` of what is made so far, as the format reads them: one by one,
     // so that a copy that overlaps its own end repeats the bytes between `de` and the end.
     void copiaDeSi(std::int64_t de, std::int64_t n);
@@ -263,6 +266,7 @@ private:
     std::string buffer_;
     std::int64_t escritos_ = 0;
     std::uint32_t crc_ = 0;
+    somas::SomasEmParalelo* somas_ = nullptr;
 };
 
 // ---- Applying in place -----------------------------------------------------------------
@@ -285,9 +289,7 @@ public:
     // sync, then written, then the pass ends.
     template <typename Trechos>
     void grava(Trechos&& trechos) {
-        trechos([&](std::int64_t p, const std::string& bytes) {
-            arquivo_.guarda(p, bytes);
-        });
+        trechos([&](std::int64_t p, const std::string& bytes) { arquivo_.guarda(p, bytes); });
         arquivo_.sincronizaDiario();
         trechos([&](std::int64_t p, const std::string& bytes) {
             arquivo_.escreve(p, bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -313,12 +315,14 @@ inline constexpr std::int64_t kMaiorAlvo = std::int64_t{4} << 30;
 // stays untouched until the whole result is made and checked, then only the bytes that differ
 // are written, in one pass. A result of `tamanhoDoAlvo` bytes (in place, the image's size) that
 // the free space of the destination's file system cannot hold is refused before it is begun.
-// With `somas`, the sums of the image before and of the result, taken in the reads the
-// application makes anyway where it can. `progresso` hears of the result as it is made (what
-// fazAlvo tells its own `progresso`), then of the reads that check it, as the two halves of
-// one count.
-using FazAlvo = std::function<void(const Imagem& base, const std::string& caminho,
-                                   const std::string& nome, const Progresso& progresso)>;
+// With `somas`, the sums of the image before and of the result, taken in the reads and writes
+// the application makes anyway: into a new file, fazAlvo hands every byte of the result, in
+// order, to the `somasDoAlvo` it is given (none in place, where the result is read again to be
+// compared). `progresso` hears of the result as it is made (what fazAlvo tells its own
+// `progresso`), then, in place, of the reads that compare it, as the two halves of one count.
+using FazAlvo =
+    std::function<void(const Imagem& base, const std::string& caminho, const std::string& nome,
+                       const Progresso& progresso, somas::SomasEmParalelo* somasDoAlvo)>;
 SomasDaAplicacao aplicaComAlvo(const std::string& imagem,
                                const std::optional<arquivo::Destino>& saida, const FazAlvo& fazAlvo,
                                std::optional<std::int64_t> tamanhoDoAlvo, bool somas,

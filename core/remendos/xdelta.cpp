@@ -81,8 +81,8 @@ std::optional<std::int64_t> bytesLidos(pid_t processo) {
 // Runs xdelta3 with `argumentos` (no shell between); what it said on failure, or nothing. Its
 // standard output goes to `leSaida`, or nowhere. It dies with the thread that runs it: a
 // Remendo killed meanwhile leaves no xdelta3 writing.
-std::optional<std::string> xdelta3(std::vector<std::string> argumentos,
-                                   const LeSaida& leSaida = {}, const Vigia& vigia = {}) {
+std::optional<std::string> xdelta3(std::vector<std::string> argumentos, const LeSaida& leSaida = {},
+                                   const Vigia& vigia = {}) {
     const std::optional<std::string> programa = programaXdelta3();
     if (!programa) throw funcoes::Erro(std::string(mensagens::kSemXdelta3));
     argumentos.insert(argumentos.begin(), "xdelta3");
@@ -193,6 +193,30 @@ std::string comONome(std::string dito, const std::string& temporario, const std:
     return dito;
 }
 
+// What xdelta3 writes to `descritor`, handed to `bloco(bytes, n)` a block (kBloco bytes, fewer
+// at the end, none at all last) at a time.
+template <typename Bloco>
+void porBlocos(int descritor, Bloco&& bloco) {
+    const funcoes::BufferAlinhado buffer =
+        funcoes::bufferAlinhado(static_cast<std::size_t>(kBloco));
+    char* bytes = reinterpret_cast<char*>(buffer.get());
+    for (bool fim = false; !fim;) {
+        std::int64_t n = 0;
+        while (n < kBloco) {
+            const ssize_t lidos =
+                ::read(descritor, bytes + n, static_cast<std::size_t>(kBloco - n));
+            if (lidos < 0 && errno == EINTR) continue;
+            if (lidos < 0) throw funcoes::Erro(funcoes::mensagemDoSistema(errno));
+            if (lidos == 0) {
+                fim = true;
+                break;
+            }
+            n += lidos;
+        }
+        bloco(static_cast<const char*>(bytes), n);
+    }
+}
+
 // Applies `remendo` to `imagem` in place: xdelta3 writes the result to a pipe, compared with the
 // image as it comes, block by block; only the bytes that differ are kept, then written in one
 // pass. With `somas`, the sums of the image and of the result on the way.
@@ -211,22 +235,7 @@ SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& rem
     Trechos<decltype(guarda)> trechos(guarda);
     std::int64_t feitos = 0;  // bytes of the result taken
     const auto compara = [&](int descritor) {
-        const funcoes::BufferAlinhado bloco =
-            funcoes::bufferAlinhado(static_cast<std::size_t>(kBloco));
-        char* novos = reinterpret_cast<char*>(bloco.get());
-        for (bool fim = false; !fim;) {
-            std::int64_t n = 0;
-            while (n < kBloco) {
-                const ssize_t lidos =
-                    ::read(descritor, novos + n, static_cast<std::size_t>(kBloco - n));
-                if (lidos < 0 && errno == EINTR) continue;
-                if (lidos < 0) throw funcoes::Erro(funcoes::mensagemDoSistema(errno));
-                if (lidos == 0) {
-                    fim = true;
-                    break;
-                }
-                n += lidos;
-            }
+        porBlocos(descritor, [&](const char* novos, std::int64_t n) {
             // Past the image's end only counted: the result must be of its size.
             const std::int64_t comum = std::clamp<std::int64_t>(base.tamanho() - feitos, 0, n);
             const char* antigos = base.leBloco(feitos, comum);
@@ -238,7 +247,7 @@ SomasDaAplicacao aplicaNoLugar(const std::string& imagem, const std::string& rem
                 depois->entrega(static_cast<std::size_t>(n));
             }
             feitos += n;
-        }
+        });
         base.fimDosBlocos();
         trechos.entrega();
     };
@@ -357,21 +366,26 @@ public:
         const SomasDaAplicacao s = aplicaComAlvo(
             imagem, saida,
             [&](const Imagem& base, const std::string& caminho, const std::string& nome,
-                const Progresso& feito) {
+                const Progresso& feito, somas::SomasEmParalelo* somasDoAlvo) {
                 // The base's sums, when asked for, meanwhile: xdelta3 reads it on its own.
                 auto soma = std::async(std::launch::async, [&] { base.completaSomas(); });
-                // The result's size is xdelta3's to know: its bytes so far are told against the
+                // xdelta3 writes the result to a pipe; it is written here, and summed on the
+                // way. Its size is xdelta3's to know: its bytes so far are told against the
                 // base's, short of the whole until it ends.
-                const Vigia conta = [&](pid_t) {
-                    std::error_code erro;
-                    const auto escritos = std::filesystem::file_size(caminho, erro);
-                    if (!erro)
-                        feito(std::min(static_cast<std::int64_t>(escritos), base.tamanho() - 1),
-                              base.tamanho());
+                ArquivoNovo alvo(caminho, nome);
+                if (somasDoAlvo) alvo.soma(*somasDoAlvo);
+                const auto escreve = [&](int descritor) {
+                    if (feito) feito(0, base.tamanho());  // the line is there from the start
+                    porBlocos(descritor, [&](const char* bytes, std::int64_t n) {
+                        alvo.acrescenta(std::string_view(bytes, static_cast<std::size_t>(n)));
+                        if (feito)
+                            feito(std::min(alvo.feito(), base.tamanho() - 1), base.tamanho());
+                    });
+                    alvo.esvazia();
+                    if (feito) feito(alvo.feito(), alvo.feito());  // the whole, now known
                 };
-                const auto dito = xdelta3({"-d", "-f", "-s", caminhoSeguro(imagem),
-                                           caminhoSeguro(remendo), caminhoSeguro(caminho)},
-                                          {}, feito ? conta : Vigia());
+                const auto dito = xdelta3(
+                    {"-d", "-c", "-s", caminhoSeguro(imagem), caminhoSeguro(remendo)}, escreve);
                 soma.get();
                 if (dito) recusaAplicacao(remendo, comONome(*dito, caminho, nome));
             },

@@ -76,6 +76,13 @@ constexpr std::int64_t kMaiorOrcamento = 32767;
 
 // A find as the scan hands it over: the find, where it starts in the data, and the padding
 // after its budget, for the fields of a table to take.
+// A fixed-width table's fields in the bytes of a run: the first, their width and count, and the
+// padding that ends the first.
+struct Tabela {
+    std::size_t origem, largura, campos;
+    std::string preenchimento;
+};
+
 struct Proposta {
     Achado achado;
     std::int64_t inicio;      // data-byte index of its first byte
@@ -85,7 +92,13 @@ struct Proposta {
     // the one in the high half (0 for none).
     std::uint16_t codigos = 0;
     bool pendente = false;  // proposed when the file's finds before it have the same `codigos`
+    // What the hand-over judges of it by its bytes alone, worked out on the scanning threads
+    // (analisaParaCampos): the tables of fields padded with spaces in its run, and whether it
+    // reads as pixels.
+    std::vector<Tabela> tabelas = {};
+    bool repetitivo = false;
 };
+void analisaParaCampos(Proposta& p);
 
 // ---- The single-byte kind --------------------------------------------------------------------
 
@@ -182,27 +195,53 @@ std::int64_t inicioColado(const Vista& v, std::int64_t inicio, std::int64_t fim)
     return corte;
 }
 
+// What each byte value is to the count of a run below, and `estranho` of every pair of bytes,
+// looked up: noise has bytes of every kind, so a branch on each test would go either way as
+// often as not.
+enum PapelNaContagem : std::uint8_t { kVisivel = 1, kLetra = 2, kAcento = 4, kRaro = 8 };
+constexpr std::array<std::uint8_t, 256> kPapeisNaContagem = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < t.size(); ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c == ' ' || c == 0x0A || c == 0x0B) continue;
+        t[b] = kVisivel | (letra(c)             ? kLetra
+                           : acentuada(c)       ? kAcento
+                           : !pontuacaoComum(c) ? kRaro
+                                                : 0);
+    }
+    return t;
+}();
+constexpr std::array<std::array<std::uint64_t, 4>, 256> kParesEstranhos = [] {
+    std::array<std::array<std::uint64_t, 4>, 256> t{};
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned b = 0; b < 256; ++b)
+            if (estranho(static_cast<unsigned char>(a), static_cast<unsigned char>(b)))
+                t[a][b / 64] |= std::uint64_t{1} << (b % 64);
+    return t;
+}();
+
 // Whether a run of printable bytes reads as text rather than as noise that happens to be
 // printable: mostly letters, and few rare symbols and odd neighbours (none in a short run);
 // when no padding ends it, twice as long.
 struct Contagem {
     std::int64_t letras = 0, estranhos = 0, acentos = 0, visiveis = 0;
 
-    // Counts the printable bytes [inicio, fim), neighbours only inside them.
+    // Counts the printable bytes [inicio, fim), neighbours only inside them. An accented letter
+    // is in a run only inside a word, where noise has it too: it counts half a rare symbol, as
+    // text has it in one word of a few at most.
     void conta(const Vista& v, std::int64_t inicio, std::int64_t fim) {
         for (std::int64_t d = inicio; d < fim; ++d) {
             const unsigned char c = v[d];
-            if (d + 1 < fim && estranho(c, v[d + 1])) ++estranhos;
-            if (c == ' ' || c == 0x0A || c == 0x0B) continue;
-            ++visiveis;
-            // An accented letter is in a run only inside a word, where noise has it too: it
-            // counts half a rare symbol, as text has it in one word of a few at most.
-            if (letra(c))
-                ++letras;
-            else if (acentuada(c))
-                ++acentos;
-            else if (!pontuacaoComum(c))
-                ++estranhos;
+            const std::uint8_t papel = kPapeisNaContagem[c];
+            if (d + 1 < fim) {
+                const unsigned char depois = v[d + 1];
+                estranhos +=
+                    static_cast<std::int64_t>(kParesEstranhos[c][depois / 64] >> (depois % 64) & 1);
+            }
+            visiveis += papel & kVisivel;
+            letras += (papel & kLetra) != 0;
+            acentos += (papel & kAcento) != 0;
+            estranhos += (papel & kRaro) != 0;
         }
     }
     bool pareceTexto() const {
@@ -773,15 +812,23 @@ Classes classesDeTextoEscalar(const unsigned char* p) {
 REMENDO_AVX512VBMI inline std::uint64_t comClasse(__m512i classes, std::uint8_t classe) {
     return _mm512_test_epi8_mask(classes, _mm512_set1_epi8(static_cast<char>(classe)));
 }
+// A table of 256 bytes in four vectors, to look 64 bytes up in at once.
+struct TabelaDeBytes {
+    __m512i partes[4];
+};
+REMENDO_AVX512VBMI inline TabelaDeBytes tabelaDeBytes(const std::array<std::uint8_t, 256>& t) {
+    return {{_mm512_load_si512(t.data()), _mm512_load_si512(t.data() + 64),
+             _mm512_load_si512(t.data() + 128), _mm512_load_si512(t.data() + 192)}};
+}
+// The entry of the table at each byte of `b`. The permutes read the low 7 bits of each byte;
+// its top bit picks the half of the table.
+REMENDO_AVX512VBMI inline __m512i pelaTabela(const TabelaDeBytes& t, __m512i b) {
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(b),
+                                  _mm512_permutex2var_epi8(t.partes[0], b, t.partes[1]),
+                                  _mm512_permutex2var_epi8(t.partes[2], b, t.partes[3]));
+}
 REMENDO_AVX512VBMI inline Classes classesDeTextoVbmi(const unsigned char* p) {
-    const auto* t = kClassesDosBytes.data();
-    const __m512i b = _mm512_loadu_si512(p);
-    // The permutes read the low 7 bits of each byte; its top bit picks the half of the table.
-    const __m512i baixa =
-        _mm512_permutex2var_epi8(_mm512_load_si512(t), b, _mm512_load_si512(t + 64));
-    const __m512i alta =
-        _mm512_permutex2var_epi8(_mm512_load_si512(t + 128), b, _mm512_load_si512(t + 192));
-    const __m512i c = _mm512_mask_blend_epi8(_mm512_movepi8_mask(b), baixa, alta);
+    const __m512i c = pelaTabela(tabelaDeBytes(kClassesDosBytes), _mm512_loadu_si512(p));
     return {comClasse(c, kTexto),
             comClasse(c, kMinuscula),
             comClasse(c, kMaiuscula),
@@ -790,6 +837,35 @@ REMENDO_AVX512VBMI inline Classes classesDeTextoVbmi(const unsigned char* p) {
             comClasse(c, kFim),
             comClasse(c, kZero),
             comClasse(c, kEspaco)};
+}
+// What the double-byte kind's leads that a unit follows are made of: a lead byte, a byte that
+// may end its pair and a byte that a unit may start with, as bits of a byte value.
+enum BitDeDuplo : std::uint8_t { kLider = 1, kSegundo = 2, kInicioDeUnidade = 4 };
+alignas(64) constexpr std::array<std::uint8_t, 256> kClassesDuplas = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < t.size(); ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        t[b] = static_cast<std::uint8_t>((c >= 0x81 && c <= 0x83 ? kLider : 0) |
+                                         (segundoByte(c) ? kSegundo : 0) |
+                                         (inicioDeUnidade(c) ? kInicioDeUnidade : 0));
+    }
+    return t;
+}();
+// Those leads in each of `n` words, by the table: one look-up a word, the bits of the two bytes
+// after a lead taken from the word's classes and the next word's.
+REMENDO_AVX512VBMI void lideresQueSeguemVbmi(const unsigned char* bytes, std::uint64_t* mascaras,
+                                             std::size_t n) {
+    const TabelaDeBytes t = tabelaDeBytes(kClassesDuplas);
+    __m512i c = pelaTabela(t, _mm512_loadu_si512(bytes));
+    for (std::size_t k = 0; k < n; ++k) {
+        const __m512i seguinte = pelaTabela(t, _mm512_loadu_si512(bytes + (k + 1) * kPalavra));
+        const std::uint64_t segundos = comClasse(c, kSegundo) >> 1 | comClasse(seguinte, kSegundo)
+                                                                         << (kPalavra - 1);
+        const std::uint64_t inicios = comClasse(c, kInicioDeUnidade) >> 2 |
+                                      comClasse(seguinte, kInicioDeUnidade) << (kPalavra - 2);
+        mascaras[k] = comClasse(c, kLider) & segundos & inicios;
+        c = seguinte;
+    }
 }
 #endif
 std::uint64_t mascaraDeLideresEscalar(const unsigned char* p) {
@@ -940,16 +1016,95 @@ template <typename A, typename B, typename Funcao>
     f(a.fins, b.fins), f(a.zeros, b.zeros), f(a.espacos, b.espacos);
 }
 
+// The classes of a batch of kLote words (and of the words beside them) in arrays of a field
+// each, for the masks' rules to read `Bits` at a time.
+constexpr std::size_t kLote = 64;
+template <typename Bits>
+using LoteDeClasses =
+    ClassesEm<std::array<std::uint64_t, kLote + sizeof(Bits) / sizeof(std::uint64_t) + 1>>;
+// Where a path works out the classes of eight words at once: those of the eight from `bytes`
+// into [i, i + 8) of each field of the batch.
+template <typename Bits>
+using OitoClassesDe = void (*)(const unsigned char* bytes, LoteDeClasses<Bits>& lote,
+                               std::size_t i);
+
+#if defined(__SSE2__)
+// The same for eight words at once, on processors that have GFNI too. The classes of a word's
+// bytes, byte by byte, are turned into a mask per class by one affine transform of GF(2) (it
+// moves bit k of each of eight bytes into byte k, as a transpose of 8 by 8 bits) and one byte
+// permute; the eight words' masks are then transposed so that each class is one vector.
+#define REMENDO_AVX512GFNI __attribute__((target("avx512f,avx512bw,avx512cd,avx512vbmi,gfni")))
+alignas(64) constexpr std::array<std::uint8_t, 64> kIndicesDeBytes = [] {
+    std::array<std::uint8_t, 64> t{};  // each group of 8 bytes in reverse
+    for (unsigned k = 0; k < t.size(); ++k)
+        t[k] = static_cast<std::uint8_t>((k & ~7u) | (7 - k % 8));
+    return t;
+}();
+alignas(64) constexpr std::array<std::uint8_t, 64> kIndicesDasClasses = [] {
+    std::array<std::uint8_t, 64> t{};  // byte 8c + g from byte 8g + c
+    for (unsigned k = 0; k < t.size(); ++k)
+        t[k] = static_cast<std::uint8_t>(8 * (k % 8) + k / 8);
+    return t;
+}();
+template <typename Bits>
+REMENDO_AVX512GFNI inline void oitoClassesGfni(const unsigned char* p, LoteDeClasses<Bits>& lote,
+                                               std::size_t i) {
+    const TabelaDeBytes t = tabelaDeBytes(kClassesDosBytes);
+    const __m512i inverte = _mm512_load_si512(kIndicesDeBytes.data());
+    const __m512i junta = _mm512_load_si512(kIndicesDasClasses.data());
+    // Byte k of each group of 8: the bit 1 << k that the transform picks of each byte.
+    const __m512i bit = _mm512_set1_epi64(0x8040201008040201);
+    __m512i palavras[8];
+    for (int w = 0; w < 8; ++w) {
+        // The transform reads a group's bytes from its last to its first: they go in reversed.
+        const __m512i b = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, inverte,
+                                                        _mm512_loadu_si512(p + w * kPalavra));
+        const __m512i c = pelaTabela(t, b);
+        // Group g, byte k: bit k of the classes of the group's 8 bytes; then class k's mask.
+        palavras[w] = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, junta,
+                                                    _mm512_gf2p8affine_epi64_epi8(bit, c, 0));
+    }
+    // Eight words of eight classes, transposed: class k of word w to lane w of classe[k].
+    __m512i pares[8], quartetos[8], classe[8];
+    for (int w = 0; w < 8; w += 2) {
+        pares[w] = _mm512_maskz_unpacklo_epi64(0xFF, palavras[w], palavras[w + 1]);
+        pares[w + 1] = _mm512_maskz_unpackhi_epi64(0xFF, palavras[w], palavras[w + 1]);
+    }
+    for (int w = 0; w < 8; w += 4)
+        for (int k = 0; k < 2; ++k) {
+            quartetos[w + k] =
+                _mm512_maskz_shuffle_i64x2(0xFF, pares[w + k], pares[w + k + 2], 0x88);
+            quartetos[w + k + 2] =
+                _mm512_maskz_shuffle_i64x2(0xFF, pares[w + k], pares[w + k + 2], 0xDD);
+        }
+    for (int k = 0; k < 4; ++k) {
+        // Classes k and k + 4: of words 0..3 in quartetos[k], of words 4..7 in quartetos[k + 4].
+        classe[k] = _mm512_maskz_shuffle_i64x2(0xFF, quartetos[k], quartetos[k + 4], 0x88);
+        classe[k + 4] = _mm512_maskz_shuffle_i64x2(0xFF, quartetos[k], quartetos[k + 4], 0xDD);
+    }
+    // Field by field, in the order of the class bits (a lambda would not be built for these
+    // instructions).
+    _mm512_storeu_si512(&lote.texto[i], classe[0]);
+    _mm512_storeu_si512(&lote.minusculas[i], classe[1]);
+    _mm512_storeu_si512(&lote.maiusculas[i], classe[2]);
+    _mm512_storeu_si512(&lote.acentosMinusculos[i], classe[3]);
+    _mm512_storeu_si512(&lote.acentosMaiusculos[i], classe[4]);
+    _mm512_storeu_si512(&lote.fins[i], classe[5]);
+    _mm512_storeu_si512(&lote.zeros[i], classe[6]);
+    _mm512_storeu_si512(&lote.espacos[i], classe[7]);
+}
+#endif
+
 // The masks and `terminos` of the view's `n` words (`bitsDeTexto`); the last has no word after
 // it (that is past the view's end). The classes of a batch of words are worked out first (by
-// `classesDe`, inline for each kind of vector), then their bits, `Bits` at a time.
-template <ClassesDe classesDe, typename Bits>
+// `classesDe`, inline for each kind of vector, or eight words at a time by `oitoDe` where a
+// path has it), then their bits, `Bits` at a time.
+template <ClassesDe classesDe, typename Bits, OitoClassesDe<Bits> oitoDe = nullptr>
 [[gnu::always_inline]] inline void mascarasCom(const unsigned char* bytes, std::uint64_t* mascaras,
                                                std::uint64_t* terminos, std::size_t n) {
-    constexpr std::size_t kLote = 64;
     constexpr std::size_t kPorVez = sizeof(Bits) / sizeof(std::uint64_t);
     // Word k0 - 1 + i of the batch from k0 at [i]; past the view's end, zeros.
-    ClassesEm<std::array<std::uint64_t, kLote + kPorVez + 1>> lote{};
+    LoteDeClasses<Bits> lote{};
     // Its lambdas inlined, as bitsDeTexto's are.
     const auto poe = [&](std::size_t i, const Classes& c) __attribute__((always_inline)) {
         emCadaCampo(
@@ -973,7 +1128,11 @@ template <ClassesDe classesDe, typename Bits>
                 lote, lote, [](auto& campo, const auto&) __attribute__((always_inline)) {
                     campo[0] = campo[kLote], campo[1] = campo[kLote + 1];
                 });
-        for (std::size_t i = k0 > 0 ? 2 : 1; i < lote.texto.size(); ++i) {
+        std::size_t i = k0 > 0 ? 2 : 1;
+        if constexpr (oitoDe != nullptr)
+            for (; i + 8 <= lote.texto.size() && k0 + i + 7 <= n && i + 7 <= m + 1; i += 8)
+                oitoDe(bytes + (k0 - 1 + i) * kPalavra, lote, i);
+        for (; i < lote.texto.size(); ++i) {
             const std::size_t palavra = k0 - 1 + i;
             poe(i, palavra < n && i <= m + 1 ? classesDe(bytes + palavra * kPalavra) : Classes{});
         }
@@ -1086,6 +1245,10 @@ REMENDO_AVX512VBMI void mascarasVbmi(const unsigned char* b, std::uint64_t* m, s
                                      std::size_t n) {
     mascarasCom<classesDeTextoVbmi, OitoPalavras>(b, m, t, n);
 }
+REMENDO_AVX512GFNI void mascarasGfni(const unsigned char* b, std::uint64_t* m, std::uint64_t* t,
+                                     std::size_t n) {
+    mascarasCom<classesDeTextoVbmi, OitoPalavras, oitoClassesGfni<OitoPalavras>>(b, m, t, n);
+}
 REMENDO_AVX512CD void marcasAvx512(const std::uint64_t* m, const std::uint64_t* t, std::size_t n,
                                    int minimo, std::uint64_t* marcas) {
     marcasCom<OitoPalavras>(m, t, n, minimo, marcas);
@@ -1114,7 +1277,10 @@ std::vector<Caminho> doProcessador() {
             {"avx512", mascarasAvx512, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
     if (lista.back().mascaras == mascarasAvx512 && __builtin_cpu_supports("avx512vbmi"))
         lista.push_back(
-            {"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512, lideresQueSeguemAvx512});
+            {"avx512vbmi", mascarasVbmi, marcasAvx512, lideresAvx512, lideresQueSeguemVbmi});
+    if (lista.back().mascaras == mascarasVbmi && __builtin_cpu_supports("gfni"))
+        lista.push_back(
+            {"avx512gfni", mascarasGfni, marcasAvx512, lideresAvx512, lideresQueSeguemVbmi});
 #endif
     return lista;
 }
@@ -1260,9 +1426,7 @@ public:
                 d += kPalavra - std::countl_one(x);  // from the run at the word's end, if any
                 if (s.codigos_.vazio()) d = s.proximaMarcada(d, limite);
             }
-            std::int64_t fim = d + corte;
-            while (fim < v.fim && s.textoEm(fim))
-                ++fim;
+            const std::int64_t fim = s.fimDoTexto(d + corte);
             if (fim == v.fim && !v.fimDoTrecho) return -1;
             if (!s.codigos_.vazio()) return s.simplesComCodigos(desde, d, fim);
             // Padding after it, of spaces or zeros, ends it as the game ends its texts; without
@@ -1305,7 +1469,8 @@ public:
         static std::int64_t tenta(Varredura& s, std::int64_t d, std::int64_t limite) {
             const Vista& v = s.v_;
             const std::int64_t desde = d;
-            const auto unidade = [&](std::int64_t p) -> Unidade {
+            // Looked up for every unit of every run: inlined.
+            const auto unidade = [&](std::int64_t p) __attribute__((always_inline))->Unidade {
                 return s.largas_(v[p], p + 1 < v.fim ? v[p + 1] : 0);
             };
             for (;;) {  // the next lead byte, a word at a time
@@ -1328,6 +1493,17 @@ public:
             }
             if (d + 1 >= v.fim && !v.fimDoTrecho) return -1;
             if (bytesDa(unidade(d)) != 2) return d + 1;
+            // Most leads of noise have no pair before them and fewer than two units after their
+            // own: without codes, the count below could never reach three characters, so they
+            // are passed over as it would pass over them, without walking their runs.
+            if (s.minimo_ >= 3 && s.codigos_.vazio() && (v.fimDoTrecho || d + 8 < v.fim)) {
+                const bool parAntes = d - 2 >= desde && bytesDa(unidade(d - 2)) == 2;
+                const std::size_t segunda = bytesDa(unidade(d + 2));
+                if (!parAntes &&
+                    (segunda == 0 ||
+                     bytesDa(unidade(d + 2 + static_cast<std::int64_t>(segunda))) == 0))
+                    return d + 1;
+            }
             // Back over the pairs before it, never past where this scan began.
             std::int64_t inicio = d;
             while (inicio - 2 >= desde && bytesDa(unidade(inicio - 2)) == 2)
@@ -1511,9 +1687,7 @@ private:
             if (n < 0) return -1;
             if (n == 0) break;
             faixas_.push_back({fim, fim + n});
-            fim += n;
-            while (fim < v.fim && textoEm(fim))
-                ++fim;
+            fim = fimDoTexto(fim + n);
             if (fim == v.fim && !v.fimDoTrecho) return -1;
         }
         const auto textoEntre = [&](std::int64_t de, std::int64_t ate) {
@@ -1638,6 +1812,17 @@ private:
     bool depuracaoDesde(std::int64_t d, std::int64_t fim) const {
         return depuracao(std::string_view(reinterpret_cast<const char*>(v_.bytes + (d - v_.inicio)),
                                           static_cast<std::size_t>(fim - d)));
+    }
+
+    // The first byte from `p` on that is not single-byte text, or the view's end; a word of
+    // the masks at a time.
+    std::int64_t fimDoTexto(std::int64_t p) const {
+        while (p < v_.fim) {
+            const int n = std::countr_one(bits(p));
+            p += n;
+            if (n < kPalavra) break;
+        }
+        return std::min(p, v_.fim);
     }
 
     // Whether the byte at `p` is single-byte text, by the masks of that kind.
@@ -1878,6 +2063,7 @@ void procuraNaParte(Leitor& leitor, const Bloco& parte, const Opcoes& opcoes, co
                  std::string(primeiro + tamanho, v.bytes + (b.preenchido - v.inicio)),
                  static_cast<std::uint16_t>(entreCodigos ? v[b.inicio - 1] << 8 | v[b.texto] : 0),
                  b.pendente});
+            analisaParaCampos(achados.back());
         }
         return;
     }
@@ -2063,8 +2249,7 @@ public:
 
     void recebe(Proposta p) {
         if (divide(p)) return;  // each field is judged on its own
-        const auto* texto = reinterpret_cast<const unsigned char*>(p.achado.bytes.data());
-        if (repetitivo(texto, p.achado.bytesDoTexto, p.achado.tipo)) return;
+        if (p.repetitivo) return;
         while (!fila_.empty() && !continua(p)) {
             if (fila_.size() >= kMinimoDeCampos) {
                 esvazia();
@@ -2082,14 +2267,29 @@ public:
     }
     void termina() { esvazia(); }
 
-private:
-    // A table's fields in the bytes of a run: the first, their width and count, and the padding
-    // that ends the first.
-    struct Tabela {
-        std::size_t origem, largura, campos;
-        std::string preenchimento;
-    };
+    // What `recebe` judges of `p` by its bytes alone (Proposta::tabelas, Proposta::repetitivo).
+    static void analisa(Proposta& p) {
+        const std::string b = inteiro(p);
+        const std::uint8_t tipo = p.achado.tipo;
+        std::vector<std::size_t> inicios;  // where a text starts after padding, in the text
+        std::size_t preenchimento = 0;
+        for (std::size_t k = 0; k < p.achado.bytesDoTexto;) {
+            const std::size_t n = preenchimentoEm(b, k, tipo);
+            if (n > 0) {
+                preenchimento += n, k += n;
+                continue;
+            }
+            if (preenchimento >= 2) inicios.push_back(k);
+            preenchimento = 0;
+            k += tipo == 1 && static_cast<unsigned char>(b[k]) >= 0x80 ? 2 : 1;
+        }
+        p.tabelas = emTabelas(b, inicios, tipo, true);
+        if (p.tabelas.empty()) p.tabelas = emTabelas(b, inicios, tipo, false);
+        const auto* texto = reinterpret_cast<const unsigned char*>(p.achado.bytes.data());
+        p.repetitivo = repetitivo(texto, p.achado.bytesDoTexto, tipo);
+    }
 
+private:
     // The bytes of `p` from its start, its padding included.
     static std::string inteiro(const Proposta& p) { return p.achado.bytes + p.alem; }
 
@@ -2188,23 +2388,10 @@ private:
 
     // A run that holds the fields of a table padded with spaces, given out as them.
     bool divide(const Proposta& p) {
+        const std::vector<Tabela>& tabelas = p.tabelas;
+        if (tabelas.empty()) return false;
         const std::string b = inteiro(p);
         const std::uint8_t tipo = p.achado.tipo;
-        std::vector<std::size_t> inicios;  // where a text starts after padding, in the text
-        std::size_t preenchimento = 0;
-        for (std::size_t k = 0; k < p.achado.bytesDoTexto;) {
-            const std::size_t n = preenchimentoEm(b, k, tipo);
-            if (n > 0) {
-                preenchimento += n, k += n;
-                continue;
-            }
-            if (preenchimento >= 2) inicios.push_back(k);
-            preenchimento = 0;
-            k += tipo == 1 && static_cast<unsigned char>(b[k]) >= 0x80 ? 2 : 1;
-        }
-        std::vector<Tabela> tabelas = emTabelas(b, inicios, tipo, true);
-        if (tabelas.empty()) tabelas = emTabelas(b, inicios, tipo, false);
-        if (tabelas.empty()) return false;
         esvazia();
         for (const Tabela& t : tabelas)
             for (std::size_t k = 0; k < t.campos; ++k) {
@@ -2314,6 +2501,10 @@ private:
     std::vector<Proposta> fila_;
     bool lacuna_ = false;  // the queue's table has a field that no find is
 };
+
+void analisaParaCampos(Proposta& p) {
+    Campos::analisa(p);
+}
 
 // ---- Short lines by the file's finds ----------------------------------------------------------
 

@@ -567,12 +567,13 @@ Plano planeja(funcoes::ArquivoIso& imagem, std::string_view caminho, const std::
         const disco::Mapa::Lugar lugar = mapa.doEspaco(offset);
         if (!lugar.arquivo) continue;
         const std::int64_t d = lugar.deslocamento;
+        // The slot's bytes in `s` (a copy, which clang's lambdas take of a structured binding).
+        const auto bytes = static_cast<std::size_t>(std::max<std::int64_t>(0, tamanho));
         const auto parte = [&](const std::string& s) {
             std::string p = d < static_cast<std::int64_t>(s.size())
-                                ? s.substr(static_cast<std::size_t>(d),
-                                           static_cast<std::size_t>(std::max<std::int64_t>(0, tamanho)))
+                                ? s.substr(static_cast<std::size_t>(d), bytes)
                                 : std::string();
-            p.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, tamanho)), '\0');
+            p.resize(bytes, '\0');
             return p;
         };
         const bool alem = d + tamanho > plano.novoTamanho;
@@ -625,9 +626,20 @@ Feita substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::stri
         noArquivo(escritas, *onde, *r.deslocamentoDoTamanho, valor(tamanho, r.larguraDoTamanho));
     }
 
+    // The work before the pass (the new sectors made, the changed ones read and made again, the
+    // record kept) is the first half of the progress, told as each part ends; the pass, the
+    // second.
+    const funcoes::Progresso preparo = funcoes::etapa(opcoes.progresso, 0, 2);
+    constexpr int kPartesDoPreparo = 3;
+    const auto preparado = [&](int partes) {
+        if (preparo) preparo(partes, kPartesDoPreparo);
+    };
+    preparado(0);
+
     // The new bytes: in place, into the data areas of the file's sectors; moved, into sectors
     // of their own appended at the end, made whole here with their error correction.
     const Bloco acrescentados = plano.move ? setoresNovos(imagem, plano, novo) : Bloco{};
+    preparado(1);
     for (std::int64_t k = 0; !plano.move && k < plano.setoresDepois; ++k) {
         std::string dados = novo.substr(static_cast<std::size_t>(k * n),
                                         static_cast<std::size_t>(n));
@@ -666,6 +678,7 @@ Feita substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::stri
 
     // Every sector of the image that changes, whole, with its error correction made again.
     const Setores setores = emSetores(imagem, escritas);
+    preparado(2);
 
     // The record and the slots' new Offsets are committed before the image changes, the record
     // marked pending: whatever stops the pass, the catalogue knows what it was about to do.
@@ -691,7 +704,9 @@ Feita substitui(funcoes::ArquivoIso& imagem, const Plano& plano, const std::stri
     }
 
     try {
-        passagemDaSubstituicao(imagem, plano, setores, acrescentados, opcoes.progresso);
+        preparado(3);
+        passagemDaSubstituicao(imagem, plano, setores, acrescentados,
+                               funcoes::etapa(opcoes.progresso, 1, 2));
     } catch (const std::exception& falha) {
         // The image is as it was (or will be at its next opening): so must the catalogue be.
         if (!conexao) throw;

@@ -65,7 +65,8 @@ struct Opcoes {
     bool limpar = false;  // the old sectors of a file that moved get zero data
     // The files other than the boot executable searched for references: those up to this size.
     std::int64_t limiteDasReferencias = 512 * 1024;
-    // Told how far the replacement's pass has gone: bytes kept in the journal and written.
+    // Told how far the replacement has gone: its preparation (the sectors made, the record
+    // kept), then its pass (bytes kept in the journal and written), as two halves.
     funcoes::Progresso progresso = {};
 };
 

@@ -104,12 +104,12 @@ std::string descreve(const Problema& p, bool estrito) {
             return comDestino(
                 p.bloco
                     ? formata(mensagens::kForaDoBloco,
-                              {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
-                               std::to_string(p.tamanho), std::to_string(p.bloco),
+                              {mensagens::bytes(p.bytes), std::to_string(p.bytes - p.tamanho),
+                               mensagens::os(p.tamanho), std::to_string(p.bloco),
                                std::to_string(p.foraDoBloco), std::to_string(p.capacidadeDoBloco)})
                     : formata(mensagens::kForaDoOrcamento,
-                              {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
-                               std::to_string(p.tamanho)}),
+                              {mensagens::bytes(p.bytes), std::to_string(p.bytes - p.tamanho),
+                               mensagens::os(p.tamanho)}),
                 mensagens::kGravadaMesmoAssim);
         case Problema::Tipo::CaracteresDescartados:
             return comDestino(formata(mensagens::kDescartadosNaImportacao, {p.caracteres}),

@@ -9,6 +9,7 @@
 #include "disco/imagem.h"
 #include "texto/codec.h"
 #include "trabalho/blocos.h"
+#include "trabalho/gravacoes_em_espera.h"
 #include "trabalho/verificacao.h"
 
 namespace operacoes {
@@ -58,12 +59,6 @@ private:
     std::vector<std::u16string> linhas_;
 };
 
-// One slot's bytes, checked, ready to be written.
-struct Gravacao {
-    std::int32_t offset;
-    std::string hex;
-};
-
 // `mensagem` followed by the first of `linhas`, one a line, and how many more there are.
 std::string comAsPrimeiras(std::string mensagem, const std::vector<std::string>& linhas) {
     for (std::size_t k = 0; k < linhas.size() && k < kProblemasMostrados; ++k)
@@ -101,15 +96,39 @@ private:
     std::optional<catalogo::OriginaisEmOrdem> originais_;
 };
 
+// The writes of a pass that go to the journal in one batch: what they overwrite and what they
+// write reach it, synced, before any of them is made. A pass of more writes goes in batches,
+// so that what the journal holds in memory does not grow with them.
+constexpr std::size_t kGravacoesPorLote = 8192;
+
+// Every write of `gravacoes` in one pass, all or nothing.
+void gravaEmLotes(GravacoesEmEspera& gravacoes) {
+    funcoes::Passagem passagem(arqiso);
+    bool noLote = false;
+    try {
+        gravacoes.emLotes(kGravacoesPorLote, [&](const GravacoesEmEspera::Lote& lote) {
+            noLote = true;
+            funcoes::gravaLoteIso(lote);
+            noLote = false;
+        });
+    } catch (...) {
+        if (noLote) throw;  // the image's own failures end the pass as every pass ends
+        // The writes could not be read back: the batches written go back, and the error says so.
+        arqiso.falhaNaPassagem(std::current_exception());
+    }
+    passagem.conclui();
+}
+
 // What a check of every entry finds: the writes, or the problems that stop them all.
 struct Plano {
-    std::vector<Gravacao> gravacoes;
+    // The slots' writes, then the blocks' (their areas and pointers), each checked.
+    GravacoesEmEspera gravacoes;
+    std::size_t espacos = 0;  // the slots' writes
     std::vector<std::string> problemas;
-    std::size_t semTraducao = 0;  // entries left as they are: not translated yet
-    std::vector<std::string> avisos;  // written all the same
-    // The writes of the blocks (their areas and pointers), and the slots of theirs translated.
-    std::vector<Gravacao> dosBlocos;
-    std::size_t traduzidosNosBlocos = 0;
+    std::size_t semTraducao = 0;          // entries left as they are: not translated yet
+    std::vector<std::string> avisos;      // written all the same
+    std::size_t traduzidosNosBlocos = 0;  // the slots of the blocks translated
+    std::string bytes;                    // of the write being planned
 
     void problema(const std::string& onde, const std::string& oque) {
         problemas.push_back(onde + ": " + oque);
@@ -123,22 +142,23 @@ struct Plano {
             problemas));
     }
 
-    // Every write in one pass: the bytes they overwrite, and what they write, go to the
-    // journal first, at once.
-    void grava() const {
-        if (gravacoes.empty() && dosBlocos.empty()) return;
-        funcoes::Passagem passagem(arqiso);
-        for (const auto* lista : {&gravacoes, &dosBlocos})
-            for (const Gravacao& g : *lista)
-                funcoes::guardaIso(g.offset, g.hex);
-        arqiso.sincronizaDiario();
-        for (const auto* lista : {&gravacoes, &dosBlocos})
-            for (const Gravacao& g : *lista)
-                funcoes::gravaiso(g.offset, g.hex);
-        passagem.conclui();
+    // Every write in one pass.
+    void grava() {
+        if (!gravacoes.vazia()) gravaEmLotes(gravacoes);
     }
 
-    std::size_t espacosGravados() const { return gravacoes.size() + traduzidosNosBlocos; }
+    std::size_t espacosGravados() const { return espacos + traduzidosNosBlocos; }
+
+    // Plans the write of the checked hex byte string `hex` at `posicao`, padded to `tamanho`
+    // bytes.
+    void acrescenta(std::int32_t posicao, const std::string& hex, std::int32_t tamanho,
+                    const catalogo::Configuracoes& configuracoes) {
+        funcoes::converteHex(hex, bytes);
+        if (static_cast<std::int64_t>(bytes.size()) < tamanho)
+            bytes.resize(static_cast<std::size_t>(tamanho),
+                         configuracoes.preencheEspacos() ? ' ' : '\0');
+        gravacoes.acrescenta(posicao, bytes);
+    }
 
     // The blocks' writes, each checked against the image as a slot is.
     void acrescentaDosBlocos(const std::vector<blocos::Escrita>& escritas) {
@@ -156,7 +176,8 @@ struct Plano {
                            arqiso, static_cast<std::int32_t>(e.posicao), tamanho)) {
                 problema(onde, verificacao::oque(*defeito));
             } else {
-                dosBlocos.push_back({static_cast<std::int32_t>(e.posicao), e.hex});
+                funcoes::converteHex(e.hex, bytes);
+                gravacoes.acrescenta(static_cast<std::int32_t>(e.posicao), bytes);
             }
         }
     }
@@ -262,8 +283,8 @@ void Operacoes::traduzEste() {
     // A slot of no size (or a negative one) takes an empty text: nothing is written.
     if (bytes > std::max(tamanho, 0))
         throw Erro(mensagens::formata(
-            mensagens::kTraducaoLonga,
-            {std::to_string(bytes), std::to_string(bytes - tamanho), std::to_string(tamanho)}));
+            mensagens::kTraducaoLonga, {mensagens::bytes(bytes), std::to_string(bytes - tamanho),
+                                        mensagens::osBytes(tamanho)}));
     preenche(hex, tamanho, configuracoes_);
     arqiso.abre();
     funcoes::Passagem passagem(arqiso);
@@ -319,22 +340,23 @@ std::optional<EntradaLida> leEntrada(catalogo::Consulta& tabela, std::size_t ind
 }
 
 // Adds the write of `hex` into the entry's slot, padded, or the reason it cannot be written.
-void planeja(Plano& plano, const EntradaLida& entrada, std::string hex, std::string_view excesso,
-             const catalogo::Configuracoes& configuracoes) {
+void planeja(Plano& plano, const EntradaLida& entrada, const std::string& hex,
+             std::string_view excesso, const catalogo::Configuracoes& configuracoes) {
     const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
     if (bytes > std::max(entrada.tamanho, 0)) {
         plano.problema(entrada.onde(),
                        mensagens::formata(
-                           excesso, {std::to_string(bytes), std::to_string(bytes - entrada.tamanho),
-                                     std::to_string(entrada.tamanho)}));
+                           excesso, {mensagens::bytes(bytes),
+                                     std::to_string(bytes - entrada.tamanho),
+                                     mensagens::osBytes(entrada.tamanho)}));
         return;
     }
     if (auto defeito = defeitoDoEspaco(arqiso, entrada.offset, entrada.tamanho)) {
         plano.problema(entrada.onde(), verificacao::oque(*defeito));
         return;
     }
-    preenche(hex, entrada.tamanho, configuracoes);
-    plano.gravacoes.push_back({entrada.offset, std::move(hex)});
+    plano.acrescenta(entrada.offset, hex, entrada.tamanho, configuracoes);
+    ++plano.espacos;
 }
 
 // Checks every entry of the table shown, then writes them all into the open image, or none;
@@ -353,7 +375,7 @@ Gravadas checaEGrava(catalogo::Catalogo& catalogo, const catalogo::Configuracoes
         const auto entrada = leEntrada(tabela, indice, comTipo, plano);
         if (!entrada) continue;
         if (std::optional<std::string> hex = hexDe(*entrada, plano))
-            planeja(plano, *entrada, std::move(*hex), excesso, configuracoes);
+            planeja(plano, *entrada, *hex, excesso, configuracoes);
     }
     noFim(plano);
     plano.exigeSemProblemas();

@@ -111,8 +111,8 @@ std::string oque(const Problema& p) {
             return p.defeito ? tabelas::oque(*p.defeito) : std::string();
         case Tipo::TraducaoLonga:
             return formata(mensagens::kTraducaoExcede,
-                           {std::to_string(p.bytes), std::to_string(p.bytes - p.tamanho),
-                            std::to_string(p.tamanho)});
+                           {mensagens::bytes(p.bytes), std::to_string(p.bytes - p.tamanho),
+                            mensagens::os(p.tamanho)});
         case Tipo::CaracteresDescartados:
             return formata(mensagens::kCaracteresDescartados, {p.valor});
         case Tipo::ForaDosDados:
@@ -128,7 +128,7 @@ std::string oque(const Problema& p) {
             return formata(mensagens::kParNaoHexadecimal, {p.valor});
         case Tipo::OriginalLongo:
             return formata(mensagens::kOriginalLongo,
-                           {std::to_string(p.bytes), std::to_string(p.tamanho)});
+                           {mensagens::bytes(p.bytes), mensagens::os(p.tamanho)});
         case Tipo::JaAlterado:
             return std::string(mensagens::kJaAlterado);
         case Tipo::Sobreposto:

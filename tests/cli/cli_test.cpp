@@ -3170,7 +3170,8 @@ TEST_F(ArquivoTest, OtherCommandsWarnOfAPendingReplacement) {
     };
     const std::string comandos[] = {"gravar disco.bin --tabela port",
                                     "gravar disco.bin --tabela port --sim",
-                                    "restaurar disco.bin", "verificar disco.bin --tabela port"};
+                                    "restaurar disco.bin", "verificar disco.bin --tabela port",
+                                    "listar disco.bin --tabela port"};
     const auto confere = [&](std::size_t esperadas, const std::string& quando) {
         for (const std::string& comando : comandos) {
             const Resultado r = executa("--catalogo c.dat " + comando);
@@ -3528,7 +3529,7 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
                             "offset,traducao\r\n" + offset + "," + c.texto + "\r\n");
         Resultado r = executa("importar t.csv");
         const std::string conta =
-            std::to_string(c.bytes) + " bytes, " + std::to_string(c.bytes - 1) + " a mais que os 1";
+            std::to_string(c.bytes) + " bytes, " + std::to_string(c.bytes - 1) + " a mais que o 1";
         EXPECT_NE(r.erros.find("a tradução conta " + conta + " do espaço"), std::string::npos)
             << onde << ": " << r.erros;
         r = executa("verificar demo.bin");
@@ -3537,11 +3538,11 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
             << onde << ": " << r.saida;
         EXPECT_EQ(usados() - antes, c.bytes) << onde;
         r = executa("gravar demo.bin --offset " + offset);
-        EXPECT_EQ(r.saida, "Gravaria em " + offset + " (1 bytes): " + c.mostrado +
-                               " [a tradução tem " + conta + " bytes do espaço]\n")
+        EXPECT_EQ(r.saida, "Gravaria em " + offset + " (1 byte): " + c.mostrado +
+                               " [a tradução tem " + conta + " byte do espaço]\n")
             << onde;
         r = executa("gravar demo.bin --offset " + offset + " --sim");
-        EXPECT_EQ(r.erros, "A tradução tem " + conta + " bytes do espaço. Nada foi gravado.\n")
+        EXPECT_EQ(r.erros, "A tradução tem " + conta + " byte do espaço. Nada foi gravado.\n")
             << onde;
     }
 
@@ -3549,9 +3550,9 @@ TEST_F(CliTest, EveryPathCountsATranslationsBytesAlike) {
     executaSql("update port set Texto = NULL where Offset = 47064");
     executaSql("update port set Texto = '' where Offset = 51896");
     EXPECT_EQ(executa("gravar demo.bin --offset 47064").saida,
-              "Gravaria em 47064 (1 bytes): [sem tradução: mantido]\n");
+              "Gravaria em 47064 (1 byte): [sem tradução: mantido]\n");
     EXPECT_EQ(executa("gravar demo.bin --offset 51896").saida,
-              "Gravaria em 51896 (1 bytes): [vazia: o espaço fica só com o preenchimento]\n");
+              "Gravaria em 51896 (1 byte): [vazia: o espaço fica só com o preenchimento]\n");
 }
 
 // A slot's position as a hex editor shows it, or in decimal: the same slot either way.
@@ -3732,7 +3733,7 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
         teste::gravaArquivo(pasta_ / "desfeita.bin", mudada);
     };
     // Where the work goes through stages (the result made, then checked; xdelta3 reading while
-    // the sums are taken), its first figure is below `primeiroAbaixoDe` and its last is 100%:
+    // the sums are taken; a replacement's sectors made, then written), its first figure is below `primeiroAbaixoDe` and its last is 100%:
     // the line moves through the first stage instead of waiting at its end.
     const struct {
         std::string comando, progresso, resultado;
@@ -3759,7 +3760,7 @@ TEST_F(CliTest, ColumnNamesAndProgressGoOnlyToATerminal) {
         {"remendo desfazer desfeita.bin p.ppf --sim",
          "\rDesfazendo o remendo: ", "Remendo p.ppf desfeito em desfeita.bin"},
         {"arquivo substituir copia.bin /MENSAGEM.BIN novo.bin --sim",
-         "\rSubstituindo o arquivo: ", "/MENSAGEM.BIN substituído na imagem copia.bin"},
+         "\rSubstituindo o arquivo: ", "/MENSAGEM.BIN substituído na imagem copia.bin", 50},
         {"exportar saida.po", "\rExportando: ", "entrada(s) exportada(s) para saida.po"},
         {"importar x.po", "\rImportando: ", "importada(s) de x.po"},
     };

@@ -20,20 +20,6 @@
 
 // Every file the tests read in PO is read by gettext's own library too (po_do_gettext.h), and
 // must give the same translations or the same refusal.
-//
-// Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
-// in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
-// frames they come from, which only the slow unwinder sees through the library; and the joined
-// lines of a broken entry, which its grammar keeps too.
-extern "C" const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgettextpo_lex_start\n"
-           "leak:libgettextpo_string_list_append\n"
-           "leak:libgettextpo_po_gram_lex\n"
-           "leak:libgettextpo_string_list_concat\n";
-}
 
 namespace {
 
@@ -174,7 +160,8 @@ TEST_F(ArquivosDeTraducaoTest, UntranslatedAndErasedEntriesStayApart) {
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.formato->nome());
-        const auto lidas = teste::leComoOGettext(*caso.formato, grava(*caso.formato, {semTraducao, apagada, traduzida}), "");
+        const auto lidas = teste::leComoOGettext(
+            *caso.formato, grava(*caso.formato, {semTraducao, apagada, traduzida}), "");
         std::vector<std::tuple<std::int64_t, std::string, bool>> vistas;
         for (const auto& t : lidas)
             vistas.emplace_back(t.offset, t.texto, t.apagada);
@@ -347,8 +334,8 @@ TEST_F(ArquivosDeTraducaoTest, EachFormatReadsTheEncodingItShould) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.formato.nome()) + " " + c.codificacao + ": " + c.conteudo);
-        const auto lidas =
-            teste::leComoOGettext(c.formato, arquivo("t." + std::string(c.formato.nome()), c.conteudo), c.codificacao);
+        const auto lidas = teste::leComoOGettext(
+            c.formato, arquivo("t." + std::string(c.formato.nome()), c.conteudo), c.codificacao);
         ASSERT_EQ(lidas.size(), 1u);
         EXPECT_EQ(lidas[0].offset, 47064);
         EXPECT_EQ(lidas[0].texto, c.texto);
@@ -406,6 +393,29 @@ TEST_F(ArquivosDeTraducaoTest, APoIsReadAsGettextReadsIt) {
         {"a file's own bytes not in UTF-8", utf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xC3\"\n"},
         {"escaped bytes not in UTF-8", utf8 + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\xC3\"\n"},
         {"a message without a context", utf8 + "msgid \"a\"\nmsgstr \"b\"\n"},
+        {"a comment after the previous strings", "#| msgid \"x\"\n#: a.c:1\n" + entrada},
+        {"the last line of flags", "#, fuzzy\n#, c-format\n" + entrada +
+                                       "\n#, c-format\n#, fuzzy\n"
+                                       "msgctxt \"2\"\nmsgid \"a\"\nmsgstr \"b\"\n"},
+        {"flags parted by blanks", "#, fuzzy c-format\n" + entrada},
+        {"a backslash at a line's end, out of strings and in one",
+         "msg\\\nctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\\\\nn\"\n"},
+        {"a NUL in a string", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\\0c\"\n"},
+        {"the separator of context and id", "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\\004\"\n"},
+        {"Shift_JIS with a backslash in a character",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=SHIFT_JIS\\n\"\n\n"
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\x83\x5C\"\n"},
+        {"a charset named otherwise",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=utf8\\n\"\n\n" + entrada +
+             "#~ msgid \"\xFF\"\n#~ msgstr \"\"\n"},
+        {"a plural form out of order",
+         "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"b\"\n"},
+        {"the comments before a domain", "#, fuzzy\n#: a.c:1\ndomain \"messages\"\n" + entrada},
+        {"a repeated message in another domain",
+         "domain \"x\"\n" + entrada + entrada + "domain \"messages\"\n" + entrada},
+        {"msgstr after #|", "#| msgstr \"x\"\n" + entrada},
+        {"#~ on the previous strings only", "#~ #| msgid \"x\"\n" + entrada},
+        {"a NUL in a line of flags", "#, fuzzy\0 x\n"s + entrada},
     };
     for (const auto& [nome, conteudo] : casos) {
         SCOPED_TRACE(nome);
@@ -536,8 +546,7 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffThatDeclaresEntitiesIsRefused) {
     const std::string casos[] = {
         documento("<!DOCTYPE xliff [" + risos + "]>", "&r12;"),
         documento("<!DOCTYPE xliff [" + risos + "]>", "sem referência"),
-        documento("<!DOCTYPE xliff [<!ENTITY senhas SYSTEM \"file:///etc/passwd\">]>",
-                  "&senhas;"),
+        documento("<!DOCTYPE xliff [<!ENTITY senhas SYSTEM \"file:///etc/passwd\">]>", "&senhas;"),
         documento("<!DOCTYPE xliff [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]>", "&e;"),
     };
     for (const std::string& conteudo : casos) {
@@ -566,10 +575,10 @@ TEST_F(ArquivosDeTraducaoTest, AnXliffUnitsTextHasALimit) {
         for (const std::size_t tamanho : {limite, limite + 1}) {
             SCOPED_TRACE(std::to_string(tamanho) + (naNota ? " na nota" : " no alvo"));
             const std::string texto(tamanho, 'a');
-            const std::string conteudo =
-                "<xliff>\n<trans-unit id=\"47064\"><target>" + (naNota ? "b" : texto) +
-                "</target><note from=\"remendo:exportada\">" + (naNota ? texto : "b") +
-                "</note></trans-unit></xliff>";
+            const std::string conteudo = "<xliff>\n<trans-unit id=\"47064\"><target>" +
+                                         (naNota ? "b" : texto) +
+                                         "</target><note from=\"remendo:exportada\">" +
+                                         (naNota ? texto : "b") + "</note></trans-unit></xliff>";
             const std::string nome = arquivo("longo.xliff", conteudo);
             if (tamanho == limite) {
                 const auto lidas = teste::leComoOGettext(xliff, nome, "");
@@ -651,7 +660,9 @@ TEST_F(ArquivosDeTraducaoTest, AMalformedFileRaisesAndSaysWhy) {
         SCOPED_TRACE(std::string(c.formato.nome()) + ": " + c.conteudo);
         const std::string nome = arquivo("ruim." + std::string(c.formato.nome()), c.conteudo);
         std::size_t lidas = 0;
-        EXPECT_EQ(mensagemDe([&] { lidas = teste::leComoOGettext(c.formato, nome, c.codificacao).size(); }),
+        EXPECT_EQ(mensagemDe([&] {
+                      lidas = teste::leComoOGettext(c.formato, nome, c.codificacao).size();
+                  }),
                   "O arquivo " + nome + " está malformado (" + c.motivo + "); nada foi importado");
         EXPECT_EQ(lidas, 0u);
     }

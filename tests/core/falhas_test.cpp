@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "disco/diario.h"
 #include "disco/edc.h"
 #include "disco/imagem.h"
+#include "disco/setores.h"
 #include "edc_conferencia.h"
 #include "erros.h"
 #include "iso_teste.h"
@@ -139,6 +141,104 @@ TEST(FalhasTest, EveryFailureOfWriteAllLeavesTheImageAsItWas) {
         sessao.janela.respostas = {true};
         sessao.operacoes.traduzTudo();
     });
+    funcoes::arqiso.fecha();
+}
+
+// The demo with `quantos` more slots of port of 16 bytes, one every `passo` bytes of the data of
+// sectors of zeros added after the demo's: more than go to the journal in one batch.
+struct DemoComMuitos {
+    DemoComMuitos(int quantos, int passo) {
+        antes = sessao.bytesDaImagem();
+        const auto primeiro = static_cast<std::int64_t>(antes.size()) / funcoes::kTamanhoSetor;
+        const std::int64_t setores =
+            (std::int64_t{quantos} * passo + 16) / funcoes::kTamanhoDados + 1;
+        antes.append(static_cast<std::size_t>(setores * funcoes::kTamanhoSetor), '\0');
+        std::string valores;
+        for (int k = 0; k < quantos; ++k) {
+            offsets.push_back(funcoes::posicaoDoDado(primeiro * funcoes::kTamanhoDados +
+                                                     std::int64_t{passo} * k));
+            valores += std::string(k ? ", " : "") + "(" + std::to_string(offsets.back()) +
+                       ", '0', 16, 'T" + std::to_string(k) + "')";
+        }
+        sessao.executaSql("insert into port (Offset, Tipo, Tamanho, Texto) values " + valores);
+        teste::gravaArquivo(sessao.imagem(), antes);
+        sessao.catalogo.selecionatabela(0);
+        sessao.abreIso();
+    }
+    std::string traduzTudo() {
+        sessao.janela.respostas = {true};
+        return mensagemDe([&] { sessao.operacoes.traduzTudo(); });
+    }
+    // Whether every new slot holds its text in the image's bytes `imagem`.
+    bool temOsTextos(const std::string& imagem) const {
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            const std::string texto = "T" + std::to_string(k);
+            for (std::size_t i = 0; i < texto.size(); ++i)
+                if (imagem[static_cast<std::size_t>(funcoes::posicaoDoDado(
+                        funcoes::posicaoNosDados(offsets[k]) + static_cast<std::int64_t>(i)))] !=
+                    texto[i])
+                    return false;
+        }
+        return true;
+    }
+
+    teste::SessaoDemo sessao;
+    std::string antes;  // the image before write all
+    std::vector<std::int64_t> offsets;
+};
+
+// Write all over more slots than go to the journal in one batch: every slot gets its text, and
+// a failure while a later batch is written puts back the batches written before it. Each slot
+// overlaps the one before it, so that a batch also writes over bytes an earlier one wrote.
+TEST(FalhasTest, AFailureInALaterBatchOfWriteAllPutsBackTheEarlierOnes) {
+    DemoComMuitos demo(40000, 12);
+    ASSERT_EQ(demo.traduzTudo(), "sem erro");
+    EXPECT_TRUE(demo.temOsTextos(teste::leArquivo(demo.sessao.imagem())));
+
+    // The image's writes of the pass are about one for each slot (overlapping, no two go in one
+    // write): this one comes several batches on.
+    teste::gravaArquivo(demo.sessao.imagem(), demo.antes);
+    chamadas::defineFalha({Alvo::Imagem, Chamada::Escrita, 36000, ENOSPC});
+    const std::string dito = demo.traduzTudo();
+    const bool falhou = chamadas::falhou();
+    chamadas::semFalha();
+    EXPECT_TRUE(falhou);
+    EXPECT_TRUE(terminaCom(dito, "; a imagem ficou como estava")) << dito;
+    EXPECT_TRUE(teste::leArquivo(demo.sessao.imagem()) == demo.antes);
+    EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(demo.sessao.imagem().string())));
+    funcoes::arqiso.fecha();
+}
+
+// The same killed (a real SIGKILL, the write cut in half) several batches on, where nearby slots
+// go to the image together: the next opening puts the image back as it was.
+TEST(FalhasTest, AKillInALaterBatchOfWriteAllIsPutBackAtTheNextOpening) {
+    DemoComMuitos demo(40000, 20);
+    const std::filesystem::path imagem = demo.sessao.imagem();
+    for (const long n : {40L, 120L}) {  // an early batch, and one batches on
+        teste::gravaArquivo(imagem, demo.antes);
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            chamadas::defineFalha({Alvo::Imagem, Chamada::Escrita, n, 0, true, false, true});
+            demo.traduzTudo();
+            ::_exit(3);
+        }
+        int estado = 0;
+        ::waitpid(filho, &estado, 0);
+        ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << n;
+        const std::string cortada = teste::leArquivo(imagem);
+        EXPECT_TRUE(cortada != demo.antes) << n << ": batches were written before the kill";
+        funcoes::ArquivoIso seguinte;
+        seguinte.atribui(imagem.string());
+        const std::string aoAbrir = mensagemDe([&] { seguinte.abre(); });
+        seguinte.fecha();
+        EXPECT_NE(aoAbrir.find("voltou a ser o que era"), std::string::npos)
+            << n << ": " << aoAbrir;
+        EXPECT_TRUE(teste::leArquivo(imagem) == demo.antes) << n;
+        EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string()))) << n;
+    }
+    teste::gravaArquivo(imagem, demo.antes);
+    ASSERT_EQ(demo.traduzTudo(), "sem erro");
+    EXPECT_TRUE(demo.temOsTextos(teste::leArquivo(imagem)));
     funcoes::arqiso.fecha();
 }
 
@@ -647,13 +747,14 @@ TEST(FalhasTest, ACorrectionOfManyPiecesOverEveryCoreEndsAsThePlainOne) {
 
     // Whoever hears the progress may end the work by raising, after every batch was written.
     teste::gravaArquivo(imagem, vencida.antes);
-    int vezes = 0;
+    // How often the progress is heard depends on how the threads share the pieces; its last
+    // word, every sector done, always comes.
     const std::string dito = mensagemDe([&] {
         funcoes::ArquivoIso iso;
         iso.atribui(imagem.string());
         iso.abre();
-        edc::corrigeFaixa(iso, 0, 1'000'000, [&](std::int64_t, std::int64_t) {
-            if (++vezes == 2) throw funcoes::Erro("parou");
+        edc::corrigeFaixa(iso, 0, 1'000'000, [&](std::int64_t feitos, std::int64_t total) {
+            if (feitos == total) throw funcoes::Erro("parou");
         });
     });
     EXPECT_EQ(dito, "parou" + std::string(mensagens::kIsoComoEstava));

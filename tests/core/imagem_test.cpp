@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/erro.h"
+#include "disco/diario.h"
 #include "disco/imagem.h"
 #include "disco/setores.h"
 #include "temporario.h"
@@ -194,6 +195,71 @@ TEST_F(ImagemTest, StartsThatTheMappingMovesIntoADataAreaAreWritten) {
     esperado[24] = 'a';
     esperado[2376] = 'b';
     EXPECT_EQ(conteudo(), esperado);
+}
+
+// A batch of writes ends as the same writes made one by one: the bytes between runs that go to
+// the image together stay as they were, a later run wins over an earlier one, in any order. A
+// pass that does not end puts every byte back.
+TEST_F(ImagemTest, ABatchOfWritesEndsAsTheWritesOneByOneAndGoesBackWhole) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<std::int32_t, std::size_t>> gravacoes;  // start, length
+    };
+    const Caso casos[] = {
+        {"apart in one sector", {{100, 10}, {300, 20}, {700, 5}}},
+        {"far apart", {{100, 4}, {1000, 4}}},
+        {"touching and overlapping", {{200, 10}, {210, 10}, {215, 10}}},
+        {"later over earlier, out of order", {{400, 30}, {100, 10}, {410, 5}, {90, 40}, {600, 3}}},
+        {"past a data area's end", {{2060, 30}, {2400, 10}, {2380, 4}, {2500, 3}}},
+        {"an empty one among them", {{100, 0}, {120, 3}, {130, 0}}},
+        {"over several sectors", {{24, 5000}, {3000, 10}, {5000, 2}}},
+    };
+    const auto diario = diario::caminhoDo(caminho_.string());
+    for (const Caso& caso : casos) {
+        std::vector<std::string> bytes;
+        std::vector<funcoes::GravacaoDeDados> lote;
+        std::string esperado = original_;
+        for (const auto& [inicio, n] : caso.gravacoes) {
+            bytes.emplace_back(n, static_cast<char>('a' + bytes.size()));
+            const auto posicoes = posicoesByteAByte(inicio, static_cast<std::int64_t>(n));
+            for (const std::int64_t p : posicoes)
+                esperado[static_cast<std::size_t>(p)] = bytes.back()[0];
+        }
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            lote.push_back({caso.gravacoes[k].first, bytes[k]});
+
+        {
+            funcoes::Passagem passagem(arqiso);
+            funcoes::gravaLoteIso(lote);
+            passagem.conclui();
+        }
+        EXPECT_TRUE(conteudo() == esperado) << caso.nome;
+        arqiso.abre();
+        {
+            funcoes::Passagem passagem(arqiso);
+            funcoes::gravaLoteIso(lote);
+        }
+        EXPECT_TRUE(conteudo() == esperado) << caso.nome << ": over itself, not ended";
+        teste::gravaArquivo(caminho_, original_);
+        arqiso.abre();
+        {
+            funcoes::Passagem passagem(arqiso);
+            funcoes::gravaLoteIso(lote);
+            ASSERT_TRUE(conteudo() == esperado) << caso.nome;
+        }
+        EXPECT_TRUE(conteudo() == original_) << caso.nome << ": put back";
+        EXPECT_FALSE(std::filesystem::exists(diario)) << caso.nome;
+        arqiso.abre();
+    }
+    // A run that would leave the image refuses the batch before any of its writes.
+    const std::string bytes(3, 'z');
+    try {
+        funcoes::gravaLoteIso({{100, bytes}, {3 * 2352 + 2070, bytes}});
+        ADD_FAILURE() << "the batch was written";
+    } catch (const funcoes::Erro& e) {
+        EXPECT_NE(std::string(e.what()).find("fora da imagem"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(conteudo() == original_);
 }
 
 // In a walk in order, small reads come from a window read ahead: it must follow this

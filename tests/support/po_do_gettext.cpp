@@ -1,12 +1,13 @@
 #include "po_do_gettext.h"
 
 #include <gettext-po.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -16,6 +17,20 @@
 #include "base/mensagens.h"
 #include "erros.h"
 #include "trabalho/arquivos_de_traducao/comum.h"
+
+// Under LeakSanitizer: gettext's PO library keeps a few strings of each parse (the file's name
+// in its lexer, comments in its grammar) past po_file_free. Those are its own, known by the
+// frames they come from, which only the slow unwinder sees through the library; and the joined
+// lines of a broken entry, which its grammar keeps too.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgettextpo_lex_start\n"
+           "leak:libgettextpo_string_list_append\n"
+           "leak:libgettextpo_po_gram_lex\n"
+           "leak:libgettextpo_string_list_concat\n";
+}
 
 namespace teste {
 namespace {
@@ -85,20 +100,65 @@ std::string campoDoCabecalho(po_file_t po, const char* nome) {
 }
 
 // The line where each message of a PO file starts (its msgctxt, or its msgid), in the order
-// gettext's library hands them out, obsolete ones included: the library gives no lines.
+// gettext's library hands them out, obsolete ones included: the library gives no lines. The
+// keywords are found as words out of strings and comments, wherever they are on their lines,
+// once every backslash that ends a line is taken out with its line break (as gettext does).
 std::vector<std::size_t> linhasDasMensagens(const std::string& arquivo) {
     std::ifstream entrada(arquivo, std::ios::binary);
+    const std::string bruto((std::istreambuf_iterator<char>(entrada)),
+                            std::istreambuf_iterator<char>());
+    std::string texto;
+    std::vector<std::size_t> linhaDe;  // of each byte of `texto`
+    for (std::size_t k = 0, linha = 1; k < bruto.size(); ++k) {
+        if (bruto[k] == '\\' && k + 1 < bruto.size() && bruto[k + 1] == '\n') {
+            ++k, ++linha;
+            continue;
+        }
+        texto += bruto[k];
+        linhaDe.push_back(linha);
+        linha += bruto[k] == '\n';
+    }
+    const auto dePalavra = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
     std::vector<std::size_t> linhas;
     bool depoisDoContexto = false;
-    std::size_t numero = 0;
-    for (std::string linha; std::getline(entrada, linha);) {
-        ++numero;
-        std::string_view texto = linha;
-        if (texto.starts_with("#~")) texto.remove_prefix(texto.find_first_not_of("#~ \t"));
-        const bool contexto = texto.starts_with("msgctxt ") || texto.starts_with("msgctxt\t");
-        const bool id = texto.starts_with("msgid ") || texto.starts_with("msgid\t");
-        if (contexto || (id && !depoisDoContexto)) linhas.push_back(numero);
-        if (contexto || id) depoisDoContexto = contexto;
+    bool anterior = false;  // after "#|" on this line
+    bool padrao = true;     // in the default domain
+    for (std::size_t k = 0; k < texto.size();) {
+        const char c = texto[k];
+        if (c == '\n') {
+            ++k, anterior = false;
+        } else if (c == '#') {
+            const std::size_t marca = texto.compare(k, 2, "#~") == 0 ? k + 2 : k + 1;
+            if (marca < texto.size() && texto[marca] == '|') {
+                anterior = true, k = marca + 1;
+            } else if (marca == k + 2) {
+                k = marca;
+            } else {
+                k = std::min(texto.find('\n', k), texto.size());
+            }
+        } else if (c == '"') {
+            for (++k; k < texto.size() && texto[k] != '"' && texto[k] != '\n'; ++k)
+                k += texto[k] == '\\' && k + 1 < texto.size() && texto[k + 1] != '\n';
+            k += k < texto.size() && texto[k] == '"';
+        } else if (dePalavra(c)) {
+            const std::size_t inicio = k;
+            while (k < texto.size() && dePalavra(texto[k]))
+                ++k;
+            const std::string_view palavra = std::string_view(texto).substr(inicio, k - inicio);
+            const bool contexto = palavra == "msgctxt", id = palavra == "msgid";
+            if (anterior) continue;
+            if (palavra == "domain") {  // the messages of another domain are not handed out
+                const std::size_t aspa = texto.find('"', k);
+                padrao = aspa != std::string::npos && texto.compare(aspa, 10, "\"messages\"") == 0;
+            }
+            if (!padrao) continue;
+            if (contexto || (id && !depoisDoContexto)) linhas.push_back(linhaDe[inicio]);
+            if (contexto || id) depoisDoContexto = contexto;
+        } else {
+            ++k;
+        }
     }
     return linhas;
 }
@@ -124,9 +184,25 @@ bool marcadaApagada(po_message_t m) {
     return marcada;
 }
 
+// gettext's library keeps the count of a message's plural forms from one file to the next (it
+// starts it again only at a msgid_plural): a file that ends after one form would have the next
+// file's first msgstr[0] refused. A file with msgid_plural and no form, read before each, puts
+// the count back at 0.
+void zeraOGettext(const std::string& ao) {
+    const std::string arquivo = ao + ".zero.po";
+    std::ofstream(arquivo, std::ios::binary) << "msgid \"a\"\nmsgid_plural \"b\"\n";
+    const auto nada = [](int, po_message_t, const char*, size_t, size_t, int, const char*) {};
+    const auto nada2 = [](int, po_message_t, const char*, size_t, size_t, int, const char*,
+                          po_message_t, const char*, size_t, size_t, int, const char*) {};
+    const po_xerror_handler calado = {nada, nada2};
+    if (po_file_t lido = po_file_read(arquivo.c_str(), &calado)) po_file_free(lido);
+    std::remove(arquivo.c_str());
+}
+
 }  // namespace
 
 std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo) {
+    zeraOGettext(arquivo);
     Erros::primeiro.clear();
     ArquivoPo po(po_file_read(arquivo.c_str(), &kErros));
     if (!po || !Erros::primeiro.empty())
@@ -159,8 +235,8 @@ std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo) {
         const bool semOffset = chave.empty() || lugar;
         const auto offset = semOffset ? std::optional<std::int64_t>(0) : comum::inteiro(chave);
         if (!offset)
-            malformado(arquivo, mensagens::formata(mensagens::kMensagemSemOffset,
-                                                   {std::to_string(linha)}));
+            malformado(arquivo,
+                       mensagens::formata(mensagens::kMensagemSemOffset, {std::to_string(linha)}));
         const auto semChave = [&](intercambio::Traducao& t) {
             if (!semOffset) return;
             t.semOffset = true;
@@ -197,32 +273,6 @@ std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo) {
         semChave(traducoes.back());
     }
     return traducoes;
-}
-
-std::vector<intercambio::Traducao> leComoOGettext(const arquivos_de_traducao::Formato& formato,
-                                                  const std::string& arquivo,
-                                                  const std::string& codificacao) {
-    std::vector<intercambio::Traducao> lidas;
-    const std::string recusa = mensagemDe([&] { lidas = formato.le(arquivo, codificacao); });
-    if (formato.nome() == "po") {
-        std::vector<intercambio::Traducao> doGettext;
-        EXPECT_EQ(recusa, mensagemDe([&] { doGettext = poPeloGettext(arquivo); }))
-            << "gettext reads " << arquivo << " otherwise";
-        EXPECT_EQ(lidas.size(), doGettext.size()) << arquivo;
-        for (std::size_t k = 0; k < std::min(lidas.size(), doGettext.size()); ++k) {
-            const intercambio::Traducao& a = lidas[k];
-            const intercambio::Traducao& b = doGettext[k];
-            SCOPED_TRACE(arquivo + ", translation " + std::to_string(k));
-            EXPECT_EQ(std::tie(a.offset, a.texto, a.linha, a.semByte, a.provisoria, a.exportada,
-                               a.apagada, a.exportacao, a.fonte, a.marcada, a.esvaziada, a.plural,
-                               a.semOffset, a.referencias),
-                      std::tie(b.offset, b.texto, b.linha, b.semByte, b.provisoria, b.exportada,
-                               b.apagada, b.exportacao, b.fonte, b.marcada, b.esvaziada, b.plural,
-                               b.semOffset, b.referencias));
-        }
-    }
-    if (recusa != "sem erro") throw funcoes::Erro(recusa);
-    return lidas;
 }
 
 }  // namespace teste

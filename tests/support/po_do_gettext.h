@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "trabalho/arquivos_de_traducao.h"
@@ -12,6 +13,13 @@
 namespace teste {
 
 std::vector<intercambio::Traducao> poPeloGettext(const std::string& arquivo);
+
+// Every field of a translation that the two readers are held to, to compare at once.
+inline auto campos(const intercambio::Traducao& t) {
+    return std::tie(t.offset, t.texto, t.linha, t.semByte, t.provisoria, t.exportada, t.apagada,
+                    t.exportacao, t.fonte, t.marcada, t.esvaziada, t.plural, t.semOffset,
+                    t.referencias);
+}
 
 // `arquivo` read in `formato`; a PO file is read by gettext's library too, and the test fails
 // where the two differ: in any field of a translation, or in the message of a refusal (raised

@@ -45,6 +45,16 @@ std::int32_t caracteresQueCabem(const intercambio::Linha& linha);
 // the exact rule of the kind's byte count, and the file when there is one.
 std::string comentario(const intercambio::Linha& linha, const disco::Mapa::Lugar& lugar);
 
+// Each line of `texto` without its line break, as getline gives them (none after a last one).
+template <typename Cada>
+void paraCadaLinha(std::string_view texto, Cada&& cada) {
+    while (!texto.empty()) {
+        const std::size_t fim = std::min(texto.find('\n'), texto.size());
+        cada(texto.substr(0, fim));
+        texto.remove_prefix(std::min(fim + 1, texto.size()));
+    }
+}
+
 // A translation in a PO message or an XLIFF target: a C string cannot hold a zero byte, 0x04 is
 // gettext's own separator and XML holds no control characters, so those other than the
 // line break and the tab go as \xNN, and so the backslash itself goes doubled. `desescapa`

@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <type_traits>
 
 #include "base/cp1252.h"
@@ -33,12 +32,23 @@ struct Libera {
     void operator()(xmlChar* t) const { xmlFree(t); }
 };
 
-// libxml2's output into an arquivo::Escrita: its bytes, or -1 for a write that failed.
-int escreveXml(void* escrita, const char* bytes, int n) {
-    return static_cast<arquivo::Escrita*>(escrita)->tenta(
-               std::string_view(bytes, static_cast<std::size_t>(n)))
-               ? n
-               : -1;
+// libxml2's output into an arquivo::Escrita, a megabyte at a time (libxml2 hands out a few
+// kilobytes at once).
+struct SaidaXml {
+    arquivo::Escrita& escrita;
+    std::string pendentes;
+    bool descarrega() {
+        const bool feito = escrita.tenta(pendentes);
+        pendentes.clear();
+        return feito;
+    }
+};
+
+// Its bytes, or -1 for a write that failed.
+int escreveXml(void* saida, const char* bytes, int n) {
+    SaidaXml& s = *static_cast<SaidaXml*>(saida);
+    s.pendentes.append(bytes, static_cast<std::size_t>(n));
+    return s.pendentes.size() < (1 << 20) || s.descarrega() ? n : -1;
 }
 
 // While it lives, libxml2 keeps its errors to itself: it would print a failed write on stderr,
@@ -291,9 +301,10 @@ public:
         arquivo::gravaInteiro(destino, [&](const std::string& nome) {
             // libxml2 hands its bytes to the file's writes, which keep the system's reason.
             arquivo::Escrita escrita(nome, arquivo);
+            SaidaXml saida{escrita, {}};
             const ErrosCalados calados;
-            std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, Libera> w(xmlNewTextWriter(
-                xmlOutputBufferCreateIO(&escreveXml, nullptr, &escrita, nullptr)));
+            std::unique_ptr<std::remove_pointer_t<xmlTextWriterPtr>, Libera> w(
+                xmlNewTextWriter(xmlOutputBufferCreateIO(&escreveXml, nullptr, &saida, nullptr)));
             const auto falhou = [&] {
                 w.reset();
                 escrita.fecha();  // with the reason, when a write failed
@@ -312,43 +323,43 @@ public:
             // placeholder, <ph id="N">{nome}</ph>, N its place among the original's codes, so that
             // a platform checks the translation keeps it. Written without indenting, which would
             // add blanks to the text.
-            const auto elementoComCodigos = [&](const char* nomeDoElemento,
-                                                const std::string& texto,
-                                                const std::vector<std::string>& codigos,
-                                                const char* estado = nullptr) {
-                std::size_t proximo = std::string::npos, qual = 0;
-                const auto procura = [&](std::size_t de) {
-                    proximo = std::string::npos;
-                    for (std::size_t k = 0; k < codigos.size(); ++k)
-                        if (const std::size_t p = texto.find(codigos[k], de); p < proximo)
-                            proximo = p, qual = k;
+            const auto elementoComCodigos =
+                [&](const char* nomeDoElemento, const std::string& texto,
+                    const std::vector<std::string>& codigos, const char* estado = nullptr) {
+                    std::size_t proximo = std::string::npos, qual = 0;
+                    const auto procura = [&](std::size_t de) {
+                        proximo = std::string::npos;
+                        for (std::size_t k = 0; k < codigos.size(); ++k)
+                            if (const std::size_t p = texto.find(codigos[k], de); p < proximo)
+                                proximo = p, qual = k;
+                    };
+                    procura(0);
+                    xmlTextWriterStartElement(w.get(), x(nomeDoElemento));
+                    if (estado) atributo("state", estado);
+                    if (proximo == std::string::npos) {
+                        if (xmlTextWriterWriteString(w.get(), x(texto.c_str())) < 0 ||
+                            xmlTextWriterEndElement(w.get()) < 0)
+                            falhou();
+                        return;
+                    }
+                    xmlTextWriterSetIndent(w.get(), 0);
+                    std::size_t de = 0;
+                    for (; proximo != std::string::npos; procura(de)) {
+                        if (xmlTextWriterWriteString(w.get(),
+                                                     x(texto.substr(de, proximo - de).c_str())) < 0)
+                            falhou();
+                        xmlTextWriterStartElement(w.get(), x("ph"));
+                        atributo("id", std::to_string(qual + 1));
+                        if (xmlTextWriterWriteString(w.get(), x(codigos[qual].c_str())) < 0 ||
+                            xmlTextWriterEndElement(w.get()) < 0)
+                            falhou();
+                        de = proximo + codigos[qual].size();
+                    }
+                    if (xmlTextWriterWriteString(w.get(), x(texto.substr(de).c_str())) < 0 ||
+                        xmlTextWriterEndElement(w.get()) < 0)
+                        falhou();
+                    xmlTextWriterSetIndent(w.get(), 1);
                 };
-                procura(0);
-                xmlTextWriterStartElement(w.get(), x(nomeDoElemento));
-                if (estado) atributo("state", estado);
-                if (proximo == std::string::npos) {
-                    if (xmlTextWriterWriteString(w.get(), x(texto.c_str())) < 0 ||
-                        xmlTextWriterEndElement(w.get()) < 0)
-                        falhou();
-                    return;
-                }
-                xmlTextWriterSetIndent(w.get(), 0);
-                std::size_t de = 0;
-                for (; proximo != std::string::npos; procura(de)) {
-                    if (xmlTextWriterWriteString(w.get(), x(texto.substr(de, proximo - de).c_str())) < 0)
-                        falhou();
-                    xmlTextWriterStartElement(w.get(), x("ph"));
-                    atributo("id", std::to_string(qual + 1));
-                    if (xmlTextWriterWriteString(w.get(), x(codigos[qual].c_str())) < 0 ||
-                        xmlTextWriterEndElement(w.get()) < 0)
-                        falhou();
-                    de = proximo + codigos[qual].size();
-                }
-                if (xmlTextWriterWriteString(w.get(), x(texto.substr(de).c_str())) < 0 ||
-                    xmlTextWriterEndElement(w.get()) < 0)
-                    falhou();
-                xmlTextWriterSetIndent(w.get(), 1);
-            };
             xmlTextWriterSetIndent(w.get(), 1);
             if (xmlTextWriterStartDocument(w.get(), "1.0", "UTF-8", nullptr) < 0) falhou();
             xmlTextWriterStartElement(w.get(), x("xliff"));
@@ -389,11 +400,12 @@ public:
                 } else {
                     elementoComCodigos("target", traducao, codigos, kEstadoTraduzida);
                 }
-                std::istringstream notas(comum::comentario(l, comum::lugarDe(l, mapa)));
-                std::string nota;
-                std::getline(notas, nota);  // the first line is the original, the source
-                while (std::getline(notas, nota))
-                    elemento("note", nota);
+                bool primeira = true;  // the first line is the original, the source
+                comum::paraCadaLinha(comum::comentario(l, comum::lugarDe(l, mapa)),
+                                     [&](std::string_view nota) {
+                                         if (!primeira) elemento("note", std::string(nota));
+                                         primeira = false;
+                                     });
                 // The translation as exported: the import then takes only what changed
                 // since.
                 xmlTextWriterStartElement(w.get(), x("note"));
@@ -405,7 +417,8 @@ public:
             });
             if (xmlTextWriterEndDocument(w.get()) < 0 || xmlTextWriterFlush(w.get()) < 0) falhou();
             w.reset();
-            escrita.fecha();
+            saida.descarrega();
+            escrita.fecha();  // with the reason, when a write failed
         });
         return escritas;
     }
