@@ -144,7 +144,8 @@ void BM_moverArquivoDe10MB(benchmark::State& state) {
             imagem.abre();
             const auto plano = arquivos_do_disco::planeja(imagem, "/GRANDE.BIN", d.novo, "");
             if (!plano.move) std::abort();
-            benchmark::DoNotOptimize(arquivos_do_disco::substitui(imagem, plano, d.novo, "").setores);
+            benchmark::DoNotOptimize(
+                arquivos_do_disco::substitui(imagem, plano, d.novo, "").setores);
             imagem.fecha();
         });
     ::close(fd);

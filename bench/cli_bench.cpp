@@ -12,9 +12,9 @@
 #include <charconv>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
-#include <map>
 
 #include "area_grande.h"
 #include "catalogo/catalogue.h"

@@ -40,8 +40,8 @@ double dispersaoCentral(std::vector<double> valores) {
         const double posicao = q * static_cast<double>(valores.size() - 1);
         const auto abaixo = static_cast<std::size_t>(posicao);
         const std::size_t acima = std::min(abaixo + 1, valores.size() - 1);
-        return valores[abaixo] + (posicao - static_cast<double>(abaixo)) *
-                                     (valores[acima] - valores[abaixo]);
+        return valores[abaixo] +
+               (posicao - static_cast<double>(abaixo)) * (valores[acima] - valores[abaixo]);
     };
     return (quartil(0.75) - quartil(0.25)) / mediana(valores);
 }

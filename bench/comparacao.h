@@ -108,10 +108,9 @@ void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalh
     if (razoes.empty()) return;
     const auto doisLados = [&] { return totalChao + totalTrabalho; };
     const double antesDosExtras = doisLados();
-    for (int extra = 0;
-         extra < kAlternacoesExtras && !state.error_occurred() &&
-         doisLados() - antesDosExtras < kOrcamentoExtra &&
-         indecisa(razoes, meta.razaoMaxima * meta.vezesPorPassagem);
+    for (int extra = 0; extra < kAlternacoesExtras && !state.error_occurred() &&
+                        doisLados() - antesDosExtras < kOrcamentoExtra &&
+                        indecisa(razoes, meta.razaoMaxima * meta.vezesPorPassagem);
          ++extra)
         alterna();
     const auto n = static_cast<double>(razoes.size());

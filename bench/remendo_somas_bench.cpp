@@ -79,7 +79,8 @@ void BM_remendoAplicadoComSomas(benchmark::State& state) {
             std::string guardados;
             for (int k = 0; k < bancada::kMudancas; ++k) {
                 std::string agora(bancada::DuasImagens::mudanca(k).size(), '\0');
-                if (::pread(fd, agora.data(), agora.size(), mudancas[static_cast<std::size_t>(k)]) !=
+                if (::pread(fd, agora.data(), agora.size(),
+                            mudancas[static_cast<std::size_t>(k)]) !=
                     static_cast<ssize_t>(agora.size()))
                     std::abort();
                 guardados += agora;

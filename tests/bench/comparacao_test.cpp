@@ -15,12 +15,12 @@ TEST(Alternacoes, MoreOnlyWhileTheMedianIsUndecided) {
         double meta;
         bool indecisa;
     } casos[] = {
-        {{1.00, 1.02, 1.01}, 1.5, false},              // narrow and clear of the target
-        {{2.40, 2.45, 2.50}, 1.5, false},              // narrow and clearly missed
-        {{1.45, 1.46, 1.47}, 1.5, true},               // narrow but at the target
-        {{1.55, 1.56, 1.57}, 1.5, true},               // just above it
-        {{1.70, 1.71, 1.72}, 1.5, true},               // near enough for a burst of load
-        {{1.00, 1.05, 5.00}, 1.5, true},               // one stalled side out of three
+        {{1.00, 1.02, 1.01}, 1.5, false},                         // narrow and clear of the target
+        {{2.40, 2.45, 2.50}, 1.5, false},                         // narrow and clearly missed
+        {{1.45, 1.46, 1.47}, 1.5, true},                          // narrow but at the target
+        {{1.55, 1.56, 1.57}, 1.5, true},                          // just above it
+        {{1.70, 1.71, 1.72}, 1.5, true},                          // near enough for a burst of load
+        {{1.00, 1.05, 5.00}, 1.5, true},                          // one stalled side out of three
         {{1.00, 1.02, 1.05, 1.01, 1.03, 1.04, 5.0}, 1.5, false},  // the same, outvoted
         {{0.90, 1.80, 1.10, 2.60, 1.00, 3.10}, 1.5, true},        // the middle half spread wide
         {{1.10}, 1.5, false},
