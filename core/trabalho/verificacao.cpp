@@ -27,15 +27,13 @@ struct Espaco {
 // {espera}, sobra {nome}"); empty when they are the same, in any order. Both are read from the
 // bytes they write, the same way: a code typed by name, in hex or as the character that writes
 // its bytes (`#` for a line break) is that code, and zeros or spaces at the end are padding.
+// `traducao` is the translation's bytes, as the codec writes them.
 std::string diferencaDeCodigos(const std::string& traducao, const std::string& original,
                                std::uint8_t tipo, const funcoes::TabelasDoCodec& tabelas) {
-    std::string hex;
-    funcoes::codifica(traducao, tipo, hex, tabelas);
     std::map<std::string, int> saldo;  // in the original minus in the translation
     for (const std::string& nome : funcoes::codigosDosBytes(original, tipo, tabelas))
         ++saldo[nome];
-    for (const std::string& nome :
-         funcoes::codigosDosBytes(funcoes::bytesDoHex(hex).value_or(""), tipo, tabelas))
+    for (const std::string& nome : funcoes::codigosDosBytes(traducao, tipo, tabelas))
         --saldo[nome];
     std::string diferenca;
     for (const bool faltando : {true, false})
@@ -52,6 +50,30 @@ Problema so(Problema::Tipo tipo) {
     Problema p;
     p.tipo = tipo;
     return p;
+}
+
+std::optional<Problema> codigosDiferentesDosBytes(const std::string& traducao,
+                                                  const std::string& original, std::uint8_t tipo,
+                                                  const funcoes::TabelasDoCodec& tabelas) {
+    std::string diferenca = diferencaDeCodigos(traducao, original, tipo, tabelas);
+    if (diferenca.empty()) return std::nullopt;
+    Problema p = so(Problema::Tipo::CodigosDiferentes);
+    p.valor = std::move(diferenca);
+    return p;
+}
+
+Problema parNaoHexadecimal(const std::string& hex, std::size_t par) {
+    Problema p = so(Problema::Tipo::ParNaoHexadecimal);
+    p.valor = cp1252::paraUtf8(hex.substr(2 * par, 2));
+    return p;
+}
+
+// defeitoDoHex and, when there is none, the bytes of `hex` in `bytes`, in one pass over it.
+std::optional<Problema> defeitoOuBytesDoHex(const std::string& hex, std::string& bytes) {
+    if (hex.size() % 2 != 0) return so(Problema::Tipo::DigitosImpares);
+    if (const std::size_t par = funcoes::converteHex(hex, bytes); par < hex.size() / 2)
+        return parNaoHexadecimal(hex, par);
+    return std::nullopt;
 }
 
 // The texts a slot of a block may be found as: its translation's bytes (none when it has none
@@ -167,11 +189,10 @@ std::string caracteresDescartados(const std::string& texto,
 std::optional<Problema> codigosDiferentes(const std::string& traducao, const std::string& original,
                                           std::uint8_t tipo,
                                           const funcoes::TabelasDoCodec& tabelas) {
-    std::string diferenca = diferencaDeCodigos(traducao, original, tipo, tabelas);
-    if (diferenca.empty()) return std::nullopt;
-    Problema p = so(Problema::Tipo::CodigosDiferentes);
-    p.valor = std::move(diferenca);
-    return p;
+    std::string hex;
+    funcoes::codifica(traducao, tipo, hex, tabelas);
+    return codigosDiferentesDosBytes(funcoes::bytesDoHex(hex).value_or(""), original, tipo,
+                                     tabelas);
 }
 
 std::string descreve(const Problema& p) {
@@ -206,24 +227,32 @@ std::optional<Problema> defeitoDoTexto(const catalogo::Campo& texto) {
 std::optional<Problema> defeitoDoHex(const std::string& hex) {
     if (hex.size() % 2 != 0) return so(Problema::Tipo::DigitosImpares);
     for (std::size_t k = 0; k < hex.size(); k += 2)
-        if ((funcoes::valorHex(hex[k]) | funcoes::valorHex(hex[k + 1])) < 0) {
-            Problema p = so(Problema::Tipo::ParNaoHexadecimal);
-            p.valor = cp1252::paraUtf8(hex.substr(k, 2));
-            return p;
-        }
+        if ((funcoes::valorHex(hex[k]) | funcoes::valorHex(hex[k + 1])) < 0)
+            return parNaoHexadecimal(hex, k / 2);
     return std::nullopt;
 }
 
 namespace {
 
-// Whether `lidos` holds the bytes of `hex` followed by padding of one kind (0x20 or 0x00).
-bool comoGravada(const std::string& lidos, const std::string& hex) {
-    const std::optional<std::string> bytes = funcoes::bytesDoHex(hex);
-    if (!bytes || bytes->size() > lidos.size() || lidos.compare(0, bytes->size(), *bytes) != 0)
-        return false;
-    const std::string_view resto = std::string_view(lidos).substr(bytes->size());
+// Whether `lidos` holds `bytes` followed by padding of one kind (0x20 or 0x00).
+bool comoGravada(const std::string& lidos, const std::string& bytes) {
+    if (bytes.size() > lidos.size() || lidos.compare(0, bytes.size(), bytes) != 0) return false;
+    const std::string_view resto = std::string_view(lidos).substr(bytes.size());
     return resto.find_first_not_of(' ') == std::string_view::npos ||
            resto.find_first_not_of('\0') == std::string_view::npos;
+}
+
+// estadoNaImagem with the translation already as bytes (none when it cannot be written).
+Estado estadoDosBytes(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
+                      const std::optional<std::string>& traducao,
+                      const std::optional<std::string>& doJogo) {
+    std::string lidos;
+    funcoes::leiso(imagem, offset, tamanho, lidos);
+    if (doJogo && lidos.compare(0, doJogo->size(), *doJogo) == 0) return Estado::Original;
+    if (traducao && static_cast<std::int64_t>(traducao->size()) <= tamanho &&
+        comoGravada(lidos, *traducao))
+        return Estado::Traduzido;
+    return doJogo ? Estado::Alterado : Estado::Desconhecido;
 }
 
 }  // namespace
@@ -231,12 +260,8 @@ bool comoGravada(const std::string& lidos, const std::string& hex) {
 Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int32_t tamanho,
                       const std::optional<std::string>& hex,
                       const std::optional<std::string>& doJogo) {
-    std::string lidos;
-    funcoes::leiso(imagem, offset, tamanho, lidos);
-    if (doJogo && lidos.compare(0, doJogo->size(), *doJogo) == 0) return Estado::Original;
-    if (hex && static_cast<std::int64_t>(hex->size() / 2) <= tamanho && comoGravada(lidos, *hex))
-        return Estado::Traduzido;
-    return doJogo ? Estado::Alterado : Estado::Desconhecido;
+    return estadoDosBytes(imagem, offset, tamanho, hex ? funcoes::bytesDoHex(*hex) : std::nullopt,
+                          doJogo);
 }
 
 Estado estadoNoBloco(funcoes::ArquivoIso& imagem, const blocos::Bloco& bloco,
@@ -307,6 +332,9 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         std::string hex;
         funcoes::codifica(texto, kind, hex, catalogo.tabelas());
         const auto bytes = static_cast<std::int64_t>(hex.size() / 2);
+        // The bytes a pass writes for it, decoded once for every comparison below.
+        const std::optional<std::string> escritos =
+            semTraducao ? std::nullopt : funcoes::bytesDoHex(hex);
         const blocos::Bloco* bloco = doBloco.blocoDe(*offset);
         if (bytes > *tamanho && !bloco) {
             Problema p = so(Tipo::TraducaoLonga);
@@ -351,21 +379,23 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
 
         // The game's own bytes, when Orig holds them and they fit the slot.
         std::optional<std::string> doJogo;
+        std::string bytesDoOriginal;
         const std::optional<std::string> original = originais.de(*offset);
         if (!original) {
             problema(so(Tipo::SemOriginal));
-        } else if (auto ruim = defeitoDoHex(*original)) {
+        } else if (auto ruim = defeitoOuBytesDoHex(*original, bytesDoOriginal)) {
             problema(*ruim);
-        } else if (static_cast<std::int64_t>(original->size() / 2) > *tamanho) {
+        } else if (static_cast<std::int64_t>(bytesDoOriginal.size()) > *tamanho) {
             Problema p = so(Tipo::OriginalLongo);
             p.bytes = static_cast<std::int64_t>(original->size() / 2), p.tamanho = *tamanho;
             problema(std::move(p));
         } else if (!original->empty()) {
-            doJogo = funcoes::bytesDoHex(*original);
+            doJogo = std::move(bytesDoOriginal);
         }
 
         if (!semTraducao && doJogo)
-            if (auto aviso = codigosDiferentes(texto, *doJogo, kind, catalogo.tabelas())) {
+            if (auto aviso = codigosDiferentesDosBytes(escritos.value_or(""), *doJogo, kind,
+                                                       catalogo.tabelas())) {
                 aviso->entrada = indice, aviso->offset = offset;
                 relatorio.avisos.push_back(std::move(*aviso));
             }
@@ -373,7 +403,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         if (bloco) {
             TextosDoBloco& textos = dosBlocos[*offset];
             textos.bloco = bloco;
-            if (!semTraducao) textos.traducao = funcoes::bytesDoHex(hex);
+            textos.traducao = escritos;
             if (original) textos.original = blocos::bytesDoTexto(std::nullopt, original, kind, *bloco, catalogo.tabelas());
             textosDosBlocos[bloco->numero].push_back(
                 {*offset, (semTraducao ? textos.original : textos.traducao).value_or("")});
@@ -384,8 +414,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         const Estado estado =
             bloco ? estadoNoBloco(imagem, *bloco, doBloco.ponteirosDe(*offset), *offset,
                                   dosBlocos[*offset].traducao, dosBlocos[*offset].original)
-                  : estadoNaImagem(imagem, o, t, semTraducao ? std::nullopt : std::optional(hex),
-                                   doJogo);
+                  : estadoDosBytes(imagem, o, t, escritos, doJogo);
         switch (estado) {
             case Estado::Original:
                 ++relatorio.originais;
