@@ -65,6 +65,9 @@ void percorre(const AreaGrande& a, const char* sql, Toque toque, const Lido& lid
     sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
     const int fd = ::open(a.imagem.c_str(), O_RDWR);
     static std::string bloco(8192, ' ');
+    int colunaTexto = -1;
+    for (int c = 0; c < sqlite3_column_count(s); ++c)
+        if (std::string_view(sqlite3_column_name(s, c)) == "Texto") colunaTexto = c;
     std::size_t k = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(s); ++c)
@@ -73,9 +76,14 @@ void percorre(const AreaGrande& a, const char* sql, Toque toque, const Lido& lid
         const auto n = static_cast<std::size_t>(slot.fimBruto - slot.offset);
         if (toque == Toque::Grava)
             benchmark::DoNotOptimize(::pwrite(fd, bloco.data(), n, slot.offset));
-        if (toque == Toque::Le) {
-            const ssize_t lidos = ::pread(fd, bloco.data(), n, slot.offset);
-            if (lido) lido(k - 1, slot, std::string_view(bloco.data(), lidos > 0 ? lidos : 0));
+        ssize_t lidos = 0;
+        if (toque == Toque::Le) lidos = ::pread(fd, bloco.data(), n, slot.offset);
+        if (lido) {
+            const auto* texto = colunaTexto < 0 ? nullptr : sqlite3_column_text(s, colunaTexto);
+            lido(k - 1, slot, std::string_view(bloco.data(), lidos > 0 ? lidos : 0),
+                 texto ? std::string_view(reinterpret_cast<const char*>(texto),
+                                          sqlite3_column_bytes(s, colunaTexto))
+                       : std::string_view());
         }
     }
     // Writes that are to survive a power cut reach the disk before the work is done.

@@ -41,9 +41,11 @@ double picoDeMemoriaMB();
 // A floor's part: every row of `sql` over the area's catalogue read, and for each row one
 // system call over its slot's raw span (a read, a write, or none); writes end with the image
 // synced, as every pass that writes must.
-// `lido`, when given, gets each row's slot (by its index) and the bytes read from it.
+// `lido`, when given, gets each row's slot (by its index), the bytes read from it (none unless
+// the slot is read) and the row's Texto column.
 enum class Toque { Le, Grava, Nada };
-using Lido = std::function<void(std::size_t linha, const Slot& slot, std::string_view bytes)>;
+using Lido = std::function<void(std::size_t linha, const Slot& slot, std::string_view bytes,
+                                std::string_view texto)>;
 void percorre(const AreaGrande& area, const char* sql, Toque toque, const Lido& lido = {});
 
 // A run of remendo-cli in the area's folder, its output thrown away (pico.h).

@@ -17,8 +17,11 @@
 #include <string_view>
 
 #include "area_grande.h"
+#include "base/cp1252.h"
+#include "base/hex.h"
 #include "catalogo/catalogue.h"
 #include "comparacao.h"
+#include "texto/codec.h"
 
 namespace {
 
@@ -106,16 +109,40 @@ void BM_listarJson(benchmark::State& state) {
     comandoContraChao(state, {"listar", "--json", "IMAGEM"}, [](const bancada::AreaGrande& a) {
         SaidaJson saida;
         bancada::percorre(a, catalogo::kSqlPort, Toque::Le,
-                          [&](std::size_t k, const bancada::Slot& slot, std::string_view bytes) {
+                          [&](std::size_t k, const bancada::Slot& slot, std::string_view bytes,
+                              std::string_view) {
                               saida.linha(k, slot, bytes);
                           });
     });
 }
 
+// What any check of every slot must do besides reading them: decode each stored original from
+// its hex, encode each translation (Windows-1252, then the codec's bytes for its kind), and
+// compare both with the slot's bytes.
 void BM_verificar(benchmark::State& state) {
     comandoContraChao(state, {"verificar", "IMAGEM"}, [](const bancada::AreaGrande& a) {
-        bancada::percorre(a, catalogo::kSqlPort, Toque::Le);
-        bancada::percorre(a, catalogo::kSqlOrig, Toque::Nada);
+        std::vector<std::string> originais(a.espacos.size());
+        std::string hex;
+        bancada::percorre(a, catalogo::kSqlOrig, Toque::Nada,
+                          [&](std::size_t k, const bancada::Slot&, std::string_view,
+                              std::string_view guardado) {
+                              hex.assign(guardado);
+                              funcoes::converteHex(hex, originais[k]);
+                          });
+        std::string escritos;
+        std::size_t iguais = 0;
+        bancada::percorre(a, catalogo::kSqlPort, Toque::Le,
+                          [&](std::size_t k, const bancada::Slot& slot, std::string_view bytes,
+                              std::string_view texto) {
+                              // The area's even rows are of the double-byte kind.
+                              funcoes::codifica(cp1252::deUtf8(texto), k % 2 == 0 ? 1 : 0, hex);
+                              funcoes::converteHex(hex, escritos);
+                              const std::string_view dados =
+                                  bytes.substr(0, static_cast<std::size_t>(slot.tamanho));
+                              iguais += dados.starts_with(originais[k]);
+                              iguais += dados.starts_with(escritos);
+                          });
+        benchmark::DoNotOptimize(iguais);
     });
 }
 
