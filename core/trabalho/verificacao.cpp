@@ -403,7 +403,7 @@ Relatorio verifica(catalogo::Catalogo& catalogo, funcoes::ArquivoIso& imagem,
         if (bloco) {
             TextosDoBloco& textos = dosBlocos[*offset];
             textos.bloco = bloco;
-            textos.traducao = escritos;
+            if (!semTraducao) textos.traducao = escritos;
             if (original) textos.original = blocos::bytesDoTexto(std::nullopt, original, kind, *bloco, catalogo.tabelas());
             textosDosBlocos[bloco->numero].push_back(
                 {*offset, (semTraducao ? textos.original : textos.traducao).value_or("")});
