@@ -276,7 +276,8 @@ const Bloco* Plano::blocoDe(std::int64_t offset) const {
 }
 
 void Plano::acrescenta(const Bloco& bloco, std::int64_t offset, std::string bytes) {
-    textos_[bloco.numero].push_back({offset, std::move(bytes)});
+    if (textos_.empty()) textos_.resize(blocos_.size());
+    textos_[static_cast<std::size_t>(&bloco - blocos_.data())].push_back({offset, std::move(bytes)});
 }
 
 void Plano::soDoBloco(std::int64_t offset) {
@@ -341,11 +342,12 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
                     std::vector<std::string>& problemas) const {
     std::vector<Escrita> dosPonteiros;
     std::size_t desde = 0;  // where the search for the next slot's pointers starts
-    for (const Bloco& bloco : blocos_) {
-        const auto textos = textos_.find(bloco.numero);
-        if (textos == textos_.end()) continue;
+    for (std::size_t b = 0; b < textos_.size(); ++b) {
+        const Bloco& bloco = blocos_[b];
+        const std::vector<Texto>& textos = textos_[b];
+        if (textos.empty()) continue;
         const std::string onde = formata(mensagens::kOndeBloco, {std::to_string(bloco.numero)});
-        Disposicao d = dispoe(bloco, textos->second, preenchimento);
+        Disposicao d = dispoe(bloco, textos, preenchimento);
         if (!d.cabe()) {
             problemas.push_back(
                 onde + ": " +
@@ -355,8 +357,8 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
         }
         std::vector<Escrita> ponteirosDoBloco;
         bool bom = true;
-        for (std::size_t k = 0; k < textos->second.size(); ++k) {
-            const std::int64_t offset = textos->second[k].offset;
+        for (std::size_t k = 0; k < textos.size(); ++k) {
+            const std::int64_t offset = textos[k].offset;
             const std::span<const ponteiros::Registro> ponteiros =
                 ponteirosDesde(ponteiros_, desde, offset);
             if (ponteiros.empty()) {

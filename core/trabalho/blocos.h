@@ -146,7 +146,7 @@ private:
     // In the order of their slots and positions, as the catalogue lists them: one allocation,
     // found by a binary search.
     std::vector<ponteiros::Registro> ponteiros_;
-    std::map<std::int64_t, std::vector<Texto>> textos_;                   // by block number
+    std::vector<std::vector<Texto>> textos_;  // by block, as blocos_ has them; none: empty
     std::optional<std::int64_t> soBloco_;
 };
 
