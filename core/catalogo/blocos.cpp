@@ -104,13 +104,6 @@ std::optional<std::int64_t> espacoSobreposto(sqlite::Conexao& conexao, const Are
 
 }  // namespace
 
-std::int64_t inicioNosDados(const Area& area) {
-    return funcoes::posicaoNosDados(area.offset);
-}
-std::int64_t fimNosDados(const Area& area) {
-    return inicioNosDados(area) + area.tamanho;
-}
-
 std::vector<Bloco> lista(const std::string& catalogo) {
     sqlite::Conexao conexao = tabelas::conectaParaAlterar(catalogo);
     return le(conexao);

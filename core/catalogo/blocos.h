@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "disco/setores.h"
+
 namespace blocos {
 
 struct Area {
@@ -62,7 +64,12 @@ void estende(const std::string& catalogo, std::int64_t numero, const Area& area,
 
 // The data bytes from the first byte of the area to its end: a slot or area overlaps another
 // when these ranges do.
-[[nodiscard]] std::int64_t inicioNosDados(const Area& area);
-[[nodiscard]] std::int64_t fimNosDados(const Area& area);
+// Inline: a pass asks them for every slot it looks up among the blocks.
+[[nodiscard]] inline std::int64_t inicioNosDados(const Area& area) {
+    return funcoes::posicaoNosDados(area.offset);
+}
+[[nodiscard]] inline std::int64_t fimNosDados(const Area& area) {
+    return inicioNosDados(area) + area.tamanho;
+}
 
 }  // namespace blocos

@@ -1,6 +1,7 @@
 #include "trabalho/blocos.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/erro.h"
 #include "base/hex.h"
@@ -40,10 +41,6 @@ Bloco blocoDaCorrida(const std::vector<ponteiros::Espaco>& run, int alinhamento,
     const std::int64_t inicio = posicaoNosDados(run.front().offset);
     const std::int64_t fim = posicaoNosDados(run.back().offset) + run.back().tamanho;
     return {0, {{run.front().offset, fim - inicio}}, alinhamento, terminador};
-}
-
-std::string comoHex(const std::string& bytes) {
-    return funcoes::hexDosBytes(bytes);
 }
 
 }  // namespace
@@ -265,8 +262,12 @@ Plano::Plano(const std::string& catalogo) {
     ativo_ = temTabela(catalogo);
     if (!ativo_) return;
     blocos_ = lista(catalogo);
-    for (ponteiros::Registro& r : ponteiros::lista(catalogo))
-        ponteiros_[r.offset].push_back(std::move(r));
+    ponteiros_ = ponteiros::lista(catalogo);
+    const auto porEspaco = [](const ponteiros::Registro& a, const ponteiros::Registro& b) {
+        return a.offset < b.offset;
+    };
+    if (!std::is_sorted(ponteiros_.begin(), ponteiros_.end(), porEspaco))
+        std::stable_sort(ponteiros_.begin(), ponteiros_.end(), porEspaco);
 }
 
 const Bloco* Plano::blocoDe(std::int64_t offset) const {
@@ -274,9 +275,9 @@ const Bloco* Plano::blocoDe(std::int64_t offset) const {
     return bloco && (!soBloco_ || bloco->numero == *soBloco_) ? bloco : nullptr;
 }
 
-void Plano::acrescenta(std::int64_t offset, std::string bytes) {
-    if (const Bloco* bloco = blocoDe(offset))
-        textos_[bloco->numero].push_back({offset, std::move(bytes)});
+void Plano::acrescenta(const Bloco& bloco, std::int64_t offset, std::string bytes) {
+    if (textos_.empty()) textos_.resize(blocos_.size());
+    textos_[static_cast<std::size_t>(&bloco - blocos_.data())].push_back({offset, std::move(bytes)});
 }
 
 void Plano::soDoBloco(std::int64_t offset) {
@@ -289,17 +290,20 @@ namespace {
 // Writes that follow one another in the data bytes become one: a table of pointers is then one
 // write, not one per pointer. The order of writes to the same bytes is kept.
 std::vector<Escrita> juntaContiguas(std::vector<Escrita> escritas) {
-    std::stable_sort(escritas.begin(), escritas.end(), [](const Escrita& a, const Escrita& b) {
+    const auto antes = [](const Escrita& a, const Escrita& b) {
         return posicaoNosDados(a.posicao) < posicaoNosDados(b.posicao);
-    });
+    };
+    // Pointer tables usually follow their texts' order: then there is nothing to sort.
+    if (!std::is_sorted(escritas.begin(), escritas.end(), antes))
+        std::stable_sort(escritas.begin(), escritas.end(), antes);
     std::vector<Escrita> juntas;
     for (Escrita& e : escritas) {
         if (!juntas.empty()) {
             Escrita& ultima = juntas.back();
             const auto fim = posicaoNosDados(ultima.posicao) +
-                             static_cast<std::int64_t>(ultima.hex.size() / 2);
+                             static_cast<std::int64_t>(ultima.bytes.size());
             if (fim == posicaoNosDados(e.posicao)) {
-                ultima.hex += e.hex;
+                ultima.bytes += e.bytes;
                 continue;
             }
         }
@@ -308,16 +312,42 @@ std::vector<Escrita> juntaContiguas(std::vector<Escrita> escritas) {
     return juntas;
 }
 
+// The pointers of the slot at `offset` among `todos` (in Offset order), looked for from
+// `desde` on, which then stands after them. The texts of a pass come in Offset order, so the
+// search goes forward in steps that double from where the last one ended, not over everything.
+std::span<const ponteiros::Registro> ponteirosDesde(const std::vector<ponteiros::Registro>& todos,
+                                                    std::size_t& desde, std::int64_t offset) {
+    if (desde > todos.size() || (desde > 0 && todos[desde - 1].offset >= offset)) desde = 0;
+    std::size_t baixo = desde;
+    std::size_t passo = 1;
+    while (todos.size() - baixo > passo && todos[baixo + passo].offset < offset) {
+        baixo += passo;
+        passo *= 2;
+    }
+    const auto alto = todos.begin() + static_cast<std::ptrdiff_t>(
+                                          std::min(todos.size(), baixo + passo));
+    auto primeiro = std::lower_bound(
+        todos.begin() + static_cast<std::ptrdiff_t>(baixo), alto, offset,
+        [](const ponteiros::Registro& r, std::int64_t o) { return r.offset < o; });
+    auto fim = primeiro;
+    while (fim != todos.end() && fim->offset == offset)
+        ++fim;
+    desde = static_cast<std::size_t>(fim - todos.begin());
+    return {primeiro, fim};
+}
+
 }  // namespace
 
 void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
                     std::vector<std::string>& problemas) const {
     std::vector<Escrita> dosPonteiros;
-    for (const Bloco& bloco : blocos_) {
-        const auto textos = textos_.find(bloco.numero);
-        if (textos == textos_.end()) continue;
+    std::size_t desde = 0;  // where the search for the next slot's pointers starts
+    for (std::size_t b = 0; b < textos_.size(); ++b) {
+        const Bloco& bloco = blocos_[b];
+        const std::vector<Texto>& textos = textos_[b];
+        if (textos.empty()) continue;
         const std::string onde = formata(mensagens::kOndeBloco, {std::to_string(bloco.numero)});
-        const Disposicao d = dispoe(bloco, textos->second, preenchimento);
+        Disposicao d = dispoe(bloco, textos, preenchimento);
         if (!d.cabe()) {
             problemas.push_back(
                 onde + ": " +
@@ -327,10 +357,11 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
         }
         std::vector<Escrita> ponteirosDoBloco;
         bool bom = true;
-        for (std::size_t k = 0; k < textos->second.size(); ++k) {
-            const std::int64_t offset = textos->second[k].offset;
-            const auto ponteiros = ponteiros_.find(offset);
-            if (ponteiros == ponteiros_.end()) {
+        for (std::size_t k = 0; k < textos.size(); ++k) {
+            const std::int64_t offset = textos[k].offset;
+            const std::span<const ponteiros::Registro> ponteiros =
+                ponteirosDesde(ponteiros_, desde, offset);
+            if (ponteiros.empty()) {
                 if (d.posicoes[k] == offset) continue;  // stays where the game looks for it
                 problemas.push_back(
                     onde + ": " +
@@ -339,9 +370,9 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
                 continue;
             }
             const Area& area = *areaCom(bloco, d.posicoes[k]);
-            for (const ponteiros::Registro& p : ponteiros->second) {
+            for (const ponteiros::Registro& p : ponteiros) {
                 if (const auto bytes = bytesDoPonteiro(p, d.posicoes[k], area)) {
-                    ponteirosDoBloco.push_back({p.posicao, comoHex(*bytes)});
+                    ponteirosDoBloco.push_back({p.posicao, std::move(*bytes)});
                 } else {
                     const bool relativo = area.endereco && !guardaEndereco(p);
                     problemas.push_back(
@@ -355,29 +386,21 @@ void Plano::planeja(char preenchimento, std::vector<Escrita>& escritas,
         }
         if (!bom) continue;
         for (std::size_t k = 0; k < bloco.areas.size(); ++k)
-            escritas.push_back({bloco.areas[k].offset, comoHex(d.areas[k])});
-        dosPonteiros.insert(dosPonteiros.end(), ponteirosDoBloco.begin(), ponteirosDoBloco.end());
+            escritas.push_back({bloco.areas[k].offset, std::move(d.areas[k])});
+        std::move(ponteirosDoBloco.begin(), ponteirosDoBloco.end(),
+                  std::back_inserter(dosPonteiros));
     }
     for (Escrita& e : juntaContiguas(std::move(dosPonteiros)))
         escritas.push_back(std::move(e));
 }
 
-std::vector<Escrita> Plano::originaisDosPonteiros() const {
-    std::vector<Escrita> escritas;
-    for (const auto& [offset, lista] : ponteiros_)
-        for (const ponteiros::Registro& p : lista)
-            escritas.push_back({p.posicao, p.original});
-    return escritas;
-}
-
-const std::vector<ponteiros::Registro>& Plano::ponteirosDe(std::int64_t offset) const {
-    static const std::vector<ponteiros::Registro> kNenhum;
-    const auto achados = ponteiros_.find(offset);
-    return achados == ponteiros_.end() ? kNenhum : achados->second;
+std::span<const ponteiros::Registro> Plano::ponteirosDe(std::int64_t offset) const {
+    std::size_t desde = 0;
+    return ponteirosDesde(ponteiros_, desde, offset);
 }
 
 std::int64_t enderecoAtual(const funcoes::ArquivoIso& imagem,
-                           const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
+                           std::span<const ponteiros::Registro> ponteiros, std::int64_t offset,
                            const Bloco* bloco) {
     if (ponteiros.empty()) return offset;
     const ponteiros::Registro& p = ponteiros.front();

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,10 +103,10 @@ std::optional<std::int64_t> posicaoApontada(const ponteiros::Registro& ponteiro,
 // The area of `bloco` that holds the data byte at raw position `posicao`, if any.
 [[nodiscard]] const Area* areaCom(const Bloco& bloco, std::int64_t posicao);
 
-// One write of a pass: raw position and hex bytes.
+// One write of a pass: raw position and bytes.
 struct Escrita {
     std::int64_t posicao;
-    std::string hex;
+    std::string bytes;
 };
 
 // The blocks' part of a pass, gathered while the pass walks the entries of its table.
@@ -118,8 +119,9 @@ public:
     const std::vector<Bloco>& blocos() const { return blocos_; }
     const Bloco* blocoDe(std::int64_t offset) const;
 
-    // The text of the slot at `offset` (in a block), in Offset order.
-    void acrescenta(std::int64_t offset, std::string bytes);
+    // The text of the slot at `offset`, which lies in `bloco` (one of blocos(), as blocoDe
+    // finds it), in Offset order.
+    void acrescenta(const Bloco& bloco, std::int64_t offset, std::string bytes);
     // Only the block of the slot at `offset` is written (write one).
     void soDoBloco(std::int64_t offset);
 
@@ -127,10 +129,10 @@ public:
     // that cannot be written, "Bloco N: why" into `problemas`.
     void planeja(char preenchimento, std::vector<Escrita>& escritas,
                  std::vector<std::string>& problemas) const;
-    // Every stored pointer's original bytes (a restore).
-    std::vector<Escrita> originaisDosPonteiros() const;
+    // Every stored pointer, with its original bytes (a restore), in the order of their slots.
+    const std::vector<ponteiros::Registro>& ponteiros() const { return ponteiros_; }
     // The stored pointers of the slot at `offset` (none: empty).
-    const std::vector<ponteiros::Registro>& ponteirosDe(std::int64_t offset) const;
+    std::span<const ponteiros::Registro> ponteirosDe(std::int64_t offset) const;
     // What the slot at `offset`, of `tamanho` bytes, shows now, into `bytes`: for a slot of a
     // block, its text where the game finds it (enderecoAtual), up to the block's terminator and
     // within the block's area that holds that place; any other slot, or one whose text is in
@@ -141,15 +143,17 @@ public:
 private:
     bool ativo_ = false;
     std::vector<Bloco> blocos_;
-    std::map<std::int64_t, std::vector<ponteiros::Registro>> ponteiros_;  // by slot
-    std::map<std::int64_t, std::vector<Texto>> textos_;                   // by block number
+    // In the order of their slots and positions, as the catalogue lists them: one allocation,
+    // found by a binary search.
+    std::vector<ponteiros::Registro> ponteiros_;
+    std::vector<std::vector<Texto>> textos_;  // by block, as blocos_ has them; none: empty
     std::optional<std::int64_t> soBloco_;
 };
 
 // Where the game finds the text of the slot at `offset` (of `bloco`, if any) now: where the first
 // of its `ponteiros` points; its Offset without one, or when that pointer cannot be read.
 std::int64_t enderecoAtual(const funcoes::ArquivoIso& imagem,
-                           const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
+                           std::span<const ponteiros::Registro> ponteiros, std::int64_t offset,
                            const Bloco* bloco);
 // Whether the open `imagem` holds `bytes` and then the block's terminator at raw `posicao`.
 bool temTextoEm(funcoes::ArquivoIso& imagem, std::int64_t posicao, const std::string& bytes,

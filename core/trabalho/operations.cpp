@@ -1,6 +1,7 @@
 #include "trabalho/operations.h"
 
 #include <exception>
+#include <functional>
 
 #include "base/erro.h"
 #include "base/hex.h"
@@ -160,25 +161,20 @@ struct Plano {
         gravacoes.acrescenta(posicao, bytes);
     }
 
-    // The blocks' writes, each checked against the image as a slot is.
-    void acrescentaDosBlocos(const std::vector<blocos::Escrita>& escritas) {
-        if (!escritas.empty() && !arqiso.aberto()) arqiso.abre();
-        for (const blocos::Escrita& e : escritas) {
-            const std::string onde = mensagens::formata(mensagens::kNaPosicao,
-                                                        {std::to_string(e.posicao)});
-            const auto tamanho = static_cast<std::int32_t>(e.hex.size() / 2);
-            if (auto ruim = defeitoDoHex(e.hex)) {
-                problema(onde, verificacao::oque(*ruim));
-            } else if (e.posicao > INT32_MAX) {
-                problema(onde, verificacao::oque(
-                                   verificacao::alemDoFim(e.posicao, tamanho, arqiso.tamanho())));
-            } else if (auto defeito = defeitoDoEspaco(
-                           arqiso, static_cast<std::int32_t>(e.posicao), tamanho)) {
-                problema(onde, verificacao::oque(*defeito));
-            } else {
-                funcoes::converteHex(e.hex, bytes);
-                gravacoes.acrescenta(static_cast<std::int32_t>(e.posicao), bytes);
-            }
+    // A write of the blocks at raw `posicao`, checked against the image as a slot is.
+    void acrescentaDoBloco(std::int64_t posicao, const std::string& dados) {
+        const auto onde = [&] {
+            return mensagens::formata(mensagens::kNaPosicao, {std::to_string(posicao)});
+        };
+        const auto tamanho = static_cast<std::int32_t>(dados.size());
+        if (posicao > INT32_MAX) {
+            problema(onde(), verificacao::oque(
+                                 verificacao::alemDoFim(posicao, tamanho, arqiso.tamanho())));
+        } else if (auto defeito =
+                       defeitoDoEspaco(arqiso, static_cast<std::int32_t>(posicao), tamanho)) {
+            problema(onde(), verificacao::oque(*defeito));
+        } else {
+            gravacoes.acrescenta(static_cast<std::int32_t>(posicao), dados);
         }
     }
 
@@ -186,7 +182,23 @@ struct Plano {
     void planejaBlocos(const blocos::Plano& plano, const catalogo::Configuracoes& configuracoes) {
         std::vector<blocos::Escrita> escritas;
         plano.planeja(configuracoes.preencheEspacos() ? ' ' : '\0', escritas, problemas);
-        acrescentaDosBlocos(escritas);
+        if (!escritas.empty() && !arqiso.aberto()) arqiso.abre();
+        for (const blocos::Escrita& e : escritas)
+            acrescentaDoBloco(e.posicao, e.bytes);
+    }
+
+    // Every stored pointer back to its original bytes, each checked as a slot is.
+    void acrescentaOriginais(const std::vector<ponteiros::Registro>& ponteiros) {
+        if (!ponteiros.empty() && !arqiso.aberto()) arqiso.abre();
+        for (const ponteiros::Registro& p : ponteiros) {
+            if (auto ruim = defeitoDoHex(p.original)) {
+                problema(mensagens::formata(mensagens::kNaPosicao, {std::to_string(p.posicao)}),
+                         verificacao::oque(*ruim));
+                continue;
+            }
+            funcoes::converteHex(p.original, bytes);
+            acrescentaDoBloco(p.posicao, bytes);
+        }
     }
 };
 
@@ -399,21 +411,23 @@ private:
 };
 
 // Gives a slot of a block its text for the block's plan: the translation (Windows-1252), or,
-// when it has none yet (nothing), the game's own bytes; or records why it has neither.
+// when it has none yet (nothing), the game's own bytes; or records why it has neither, at the
+// place `onde` names (made only then: most slots have no problem).
 void paraOBloco(blocos::Plano& blocos, OriginaisDosBlocos& originais, Plano& plano,
                 const blocos::Bloco& bloco, std::int64_t offset, std::uint8_t tipo,
-                const std::string& onde, const std::optional<std::string>& traducao,
+                const std::function<std::string()>& onde,
+                const std::optional<std::string>& traducao,
                 const funcoes::TabelasDoCodec& tabelas) {
     const std::optional<std::string> original = traducao ? std::nullopt : originais.de(offset);
     std::optional<std::string> bytes = blocos::bytesDoTexto(traducao, original, tipo, bloco, tabelas);
     if (!bytes) {
         verificacao::Problema p;
         p.tipo = verificacao::Problema::Tipo::SemOriginal;
-        plano.problema(onde, verificacao::oque(p));
+        plano.problema(onde(), verificacao::oque(p));
         return;
     }
     if (traducao) ++plano.traduzidosNosBlocos;
-    blocos.acrescenta(offset, std::move(*bytes));
+    blocos.acrescenta(bloco, offset, std::move(*bytes));
 }
 
 }  // namespace
@@ -465,7 +479,7 @@ Gravadas Operacoes::gravaTraducoes() {
             const blocos::Bloco* bloco = doBloco.blocoDe(entrada.offset);
             const auto aoBloco = [&](const std::optional<std::string>& traducao) {
                 paraOBloco(doBloco, originais, plano, *bloco, entrada.offset, entrada.tipo,
-                           entrada.onde(), traducao, catalogo_.tabelas());
+                           [&] { return entrada.onde(); }, traducao, catalogo_.tabelas());
             };
             // A slot not translated yet keeps the game's text: a partial translation never
             // blanks the game. An empty translation was erased on purpose and is padding.
@@ -513,7 +527,8 @@ void Operacoes::gravaOBloco(blocos::Plano& doBloco, int linha) {
             traducao = janela_.textoDaEdicao();
         else if (!tabela.campo("Texto").vazio())
             traducao = catalogo_.textoAtual();
-        paraOBloco(doBloco, originais, plano, *bloco, *entrada.offset, catalogo_.tipoIgualA1(), onde, traducao, catalogo_.tabelas());
+        paraOBloco(doBloco, originais, plano, *bloco, *entrada.offset, catalogo_.tipoIgualA1(),
+                   [&] { return onde; }, traducao, catalogo_.tabelas());
         linhas.push_back(indice);
     }
     arqiso.abre();
@@ -556,7 +571,7 @@ std::size_t Operacoes::gravaOriginais() {
                        // With blocks, every pointer a pass may have moved gets its own bytes.
                        [&](Plano& plano) {
                            if (doBloco.ativo())
-                               plano.acrescentaDosBlocos(doBloco.originaisDosPonteiros());
+                               plano.acrescentaOriginais(doBloco.ponteiros());
                        })
         .gravados;
 }

@@ -265,7 +265,7 @@ Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int
 }
 
 Estado estadoNoBloco(funcoes::ArquivoIso& imagem, const blocos::Bloco& bloco,
-                     const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
+                     std::span<const ponteiros::Registro> ponteiros, std::int64_t offset,
                      const std::optional<std::string>& traducao,
                      const std::optional<std::string>& original) {
     const std::int64_t endereco = blocos::enderecoAtual(imagem, ponteiros, offset, &bloco);

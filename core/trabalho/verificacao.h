@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,7 @@ Estado estadoNaImagem(funcoes::ArquivoIso& imagem, std::int32_t offset, std::int
 // `ponteiros` points, its original text (`original`: the bytes without their terminators), its
 // translation's bytes (`traducao`), each followed by the block's terminator, or something else.
 Estado estadoNoBloco(funcoes::ArquivoIso& imagem, const blocos::Bloco& bloco,
-                     const std::vector<ponteiros::Registro>& ponteiros, std::int64_t offset,
+                     std::span<const ponteiros::Registro> ponteiros, std::int64_t offset,
                      const std::optional<std::string>& traducao,
                      const std::optional<std::string>& original);
 
