@@ -58,7 +58,7 @@ AreaGrande::~AreaGrande() {
     std::filesystem::remove_all(pasta, ignorado);
 }
 
-void percorre(const AreaGrande& a, const char* sql, Toque toque) {
+void percorre(const AreaGrande& a, const char* sql, Toque toque, const Lido& lido) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(a.catalogo.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* s = nullptr;
@@ -73,7 +73,10 @@ void percorre(const AreaGrande& a, const char* sql, Toque toque) {
         const auto n = static_cast<std::size_t>(slot.fimBruto - slot.offset);
         if (toque == Toque::Grava)
             benchmark::DoNotOptimize(::pwrite(fd, bloco.data(), n, slot.offset));
-        if (toque == Toque::Le) benchmark::DoNotOptimize(::pread(fd, bloco.data(), n, slot.offset));
+        if (toque == Toque::Le) {
+            const ssize_t lidos = ::pread(fd, bloco.data(), n, slot.offset);
+            if (lido) lido(k - 1, slot, std::string_view(bloco.data(), lidos > 0 ? lidos : 0));
+        }
     }
     // Writes that are to survive a power cut reach the disk before the work is done.
     if (toque == Toque::Grava) ::fdatasync(fd);

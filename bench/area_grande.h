@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -39,8 +41,10 @@ double picoDeMemoriaMB();
 // A floor's part: every row of `sql` over the area's catalogue read, and for each row one
 // system call over its slot's raw span (a read, a write, or none); writes end with the image
 // synced, as every pass that writes must.
+// `lido`, when given, gets each row's slot (by its index) and the bytes read from it.
 enum class Toque { Le, Grava, Nada };
-void percorre(const AreaGrande& area, const char* sql, Toque toque);
+using Lido = std::function<void(std::size_t linha, const Slot& slot, std::string_view bytes)>;
+void percorre(const AreaGrande& area, const char* sql, Toque toque, const Lido& lido = {});
 
 // A run of remendo-cli in the area's folder, its output thrown away (pico.h).
 Execucao executaCli(const std::filesystem::path& pasta, const std::vector<std::string>& argumentos);

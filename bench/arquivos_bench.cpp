@@ -1,6 +1,7 @@
 // A 10 MB file of the disc replaced by one a sector larger, which moves it to new sectors at the
 // end of the image (headers, subheaders, EDC/ECC, its record, the volume's size, all in one
-// pass), against copying its raw sectors to the end of the same image and syncing it.
+// pass), against copying its raw sectors to the end of the same image with the syncs that make
+// such a change all or nothing.
 //
 // Target: the move at most 1.5 times its floor.
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "disco/imagem.h"
 #include "disco/iso9660.h"
 #include "disco/setores.h"
+#include "duravel.h"
 #include "trabalho/arquivos_do_disco.h"
 
 namespace {
@@ -102,6 +104,10 @@ struct Disco {
     // The image as it was before any replacement: its size, its record and its volume's size.
     void volta(int fd) const {
         if (::ftruncate(fd, tamanho) != 0) std::abort();
+        reescreveNoLugar(fd);
+    }
+    // The two sectors that a move rewrites in place, written over with what they held.
+    void reescreveNoLugar(int fd) const {
         for (const auto& [n, bytes] :
              {std::pair{std::int64_t{16}, &descritor}, std::pair{setorDoDiretorio, &diretorio}})
             if (::pwrite(fd, bytes->data(), bytes->size(), n * funcoes::kTamanhoSetor) !=
@@ -119,14 +125,17 @@ void BM_moverArquivoDe10MB(benchmark::State& state) {
     bancada::compara(
         state, {kRazaoMaxima},
         [&] {
-            // The floor: the file's raw sectors read and written at the end, and synced.
+            // The floor: the file's raw sectors read and written at the end, and the two sectors
+            // changed in place written over, with the syncs that make them one change.
             d.volta(fd);
-            const auto n = static_cast<std::size_t>(copia.size());
-            if (::pread(fd, copia.data(), n, d.arquivo.lba * funcoes::kTamanhoSetor) !=
-                    static_cast<ssize_t>(n) ||
-                ::pwrite(fd, copia.data(), n, d.tamanho) != static_cast<ssize_t>(n) ||
-                ::fdatasync(fd) != 0)
-                std::abort();
+            bancada::comoUmaMudanca(d.imagem, fd, d.descritor + d.diretorio, [&] {
+                const auto n = static_cast<std::size_t>(copia.size());
+                if (::pread(fd, copia.data(), n, d.arquivo.lba * funcoes::kTamanhoSetor) !=
+                        static_cast<ssize_t>(n) ||
+                    ::pwrite(fd, copia.data(), n, d.tamanho) != static_cast<ssize_t>(n))
+                    std::abort();
+                d.reescreveNoLugar(fd);
+            });
         },
         [&] {
             d.volta(fd);
@@ -135,7 +144,8 @@ void BM_moverArquivoDe10MB(benchmark::State& state) {
             imagem.abre();
             const auto plano = arquivos_do_disco::planeja(imagem, "/GRANDE.BIN", d.novo, "");
             if (!plano.move) std::abort();
-            benchmark::DoNotOptimize(arquivos_do_disco::substitui(imagem, plano, d.novo, "").setores);
+            benchmark::DoNotOptimize(
+                arquivos_do_disco::substitui(imagem, plano, d.novo, "").setores);
             imagem.fecha();
         });
     ::close(fd);

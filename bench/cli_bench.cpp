@@ -1,15 +1,20 @@
 // The command line's commands, each a whole process, against a floor in one process that
-// runs the same statements and touches exactly the slot bytes, at 100,000 and 1,000,000
-// entries. Targets: each at most 1.5 times its floor; a PO export at most 1.5 times a CSV
-// export; an export at 1,000,000 entries in each format at most 2 times its two table scans;
-// the peak memory of listar, verificar, a CSV export, the imports of each format and the
-// passes gravar and restaurar at 1,000,000 entries at most twice their peak at 10,000.
+// runs the same statements and touches exactly the slot bytes (and, for a listing, writes out
+// every entry as it does), at 100,000 and 1,000,000 entries. Targets: each at most 1.5 times its
+// floor; a PO export at most 1.5 times a CSV export; an export at 1,000,000 entries in each
+// format at most 2 times its two table scans; the peak memory of listar, verificar, a CSV export,
+// the imports of each format and the passes gravar and restaurar at 1,000,000 entries at most
+// twice their peak at 10,000.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "area_grande.h"
 #include "catalogo/catalogue.h"
@@ -45,9 +50,65 @@ void comandoContraChao(benchmark::State& state, const std::vector<std::string>& 
         });
 }
 
+// What any listing of every entry as JSON must do besides reading them: a line of each entry's
+// fields, its slot's bytes as text (control bytes escaped, the upper half as two-byte UTF-8),
+// all written out to where the command's output goes.
+class SaidaJson {
+public:
+    SaidaJson() : destino_(std::fopen("/dev/null", "w")) {}
+    ~SaidaJson() {
+        despeja();
+        std::fclose(destino_);
+    }
+    void linha(std::size_t k, const bancada::Slot& slot, std::string_view bytes) {
+        texto_ += "{\"linha\":";
+        numero(static_cast<std::int64_t>(k));
+        texto_ += ",\"offset\":";
+        numero(slot.offset);
+        texto_ += k % 2 == 0 ? ",\"tipo\":\"1\",\"tamanho\":" : ",\"tipo\":\"0\",\"tamanho\":";
+        numero(slot.tamanho);
+        texto_ += ",\"texto\":\"";
+        // The text is the slot's data bytes; its raw span may run on past a sector's end.
+        for (const char c : bytes.substr(0, static_cast<std::size_t>(slot.tamanho))) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20) {
+                const char escape[] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 0xF]};
+                texto_.append(escape, sizeof escape);
+            } else if (c == '"' || c == '\\') {
+                texto_ += '\\';
+                texto_ += c;
+            } else if (u >= 0x80) {
+                texto_ += static_cast<char>(0xC0 | u >> 6);
+                texto_ += static_cast<char>(0x80 | (u & 0x3F));
+            } else {
+                texto_ += c;
+            }
+        }
+        texto_ += "\"}\n";
+        if (texto_.size() >= 1 << 20) despeja();
+    }
+
+private:
+    void despeja() {
+        std::fwrite(texto_.data(), 1, texto_.size(), destino_);
+        texto_.clear();
+    }
+    void numero(std::int64_t n) {
+        char digitos[24];
+        texto_.append(digitos, std::to_chars(digitos, std::end(digitos), n).ptr);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::FILE* destino_;
+    std::string texto_;
+};
+
 void BM_listarJson(benchmark::State& state) {
     comandoContraChao(state, {"listar", "--json", "IMAGEM"}, [](const bancada::AreaGrande& a) {
-        bancada::percorre(a, catalogo::kSqlPort, Toque::Le);
+        SaidaJson saida;
+        bancada::percorre(a, catalogo::kSqlPort, Toque::Le,
+                          [&](std::size_t k, const bancada::Slot& slot, std::string_view bytes) {
+                              saida.linha(k, slot, bytes);
+                          });
     });
 }
 

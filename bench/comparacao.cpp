@@ -1,6 +1,7 @@
 #include "comparacao.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +33,25 @@ double dispersao(const std::vector<double>& valores) {
     return (*maior - *menor) / mediana(valores);
 }
 
+double dispersaoCentral(std::vector<double> valores) {
+    std::sort(valores.begin(), valores.end());
+    // The quartiles between the nearest ranks, so that three values have them too.
+    const auto quartil = [&](double q) {
+        const double posicao = q * static_cast<double>(valores.size() - 1);
+        const auto abaixo = static_cast<std::size_t>(posicao);
+        const std::size_t acima = std::min(abaixo + 1, valores.size() - 1);
+        return valores[abaixo] +
+               (posicao - static_cast<double>(abaixo)) * (valores[acima] - valores[abaixo]);
+    };
+    return (quartil(0.75) - quartil(0.25)) / mediana(valores);
+}
+
+bool indecisa(const std::vector<double>& razoes, double razaoMaxima) {
+    const double doMeio = mediana(razoes);
+    return dispersaoCentral(razoes) > kDispersaoLarga ||
+           std::abs(doMeio / razaoMaxima - 1) < kPertoDaMeta;
+}
+
 void exigeNoMaximo(benchmark::State& state, const char* contador, double limite) {
     const double valor = state.counters[contador];
     if (valor <= limite) return;
@@ -41,8 +61,9 @@ void exigeNoMaximo(benchmark::State& state, const char* contador, double limite)
     // The spread of the alternations, when there were several: whether the miss is the machine's.
     if (const auto d = state.counters.find("dispersao"); d != state.counters.end() && n > 0)
         std::snprintf(texto + n, sizeof texto - static_cast<std::size_t>(n),
-                      " (mediana de %.0f alternações, dispersão %.2f)",
-                      state.counters["alternacoes"].value, d->second.value);
+                      " (mediana de %.0f alternações, dispersão %.2f, central %.2f)",
+                      state.counters["alternacoes"].value, d->second.value,
+                      state.counters["dispersao_central"].value);
     state.SkipWithError(texto);
 }
 

@@ -1,9 +1,9 @@
 // Measures a piece of work against its floor in the same run and holds it to its target: both
 // are run once untimed to warm up, then each iteration times one pass of each, the order
-// alternating, so that both see the same machine. Reports the mean seconds of each, the median
-// of the alternations' ratios `razao` (work / floor) and their spread as counters; a benchmark
-// whose median misses its target is marked as an error, and `executaComMetas` lists every miss
-// at the end.
+// alternating, so that both see the same machine, and more alternations follow while the median
+// is undecided. Reports the mean seconds of each, the median of the alternations' ratios `razao`
+// (work / floor) and their spreads as counters; a benchmark whose median misses its target is
+// marked as an error, and `executaComMetas` lists every miss at the end.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -57,12 +57,22 @@ struct Meta {
 // The median of `valores` (not empty), and their spread: (largest - smallest) / median.
 double mediana(std::vector<double> valores);
 double dispersao(const std::vector<double>& valores);
+// The spread of their middle half: (third quartile - first quartile) / median. One alternation
+// whose side stalled moves it little, so it narrows as alternations are added.
+double dispersaoCentral(std::vector<double> valores);
 
-// More alternations than the benchmark's iterations, run when the ratios spread wider than
-// kDispersaoLarga and their median misses the target: on a loaded machine one side of an
-// alternation can stall, and only the median of many says whether the target holds.
-constexpr int kAlternacoesExtras = 8;
+// Whether the ratios `razoes` (of one pass each, not empty) leave it open whether their median
+// keeps to `razaoMaxima`: their middle half is wider than kDispersaoLarga, or their median lies
+// within kPertoDaMeta of the target. On a loaded machine one side of an alternation can stall,
+// and only the median of many says whether the target holds.
+bool indecisa(const std::vector<double>& razoes, double razaoMaxima);
 constexpr double kDispersaoLarga = 0.25;
+constexpr double kPertoDaMeta = 0.2;
+
+// While the median is undecided, more alternations than the benchmark's iterations, up to
+// kAlternacoesExtras of them, and none once those run so far have taken kOrcamentoExtra seconds.
+constexpr int kAlternacoesExtras = 12;
+constexpr double kOrcamentoExtra = 40;
 
 // `prepara`, when given, runs before each pass of the work, untimed (putting back what the work
 // changed); with Meta::preparaOsDois, before each pass of the floor as well.
@@ -96,9 +106,11 @@ void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalh
         alterna();
     // A side that failed in the warm-up has ended the benchmark with its error: nothing ran.
     if (razoes.empty()) return;
+    const auto doisLados = [&] { return totalChao + totalTrabalho; };
+    const double antesDosExtras = doisLados();
     for (int extra = 0; extra < kAlternacoesExtras && !state.error_occurred() &&
-                        dispersao(razoes) > kDispersaoLarga &&
-                        mediana(razoes) / meta.vezesPorPassagem > meta.razaoMaxima;
+                        doisLados() - antesDosExtras < kOrcamentoExtra &&
+                        indecisa(razoes, meta.razaoMaxima * meta.vezesPorPassagem);
          ++extra)
         alterna();
     const auto n = static_cast<double>(razoes.size());
@@ -106,6 +118,7 @@ void compara(benchmark::State& state, Meta meta, Chao&& chao, Trabalho&& trabalh
     state.counters["trabalho_s"] = totalTrabalho / n;
     state.counters["alternacoes"] = n;
     state.counters["dispersao"] = dispersao(razoes);
+    state.counters["dispersao_central"] = dispersaoCentral(razoes);
     state.counters["razao"] = mediana(razoes) / meta.vezesPorPassagem;
     exigeNoMaximo(state, "razao", meta.razaoMaxima);
 }

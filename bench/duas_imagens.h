@@ -41,11 +41,10 @@ struct DuasImagens {
                 ::pwrite(b, bloco.data(), bloco.size(), p) < 0)
                 std::abort();
         }
-        std::mt19937_64 onde(3);
+        const std::vector<std::int64_t> onde = posicoesDasMudancas();
         for (int k = 0; k < kMudancas; ++k) {
-            const std::string texto = "TRADUZIDO " + std::to_string(k);
-            if (::pwrite(b, texto.data(), texto.size(),
-                         static_cast<off_t>(onde() % (kTamanho - 64))) < 0)
+            const std::string texto = mudanca(k);
+            if (::pwrite(b, texto.data(), texto.size(), onde[static_cast<std::size_t>(k)]) < 0)
                 std::abort();
         }
         // Settled on the disk before anything is timed: the patch's own sync would otherwise
@@ -54,6 +53,15 @@ struct DuasImagens {
         ::close(a);
         ::close(b);
     }
+    // Where the translated image differs from the original, and the bytes of each change.
+    static std::vector<std::int64_t> posicoesDasMudancas() {
+        std::mt19937_64 onde(3);
+        std::vector<std::int64_t> posicoes;
+        for (int k = 0; k < kMudancas; ++k)
+            posicoes.push_back(static_cast<std::int64_t>(onde() % (kTamanho - 64)));
+        return posicoes;
+    }
+    static std::string mudanca(int k) { return "TRADUZIDO " + std::to_string(k); }
     ~DuasImagens() {
         for (const auto& f : {original, modificada, remendo})
             std::filesystem::remove(f);

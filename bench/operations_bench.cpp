@@ -1,8 +1,11 @@
 // The patching passes over 100,000 entries of a 300 MB image against their floor in the same
-// run: an SQLite scan of the same table plus one pread or pwrite per slot over its raw span.
+// run: an SQLite scan of the same table plus one pread or pwrite per slot over its raw span (a
+// pass that writes with the syncs of one that survives a crash).
 // Target: each at most 2 times its floor. With 1,000,000 entries, opening and listing reports
 // its time and the process's peak memory.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 #include "area_grande.h"
 #include "comparacao.h"
 #include "disco/imagem.h"
+#include "duravel.h"
 #include "texto/codec.h"
 #include "trabalho/intercambio.h"
 
@@ -18,14 +22,22 @@ namespace {
 
 constexpr std::int64_t kImagem = 300LL * 1024 * 1024;
 constexpr double kMetaDasPassagens = 2;
+// What a floor keeps in its copy of what is overwritten: the journal's own bytes are the work
+// of the pass, not of its floor.
+const std::string kUmBloco(512, 'g');
 
 bancada::AreaGrande& area() {
     static bancada::AreaGrande a(100'000, kImagem);
     return a;
 }
 
+// A pass that writes makes the syncs of every pass that is to survive a crash (duravel.h).
 void chao(const bancada::AreaGrande& a, const char* sql, bool gravando) {
-    bancada::percorre(a, sql, gravando ? bancada::Toque::Grava : bancada::Toque::Le);
+    if (!gravando) return bancada::percorre(a, sql, bancada::Toque::Le);
+    const int imagem = ::open(a.imagem.c_str(), O_RDWR);
+    bancada::comoUmaMudanca(a.imagem, imagem, kUmBloco,
+                            [&] { bancada::percorre(a, sql, bancada::Toque::Grava); });
+    ::close(imagem);
 }
 
 struct Sessao {
@@ -69,17 +81,23 @@ void BM_traduzTudo(benchmark::State& state) {
 }
 
 // The same pass without its journal: each entry encoded, padded and written as the pass does,
-// then the list read back. Target: write all with its journal at most 1.3 times this.
+// with the syncs that every pass that is to survive a crash makes (duravel.h), then the list read
+// back. What the journal keeps is left out: that is the journal's work, which the target bounds.
+// Target: write all with its journal at most 1.3 times this.
 void semDiario(Sessao& sessao) {
     funcoes::arqiso.abre();
-    catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
-    std::string hex, bytes;
-    for (tabela.primeiro(); !tabela.fim(); tabela.proximo()) {
-        hex.clear();
-        funcoes::codifica(sessao.catalogo.textoAtual(), sessao.catalogo.tipoIgualA1(), hex);
-        operacoes::preenche(hex, sessao.catalogo.tamanhoAtual(), sessao.configuracoes);
-        funcoes::gravaiso(sessao.catalogo.offsetAtual(), hex);
-    }
+    const int imagem = ::open(area().imagem.c_str(), O_RDWR);
+    bancada::comoUmaMudanca(area().imagem, imagem, kUmBloco, [&] {
+        catalogo::Consulta& tabela = sessao.catalogo.ADOQuery1();
+        std::string hex;
+        for (tabela.primeiro(); !tabela.fim(); tabela.proximo()) {
+            hex.clear();
+            funcoes::codifica(sessao.catalogo.textoAtual(), sessao.catalogo.tipoIgualA1(), hex);
+            operacoes::preenche(hex, sessao.catalogo.tamanhoAtual(), sessao.configuracoes);
+            funcoes::gravaiso(sessao.catalogo.offsetAtual(), hex);
+        }
+    });
+    ::close(imagem);
     sessao.operacoes.carregalista();
     funcoes::arqiso.fecha();
 }

@@ -3,18 +3,21 @@
 // with the slowest of the hashes, MD5, over one image on a thread of its own meanwhile (a
 // correct program must read both and hash both; each hash can have its own thread). Target:
 // at most 1.3 times. The same for a PPF applied in place and taken off again, with the sums
-// before and after each: against one read of the image and an MD5 of it, per application.
+// before and after each: against one read of the image and an MD5 of it, and its changes written
+// in place with the syncs of a pass that survives a crash, per application.
 #include <fcntl.h>
 #include <nettle/md5.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "comparacao.h"
 #include "duas_imagens.h"
+#include "duravel.h"
 #include "remendos/remendos.h"
 
 namespace {
@@ -61,16 +64,38 @@ void BM_remendoAplicadoComSomas(benchmark::State& state) {
     remendos::cria(d.original.string(), d.modificada.string(),
                    arquivo::Destino(d.remendo.string(), true, ""),
                    {remendos::Formato::Ppf, "", true});
+    const std::vector<std::int64_t> mudancas = bancada::DuasImagens::posicoesDasMudancas();
     bancada::compara(
         state, {1.3, 2},
         [&] {
             std::thread hash([&] { md5DoArquivo(copia); });
-            const int fd = ::open(copia.c_str(), O_RDONLY);
+            const int fd = ::open(copia.c_str(), O_RDWR);
             std::vector<char> bloco(1 << 20);
             while (::read(fd, bloco.data(), bloco.size()) > 0) {
             }
-            ::close(fd);
             hash.join();
+            // The changes written in place (the bytes they have now, again), with the syncs of
+            // a pass that survives a crash.
+            std::string guardados;
+            for (int k = 0; k < bancada::kMudancas; ++k) {
+                std::string agora(bancada::DuasImagens::mudanca(k).size(), '\0');
+                if (::pread(fd, agora.data(), agora.size(),
+                            mudancas[static_cast<std::size_t>(k)]) !=
+                    static_cast<ssize_t>(agora.size()))
+                    std::abort();
+                guardados += agora;
+            }
+            bancada::comoUmaMudanca(copia, fd, guardados, [&] {
+                std::size_t de = 0;
+                for (int k = 0; k < bancada::kMudancas; ++k) {
+                    const std::size_t n = bancada::DuasImagens::mudanca(k).size();
+                    if (::pwrite(fd, guardados.data() + de, n,
+                                 mudancas[static_cast<std::size_t>(k)]) != static_cast<ssize_t>(n))
+                        std::abort();
+                    de += n;
+                }
+            });
+            ::close(fd);
         },
         [&] {
             const auto aplicado =

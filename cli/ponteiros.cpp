@@ -80,7 +80,7 @@ void escreve(Saida& saida, const ponteiros::Ponteiro& p, bool json) {
     if (json) {
         s += "{\"offset\":", saida.numero(p.offset);
         s += ",\"posicao\":", saida.numero(p.posicao);
-        s += ",\"arquivo\":", acrescentaJson(s, legivelUtf8(p.arquivo));
+        s += ",\"arquivo\":", acrescentaJson(s, legivelUtf8(p.arquivo->caminho));
         s += ",\"deslocamento\":", saida.numero(p.deslocamento);
         s += ",\"forma\":\"", s += ponteiros::nome(p.forma), s += '"';
         s += ",\"base\":", saida.numero(p.base);
@@ -89,7 +89,7 @@ void escreve(Saida& saida, const ponteiros::Ponteiro& p, bool json) {
     } else {
         saida.numero(p.offset), s += '\t';
         saida.numero(p.posicao), s += '\t';
-        s += legivelUtf8(p.arquivo), s += '\t';
+        s += legivelUtf8(p.arquivo->caminho), s += '\t';
         saida.numero(p.deslocamento), s += '\t';
         s += ponteiros::nome(p.forma), s += '\t';
         s += funcoes::hexDoNumero(p.base), s += '\t';
@@ -144,7 +144,7 @@ int procurar(const OpcoesProcurar& o, const Geral& geral) {
     std::vector<ponteiros::Registro> registros;
     for (const ponteiros::Ponteiro& p : achados)
         registros.push_back({p.offset, p.posicao, std::string(ponteiros::nome(p.forma)), p.base,
-                             funcoes::hexDosBytes(p.bytes)});
+                             funcoes::hexDosBytes(ponteiros::bytes(p))});
     const std::size_t acrescentados = ponteiros::grava(geral.catalogo, registros);
     std::cerr << formata(mensagens::kPonteirosGravados,
                          {encontrados, comPonteiro, std::to_string(nosArquivos),

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,8 +91,29 @@ struct Grupo {
 // One file's work: its slots, in the order of their offsets in it.
 struct Tarefa {
     const disco::Arquivo* arquivo;
+    const disco::Arquivo* dado;  // the same file, as the search was given it (Ponteiro::arquivo)
     std::vector<NoArquivo> espacos;
+    // Slots given, in Offset order, that may lie in the file: those in its sectors and in the
+    // one before them (a slot that starts past a sector's data is moved into the next one's).
+    std::span<const Espaco> porMapear;
 };
+
+// Where slot `e` lies in the file that `lugar` names, or nothing when that is none or a Form 2
+// file's.
+std::optional<NoArquivo> noArquivo(const disco::Mapa::Lugar& lugar, const Espaco& e) {
+    if (!lugar.arquivo || lugar.arquivo->form2) return std::nullopt;
+    const std::int64_t fim = std::min(lugar.deslocamento + std::max<std::int64_t>(e.tamanho, 1),
+                                      lugar.arquivo->tamanho);
+    return NoArquivo{lugar.deslocamento, fim, e.offset};
+}
+
+void mapeia(Tarefa& t, const disco::Mapa& mapa) {
+    for (const Espaco& e : t.porMapear) {
+        const disco::Mapa::Lugar lugar = mapa.doEspaco(e.offset);
+        if (lugar.arquivo != t.arquivo) continue;
+        if (const auto no = noArquivo(lugar, e)) t.espacos.push_back(*no);
+    }
+}
 
 // The slot that starts at a file offset, for every word that may point at one: an open-addressing
 // table at least twice as large as the file's slots, each cell a start and its slot's index (a
@@ -188,20 +210,10 @@ inline std::uint32_t leValor(Forma forma, const unsigned char* b) {
     return 0;
 }
 
-std::string bytesDoValor(Forma forma, std::uint32_t v) {
-    std::string s(static_cast<std::size_t>(largura(forma)), '\0');
-    const int n = largura(forma);
-    const bool grande = forma == Forma::Be32 || forma == Forma::Be16;
-    for (int k = 0; k < n; ++k)
-        s[static_cast<std::size_t>(grande ? n - 1 - k : k)] = static_cast<char>(v >> (8 * k));
-    return s;
-}
-
 // `valores` in increasing order of their 32-bit `chave`, kBitsDoDigito bits at a time from the
 // lowest (a radix sort, so those of equal keys keep their order), counted from the least of
-// them: the votes for a file's bases and the slots of the files loaded at one base are many, and
-// a sort that compares them costs several times more; they lie within a few megabytes of each
-// other, so two passes sort them.
+// them: the votes for a file's bases are many, and a sort that compares them costs several
+// times more; they lie within a few megabytes of each other, so two passes sort them.
 template <typename T, typename Chave>
 void ordena(std::vector<T>& valores, Chave chave) {
     if (valores.empty()) return;
@@ -262,12 +274,13 @@ public:
     }
 
     // The file's pointers to its own texts; the base it is loaded at, when its header says or
-    // its words do; and its words in main memory that are no pointer of its own (they may
-    // point at another file's texts).
+    // its words do; its words in main memory that are no pointer of its own (they may point
+    // at another file's texts); and its slot starts, which those of the other files look up.
     struct Resultado {
         std::vector<Ponteiro> ponteiros;
         std::optional<std::int64_t> base;
         std::vector<std::pair<std::uint32_t, std::int64_t>> enderecos;  // value, offset
+        std::optional<Inicios> inicios;
     };
 
     // `bruto`: room for kSetoresPorLeitura raw sectors, from a page.
@@ -276,6 +289,7 @@ public:
         infere();
         Resultado r;
         r.ponteiros = resolve(r.base, r.enderecos);
+        r.inicios = std::move(inicios_);
         return r;
     }
 
@@ -806,8 +820,8 @@ private:
             const Chave& chave = p.ordem->chave;
             saida.push_back({tarefa_.espacos[p.espaco].offset,
                              disco::posicaoBruta(*tarefa_.arquivo, p.deslocamento),
-                             tarefa_.arquivo->caminho, p.deslocamento, chave.forma, chave.base,
-                             p.confianca, bytesDoValor(chave.forma, p.valor)});
+                             tarefa_.dado, p.deslocamento, chave.base, p.valor, p.confianca,
+                             chave.forma});
         }
         if (doExe_) base = baseDoExe_;
         for (const auto& [v, f] : enderecos_)
@@ -821,7 +835,7 @@ private:
     const std::function<void(std::int64_t)>& avanco_;
     const caminhos::Caminho& caminho_ = caminhos::atual();  // how the first look is taken
     const std::int64_t tamanho_;
-    const Inicios inicios_;
+    Inicios inicios_;
     std::vector<std::pair<std::int64_t, std::int64_t>> ocupados_;
     bool algumAte64K_ = false;  // a slot starts where a 16-bit offset reaches
     std::int64_t ultimoAte64K_ = 0;  // the last of those
@@ -833,16 +847,11 @@ private:
     std::vector<std::uint64_t> marcas_;  // a bit for each slot, for distintos(); all clear
 };
 
-// The files to scan, each with its slots (not yet in order: ordenaEspacos), the largest files
-// first; the mapping of the slots runs on the team.
-std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa& mapa,
-                            const std::vector<Espaco>& espacos, const Opcoes& opcoes,
-                            paralelo::Equipe& equipe) {
+// Each slot given to the file that holds it (`porArquivo`, one for each file of `mapa`), a
+// part of them on each thread of the team.
+void mapeiaNaEquipe(std::vector<Tarefa>& porArquivo, const disco::Mapa& mapa,
+                    const std::vector<Espaco>& espacos, paralelo::Equipe& equipe) {
     const auto& lista = mapa.arquivos();
-    for (const std::string& pedido : opcoes.arquivos)
-        if (std::none_of(lista.begin(), lista.end(),
-                         [&](const disco::Arquivo& a) { return a.caminho == pedido; }))
-            throw funcoes::Erro(formata(mensagens::kArquivoDesconhecido, {imagem.nome(), pedido}));
     // Where each slot lies: the index of its Form 1 file (none: lista.size()) and its place.
     struct Lugar {
         std::size_t arquivo;
@@ -855,28 +864,59 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
         [&](std::size_t, std::size_t pedaco) {
             const std::size_t ate = std::min(espacos.size(), (pedaco + 1) * kEspacosPorPedaco);
             for (std::size_t k = pedaco * kEspacosPorPedaco; k < ate; ++k) {
-                const Espaco& e = espacos[k];
-                const disco::Mapa::Lugar lugar = mapa.doEspaco(e.offset);
-                if (!lugar.arquivo || lugar.arquivo->form2) {
+                const disco::Mapa::Lugar lugar = mapa.doEspaco(espacos[k].offset);
+                if (const auto no = noArquivo(lugar, espacos[k]))
+                    lugares[k] = {static_cast<std::size_t>(lugar.arquivo - lista.data()), *no};
+                else
                     lugares[k].arquivo = lista.size();
-                    continue;
-                }
-                const std::int64_t fim = std::min(
-                    lugar.deslocamento + std::max<std::int64_t>(e.tamanho, 1), lugar.arquivo->tamanho);
-                lugares[k] = {static_cast<std::size_t>(lugar.arquivo - lista.data()),
-                              {lugar.deslocamento, fim, e.offset}};
             }
         });
-    std::vector<Tarefa> porArquivo(lista.size());
     std::vector<std::size_t> quantos(lista.size() + 1);
     for (const Lugar& l : lugares)
         ++quantos[l.arquivo];
-    for (std::size_t k = 0; k < lista.size(); ++k) {
-        porArquivo[k].arquivo = &lista[k];
+    for (std::size_t k = 0; k < lista.size(); ++k)
         porArquivo[k].espacos.reserve(quantos[k]);
-    }
     for (const Lugar& l : lugares)
         if (l.arquivo < lista.size()) porArquivo[l.arquivo].espacos.push_back(l.noArquivo);
+}
+
+// The files to scan, the largest first, each with its slots (not yet in order: ordenaEspacos)
+// or, when they come in Offset order, those for its own part of the team's round to map
+// (mapeia). `mapa` is made of `dados`, the files given.
+std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem,
+                            const std::vector<disco::Arquivo>& dados, const disco::Mapa& mapa,
+                            const std::vector<Espaco>& espacos, const Opcoes& opcoes,
+                            paralelo::Equipe& equipe) {
+    const auto& lista = mapa.arquivos();
+    // The map holds a copy of the files in the order of their first bytes (a stable sort).
+    std::vector<const disco::Arquivo*> comoDados(dados.size());
+    for (std::size_t k = 0; k < dados.size(); ++k)
+        comoDados[k] = &dados[k];
+    std::stable_sort(comoDados.begin(), comoDados.end(),
+                     [](const disco::Arquivo* a, const disco::Arquivo* b) {
+                         return a->inicio < b->inicio;
+                     });
+    for (const std::string& pedido : opcoes.arquivos)
+        if (std::none_of(lista.begin(), lista.end(),
+                         [&](const disco::Arquivo& a) { return a.caminho == pedido; }))
+            throw funcoes::Erro(formata(mensagens::kArquivoDesconhecido, {imagem.nome(), pedido}));
+    std::vector<Tarefa> porArquivo(lista.size());
+    for (std::size_t k = 0; k < lista.size(); ++k)
+        porArquivo[k].arquivo = &lista[k], porArquivo[k].dado = comoDados[k];
+    const auto antes = [](const Espaco& a, const Espaco& b) { return a.offset < b.offset; };
+    if (std::is_sorted(espacos.begin(), espacos.end(), antes)) {
+        // As the catalogue gives them: each file's are the ones between its sectors' bounds,
+        // mapped by its own round.
+        for (Tarefa& t : porArquivo) {
+            const std::int64_t de = (t.arquivo->lba - 1) * kTamanhoSetor;
+            const std::int64_t ate = (t.arquivo->fim / kTamanhoSetor + 1) * kTamanhoSetor;
+            const auto primeiro = std::lower_bound(espacos.begin(), espacos.end(), Espaco{de, 0}, antes);
+            const auto ultimo = std::lower_bound(primeiro, espacos.end(), Espaco{ate, 0}, antes);
+            t.porMapear = {primeiro, ultimo};
+        }
+    } else {
+        mapeiaNaEquipe(porArquivo, mapa, espacos, equipe);
+    }
 
     // A file with no slot may be a PS-X EXE, which may point at the texts of the others: the
     // search reads its first bytes to tell.
@@ -885,7 +925,8 @@ std::vector<Tarefa> tarefas(const funcoes::ArquivoIso& imagem, const disco::Mapa
         const bool pedido =
             opcoes.arquivos.empty() || std::find(opcoes.arquivos.begin(), opcoes.arquivos.end(),
                                                  t.arquivo->caminho) != opcoes.arquivos.end();
-        if (pedido && (!t.espacos.empty() || (t.arquivo->tamanho > kInicioDoExe && !t.arquivo->form2)))
+        const bool algum = !t.espacos.empty() || !t.porMapear.empty();
+        if (pedido && (algum || (t.arquivo->tamanho > kInicioDoExe && !t.arquivo->form2)))
             saida.push_back(std::move(t));
     }
     // The largest first, so that no thread is left with a large file at the end.
@@ -914,30 +955,34 @@ void ordenaEspacos(Tarefa& t) {
 // words to another are proposed when they point at kMinimoConhecida of its texts or more.
 std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
                                     const std::vector<Busca::Resultado>& resultados) {
-    // The slots of the files with a base, by base (overlays may share one), in the order of
-    // their offsets: each word asks each base once.
-    struct Alvo {
-        std::int64_t deslocamento;
-        std::size_t arquivo;
-        std::uint32_t espaco;
-        bool operator<(const Alvo& o) const { return deslocamento < o.deslocamento; }
+    // The files with a base, by base (overlays may share one), each base with a bit for each
+    // file offset where a slot of one of them starts, over the stretch of those starts that a
+    // word in main memory reaches (2 MB at most): most words are passed by that bit, and the
+    // others ask each file of the base (its own table of starts, Inicios).
+    struct DaBase {
+        std::vector<std::size_t> arquivos;
+        std::int64_t de = 0, ate = 0;  // the stretch [de, ate) of the bits
+        std::vector<std::uint64_t> marcas;
     };
-    std::map<std::int64_t, std::vector<std::size_t>> daBase;  // the files of each base
+    std::map<std::int64_t, DaBase> porBase;
     for (std::size_t k = 0; k < lista.size(); ++k)
         if (resultados[k].base && !lista[k].espacos.empty())
-            daBase[*resultados[k].base].push_back(k);
-    std::map<std::int64_t, std::vector<Alvo>> porBase;
-    for (const auto& [base, arquivos] : daBase) {
-        std::vector<Alvo>& alvos = porBase[base];
-        std::size_t quantos = 0;
-        for (const std::size_t k : arquivos)
-            quantos += lista[k].espacos.size();
-        alvos.reserve(quantos);
-        for (const std::size_t k : arquivos)
-            for (std::size_t e = 0; e < lista[k].espacos.size(); ++e)
-                alvos.push_back({lista[k].espacos[e].deslocamento, k, static_cast<std::uint32_t>(e)});
-        // (File offsets fit in 32 bits.)
-        ordena(alvos, [](const Alvo& a) { return static_cast<std::uint32_t>(a.deslocamento); });
+            porBase[*resultados[k].base].arquivos.push_back(k);
+    for (auto& [base, b] : porBase) {
+        b.de = kFimDaMemoria - base, b.ate = kInicioDaMemoria - base;
+        for (const std::size_t k : b.arquivos) {
+            b.de = std::min(b.de, lista[k].espacos.front().deslocamento);
+            b.ate = std::max(b.ate, lista[k].espacos.back().deslocamento + 1);
+        }
+        b.de = std::max(b.de, kInicioDaMemoria - base);
+        b.ate = std::max(b.de, std::min(b.ate, kFimDaMemoria - base));
+        b.marcas.assign(static_cast<std::size_t>(b.ate - b.de + 63) / 64, 0);
+        for (const std::size_t k : b.arquivos)
+            for (const NoArquivo& e : lista[k].espacos)
+                if (e.deslocamento >= b.de && e.deslocamento < b.ate) {
+                    const auto d = static_cast<std::uint64_t>(e.deslocamento - b.de);
+                    b.marcas[d / 64] |= std::uint64_t{1} << (d % 64);
+                }
     }
     std::vector<Ponteiro> saida;
     for (std::size_t x = 0; x < lista.size(); ++x) {
@@ -946,12 +991,15 @@ std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
         for (const auto& [v, f] : resultados[x].enderecos) {
             std::optional<std::pair<std::pair<std::size_t, std::int64_t>, std::uint32_t>> unico;
             int quantos = 0;
-            for (const auto& [base, alvos] : porBase) {
+            for (const auto& [base, b] : porBase) {
                 const std::int64_t o = std::int64_t{v} - base;
-                if (o < alvos.front().deslocamento || o > alvos.back().deslocamento) continue;
-                const auto [de, ate] = std::equal_range(alvos.begin(), alvos.end(), Alvo{o, 0, 0});
-                for (auto a = de; a != ate; ++a)
-                    if (a->arquivo != x) ++quantos, unico = {{{a->arquivo, base}, a->espaco}};
+                if (o < b.de || o >= b.ate) continue;
+                const auto d = static_cast<std::uint64_t>(o - b.de);
+                if ((b.marcas[d / 64] >> (d % 64) & 1) == 0) continue;
+                for (const std::size_t k : b.arquivos) {
+                    const std::int64_t e = k == x ? -1 : resultados[k].inicios->de(o);
+                    if (e >= 0) ++quantos, unico = {{{k, base}, static_cast<std::uint32_t>(e)}};
+                }
             }
             if (quantos == 1) porAlvo[unico->first].push_back({f, v, unico->second});
         }
@@ -967,8 +1015,8 @@ std::vector<Ponteiro> entreArquivos(const std::vector<Tarefa>& lista,
             for (const Achado& achado : achados)
                 saida.push_back({y.espacos[achado.espaco].offset,
                                  disco::posicaoBruta(*lista[x].arquivo, achado.deslocamento),
-                                 lista[x].arquivo->caminho, achado.deslocamento, Forma::Le32,
-                                 a.second, confianca, bytesDoValor(Forma::Le32, achado.valor)});
+                                 lista[x].dado, achado.deslocamento, a.second, achado.valor,
+                                 confianca, Forma::Le32});
         }
     }
     return saida;
@@ -1004,6 +1052,15 @@ std::uint32_t valor(Forma forma, const unsigned char* b) {
     return leValor(forma, b);
 }
 
+std::string bytes(Forma forma, std::uint32_t v) {
+    std::string s(static_cast<std::size_t>(largura(forma)), '\0');
+    const int n = largura(forma);
+    const bool grande = forma == Forma::Be32 || forma == Forma::Be16;
+    for (int k = 0; k < n; ++k)
+        s[static_cast<std::size_t>(grande ? n - 1 - k : k)] = static_cast<char>(v >> (8 * k));
+    return s;
+}
+
 std::vector<Espaco> espacosDoCatalogo(const std::string& catalogo, int idioma) {
     sqlite::Conexao conexao(catalogo, sqlite::Abertura::Existente,
                             sqlite::redacaoCom(mensagens::kCatalogoNaoAlterado, catalogo));
@@ -1021,7 +1078,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
                               const Progresso& progresso) {
     paralelo::Equipe equipe;
     const disco::Mapa mapa(arquivos);
-    std::vector<Tarefa> lista = tarefas(imagem, mapa, espacos, opcoes, equipe);
+    std::vector<Tarefa> lista = tarefas(imagem, arquivos, mapa, espacos, opcoes, equipe);
     std::int64_t total = 0;
     for (const Tarefa& t : lista)
         total += t.arquivo->tamanho;
@@ -1046,6 +1103,7 @@ std::vector<Ponteiro> procura(const funcoes::ArquivoIso& imagem,
     std::vector<Busca::Resultado> resultados(lista.size());
     paralelo::repartePedacos(equipe, lista.size(), [&](std::size_t parte, std::size_t k) {
         Tarefa& t = lista[k];
+        mapeia(t, mapa);
         if (t.espacos.empty() && !baseDoExecutavel(imagem, *t.arquivo))
             return avanco(t.arquivo->tamanho);
         ordenaEspacos(t);

@@ -44,8 +44,10 @@
 // passes those whose values lie outside every range where they could point into the file, and
 // the runs of slots and the stretches where no 16-bit table can start are stepped over; a file's
 // slot starts are found in an open-addressing table, behind a bit for each byte of their
-// stretch when that is short. Memory holds each file's slots, the words of a file that look like
-// addresses, and the pointers found, never a file's bytes.
+// stretch when that is short; a word that may point into another file is looked up in a bit for
+// each slot start of the files at a base, and only then in their tables. Memory holds each
+// file's slots and their table, the words of a file that look like addresses, and the pointers
+// found, never a file's bytes.
 #pragma once
 
 #include <cstdint>
@@ -90,16 +92,25 @@ struct Opcoes {
     std::vector<std::int64_t> bases;    // known bases, tried in every file scanned
 };
 
+// A pointer found. It owns nothing (a search finds one for each text of a disc, and each would
+// otherwise be allocations of its own to make, move and free): its file is one of the files
+// given to the search, which must outlive it.
 struct Ponteiro {
-    std::int64_t offset;        // of the slot it points at
-    std::int64_t posicao;       // raw position of its first byte
-    std::string arquivo;        // the file that holds the pointer (most often, the slot too)
-    std::int64_t deslocamento;  // of the pointer in it
-    Forma forma;
+    std::int64_t offset;             // of the slot it points at
+    std::int64_t posicao;            // raw position of its first byte
+    const disco::Arquivo* arquivo;   // the file that holds it (most often, the slot too)
+    std::int64_t deslocamento;       // of the pointer in it
     std::int64_t base;
-    int confianca;      // distinct slots of that file that its base explains with this form
-    std::string bytes;  // the pointer's own bytes, as the image holds them
+    std::uint32_t valor;             // what it holds
+    int confianca;  // distinct slots of that file that its base explains with this form
+    Forma forma;
 };
+
+// The bytes of a pointer of `forma` that holds `valor`, as the image holds them.
+[[nodiscard]] std::string bytes(Forma forma, std::uint32_t valor);
+[[nodiscard]] inline std::string bytes(const Ponteiro& p) {
+    return bytes(p.forma, p.valor);
+}
 
 // The slots of the catalogue's translation table of `idioma` (tabelas::deTraducao), in Offset
 // order; entries whose Offset or Tamanho is not an integer are left out.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <random>
@@ -256,9 +257,11 @@ TEST_F(PonteirosTest, FindsThePointersOfAGeneratedDisc) {
         const auto verdade = disco.verdade.find({p.offset, p.posicao});
         if (verdade == disco.verdade.end()) continue;
         ++reais;
-        EXPECT_EQ(p.base, verdade->second.base) << p.arquivo << " " << p.deslocamento;
-        EXPECT_EQ(p.forma, verdade->second.forma) << p.arquivo << " " << p.deslocamento;
-        EXPECT_EQ(disco::posicaoBruta(disco.arquivo(p.arquivo), p.deslocamento), p.posicao);
+        EXPECT_EQ(p.base, verdade->second.base) << p.arquivo->caminho << " " << p.deslocamento;
+        EXPECT_EQ(p.forma, verdade->second.forma) << p.arquivo->caminho << " " << p.deslocamento;
+        // Its file is one of those the search was given, not a copy of it.
+        EXPECT_EQ(p.arquivo, &disco.arquivo(p.arquivo->caminho));
+        EXPECT_EQ(disco::posicaoBruta(*p.arquivo, p.deslocamento), p.posicao);
     }
     for (const auto& [par, vezes] : vistos)
         EXPECT_EQ(vezes, 1) << "proposed twice: slot " << par.first << ", at " << par.second;
@@ -296,7 +299,7 @@ TEST_F(PonteirosTest, FindsThePointersOfAGeneratedDisc) {
             return p.offset == texto && p.posicao == posicao;
         });
         ASSERT_NE(achado, achados.end()) << c.de << " -> " << c.para << " " << c.texto;
-        EXPECT_EQ(achado->arquivo, c.de);
+        EXPECT_EQ(achado->arquivo->caminho, c.de);
         EXPECT_EQ(achado->deslocamento, c.deslocamento);
         EXPECT_EQ(achado->base, c.base);
         EXPECT_EQ(achado->confianca, c.para == "/SLUS_012.34" ? 4 : 6);
@@ -373,7 +376,7 @@ TEST_F(PonteirosTest, OnlyTheFilesAskedForAreScanned) {
     const std::string overlay = "/OVL/BATALHA.BIN";
     std::vector<Resumo> esperados;
     for (const ponteiros::Ponteiro& p : disco.procura())
-        if (p.arquivo == overlay && p.base == DiscoGerado::kBaseDoOverlay)
+        if (p.arquivo->caminho == overlay && p.base == DiscoGerado::kBaseDoOverlay)
             esperados.push_back(resumo({p})[0]);
     ASSERT_GE(esperados.size(), 30u);
     ponteiros::Opcoes so;
@@ -381,7 +384,42 @@ TEST_F(PonteirosTest, OnlyTheFilesAskedForAreScanned) {
     const std::vector<ponteiros::Ponteiro> achados = disco.procura(so);
     EXPECT_EQ(resumo(achados), esperados);
     for (const ponteiros::Ponteiro& p : achados)
-        EXPECT_EQ(p.arquivo, overlay);
+        EXPECT_EQ(p.arquivo->caminho, overlay);
+}
+
+// A pointer names its file as the search was given it, whatever the order of the files given.
+TEST_F(PonteirosTest, APointerNamesItsFileAsGiven) {
+    DiscoGerado disco(pasta_);
+    std::vector<std::pair<Resumo, std::string>> esperados;
+    for (const ponteiros::Ponteiro& p : disco.procura())
+        esperados.emplace_back(resumo({p})[0], p.arquivo->caminho);
+    ASSERT_GE(disco.arquivos.size(), 3u);
+    std::reverse(disco.arquivos.begin(), disco.arquivos.end());
+    std::vector<std::pair<Resumo, std::string>> achados;
+    for (const ponteiros::Ponteiro& p : disco.procura()) {
+        achados.emplace_back(resumo({p})[0], p.arquivo->caminho);
+        EXPECT_EQ(p.arquivo, &disco.arquivo(p.arquivo->caminho));
+    }
+    EXPECT_EQ(achados, esperados);
+}
+
+// The slots may come in any order, and more than once: the search proposes the same.
+TEST_F(PonteirosTest, TheSlotsInAnyOrderGiveTheSamePointers) {
+    DiscoGerado disco(pasta_);
+    std::sort(disco.espacos.begin(), disco.espacos.end(),
+              [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    const std::vector<Resumo> emOrdem = resumo(disco.procura());
+    ASSERT_GE(emOrdem.size(), 100u);
+    std::vector<ponteiros::Espaco> dobrados = disco.espacos;
+    dobrados.insert(dobrados.end(), disco.espacos.begin(), disco.espacos.end());
+    std::mt19937 gerador(7);
+    std::shuffle(dobrados.begin(), dobrados.end(), gerador);
+    const std::vector<ponteiros::Espaco> ordens[] = {
+        {disco.espacos.rbegin(), disco.espacos.rend()}, dobrados};
+    for (const auto& espacos : ordens) {
+        disco.espacos = espacos;
+        EXPECT_EQ(resumo(disco.procura()), emOrdem);
+    }
 }
 
 // The first look by every path that the processor has proposes what the plain path proposes:

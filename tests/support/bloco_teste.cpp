@@ -199,10 +199,10 @@ DiscoComBloco::DiscoComBloco(const std::filesystem::path& pasta, bool comBloco, 
         iso.abreParaLer();
         espacos = ponteiros::espacosDoCatalogo(catalogo.string(), 0);
         std::vector<ponteiros::Registro> registros;
-        for (const ponteiros::Ponteiro& p :
-             ponteiros::procura(iso, *disco::arquivos(imagem.string()), espacos, {}))
+        const std::vector<disco::Arquivo> arquivos = *disco::arquivos(imagem.string());
+        for (const ponteiros::Ponteiro& p : ponteiros::procura(iso, arquivos, espacos, {}))
             registros.push_back({p.offset, p.posicao, std::string(ponteiros::nome(p.forma)), p.base,
-                                 funcoes::hexDosBytes(p.bytes)});
+                                 funcoes::hexDosBytes(ponteiros::bytes(p))});
         if (registros.size() != kTextos + 1 + (comMenu ? kTextosDoMenu : 0))
             throw std::runtime_error("the search found " + std::to_string(registros.size()) +
                                      " pointers");
