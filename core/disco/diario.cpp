@@ -31,8 +31,6 @@ constexpr std::size_t kCabecalhoV1 = 32;
 constexpr char kLote[] = "LOTE";
 constexpr std::size_t kCabecalhoDoLote = 8;  // "LOTE" and the count
 constexpr std::size_t kTamanhoDaPeca = 16;
-// The unit that a write cut short leaves whole: a written piece never crosses one.
-constexpr std::int64_t kBlocoInteiro = 512;
 // The count that a batch has in the file until it is synced: more runs than any file holds,
 // so that a batch cut short anywhere reads as torn.
 constexpr std::uint32_t kContaProvisoria = 0xFFFFFFFF;

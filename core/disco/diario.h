@@ -41,6 +41,9 @@
 
 namespace diario {
 
+// The unit that a write cut short leaves whole: a written piece never crosses one.
+constexpr std::int64_t kBlocoInteiro = 512;
+
 std::string caminhoDo(const std::string& imagem);
 // Whether anything is there under the journal's name (a link to nowhere too).
 bool existe(const std::string& imagem);

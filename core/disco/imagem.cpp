@@ -275,6 +275,8 @@ void ArquivoIso::iniciaPassagem() {
         throw;
     }
     guardados_.limpa();
+    anunciadas_.limpa();
+    unidadesSobrepostas_.clear();
     anunciados_.clear();
     passagens_ = 1;
 }
@@ -342,8 +344,65 @@ void ArquivoIso::guarda(std::int64_t posicao, std::string_view novos) {
         const auto n = static_cast<std::int64_t>(novos.size());
         guardaSemAnuncio(posicao, n);
         diario_->anuncia(posicao, novos);
-        anunciados_.emplace(posicao, n, diario::crc(novos));
+        // Its units, when it goes over another write, are said when it is made: what the
+        // file holds then is what they hold before it, whatever was said ahead with it.
+        anunciados_.emplace(std::tuple{posicao, n, diario::crc(novos)}, sobrepoe(posicao, n));
     });
+}
+
+bool ArquivoIso::sobrepoe(std::int64_t posicao, std::int64_t n) {
+    std::int64_t fora = 0;
+    anunciadas_.foraDelas(posicao, posicao + n,
+                          [&](std::int64_t de, std::int64_t ate) { fora += ate - de; });
+    const bool sobre = fora < n || tocaSobrepostas(posicao, n);
+    anunciadas_.acrescenta(posicao, posicao + n);
+    if (sobre)
+        for (std::int64_t u = posicao / diario::kBlocoInteiro;
+             u <= (posicao + n - 1) / diario::kBlocoInteiro; ++u)
+            unidadesSobrepostas_.insert(u);
+    return sobre;
+}
+
+bool ArquivoIso::tocaSobrepostas(std::int64_t posicao, std::int64_t n) const {
+    const auto u = unidadesSobrepostas_.lower_bound(posicao / diario::kBlocoInteiro);
+    return u != unidadesSobrepostas_.end() && *u <= (posicao + n - 1) / diario::kBlocoInteiro;
+}
+
+template <typename Unidade>
+void ArquivoIso::anunciaUnidades(std::int64_t posicao, std::int64_t n, Unidade&& unidade) {
+    constexpr std::int64_t k = diario::kBlocoInteiro;
+    const std::int64_t limite = limiteGuardado();
+    std::string bytes;
+    for (std::int64_t inicio = posicao / k * k; inicio < posicao + n; inicio += k) {
+        const std::int64_t m = std::min(k, limite - inicio);
+        if (m <= 0) break;  // past the size before the pass grew the image: cut off, not kept
+        bytes.resize(static_cast<std::size_t>(m));
+        unidade(inicio, m, bytes.data());
+        diario_->anuncia(inicio, bytes);
+    }
+}
+
+namespace {
+
+// Copies over [inicio, inicio + n) of `destino` what `novos`, written at `posicao`, puts there.
+void copiaSobre(std::int64_t inicio, std::int64_t n, char* destino, std::int64_t posicao,
+                std::string_view novos) {
+    const std::int64_t de = std::max(inicio, posicao);
+    const std::int64_t ate =
+        std::min(inicio + n, posicao + static_cast<std::int64_t>(novos.size()));
+    if (de < ate)
+        std::memcpy(destino + (de - inicio), novos.data() + (de - posicao),
+                    static_cast<std::size_t>(ate - de));
+}
+
+}  // namespace
+
+void ArquivoIso::anunciaUnidadesSobreOArquivo(std::int64_t posicao, std::string_view novos) {
+    anunciaUnidades(posicao, static_cast<std::int64_t>(novos.size()),
+                    [&](std::int64_t inicio, std::int64_t m, char* destino) {
+                        leDireto(inicio, destino, m);
+                        copiaSobre(inicio, m, destino, posicao, novos);
+                    });
 }
 
 void ArquivoIso::reescreve(const std::vector<Reescrita>& reescritas) {
@@ -358,7 +417,10 @@ void ArquivoIso::reescreve(const std::vector<Reescrita>& reescritas) {
     }
     naPassagem([&] {
         const std::int64_t limite = limiteGuardado();
-        for (const Reescrita& r : reescritas)
+        // The changes that go over bytes an earlier write changed: (rewrite, start, length).
+        std::vector<std::tuple<std::size_t, std::int64_t, std::int64_t>> sobrepostas;
+        for (std::size_t i = 0; i < reescritas.size(); ++i) {
+            const Reescrita& r = reescritas[i];
             for (const diario::Trecho& m : r.mudancas) {
                 // What lies past the size before the pass grew the image: the rollback cuts it.
                 const std::int64_t n =
@@ -368,11 +430,40 @@ void ArquivoIso::reescreve(const std::vector<Reescrita>& reescritas) {
                 diario_->anuncia(m.posicao,
                                  r.novos.substr(static_cast<std::size_t>(m.posicao - r.posicao),
                                                 static_cast<std::size_t>(n)));
+                if (sobrepoe(m.posicao, n)) sobrepostas.emplace_back(i, m.posicao, n);
             }
+        }
+        if (!sobrepostas.empty()) anunciaUnidadesDe(reescritas, sobrepostas);
         diario_->sincroniza();
         for (const Reescrita& r : reescritas)
             escreveSemPassagem(r.posicao, r.novos.data(), tamanhoDe(r));
     });
+}
+
+void ArquivoIso::anunciaUnidadesDe(
+    const std::vector<Reescrita>& reescritas,
+    const std::vector<std::tuple<std::size_t, std::int64_t, std::int64_t>>& sobrepostas) {
+    constexpr std::int64_t k = diario::kBlocoInteiro;
+    const std::int64_t limite = limiteGuardado();
+    // Every unit the rewrites touch, as each leaves it: none of them is in the file yet.
+    std::map<std::int64_t, std::string> unidades;
+    auto proxima = sobrepostas.begin();
+    for (std::size_t i = 0; i < reescritas.size(); ++i) {
+        const Reescrita& r = reescritas[i];
+        const auto fim = std::min(limite, r.posicao + static_cast<std::int64_t>(r.novos.size()));
+        for (std::int64_t inicio = r.posicao / k * k; inicio < fim; inicio += k) {
+            const std::int64_t m = std::min(k, limite - inicio);
+            auto [u, nova] = unidades.try_emplace(inicio, static_cast<std::size_t>(m), '\0');
+            if (nova) leDireto(inicio, u->second.data(), m);
+            copiaSobre(inicio, m, u->second.data(), r.posicao, r.novos);
+        }
+        for (; proxima != sobrepostas.end() && std::get<0>(*proxima) == i; ++proxima)
+            anunciaUnidades(std::get<1>(*proxima), std::get<2>(*proxima),
+                            [&](std::int64_t inicio, std::int64_t m, char* destino) {
+                                std::memcpy(destino, unidades.at(inicio).data(),
+                                            static_cast<std::size_t>(m));
+                            });
+    }
 }
 
 void ArquivoIso::guardaSemAnuncio(std::int64_t posicao, std::int64_t n, const char* atuais) {
@@ -407,6 +498,8 @@ void ArquivoIso::terminaPassagem() {
     diario_.reset();
     tamanhoAntes_ = -1;
     guardados_.limpa();
+    anunciadas_.limpa();
+    unidadesSobrepostas_.clear();
     anunciados_.clear();
     passagens_ = 0;
     if (fd_ >= 0) ::flock(fd_, LOCK_UN);
@@ -523,10 +616,16 @@ void ArquivoIso::escreveNaPassagem(std::int64_t posicao, const char* origem, std
     // disk before the image changes.
     if (!guardados_.cobrem(posicao, posicao + n)) guardaSemAnuncio(posicao, n);
     const auto anunciado = anunciados_.find({posicao, n, diario::crc(novos)});
-    if (anunciado != anunciados_.end())
+    bool sobre = false;
+    if (anunciado != anunciados_.end()) {
+        // Made in another order than said, it may come into a unit over-written since.
+        sobre = anunciado->second || tocaSobrepostas(posicao, n);
         anunciados_.erase(anunciado);
-    else
+    } else {
         diario_->anuncia(posicao, novos);
+        sobre = sobrepoe(posicao, n);
+    }
+    if (sobre) anunciaUnidadesSobreOArquivo(posicao, novos);
     diario_->sincroniza();
     escreveSemPassagem(posicao, origem, n);
 }

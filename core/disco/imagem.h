@@ -151,6 +151,22 @@ private:
     // Keeps what is not kept yet of [posicao, posicao + n), whose bytes `atuais` gives when the
     // caller has them (read from the file otherwise).
     void guardaSemAnuncio(std::int64_t posicao, std::int64_t n, const char* atuais = nullptr);
+    // Whether a write of [posicao, posicao + n) that the pass is about to say goes over bytes an
+    // earlier write of the pass said, or into a unit where one did; noted for the writes after.
+    bool sobrepoe(std::int64_t posicao, std::int64_t n);
+    // Whether [posicao, posicao + n) touches a unit where a write went over another's bytes.
+    bool tocaSobrepostas(std::int64_t posicao, std::int64_t n) const;
+    // Says the whole units (diario::kBlocoInteiro) that [posicao, posicao + n) touches, as the
+    // write leaves them: `unidade(inicio, n, destino)` gives what the write leaves there.
+    template <typename Unidade>
+    void anunciaUnidades(std::int64_t posicao, std::int64_t n, Unidade&& unidade);
+    // The same for a write about to be made, whose units hold what the file holds now besides.
+    void anunciaUnidadesSobreOArquivo(std::int64_t posicao, std::string_view novos);
+    // The same for the changes `sobrepostas` (rewrite, start, length) of `reescritas`, which
+    // are written in order after them.
+    void anunciaUnidadesDe(
+        const std::vector<Reescrita>& reescritas,
+        const std::vector<std::tuple<std::size_t, std::int64_t, std::int64_t>>& sobrepostas);
     diario::Identidade identidade() const { return {tamanho_, dispositivo_, inode_}; }
     void exigeAberto() const;
     // Opens with `modo`, or with `semPermissao` when the file may not be opened so.
@@ -187,9 +203,14 @@ private:
     int passagens_ = 0;  // nesting depth of the running pass
     bool fechaAoFim_ = false;
     std::unique_ptr<diario::Escritor> diario_;
-    Faixas guardados_;  // the runs kept in the journal
-    // The writes said ahead and not made yet: position, length, CRC-32 of the bytes.
-    std::multiset<std::tuple<std::int64_t, std::int64_t, std::uint32_t>> anunciados_;
+    Faixas guardados_;   // the runs kept in the journal
+    Faixas anunciadas_;  // the runs the pass said it writes
+    // The units where a write of the pass went over another's bytes: every write there says its
+    // units whole, as the last write of a unit is what the image must match there.
+    std::set<std::int64_t> unidadesSobrepostas_;
+    // The writes said ahead and not made yet: position, length, CRC-32 of the bytes; and
+    // whether each goes over another write's bytes.
+    std::multimap<std::tuple<std::int64_t, std::int64_t, std::uint32_t>, bool> anunciados_;
 };
 
 extern ArquivoIso arqiso;

@@ -209,23 +209,30 @@ TEST(FalhasTest, AFailureInALaterBatchOfWriteAllPutsBackTheEarlierOnes) {
     funcoes::arqiso.fecha();
 }
 
+// Kills write all (a real SIGKILL, the write cut at a 512-byte unit) after its `n`th image write,
+// in a child, and gives the image it leaves.
+std::string cortadaNaEscrita(DemoComMuitos& demo, long n) {
+    const std::filesystem::path imagem = demo.sessao.imagem();
+    teste::gravaArquivo(imagem, demo.antes);
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        chamadas::defineFalha({Alvo::Imagem, Chamada::Escrita, n, 0, true, false, true});
+        demo.traduzTudo();
+        ::_exit(3);
+    }
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << n;
+    return teste::leArquivo(imagem);
+}
+
 // The same killed (a real SIGKILL, the write cut in half) several batches on, where nearby slots
 // go to the image together: the next opening puts the image back as it was.
 TEST(FalhasTest, AKillInALaterBatchOfWriteAllIsPutBackAtTheNextOpening) {
     DemoComMuitos demo(40000, 20);
     const std::filesystem::path imagem = demo.sessao.imagem();
     for (const long n : {40L, 120L}) {  // an early batch, and one batches on
-        teste::gravaArquivo(imagem, demo.antes);
-        const pid_t filho = ::fork();
-        if (filho == 0) {
-            chamadas::defineFalha({Alvo::Imagem, Chamada::Escrita, n, 0, true, false, true});
-            demo.traduzTudo();
-            ::_exit(3);
-        }
-        int estado = 0;
-        ::waitpid(filho, &estado, 0);
-        ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << n;
-        const std::string cortada = teste::leArquivo(imagem);
+        const std::string cortada = cortadaNaEscrita(demo, n);
         EXPECT_TRUE(cortada != demo.antes) << n << ": batches were written before the kill";
         funcoes::ArquivoIso seguinte;
         seguinte.atribui(imagem.string());
@@ -239,6 +246,78 @@ TEST(FalhasTest, AKillInALaterBatchOfWriteAllIsPutBackAtTheNextOpening) {
     teste::gravaArquivo(imagem, demo.antes);
     ASSERT_EQ(demo.traduzTudo(), "sem erro");
     EXPECT_TRUE(demo.temOsTextos(teste::leArquivo(imagem)));
+    funcoes::arqiso.fecha();
+}
+
+// Slots that overlap, each its own write: a kill at any write leaves slots whose bytes a later
+// write went over in part, in the same batch or in one after it. The next opening still knows
+// the journal as this image's and puts the image back byte for byte.
+TEST(FalhasTest, AKillAmongOverlappingSlotsIsPutBackAtTheNextOpening) {
+    struct Caso {
+        int passo;  // 16-byte slots this far apart: 12 overlaps one, 6 two before it
+        long escrita;
+    };
+    // More slots than one batch takes (8192 writes), so that a batch writes over the last one;
+    // the demo's own slots are its first few writes.
+    constexpr int kSlots = 9000;
+    const Caso casos[] = {
+        {12, 8}, {12, 9}, {12, 700}, {12, 8194}, {12, 8600},
+        {6, 8},  {6, 10}, {6, 5000}, {6, 8195},
+    };
+    std::optional<DemoComMuitos> demo;
+    int passoDaDemo = 0;
+    for (const Caso& caso : casos) {
+        if (caso.passo != passoDaDemo) {
+            if (demo) funcoes::arqiso.fecha();
+            demo.emplace(kSlots, caso.passo);
+            passoDaDemo = caso.passo;
+        }
+        const std::filesystem::path imagem = demo->sessao.imagem();
+        const std::string cortada = cortadaNaEscrita(*demo, caso.escrita);
+        const std::string onde =
+            std::to_string(caso.passo) + " apart, write " + std::to_string(caso.escrita);
+        EXPECT_TRUE(cortada != demo->antes) << onde << ": nothing was written before the kill";
+        funcoes::ArquivoIso seguinte;
+        seguinte.atribui(imagem.string());
+        const std::string aoAbrir = mensagemDe([&] { seguinte.abre(); });
+        seguinte.fecha();
+        EXPECT_NE(aoAbrir.find("voltou a ser o que era"), std::string::npos)
+            << onde << ": " << aoAbrir;
+        EXPECT_TRUE(teste::leArquivo(imagem) == demo->antes) << onde;
+        EXPECT_FALSE(std::filesystem::exists(diario::caminhoDo(imagem.string()))) << onde;
+    }
+    funcoes::arqiso.fecha();
+}
+
+// The same journal, after something else changed a byte the pass wrote: in the first slot's
+// own part, where the second slot went over it, or in the second slot's own part. The next
+// opening refuses it, writes nothing and leaves the journal.
+TEST(FalhasTest, AJournalOfOverlappingSlotsIsRefusedWhenTheImageChangedAfterTheKill) {
+    DemoComMuitos demo(40, 12);
+    const std::filesystem::path imagem = demo.sessao.imagem();
+    const auto noSlot = [&](std::size_t slot, std::int64_t k) {
+        return static_cast<std::size_t>(
+            funcoes::posicaoDoDado(funcoes::posicaoNosDados(demo.offsets[slot]) + k));
+    };
+    for (const std::size_t mudado : {noSlot(0, 1), noSlot(0, 13), noSlot(1, 13)}) {
+        // The demo's own slots come first: the eighth write is cut with the first two new slots
+        // written and the third not.
+        std::string cortada = cortadaNaEscrita(demo, 8);
+        ASSERT_TRUE(cortada[noSlot(0, 0)] == 'T' && cortada[noSlot(1, 0)] == 'T' &&
+                    cortada[noSlot(2, 0)] != 'T')
+            << mudado;
+        cortada[mudado] = static_cast<char>(cortada[mudado] ^ 0x55);
+        teste::gravaArquivo(imagem, cortada);
+        funcoes::ArquivoIso seguinte;
+        seguinte.atribui(imagem.string());
+        const std::string aoAbrir = mensagemDe([&] { seguinte.abre(); });
+        seguinte.fecha();
+        EXPECT_NE(aoAbrir.find(std::string(mensagens::kOutroConteudo)), std::string::npos)
+            << mudado << ": " << aoAbrir;
+        EXPECT_TRUE(teste::leArquivo(imagem) == cortada) << mudado;
+        EXPECT_TRUE(std::filesystem::exists(diario::caminhoDo(imagem.string()))) << mudado;
+        std::filesystem::remove(diario::caminhoDo(imagem.string()));
+    }
     funcoes::arqiso.fecha();
 }
 
@@ -333,6 +412,69 @@ TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {
                    {remendos::Formato::Ppf, "Teste", true});
     cadaFalha(imagem, antes, depois,
               [&] { remendos::aplica(imagem.string(), remendo, std::nullopt); });
+}
+
+// A patch whose records overlap, applied in place and killed (a real SIGKILL) at each write and
+// at the image's sync: the next opening puts the image back byte for byte.
+TEST(FalhasTest, AKillAmongOverlappingRecordsOfAPatchAppliedInPlaceIsPutBack) {
+    teste::PastaTemporaria pasta;
+    std::mt19937 gerador(5);
+    std::string dados(24 * 2048, '\0');
+    for (char& c : dados)
+        c = static_cast<char>(gerador());
+    const std::string antes = teste::imagemBruta(dados);
+    std::string primeiro = antes;
+    primeiro.replace(3000, 8, "PRIMEIRO");
+    const auto imagem = pasta / "a.bin";
+    teste::gravaArquivo(imagem, antes);
+    teste::gravaArquivo(pasta / "b.bin", primeiro);
+    const std::string remendo = (pasta / "r.ppf").string();
+    remendos::cria(imagem.string(), (pasta / "b.bin").string(), remendo,
+                   {remendos::Formato::Ppf, "Teste", false});
+    // A second record right after the first, over its last half: position (8), length (1), bytes.
+    std::string registro;
+    for (int k = 0; k < 8; ++k)
+        registro += static_cast<char>((std::int64_t{3004} >> (8 * k)) & 0xFF);
+    registro += '\x08';
+    registro += "SEGUNDO!";
+    std::string ppf = teste::leArquivo(remendo);
+    ppf.insert(ppf.find("PRIMEIRO") + 8, registro);
+    teste::gravaArquivo(remendo, ppf);
+    std::string depois = primeiro;
+    depois.replace(3004, 8, "SEGUNDO!");
+
+    teste::gravaArquivo(imagem, antes);
+    EXPECT_EQ(mensagemDe([&] { remendos::aplica(imagem.string(), remendo, std::nullopt); }),
+              "sem erro");
+    EXPECT_TRUE(teste::leArquivo(imagem) == depois);
+
+    const struct {
+        const char* nome;
+        Chamada chamada;
+        long n;
+    } casos[] = {{"first write", Chamada::Escrita, 1},
+                 {"second write", Chamada::Escrita, 2},
+                 {"the image's sync", Chamada::Sincronia, 1}};
+    for (const auto& caso : casos) {
+        teste::gravaArquivo(imagem, antes);
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            chamadas::defineFalha({Alvo::Imagem, caso.chamada, caso.n, 0, false, false, true});
+            mensagemDe([&] { remendos::aplica(imagem.string(), remendo, std::nullopt); });
+            ::_exit(3);
+        }
+        int estado = 0;
+        ::waitpid(filho, &estado, 0);
+        ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << caso.nome;
+        funcoes::ArquivoIso seguinte;
+        seguinte.atribui(imagem.string());
+        const std::string aoAbrir = mensagemDe([&] { seguinte.abre(); });
+        seguinte.fecha();
+        EXPECT_TRUE(aoAbrir == "sem erro" ||
+                    aoAbrir.find("voltou a ser o que era") != std::string::npos)
+            << caso.nome << ": " << aoAbrir;
+        EXPECT_TRUE(teste::leArquivo(imagem) == antes) << caso.nome;
+    }
 }
 
 TEST(FalhasTest, EveryFailureOfAPassThatGrowsTheImageCutsItBack) {
