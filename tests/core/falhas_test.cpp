@@ -66,6 +66,16 @@ bool terminaCom(const std::string& texto, const std::string& fim) {
            texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
 }
 
+// The user data of `setores` sectors, drawn from `semente`: bytes no text or sum happens to
+// match.
+std::string dadosSorteados(unsigned semente, std::size_t setores) {
+    std::mt19937 gerador(semente);
+    std::string dados(setores * 2048, '\0');
+    for (char& c : dados)
+        c = static_cast<char>(gerador());
+    return dados;
+}
+
 // What a pass changes besides the image, for `cadaFalha`: put back before each run, checked
 // after it (with the run's name, its message, and whether the failure came).
 struct Arredores {
@@ -392,10 +402,7 @@ TEST(FalhasTest, AKillInTheMiddleOfABlockWriteLeavesTheImageBeforeOrAfter) {
 
 TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {
     teste::PastaTemporaria pasta;
-    std::mt19937 gerador(3);
-    std::string dados(24 * 2048, '\0');
-    for (char& c : dados)
-        c = static_cast<char>(gerador());
+    const std::string dados = dadosSorteados(3, 24);
     const std::string antes = teste::imagemBruta(dados);
     std::string depois = antes;
     // Runs in several sectors, one across a 512-byte boundary and one across a 4 KiB page.
@@ -418,10 +425,7 @@ TEST(FalhasTest, EveryFailureOfAPatchAppliedInPlaceLeavesTheImageAsItWas) {
 // at the image's sync: the next opening puts the image back byte for byte.
 TEST(FalhasTest, AKillAmongOverlappingRecordsOfAPatchAppliedInPlaceIsPutBack) {
     teste::PastaTemporaria pasta;
-    std::mt19937 gerador(5);
-    std::string dados(24 * 2048, '\0');
-    for (char& c : dados)
-        c = static_cast<char>(gerador());
+    const std::string dados = dadosSorteados(5, 24);
     const std::string antes = teste::imagemBruta(dados);
     std::string primeiro = antes;
     primeiro.replace(3000, 8, "PRIMEIRO");
@@ -479,10 +483,7 @@ TEST(FalhasTest, AKillAmongOverlappingRecordsOfAPatchAppliedInPlaceIsPutBack) {
 
 TEST(FalhasTest, EveryFailureOfAPassThatGrowsTheImageCutsItBack) {
     teste::PastaTemporaria pasta;
-    std::mt19937 gerador(5);
-    std::string dados(8 * 2048, '\0');
-    for (char& c : dados)
-        c = static_cast<char>(gerador());
+    const std::string dados = dadosSorteados(5, 8);
     const std::string antes = teste::imagemBruta(dados);
     // Three sectors appended, then a run in place that says where they are.
     const std::string novos = teste::imagemBruta(std::string(3 * 2048, 'N'));
@@ -713,10 +714,7 @@ struct ImagemVencida {
     explicit ImagemVencida(
         std::size_t setores = 30,
         const std::function<bool(std::size_t)>& vencido = [](std::size_t) { return true; }) {
-        std::mt19937 gerador(7);
-        std::string dados(setores * 2048, '\0');
-        for (char& c : dados)
-            c = static_cast<char>(gerador());
+        const std::string dados = dadosSorteados(7, setores);
         const auto forma2 = [](std::size_t k) { return k % 30 == 3 || k % 30 == 4 || k % 30 == 17; };
         std::set<std::int64_t> daForma2;
         for (std::size_t k = 0; k < setores; ++k)
